@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// "config.ini" in the program folder: proxy settings shared with the updater,
+// and the values that would otherwise be built into the programs (database
+// password, scrambler key, service addresses). Every value has a default, so
+// a missing file or key behaves like the shipped configuration.
+class ProgramConfig
+{
+public:
+    static const char *const fileName;
+
+    // Reads "config.ini" in programDir. A missing file is created with the
+    // defaults, readable and writable by the owner only.
+    static bool load(const QString &programDir);
+    static QString filePath();
+
+    // Raw access; an absent key reads as an invalid QVariant.
+    static QVariant value(const QString &key);
+    static void setValue(const QString &key, const QVariant &value);
+
+    static QString databasePassword();
+    static QString scramblerKey();
+    static int scramblerByte();
+
+private:
+    static QString s_path;
+};

@@ -1,0 +1,253 @@
+#include "SecretSqlDriver.h"
+
+#include "SecretSqlResult.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+namespace {
+
+const int defaultBusyTimeoutMs = 5000;
+
+// The password is a long random text, so one SHA-256 gives a full-strength
+// key; SQLCipher's slow passphrase derivation would only cost every open
+// (and every worker connection) tens of milliseconds for nothing.
+QByteArray rawKey(const QString &password)
+{
+    const QByteArray digest = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
+    return QByteArray("x'") + digest.toHex() + QByteArray("'");
+}
+
+QSqlError makeError(sqlite3 *db, const QString &what, QSqlError::ErrorType type, int code)
+{
+    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+    return QSqlError(what, detail, type, QString::number(code));
+}
+
+} // namespace
+
+const char *const SecretSqlDriver::name = "QSQLITESECRET";
+
+void SecretSqlDriver::registerDriver()
+{
+    if (!QSqlDatabase::isDriverAvailable(QString::fromLatin1(name)))
+        QSqlDatabase::registerSqlDriver(QString::fromLatin1(name), new QSqlDriverCreator<SecretSqlDriver>);
+}
+
+SecretSqlDriver::SecretSqlDriver(QObject *parent)
+    : QSqlDriver(parent)
+{
+}
+
+SecretSqlDriver::~SecretSqlDriver()
+{
+    close();
+}
+
+bool SecretSqlDriver::hasFeature(DriverFeature feature) const
+{
+    switch (feature) {
+    case Transactions:
+    case PreparedQueries:
+    case PositionalPlaceholders:
+    case LastInsertId:
+    case Unicode:
+    case BLOB:
+    case FinishQuery:
+    case SimpleLocking:
+    case QuerySize:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SecretSqlDriver::open(const QString &db, const QString &, const QString &password,
+                           const QString &, int, const QString &connectOptions)
+{
+    if (isOpen())
+        close();
+
+    bool create = false;
+    int busyTimeout = defaultBusyTimeoutMs;
+    const QStringList options = connectOptions.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &raw : options) {
+        const QString option = raw.trimmed();
+        if (option == QLatin1String("QSQLITESECRET_CREATE"))
+            create = true;
+        else if (option.startsWith(QLatin1String("QSQLITESECRET_BUSY_TIMEOUT=")))
+            busyTimeout = option.section(QLatin1Char('='), 1).toInt();
+    }
+
+    if (db.isEmpty() || (!create && !QFileInfo(db).isFile())) {
+        setLastError(QSqlError(tr("Database file not found"), db, QSqlError::ConnectionError));
+        setOpenError(true);
+        return false;
+    }
+
+    // An existing empty file stays as it is: no journal-mode write into it.
+    const bool emptyFile = QFileInfo(db).exists() && QFileInfo(db).size() == 0;
+    int flags = SQLITE_OPEN_READWRITE;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(db.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        setLastError(makeError(m_db, tr("Error opening database"), QSqlError::ConnectionError, rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        setOpenError(true);
+        return false;
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+
+    if (!password.isEmpty()) {
+        const QByteArray key = rawKey(password);
+        rc = sqlite3_key(m_db, key.constData(), key.size());
+        if (rc != SQLITE_OK) {
+            setLastError(makeError(m_db, tr("Error setting the database key"), QSqlError::ConnectionError, rc));
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            setOpenError(true);
+            return false;
+        }
+    }
+    sqlite3_busy_timeout(m_db, busyTimeout);
+
+    // The first read of the schema is what tells a wrong password, or a file
+    // that is no database, from a good one.
+    rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const bool notDb = (rc & 0xFF) == SQLITE_NOTADB;
+        setLastError(notDb ? QSqlError(tr("Error opening database"),
+                                       tr("The file is not a database, or the password is wrong"),
+                                       QSqlError::ConnectionError, QString::number(rc))
+                           : makeError(m_db, tr("Error opening database"), QSqlError::ConnectionError, rc));
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        setOpenError(true);
+        return false;
+    }
+    // WAL lets the GUI thread and a worker's connection read and write side by side.
+    if (!emptyFile)
+        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+
+    setOpen(true);
+    setOpenError(false);
+    return true;
+}
+
+void SecretSqlDriver::close()
+{
+    for (SecretSqlResult *result : qAsConst(m_results)) {
+        result->finalize();
+        result->m_db = nullptr;
+    }
+    if (m_db) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+    if (isOpen()) {
+        setOpen(false);
+        setOpenError(false);
+    }
+}
+
+QSqlResult *SecretSqlDriver::createResult() const
+{
+    return new SecretSqlResult(this);
+}
+
+bool SecretSqlDriver::execSimple(const char *sql, const QString &what, QSqlError::ErrorType type)
+{
+    if (!m_db) {
+        setLastError(QSqlError(what, tr("Database not open"), type));
+        return false;
+    }
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        setLastError(makeError(m_db, what, type, rc));
+        return false;
+    }
+    return true;
+}
+
+bool SecretSqlDriver::beginTransaction()
+{
+    return execSimple("BEGIN", tr("Unable to begin transaction"), QSqlError::TransactionError);
+}
+
+bool SecretSqlDriver::commitTransaction()
+{
+    return execSimple("COMMIT", tr("Unable to commit transaction"), QSqlError::TransactionError);
+}
+
+bool SecretSqlDriver::rollbackTransaction()
+{
+    return execSimple("ROLLBACK", tr("Unable to roll back transaction"), QSqlError::TransactionError);
+}
+
+QStringList SecretSqlDriver::tables(QSql::TableType type) const
+{
+    QStringList result;
+    if (!isOpen())
+        return result;
+    QString sql;
+    if (type & QSql::Tables)
+        sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
+    if (type & QSql::Views)
+        sql += QString(sql.isEmpty() ? QString() : QStringLiteral(" UNION ALL "))
+            + QStringLiteral("SELECT name FROM sqlite_master WHERE type='view'");
+    if (type & QSql::SystemTables)
+        result << QStringLiteral("sqlite_master");
+    if (sql.isEmpty())
+        return result;
+
+    QSqlQuery query(createResult());
+    query.setForwardOnly(true);
+    if (query.exec(sql)) {
+        while (query.next())
+            result << query.value(0).toString();
+    }
+    return result;
+}
+
+QSqlRecord SecretSqlDriver::record(const QString &tableName) const
+{
+    QSqlRecord record;
+    if (!isOpen())
+        return record;
+    QSqlQuery query(createResult());
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(") + escapeIdentifier(tableName, TableName) + QLatin1Char(')')))
+        return record;
+    while (query.next()) {
+        const QString type = query.value(2).toString().toLower();
+        QVariant::Type fieldType = QVariant::String;
+        if (type.contains(QLatin1String("int")))
+            fieldType = QVariant::LongLong;
+        else if (type.contains(QLatin1String("real")) || type.contains(QLatin1String("floa")) || type.contains(QLatin1String("doub")))
+            fieldType = QVariant::Double;
+        else if (type.contains(QLatin1String("blob")))
+            fieldType = QVariant::ByteArray;
+        QSqlField field(query.value(1).toString(), fieldType, tableName);
+        field.setRequiredStatus(query.value(3).toInt() != 0 ? QSqlField::Required : QSqlField::Optional);
+        record.append(field);
+    }
+    return record;
+}
+
+QString SecretSqlDriver::escapeIdentifier(const QString &identifier, IdentifierType) const
+{
+    QString escaped = identifier;
+    if (!escaped.isEmpty() && !(escaped.startsWith(QLatin1Char('"')) && escaped.endsWith(QLatin1Char('"')))) {
+        escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        escaped = QLatin1Char('"') + escaped + QLatin1Char('"');
+    }
+    return escaped;
+}

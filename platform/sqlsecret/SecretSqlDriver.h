@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <QVector>
+
+struct sqlite3;
+class SecretSqlResult;
+
+// Qt SQL driver "QSQLITESECRET": SQLite files encrypted by SQLCipher.
+// The password given to open() is turned into the raw cipher key (SHA-256)
+// and handed over with sqlite3_key, never through SQL text. An empty
+// password opens a plain, unencrypted file.
+// Connect options (";"-separated): "QSQLITESECRET_CREATE" creates a missing
+// file; "QSQLITESECRET_BUSY_TIMEOUT=ms" overrides the busy timeout.
+class SecretSqlDriver : public QSqlDriver
+{
+    Q_OBJECT
+
+public:
+    static const char *const name;
+
+    // Registers the driver with QSqlDatabase under "QSQLITESECRET".
+    static void registerDriver();
+
+    explicit SecretSqlDriver(QObject *parent = nullptr);
+    ~SecretSqlDriver() override;
+
+    bool hasFeature(DriverFeature feature) const override;
+    bool open(const QString &db, const QString &user, const QString &password,
+              const QString &host, int port, const QString &connectOptions) override;
+    void close() override;
+    QSqlResult *createResult() const override;
+
+    bool beginTransaction() override;
+    bool commitTransaction() override;
+    bool rollbackTransaction() override;
+
+    QStringList tables(QSql::TableType type) const override;
+    QSqlRecord record(const QString &tableName) const override;
+    QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
+
+    sqlite3 *connection() const { return m_db; }
+
+private:
+    friend class SecretSqlResult;
+
+    bool execSimple(const char *sql, const QString &what, QSqlError::ErrorType type);
+
+    sqlite3 *m_db = nullptr;
+    // Live results, so that close() can finalize their statements first.
+    mutable QVector<SecretSqlResult *> m_results;
+};

@@ -1,0 +1,281 @@
+#include "SecretSqlResult.h"
+
+#include "SecretSqlDriver.h"
+
+#include <QSqlField>
+
+#include <sqlite3.h>
+
+SecretSqlResult::SecretSqlResult(const SecretSqlDriver *driver)
+    : QSqlResult(driver)
+    , m_driver(const_cast<SecretSqlDriver *>(driver))
+    , m_db(driver->m_db)
+{
+    driver->m_results.append(this);
+}
+
+SecretSqlResult::~SecretSqlResult()
+{
+    // The driver may be gone already; QSqlResult keeps a guarded pointer to it.
+    if (driver())
+        m_driver->m_results.removeOne(this);
+    finalize();
+}
+
+void SecretSqlResult::finalize()
+{
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+void SecretSqlResult::clearRows()
+{
+    m_rows.clear();
+    m_record.clear();
+    m_rowsAffected = 0;
+}
+
+void SecretSqlResult::setError(const QString &text, QSqlError::ErrorType type, int code)
+{
+    const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(code));
+    setLastError(QSqlError(text, detail, type, QString::number(code)));
+}
+
+QVariant SecretSqlResult::handle() const
+{
+    return QVariant();
+}
+
+bool SecretSqlResult::reset(const QString &query)
+{
+    if (!prepare(query))
+        return false;
+    return exec();
+}
+
+bool SecretSqlResult::prepare(const QString &query)
+{
+    finalize();
+    clearRows();
+    setActive(false);
+    setAt(QSql::BeforeFirstRow);
+    m_db = driver() && driver()->isOpen() ? m_driver->m_db : nullptr;
+    if (!m_db) {
+        setLastError(QSqlError(QStringLiteral("Unable to prepare statement"), QStringLiteral("Database not open"),
+                               QSqlError::ConnectionError));
+        return false;
+    }
+
+    const QByteArray sql = query.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, sql.constData(), sql.size() + 1, &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(QStringLiteral("Unable to prepare statement"), QSqlError::StatementError, rc);
+        finalize();
+        return false;
+    }
+    if (!m_stmt) {
+        // Only white space or a comment: nothing to run.
+        setLastError(QSqlError(QStringLiteral("Unable to prepare statement"), QStringLiteral("Empty statement"),
+                               QSqlError::StatementError));
+        return false;
+    }
+
+    const int columns = sqlite3_column_count(m_stmt);
+    for (int i = 0; i < columns; ++i) {
+        QVariant::Type type = QVariant::String;
+        const char *declared = sqlite3_column_decltype(m_stmt, i);
+        if (declared) {
+            const QByteArray d = QByteArray(declared).toLower();
+            if (d.contains("int"))
+                type = QVariant::LongLong;
+            else if (d.contains("real") || d.contains("floa") || d.contains("doub"))
+                type = QVariant::Double;
+            else if (d.contains("blob"))
+                type = QVariant::ByteArray;
+        }
+        const char *table = sqlite3_column_table_name(m_stmt, i);
+        QSqlField field(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), type,
+                        table ? QString::fromUtf8(table) : QString());
+        m_record.append(field);
+    }
+    return true;
+}
+
+bool SecretSqlResult::exec()
+{
+    m_rows.clear();
+    m_rowsAffected = 0;
+    setActive(false);
+    setAt(QSql::BeforeFirstRow);
+    if (!m_stmt || !m_db) {
+        if (!lastError().isValid())
+            setLastError(QSqlError(QStringLiteral("Unable to execute statement"), QStringLiteral("No statement"),
+                                   QSqlError::StatementError));
+        return false;
+    }
+
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+
+    const QVector<QVariant> values = boundValues();
+    const int expected = sqlite3_bind_parameter_count(m_stmt);
+    if (values.size() != expected) {
+        setLastError(QSqlError(QStringLiteral("Unable to execute statement"),
+                               QStringLiteral("Parameter count mismatch"), QSqlError::StatementError));
+        return false;
+    }
+
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        const int pos = i + 1;
+        int rc = SQLITE_OK;
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(m_stmt, pos);
+        } else {
+            switch (value.userType()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::UChar:
+                rc = sqlite3_bind_int64(m_stmt, pos, value.toLongLong());
+                break;
+            case QMetaType::ULongLong:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(m_stmt, pos, qint64(value.toULongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, pos, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob(m_stmt, pos, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text(m_stmt, pos, text.constData(), text.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            setError(QStringLiteral("Unable to bind parameters"), QSqlError::StatementError, rc);
+            return false;
+        }
+    }
+
+    const int columns = sqlite3_column_count(m_stmt);
+    for (;;) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            QVector<QVariant> row(columns);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(m_stmt, c)) {
+                case SQLITE_INTEGER:
+                    row[c] = qlonglong(sqlite3_column_int64(m_stmt, c));
+                    break;
+                case SQLITE_FLOAT:
+                    row[c] = sqlite3_column_double(m_stmt, c);
+                    break;
+                case SQLITE_BLOB:
+                    row[c] = QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, c)),
+                                        sqlite3_column_bytes(m_stmt, c));
+                    break;
+                case SQLITE_NULL:
+                    row[c] = QVariant(QVariant::String);
+                    break;
+                default:
+                    row[c] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c)),
+                                               sqlite3_column_bytes(m_stmt, c));
+                    break;
+                }
+            }
+            m_rows.append(row);
+            continue;
+        }
+        if (rc == SQLITE_DONE) {
+            m_rowsAffected = columns > 0 ? 0 : sqlite3_changes(m_db);
+            sqlite3_reset(m_stmt);
+            break;
+        }
+        setError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError, rc);
+        sqlite3_reset(m_stmt);
+        m_rows.clear();
+        return false;
+    }
+
+    setSelect(columns > 0);
+    setActive(true);
+    return true;
+}
+
+QVariant SecretSqlResult::data(int index)
+{
+    const int row = at();
+    if (row < 0 || row >= m_rows.size() || index < 0 || index >= m_rows.at(row).size())
+        return QVariant();
+    return m_rows.at(row).at(index);
+}
+
+bool SecretSqlResult::isNull(int index)
+{
+    const int row = at();
+    if (row < 0 || row >= m_rows.size() || index < 0 || index >= m_rows.at(row).size())
+        return true;
+    return m_rows.at(row).at(index).isNull();
+}
+
+bool SecretSqlResult::fetch(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return false;
+    setAt(index);
+    return true;
+}
+
+bool SecretSqlResult::fetchFirst()
+{
+    return fetch(0);
+}
+
+bool SecretSqlResult::fetchLast()
+{
+    return fetch(m_rows.size() - 1);
+}
+
+int SecretSqlResult::size()
+{
+    return isSelect() ? m_rows.size() : -1;
+}
+
+int SecretSqlResult::numRowsAffected()
+{
+    return m_rowsAffected;
+}
+
+QSqlRecord SecretSqlResult::record() const
+{
+    return isActive() && isSelect() ? m_record : QSqlRecord();
+}
+
+QVariant SecretSqlResult::lastInsertId() const
+{
+    if (!m_db)
+        return QVariant();
+    const qint64 id = sqlite3_last_insert_rowid(m_db);
+    return id ? QVariant(id) : QVariant();
+}
+
+void SecretSqlResult::detachFromResultSet()
+{
+    if (m_stmt)
+        sqlite3_reset(m_stmt);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QVariant>
+#include <QVector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class SecretSqlDriver;
+
+// One statement of a SecretSqlDriver connection. A select reads all its rows
+// when it runs and resets the statement at once, so no statement stays
+// pending on the connection (commits and the other connection are never held
+// up by a half-read result).
+class SecretSqlResult : public QSqlResult
+{
+public:
+    explicit SecretSqlResult(const SecretSqlDriver *driver);
+    ~SecretSqlResult() override;
+
+protected:
+    QVariant handle() const override;
+    QVariant data(int index) override;
+    bool isNull(int index) override;
+    bool reset(const QString &query) override;
+    bool prepare(const QString &query) override;
+    bool exec() override;
+    bool fetch(int index) override;
+    bool fetchFirst() override;
+    bool fetchLast() override;
+    int size() override;
+    int numRowsAffected() override;
+    QSqlRecord record() const override;
+    QVariant lastInsertId() const override;
+    void detachFromResultSet() override;
+
+private:
+    friend class SecretSqlDriver;
+
+    void finalize();
+    void clearRows();
+    void setError(const QString &text, QSqlError::ErrorType type, int code);
+
+    SecretSqlDriver *m_driver = nullptr;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QSqlRecord m_record;
+    QVector<QVector<QVariant>> m_rows;
+    int m_rowsAffected = 0;
+};

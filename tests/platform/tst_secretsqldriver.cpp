@@ -1,0 +1,238 @@
+#include "SecretSqlDriver.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString password = QStringLiteral("Secret0123456789abcdefABCDEF");
+
+QByteArray header(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
+}
+
+} // namespace
+
+class TestSecretSqlDriver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void reopensWithRightPassword();
+    void wrongPasswordOrForeignFileFailsOpen_data();
+    void wrongPasswordOrForeignFileFailsOpen();
+    void missingFileIsNotCreatedUnlessAsked();
+    void fileIsNotPlainSqlite();
+    void emptyPasswordWritesPlainFile();
+    void preparedStatementsAndRecords();
+    void transactionsCommitAndRollBack();
+    void failingCommitReportsFalse();
+
+private:
+    QSqlDatabase openDb(const QString &name, const QString &pw, bool create = false);
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void TestSecretSqlDriver::initTestCase()
+{
+    SecretSqlDriver::registerDriver();
+    QVERIFY(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITESECRET")));
+}
+
+void TestSecretSqlDriver::init()
+{
+    m_path = m_dir.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction()));
+    QFile::remove(m_path);
+}
+
+void TestSecretSqlDriver::cleanup()
+{
+    for (const QString &name : QSqlDatabase::connectionNames())
+        QSqlDatabase::removeDatabase(name);
+}
+
+QSqlDatabase TestSecretSqlDriver::openDb(const QString &name, const QString &pw, bool create)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITESECRET"), name);
+    db.setDatabaseName(m_path);
+    db.setPassword(pw);
+    if (create)
+        db.setConnectOptions(QStringLiteral("QSQLITESECRET_CREATE"));
+    db.open();
+    return db;
+}
+
+void TestSecretSqlDriver::reopensWithRightPassword()
+{
+    {
+        QSqlDatabase db = openDb(QStringLiteral("a"), password, true);
+        QVERIFY(db.isOpen());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("create table t (id INTEGER PRIMARY KEY AUTOINCREMENT, f1 TEXT)")));
+        QVERIFY(q.exec(QStringLiteral("insert into t(f1) values('第一行')")));
+        db.close();
+    }
+    QSqlDatabase db = openDb(QStringLiteral("b"), password);
+    QVERIFY2(db.isOpen(), qPrintable(db.lastError().text()));
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("select f1 from t")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("第一行"));
+}
+
+void TestSecretSqlDriver::wrongPasswordOrForeignFileFailsOpen_data()
+{
+    QTest::addColumn<QString>("wrongPassword");
+    QTest::addColumn<bool>("foreignFile");
+    QTest::newRow("wrong password") << QStringLiteral("WrongPassword987654321") << false;
+    QTest::newRow("no password") << QString() << false;
+    QTest::newRow("foreign file") << password << true;
+}
+
+void TestSecretSqlDriver::wrongPasswordOrForeignFileFailsOpen()
+{
+    QFETCH(QString, wrongPassword);
+    QFETCH(bool, foreignFile);
+    if (foreignFile) {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'q'));
+    } else {
+        QSqlDatabase db = openDb(QStringLiteral("create"), password, true);
+        QSqlQuery(db).exec(QStringLiteral("create table t (x)"));
+        db.close();
+    }
+    const QByteArray before = QFile(m_path).size() ? header(m_path) : QByteArray();
+
+    QSqlDatabase db = openDb(QStringLiteral("wrong"), wrongPassword);
+    QVERIFY(!db.isOpen());
+    QVERIFY(db.isOpenError());
+    const QString error = db.lastError().text();
+    QVERIFY2(error.contains(QStringLiteral("not a database")), qPrintable(error));
+    QVERIFY(wrongPassword.isEmpty() || !error.contains(wrongPassword));
+    QVERIFY(!error.contains(password));
+    QCOMPARE(header(m_path), before);
+    QVERIFY(!QSqlQuery(db).exec(QStringLiteral("select 1")));
+}
+
+void TestSecretSqlDriver::missingFileIsNotCreatedUnlessAsked()
+{
+    QSqlDatabase db = openDb(QStringLiteral("missing"), password);
+    QVERIFY(!db.isOpen());
+    QVERIFY(!QFile::exists(m_path));
+}
+
+void TestSecretSqlDriver::fileIsNotPlainSqlite()
+{
+    QSqlDatabase db = openDb(QStringLiteral("enc"), password, true);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("create table t (f1 TEXT)")));
+    QVERIFY(q.exec(QStringLiteral("insert into t values('plain-marker-text')")));
+    db.close();
+    QFile f(m_path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    QVERIFY(!all.startsWith("SQLite format 3"));
+    QVERIFY(!all.contains("plain-marker-text"));
+}
+
+void TestSecretSqlDriver::emptyPasswordWritesPlainFile()
+{
+    QSqlDatabase db = openDb(QStringLiteral("plain"), QString(), true);
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("create table t (f1 TEXT)")));
+    db.close();
+    QVERIFY(header(m_path).startsWith("SQLite format 3"));
+}
+
+void TestSecretSqlDriver::preparedStatementsAndRecords()
+{
+    QSqlDatabase db = openDb(QStringLiteral("prep"), password, true);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("create table t (id INTEGER PRIMARY KEY AUTOINCREMENT, f1 TEXT, f5 INTEGER)")));
+    QVERIFY(q.prepare(QStringLiteral("insert into t(f1, f5) values(?, ?)")));
+    for (int i = 1; i <= 3; ++i) {
+        q.addBindValue(QStringLiteral("行%1").arg(i));
+        q.addBindValue(i * 10);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QCOMPARE(q.lastInsertId().toInt(), i);
+        QCOMPARE(q.numRowsAffected(), 1);
+    }
+    // Wrong number of values is an error, not a silent NULL.
+    QVERIFY(q.prepare(QStringLiteral("select f1 from t where f5 = ? and id = ?")));
+    q.addBindValue(20);
+    QVERIFY(!q.exec());
+
+    QVERIFY(q.prepare(QStringLiteral("select id, f1, f5 from t where f5 >= ? order by id desc")));
+    q.addBindValue(20);
+    QVERIFY(q.exec());
+    const QSqlRecord record = q.record();
+    QCOMPARE(record.count(), 3);
+    QCOMPARE(record.fieldName(1), QStringLiteral("f1"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(QStringLiteral("f1")).toString(), QStringLiteral("行3"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(2).toInt(), 20);
+    QVERIFY(!q.next());
+
+    QVERIFY(q.exec(QStringLiteral("select seq from sqlite_sequence where name = 't'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 3);
+    QVERIFY(q.exec(QStringLiteral("select max(id) from t where id > 100")));
+    QVERIFY(q.next());
+    QVERIFY(q.value(0).isNull());
+    QCOMPARE(q.value(0).toString(), QString());
+    QVERIFY(!q.exec(QStringLiteral("select * from no_such_table")));
+    QVERIFY(q.lastError().isValid());
+}
+
+void TestSecretSqlDriver::transactionsCommitAndRollBack()
+{
+    QSqlDatabase db = openDb(QStringLiteral("tx"), password, true);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("create table t (f1 TEXT)")));
+    QVERIFY(db.transaction());
+    QVERIFY(q.exec(QStringLiteral("insert into t values('discarded')")));
+    QVERIFY(db.rollback());
+    QVERIFY(db.transaction());
+    QVERIFY(q.exec(QStringLiteral("insert into t values('kept')")));
+    QVERIFY(db.commit());
+    db.close();
+
+    QSqlDatabase again = openDb(QStringLiteral("tx2"), password);
+    QSqlQuery check(again);
+    QVERIFY(check.exec(QStringLiteral("select group_concat(f1) from t")));
+    QVERIFY(check.next());
+    QCOMPARE(check.value(0).toString(), QStringLiteral("kept"));
+}
+
+void TestSecretSqlDriver::failingCommitReportsFalse()
+{
+    QSqlDatabase db = openDb(QStringLiteral("fc"), password, true);
+    QSqlQuery q(db);
+    // A deferred foreign key that is broken at commit time makes COMMIT fail.
+    QVERIFY(q.exec(QStringLiteral("PRAGMA foreign_keys=ON")));
+    QVERIFY(q.exec(QStringLiteral("create table p (id INTEGER PRIMARY KEY)")));
+    QVERIFY(q.exec(QStringLiteral(
+        "create table c (pid INTEGER REFERENCES p(id) DEFERRABLE INITIALLY DEFERRED)")));
+    QVERIFY(db.transaction());
+    QVERIFY(q.exec(QStringLiteral("insert into c values(42)")));
+    QVERIFY(!db.commit());
+    QVERIFY(db.lastError().isValid());
+    QVERIFY(db.rollback());
+}
+
+QTEST_GUILESS_MAIN(TestSecretSqlDriver)
+#include "tst_secretsqldriver.moc"

@@ -1,0 +1,173 @@
+#include "DaoBase.h"
+
+#include "DbConn.h"
+
+#include <QMetaProperty>
+#include <QSqlRecord>
+
+#include <memory>
+
+DaoBase::DaoBase()
+    : QSqlQuery(QString(), DbConn::connectionForThread())
+    , db(DbConn::connectionForThread())
+{
+}
+
+DaoBase::~DaoBase()
+{
+    qDeleteAll(configMap);
+}
+
+void DaoBase::init()
+{
+    configMap = fieldConfigs();
+    table = tableName();
+    entityMeta = entityMetaObject();
+}
+
+bool DaoBase::beginTransaction()
+{
+    const bool started = db.transaction();
+    errorList.clear();
+    return started;
+}
+
+bool DaoBase::endTransaction()
+{
+    // A commit that fails leaves the transaction open; roll it back so that
+    // the caller's failure report matches what is stored.
+    if (errorList.isEmpty() && db.commit())
+        return true;
+    db.rollback();
+    return false;
+}
+
+bool DaoBase::exec(const QString &sql)
+{
+    const bool ok = QSqlQuery::exec(sql);
+    if (!ok)
+        errorList.append(lastError());
+    return ok;
+}
+
+bool DaoBase::execPrepared(const QString &sql, QList<ParamValuePair *> criteria)
+{
+    bool ok = prepare(sql);
+    if (ok) {
+        for (const ParamValuePair *criterion : criteria) {
+            const FieldConfig *config = configMap.value(criterion->param());
+            if (config && config->isEncoded())
+                addBindValue(scrambler.encode(criterion->value().toString()));
+            else
+                addBindValue(criterion->value());
+        }
+        ok = QSqlQuery::exec();
+    }
+    if (!ok)
+        errorList.append(lastError());
+    return ok;
+}
+
+bool DaoBase::deleteById(int id)
+{
+    ParamValuePair byId(QStringLiteral("id"), id);
+    return execPrepared(QStringLiteral("delete from ") + table + QStringLiteral(" where id = ?"), {&byId});
+}
+
+QList<QPair<QString, QVariant>> DaoBase::persistedValues(const QObject *entity) const
+{
+    QList<QPair<QString, QVariant>> values;
+    for (int i = 0; i < entityMeta->propertyCount(); ++i) {
+        const QMetaProperty property = entityMeta->property(i);
+        const QString name = QString::fromLatin1(property.name());
+        const FieldConfig *config = configMap.value(name);
+        if (!config || config->isPrimaryKey())
+            continue;
+        values.append({name, property.read(entity)});
+    }
+    return values;
+}
+
+bool DaoBase::update(QObject *entity)
+{
+    QStringList assignments;
+    std::vector<std::unique_ptr<ParamValuePair>> owned;
+    QList<ParamValuePair *> criteria;
+    for (const auto &value : persistedValues(entity)) {
+        assignments << configMap.value(value.first)->columnName() + QStringLiteral(" = ?");
+        owned.push_back(std::make_unique<ParamValuePair>(value.first, value.second));
+        criteria << owned.back().get();
+    }
+    owned.push_back(std::make_unique<ParamValuePair>(QStringLiteral("id"), entity->property("id")));
+    criteria << owned.back().get();
+    return execPrepared(QStringLiteral("update ") + table + QStringLiteral(" set ")
+                            + assignments.join(QLatin1Char(',')) + QStringLiteral(" where id = ?"),
+                        criteria);
+}
+
+int DaoBase::insert(QObject *entity)
+{
+    QStringList columns;
+    QStringList placeholders;
+    std::vector<std::unique_ptr<ParamValuePair>> owned;
+    QList<ParamValuePair *> criteria;
+    for (const auto &value : persistedValues(entity)) {
+        columns << configMap.value(value.first)->columnName();
+        placeholders << QStringLiteral("?");
+        owned.push_back(std::make_unique<ParamValuePair>(value.first, value.second));
+        criteria << owned.back().get();
+    }
+    const QString sql = QStringLiteral("insert into ") + table + QLatin1Char('(') + columns.join(QLatin1Char(','))
+                      + QStringLiteral(") values(") + placeholders.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (!execPrepared(sql, criteria))
+        return -2;
+    if (!exec(QStringLiteral("select max(id) from ") + table))
+        return -3;
+    if (!next())
+        return -1;
+    return value(0).toInt();
+}
+
+QString DaoBase::columnValue(const QString &propertyName)
+{
+    const FieldConfig *config = configMap.value(propertyName);
+    return scrambler.decode(value(config->columnName()).toString());
+}
+
+QObject *DaoBase::fillNewEntity()
+{
+    QObject *entity = entityMeta->newInstance();
+    if (!entity)
+        return nullptr;
+    const QSqlRecord row = record();
+    for (int i = 0; i < entityMeta->propertyCount(); ++i) {
+        const QMetaProperty property = entityMeta->property(i);
+        const QString name = QString::fromLatin1(property.name());
+        const FieldConfig *config = configMap.value(name);
+        if (!config)
+            continue;
+        const int column = row.indexOf(config->columnName());
+        if (column < 0)
+            continue;
+        const QVariant raw = value(column);
+        if (!raw.isValid())
+            continue;
+        const QString text = config->isEncoded() && !config->isPrimaryKey() ? scrambler.decode(raw.toString())
+                                                                            : raw.toString();
+        switch (property.userType()) {
+        case QMetaType::Bool:
+            property.write(entity, text == QLatin1String("true"));
+            break;
+        case QMetaType::Int: {
+            bool ok = false;
+            const int number = text.toInt(&ok, 10);
+            property.write(entity, ok ? number : 0);
+            break;
+        }
+        default:
+            property.write(entity, text);
+            break;
+        }
+    }
+    return entity;
+}

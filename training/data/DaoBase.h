@@ -1,0 +1,65 @@
+#pragma once
+
+#include "FieldConfig.h"
+#include "ParamValuePair.h"
+#include "TextScrambler.h"
+
+#include <QList>
+#include <QMap>
+#include <QMetaObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+
+// The generic data-access object: one query on the connection of its thread,
+// driven by an entity's declared properties and its column descriptors.
+// Encoded columns pass through the plain codec on every write, every bound
+// criterion and every read.
+class DaoBase : public QSqlQuery
+{
+public:
+    DaoBase();
+    virtual ~DaoBase();
+
+    DaoBase(const DaoBase &) = delete;
+    DaoBase &operator=(const DaoBase &) = delete;
+
+    void init();
+
+    bool beginTransaction();
+    bool endTransaction();
+
+    bool exec(const QString &sql);
+    bool execPrepared(const QString &sql, QList<ParamValuePair *> criteria);
+
+    bool deleteById(int id);
+    bool update(QObject *entity);
+    int insert(QObject *entity);
+
+    QString columnValue(const QString &propertyName);
+
+    template<typename T>
+    T *recordToObject()
+    {
+        return static_cast<T *>(fillNewEntity());
+    }
+
+protected:
+    virtual QMap<QString, FieldConfig *> fieldConfigs() = 0;
+    virtual QString tableName() = 0;
+    virtual const QMetaObject *entityMetaObject() = 0;
+
+    QSqlDatabase db;
+    TextScrambler scrambler;
+    QMap<QString, FieldConfig *> configMap;
+    QString table;
+    const QMetaObject *entityMeta = nullptr;
+    QList<QSqlError> errorList;
+
+private:
+    QObject *fillNewEntity();
+    // Property name / value pairs of every persisted non-key property, in
+    // declaration order.
+    QList<QPair<QString, QVariant>> persistedValues(const QObject *entity) const;
+};

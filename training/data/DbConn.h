@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class QThread;
+
+// The one process-wide database connection on "resource/data".
+// Worker threads do not share it: they open a ThreadConnection of their own
+// on the same file, and connectionForThread() hands each thread its own.
+class DbConn : public QObject
+{
+public:
+    static QString driverName;
+    static QString fileName;
+    static QSqlDatabase database;
+
+    // Creates the database file from ":/db/data" when it is missing and opens
+    // the default connection. The outcome goes to the debug log only.
+    static void open();
+    // Closes and removes the default connection (restart, tests).
+    static void close();
+
+    // The default connection on the thread that opened it; elsewhere the
+    // thread's own ThreadConnection, or an invalid handle when it has none.
+    static QSqlDatabase connectionForThread();
+
+private:
+    friend class ThreadConnection;
+
+    static bool createFromResource(const QString &path);
+
+    static QString s_password;
+    static QThread *s_ownerThread;
+};

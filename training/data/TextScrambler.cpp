@@ -1,0 +1,183 @@
+#include "TextScrambler.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+QString s_defaultKey = QStringLiteral("TgMe19970318");
+quint8 s_defaultXor = 0x0E;
+
+const QChar recordSeparator(0x1E);
+const QChar unitSeparator(0x1F);
+
+bool isBlank(const QString &text)
+{
+    // QString::trimmed() strips exactly the white space the codecs ignore
+    // (U+0009..U+000D, U+0085 and the Zs/Zl/Zp categories).
+    return text.trimmed().isEmpty();
+}
+
+QString reversed(QString text)
+{
+    std::reverse(text.begin(), text.end());
+    return text;
+}
+
+// Lenient Base64: characters outside the alphabet (padding included) are
+// skipped, leftover bits at the end are dropped; never fails.
+QByteArray lenientFromBase64(const QByteArray &input)
+{
+    QByteArray out;
+    out.reserve(input.size() * 3 / 4);
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const char ch : input) {
+        int v;
+        if (ch >= 'A' && ch <= 'Z')
+            v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z')
+            v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9')
+            v = ch - '0' + 52;
+        else if (ch == '+')
+            v = 62;
+        else if (ch == '/')
+            v = 63;
+        else
+            continue;
+        buffer = (buffer << 6) | quint32(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.append(char((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// A zero byte ends the text.
+QString utf8UpToZero(const QByteArray &bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+} // namespace
+
+TextScrambler::TextScrambler()
+    : xorValue(s_defaultXor)
+    , keyString(s_defaultKey)
+{
+}
+
+TextScrambler::TextScrambler(int value)
+    : xorValue(quint8(value & 0xFF))
+    , keyString(s_defaultKey)
+{
+}
+
+void TextScrambler::setDefaults(const QString &key, int xorValue)
+{
+    s_defaultKey = key;
+    s_defaultXor = quint8(xorValue & 0xFF);
+}
+
+QString TextScrambler::bytesToString(const QByteArray &bytes) const
+{
+    if (bytes.isEmpty())
+        return QString();
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray TextScrambler::stringToBytes(const QString &text) const
+{
+    if (text.isEmpty())
+        return QByteArray();
+    return text.toUtf8();
+}
+
+QString TextScrambler::encode(const QString &text) const
+{
+    if (isBlank(text))
+        return text;
+    const QString base64 = QString::fromLatin1(text.toUtf8().toBase64());
+    QString result = bytesToString(xorBytes(stringToBytes(reversed(base64))));
+    result.replace(QLatin1Char('='), recordSeparator);
+    result.replace(QLatin1Char('a'), unitSeparator);
+    return result;
+}
+
+QString TextScrambler::decode(const QString &text) const
+{
+    if (isBlank(text))
+        return text;
+    QString work = text;
+    work.replace(recordSeparator, QLatin1Char('='));
+    work.replace(unitSeparator, QLatin1Char('a'));
+    const QString base64 = reversed(bytesToString(xorBytes(stringToBytes(work))));
+    return utf8UpToZero(lenientFromBase64(base64.toUtf8()));
+}
+
+QString TextScrambler::encodeWithKey(const QString &text) const
+{
+    if (isBlank(text))
+        return text;
+    QString result = reversed(QString::fromLatin1((reversed(text) + keyString).toUtf8().toBase64()));
+    for (int i = 0; i < 2; ++i) {
+        if (result.startsWith(QLatin1Char('='))) {
+            result.remove(0, 1);
+            result.append(QLatin1Char('='));
+        }
+    }
+    result.insert(result.size() / 2, QLatin1Char('x'));
+    return result;
+}
+
+QString TextScrambler::decodeWithKey(const QString &text) const
+{
+    if (isBlank(text))
+        return text;
+    QString work = text;
+    work.remove((work.size() - 1) / 2, 1);
+    for (int i = 0; i < 2; ++i) {
+        if (work.endsWith(QLatin1Char('='))) {
+            work.chop(1);
+            work.prepend(QLatin1Char('='));
+        }
+    }
+    QString plain = utf8UpToZero(lenientFromBase64(reversed(work).toUtf8()));
+    // The key's characters are cut, not compared; a text shorter than the key
+    // keeps everything.
+    const int keep = plain.size() - keyString.size();
+    if (keep >= 0)
+        plain.truncate(keep);
+    return reversed(plain);
+}
+
+QByteArray TextScrambler::xorBytes(const QByteArray &bytes) const
+{
+    QByteArray out(bytes);
+    for (char &b : out)
+        b = char(quint8(b) ^ xorValue);
+    return out;
+}
+
+QString TextScrambler::decodeFile(const QString &path) const
+{
+    QFile source(path);
+    QByteArray content;
+    if (source.open(QIODevice::ReadOnly))
+        content = source.readAll();
+    content = xorBytes(content);
+
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString copyPath = path.left(slash + 1) + QStringLiteral("temp_") + path.mid(slash + 1);
+    if (QFile::exists(copyPath))
+        QFile::remove(copyPath);
+    QFile copy(copyPath);
+    if (copy.open(QIODevice::WriteOnly))
+        copy.write(content);
+    return copyPath;
+}
