@@ -1,0 +1,364 @@
+#include "CurrentUser.h"
+#include "DbConn.h"
+#include "TempProgramFolder.h"
+#include "TextScrambler.h"
+#include "User.h"
+#include "UserDao.h"
+#include "UserService.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Stores one user per account, in order, and returns their ids.
+QList<int> storeAccounts(const QStringList &accounts)
+{
+    UserService service;
+    QList<int> ids;
+    for (const QString &account : accounts) {
+        User user;
+        user.setAccount(account);
+        ids << service.addUser(&user);
+    }
+    return ids;
+}
+
+bool runSql(const QString &sql)
+{
+    QSqlQuery query(DbConn::database);
+    return query.exec(sql);
+}
+
+// The ids of the rows whose flag column holds the encoded "true".
+QList<int> markedIds(const char *property)
+{
+    UserDao dao;
+    QList<int> ids;
+    const QList<User *> users = dao.findUsers();
+    for (User *user : users) {
+        if (user->property(property).toBool())
+            ids << user->id();
+    }
+    qDeleteAll(users);
+    return ids;
+}
+
+} // namespace
+
+class TestUser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void defaultRecord();
+    void currentUserStartsAsDefaultRecord();
+    void fieldConfigsAreFreshEachCall();
+    void roundTripThroughEncodedColumns();
+    void findByAccountIgnoresCaseAndBlanks_data();
+    void findByAccountIgnoresCaseAndBlanks();
+    void findByIdAndDelete();
+    void statusTexts();
+    void addAndUpdateReportFailures();
+    void singleMarkHolder_data();
+    void singleMarkHolder();
+    void markWritesFreshRecordsOnly();
+    void markIsAllOrNothing();
+    void nullOrUnstoredMarkClearsEveryRow();
+    void findAutoLoginUserTakesFirstMarked();
+
+private:
+    std::unique_ptr<TempProgramFolder> m_folder;
+};
+
+void TestUser::init()
+{
+    m_folder = std::make_unique<TempProgramFolder>();
+    QVERIFY(m_folder->openDatabase());
+}
+
+void TestUser::cleanup()
+{
+    m_folder.reset();
+}
+
+void TestUser::defaultRecord()
+{
+    const User user;
+    QCOMPARE(user.id(), 0);
+    QCOMPARE(user.fontSize(), 15);
+    QVERIFY(user.tipSound());
+    QCOMPARE(user.level(), 0);
+    QCOMPARE(user.skinIndex(), 0);
+    QCOMPARE(user.musicIndex(), 0);
+    QCOMPARE(user.currentSelfAricleId(), 0);
+    QVERIFY(!user.rememberPwd() && !user.autoLogin() && !user.rhythmSound() && !user.selfArticle()
+            && !user.musicDisabled() && !user.lastLogin());
+    QVERIFY(user.account().isEmpty() && user.password().isEmpty() && user.bestScore().isEmpty()
+            && user.myMusics().isEmpty() && user.numberCodes().isEmpty());
+}
+
+void TestUser::currentUserStartsAsDefaultRecord()
+{
+    QVERIFY(CurrentUser::user);
+    QCOMPARE(CurrentUser::user->id(), 0);
+    QCOMPARE(CurrentUser::user->skinIndex(), 0);
+    QVERIFY(!CurrentUser::isLoggedIn());
+}
+
+void TestUser::fieldConfigsAreFreshEachCall()
+{
+    const auto a = User::fieldConfigs();
+    const auto b = User::fieldConfigs();
+    QCOMPARE(a.size(), 22);
+    QVERIFY(a.value(QStringLiteral("id"))->isPrimaryKey());
+    QVERIFY(!a.value(QStringLiteral("id"))->isEncoded());
+    QCOMPARE(a.value(QStringLiteral("skinIndex"))->columnName(), QStringLiteral("f23"));
+    QCOMPARE(a.value(QStringLiteral("lastLogin"))->columnName(), QStringLiteral("f24"));
+    for (const QString &key : a.keys())
+        QVERIFY(a.value(key) != b.value(key));
+    qDeleteAll(a);
+    qDeleteAll(b);
+}
+
+void TestUser::roundTripThroughEncodedColumns()
+{
+    User user;
+    user.setAccount(QStringLiteral("  Trainee01 "));
+    user.setPassword(QStringLiteral("   "));
+    user.setFontSize(18);
+    user.setRhythmSound(true);
+    user.setCurrentSelfAricleId(42);
+    user.setSkinIndex(3);
+    user.setLastLogin(true);
+    user.setMyMusics(QStringLiteral("a.mp3") + QChar(0x1E) + QStringLiteral("音乐/b.mp3"));
+    UserService service;
+    const int id = service.addUser(&user);
+    QVERIFY(id >= 1);
+    QCOMPARE(user.id(), 0); // the caller takes the id from the result
+
+    QSqlQuery raw(DbConn::database);
+    QVERIFY(raw.exec(QStringLiteral("select id, f1, f12, f14 from table8")));
+    QVERIFY(raw.next());
+    QCOMPARE(raw.value(0).toInt(), id);
+    const TextScrambler scrambler;
+    QCOMPARE(raw.value(1).toString(), scrambler.encode(QStringLiteral("  Trainee01 ")));
+    QCOMPARE(raw.value(2).toString(), scrambler.encode(QStringLiteral("18")));
+    QCOMPARE(raw.value(3).toString(), scrambler.encode(QStringLiteral("true")));
+    raw.finish();
+
+    std::unique_ptr<User> back(service.getUserById(id));
+    QVERIFY(back);
+    QCOMPARE(back->id(), id);
+    QCOMPARE(back->account(), QStringLiteral("  Trainee01 "));
+    QCOMPARE(back->password(), QStringLiteral("   "));
+    QCOMPARE(back->fontSize(), 18);
+    QVERIFY(back->rhythmSound());
+    QVERIFY(back->tipSound());
+    QCOMPARE(back->currentSelfAricleId(), 42);
+    QCOMPARE(back->skinIndex(), 3);
+    QVERIFY(back->lastLogin());
+    QCOMPARE(back->myMusics(), user.myMusics());
+}
+
+void TestUser::findByAccountIgnoresCaseAndBlanks_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("expectedRow"); // 1-based position in the stored list, 0 = none
+
+    // Stored: "Alice", "  bob ", "CAROL", "carol", "   "
+    QTest::newRow("exact") << "Alice" << 1;
+    QTest::newRow("case") << "aLICE" << 1;
+    QTest::newRow("blanks around query") << "  alice\t" << 1;
+    QTest::newRow("blanks around stored") << "Bob" << 2;
+    QTest::newRow("two differing only in case: first row") << "carol" << 3;
+    QTest::newRow("empty finds blank account") << "" << 5;
+    QTest::newRow("unknown") << "dave" << 0;
+    QTest::newRow("inner blank matters") << "al ice" << 0;
+}
+
+void TestUser::findByAccountIgnoresCaseAndBlanks()
+{
+    QFETCH(QString, query);
+    QFETCH(int, expectedRow);
+    const QList<int> ids = storeAccounts({QStringLiteral("Alice"), QStringLiteral("  bob "), QStringLiteral("CAROL"),
+                                          QStringLiteral("carol"), QStringLiteral("   ")});
+    UserService service;
+    std::unique_ptr<User> found(service.getUserByAccount(query));
+    if (expectedRow == 0) {
+        QVERIFY(!found);
+        QCOMPARE(service.message(), QStringLiteral("无法获取用户信息！"));
+    } else {
+        QVERIFY(found);
+        QCOMPARE(found->id(), ids.at(expectedRow - 1));
+        QCOMPARE(service.message(), QStringLiteral("获取用户信息成功！"));
+    }
+}
+
+void TestUser::findByIdAndDelete()
+{
+    const QList<int> ids = storeAccounts({QStringLiteral("a"), QStringLiteral("b")});
+    UserService service;
+    QVERIFY(!service.getUserById(0));
+    QVERIFY(!service.getUserById(999));
+    QCOMPARE(service.message(), QStringLiteral("无法获取用户信息！"));
+
+    User ghost;
+    ghost.setId(999);
+    QVERIFY(service.deleteUser(&ghost)); // no row, nothing deleted
+    QVERIFY(!service.deleteUser(nullptr));
+    QCOMPARE(service.message(), QStringLiteral("无法获取用户信息！")); // untouched by deletes
+
+    std::unique_ptr<User> first(service.getUserById(ids.at(0)));
+    QVERIFY(service.deleteUser(first.get()));
+    const QList<User *> left = service.listUsers();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.at(0)->id(), ids.at(1));
+    qDeleteAll(left);
+}
+
+void TestUser::statusTexts()
+{
+    UserService service;
+    const QList<User *> none = service.listUsers();
+    QVERIFY(none.isEmpty());
+    QCOMPARE(service.message(), QStringLiteral("获取了0条用户信息！"));
+
+    storeAccounts({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const QList<User *> three = service.listUsers();
+    QCOMPARE(three.size(), 3);
+    QCOMPARE(three.at(0)->account(), QStringLiteral("a"));
+    QCOMPARE(service.message(), QStringLiteral("获取了3条用户信息！"));
+    qDeleteAll(three);
+
+    User user;
+    QVERIFY(service.addUser(&user) >= 1);
+    QCOMPARE(service.message(), QStringLiteral("新用户添加成功！"));
+    QCOMPARE(service.addUser(nullptr), 0);
+    QCOMPARE(service.message(), QStringLiteral("无法添加新用户！"));
+    QVERIFY(!service.updateUser(nullptr));
+    QCOMPARE(service.message(), QStringLiteral("无法更新用户信息"));
+}
+
+void TestUser::addAndUpdateReportFailures()
+{
+    const QList<int> ids = storeAccounts({QStringLiteral("a")});
+    UserService service;
+    std::unique_ptr<User> user(service.getUserById(ids.at(0)));
+    QVERIFY(user);
+    user->setLevel(12);
+    QVERIFY(service.updateUser(user.get()));
+    QCOMPARE(service.message(), QStringLiteral("更新用户信息成功！"));
+
+    QVERIFY(runSql(QStringLiteral("drop table table8")));
+    user->setLevel(13);
+    QVERIFY(!service.updateUser(user.get()));
+    QCOMPARE(service.message(), QStringLiteral("更新用户信息失败！"));
+    User fresh;
+    QVERIFY(service.addUser(&fresh) < 0);
+    QCOMPARE(service.message(), QStringLiteral("新用户添加失败！"));
+    QVERIFY(service.listUsers().isEmpty());
+}
+
+void TestUser::singleMarkHolder_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::newRow("autoLogin") << QByteArray("autoLogin");
+    QTest::newRow("lastLogin") << QByteArray("lastLogin");
+}
+
+void TestUser::singleMarkHolder()
+{
+    QFETCH(QByteArray, property);
+    const QList<int> ids = storeAccounts({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    // Marks on rows 1 and 3 written behind the service's back.
+    UserService service;
+    for (int i : {0, 2}) {
+        std::unique_ptr<User> user(service.getUserById(ids.at(i)));
+        user->setProperty(property.constData(), true);
+        QVERIFY(service.updateUser(user.get()));
+    }
+    User argument;
+    argument.setId(ids.at(1));
+    if (property == "autoLogin")
+        service.setAutoLoginUser(&argument);
+    else
+        service.setLastLoginUser(&argument);
+    QCOMPARE(markedIds(property.constData()), QList<int>{ids.at(1)});
+    QVERIFY(!argument.property(property.constData()).toBool());
+    QCOMPARE(service.message(), QStringLiteral("更新用户信息成功！"));
+}
+
+void TestUser::markWritesFreshRecordsOnly()
+{
+    const QList<int> ids = storeAccounts({QStringLiteral("a")});
+    UserService service;
+    std::unique_ptr<User> user(service.getUserById(ids.at(0)));
+    user->setFontSize(30);
+    service.setLastLoginUser(user.get());
+    std::unique_ptr<User> back(service.getUserById(ids.at(0)));
+    QVERIFY(back->lastLogin());
+    QCOMPARE(back->fontSize(), 15);
+    QVERIFY(!user->lastLogin());
+}
+
+void TestUser::markIsAllOrNothing()
+{
+    const QList<int> ids = storeAccounts({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    UserService service;
+    User third;
+    third.setId(ids.at(2));
+    service.setAutoLoginUser(&third);
+    QCOMPARE(markedIds("autoLogin"), QList<int>{ids.at(2)});
+
+    // Row 1 would take the mark before the write of row 3 fails; done row by
+    // row without a transaction that would leave two marked rows.
+    QVERIFY(runSql(QStringLiteral("create trigger refuse before update on table8 when old.id = %1 "
+                                  "begin select raise(abort, 'refused'); end")
+                       .arg(ids.at(2))));
+    User first;
+    first.setId(ids.at(0));
+    service.setAutoLoginUser(&first);
+    QCOMPARE(service.message(), QStringLiteral("更新用户信息失败！"));
+    QCOMPARE(markedIds("autoLogin"), QList<int>{ids.at(2)});
+}
+
+void TestUser::nullOrUnstoredMarkClearsEveryRow()
+{
+    const QList<int> ids = storeAccounts({QStringLiteral("a"), QStringLiteral("b")});
+    UserService service;
+    User second;
+    second.setId(ids.at(1));
+    service.setAutoLoginUser(&second);
+    service.setLastLoginUser(&second);
+    QCOMPARE(markedIds("autoLogin"), QList<int>{ids.at(1)});
+
+    service.setAutoLoginUser(nullptr);
+    QVERIFY(markedIds("autoLogin").isEmpty());
+    User unstored;
+    service.setLastLoginUser(&unstored);
+    QVERIFY(markedIds("lastLogin").isEmpty());
+}
+
+void TestUser::findAutoLoginUserTakesFirstMarked()
+{
+    const QList<int> ids = storeAccounts({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    UserService service;
+    QVERIFY(!service.findAutoLoginUser());
+    for (int i : {1, 2}) {
+        std::unique_ptr<User> user(service.getUserById(ids.at(i)));
+        user->setAutoLogin(true);
+        QVERIFY(service.updateUser(user.get()));
+    }
+    std::unique_ptr<User> found(service.findAutoLoginUser());
+    QVERIFY(found);
+    QCOMPARE(found->id(), ids.at(1));
+}
+
+QTEST_GUILESS_MAIN(TestUser)
+#include "tst_user.moc"

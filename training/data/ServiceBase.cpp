@@ -1,0 +1,6 @@
+#include "ServiceBase.h"
+
+ServiceBase::ServiceBase(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,63 @@
+#include "SettingsString.h"
+
+#include "TextScrambler.h"
+#include "User.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString nullItem = QStringLiteral("NULL");
+const QString trueText = QStringLiteral("true");
+
+QString textItem(const QString &value, const TextScrambler &scrambler)
+{
+    return value.trimmed().isEmpty() ? nullItem : scrambler.encodeWithKey(value);
+}
+
+QString flagItem(bool value)
+{
+    return value ? trueText : QStringLiteral("false");
+}
+
+} // namespace
+
+QString SettingsString::fromUser(const User &user, const TextScrambler &scrambler, const QString &separator)
+{
+    const QStringList items = {
+        textItem(user.numberCodes(), scrambler),
+        textItem(user.homeCodes(), scrambler),
+        textItem(user.humanPokeCodes(), scrambler),
+        textItem(user.bestScore(), scrambler),
+        flagItem(user.tipSound()),
+        flagItem(user.rhythmSound()),
+        QString::number(user.fontSize()),
+    };
+    return items.join(separator);
+}
+
+bool SettingsString::applyToUser(User &user, const QString &text, const TextScrambler &scrambler,
+                                 const QString &separator)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    const QStringList items = text.split(separator, Qt::KeepEmptyParts);
+    const int count = items.size();
+
+    void (User::*const textSetters[])(const QString &) = {
+        &User::setNumberCodes, &User::setHomeCodes, &User::setHumanPokeCodes, &User::setBestScore};
+    for (int i = 0; i < 4 && i < count; ++i) {
+        if (items.at(i) != nullItem)
+            (user.*textSetters[i])(scrambler.decodeWithKey(items.at(i)));
+    }
+    if (count > 4)
+        user.setTipSound(items.at(4) == trueText);
+    if (count > 5)
+        user.setRhythmSound(items.at(5) == trueText);
+    if (count > 6) {
+        const int size = items.at(6).toInt();
+        if (size > 0)
+            user.setFontSize(size);
+    }
+    return true;
+}

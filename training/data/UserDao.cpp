@@ -1,0 +1,67 @@
+#include "UserDao.h"
+
+#include "ParamValuePair.h"
+
+UserDao::UserDao()
+{
+    init();
+}
+
+QMap<QString, FieldConfig *> UserDao::fieldConfigs()
+{
+    return User::fieldConfigs();
+}
+
+QString UserDao::tableName()
+{
+    return QStringLiteral("table8");
+}
+
+const QMetaObject *UserDao::entityMetaObject()
+{
+    return &User::staticMetaObject;
+}
+
+bool UserDao::deleteUser(User *user)
+{
+    if (!user)
+        return false;
+    ParamValuePair byId(QStringLiteral("id"), user->id());
+    return execPrepared(QStringLiteral("delete from ") + table + QStringLiteral(" where ")
+                            + configMap.value(QStringLiteral("id"))->columnName() + QStringLiteral(" = ?"),
+                        {&byId});
+}
+
+QList<User *> UserDao::findUsers()
+{
+    QList<User *> users;
+    if (!exec(QStringLiteral("select * from ") + table))
+        return users;
+    while (next()) {
+        if (User *user = recordToObject<User>())
+            users.append(user);
+    }
+    return users;
+}
+
+User *UserDao::findByAccount(const QString &account)
+{
+    const QString wanted = account.trimmed().toLower();
+    const QList<User *> users = findUsers();
+    User *found = nullptr;
+    for (User *user : users) {
+        if (!found && user->account().trimmed().toLower() == wanted)
+            found = user;
+        else
+            delete user;
+    }
+    return found;
+}
+
+User *UserDao::findById(int id)
+{
+    ParamValuePair byId(QStringLiteral("id"), id);
+    if (!execPrepared(QStringLiteral("select * from ") + table + QStringLiteral(" where id = ?"), {&byId}))
+        return nullptr;
+    return next() ? recordToObject<User>() : nullptr;
+}

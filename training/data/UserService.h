@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ServiceBase.h"
+#include "TextScrambler.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class User;
+class UserDao;
+
+// The service of the user records: add, fetch, update, delete and list
+// users, keep the auto-login and last-login marks on one user each, and
+// carry a user's settings to and from the server's settings text.
+class UserService : public ServiceBase
+{
+public:
+    explicit UserService(QObject *parent = nullptr);
+    ~UserService() override;
+
+    QString message() override;
+
+    int addUser(User *user);
+    User *getUserById(int id);
+    // Matches without regard to letter case and surrounding blanks.
+    User *getUserByAccount(const QString &account);
+    bool updateUser(User *user);
+    bool deleteUser(User *user);
+    QList<User *> listUsers();
+    // Marks the stored user with the argument's id and clears the mark on
+    // every other row, all or nothing. The argument itself is not written;
+    // null or an unstored record leaves nobody marked.
+    void setAutoLoginUser(User *user);
+    void setLastLoginUser(User *user);
+    User *findAutoLoginUser();
+
+    QString userToSettingsString(User *user);
+    // A blank text changes and stores nothing.
+    void settingsStringToUser(User *user, const QString &text);
+
+private:
+    void setSingleMark(User *user, const char *property);
+
+    QString m_message;
+    std::unique_ptr<UserDao> m_dao;
+    QString m_separator;
+    TextScrambler m_scrambler;
+};
