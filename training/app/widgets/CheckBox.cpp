@@ -1,0 +1,7 @@
+#include "CheckBox.h"
+
+CheckBox::CheckBox(const QString &text, QWidget *parent)
+    : QCheckBox(text, parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
