@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Starts the companion programs. Programs are named relative to the program
+// folder (or absolute) and always run with the program folder as their
+// working directory; no shell is involved.
+class ProcessLauncher
+{
+public:
+    // Starts the program and returns at once; false when it could not start.
+    static bool startDetached(const QString &programDir, const QString &program,
+                              const QStringList &arguments = QStringList(), qint64 *pid = nullptr);
+    // Starts the program and waits until it ends, without processing events.
+    // Returns its exit code, or -1 when it could not start or crashed.
+    static int startAndWait(const QString &programDir, const QString &program,
+                            const QStringList &arguments = QStringList());
+    // Ends the calling process at once: no destructors, no event loop, no
+    // code after the call runs.
+    [[noreturn]] static void endProcessNow(int exitCode = 0);
+};

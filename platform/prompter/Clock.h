@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Wall-clock time and the busy waits that keep processing events. Tests
+// install a clock of their own so that such waits take no real time.
+class Clock
+{
+public:
+    virtual ~Clock();
+
+    virtual qint64 msecsSinceEpoch() const;
+    // Returns after at least ms milliseconds of this clock, processing all
+    // pending events in between.
+    virtual void waitProcessingEvents(int ms);
+
+    // The clock in use: the system clock unless a test installed its own.
+    static Clock *current();
+    // Installs a clock (not owned); nullptr restores the system clock.
+    static void install(Clock *clock);
+};

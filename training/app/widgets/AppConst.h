@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+class SpeedLevelTable;
+class User;
+
+// The trainer's process-wide constants, shared tables and small shared
+// operations. Everything is static; the class is a QObject only so that its
+// texts are translated under the context "AppConst".
+class AppConst : public QObject
+{
+    Q_OBJECT
+
+public:
+    static QString applicationFontFamily;
+    // The same pointer as CurrentUser::user, so the data layer and the
+    // windows never disagree about who is logged in. May be null.
+    static User *&currentUser;
+    // Level n at index n - 1, filled once by initSpeedLevels().
+    static QList<SpeedLevelTable *> speedLevels;
+
+    static const QStringList defaultHomeCodes;
+    static const QStringList defaultBodyCodes;
+    static const QStringList defaultPersonCodes;
+
+    static const QStringList skinNames;
+    static const QStringList skinDirs;
+    static const QStringList skinStyleSheets;
+    static const QStringList briefButtonDirs;
+
+    static const QString configFileName;
+
+    // Filled once at start-up. Typed as plain widgets so that this, the
+    // lowest window layer, does not depend on the windows above it.
+    static QWidget *loginWindow;
+    static QWidget *mainWindow;
+    // Milliseconds of one timed training run; set by the login.
+    static int sessionLength;
+    static bool superAdminMode;
+
+    static QString applicationName();
+    static QString version();
+
+    // Hosts come from "config.ini" ("WEB/Host", "WEB/ForumHost"); paths and
+    // query keys are fixed.
+    static QString webHost();
+    static QString forumHost();
+    static QString websiteUrl();
+    static QString forumUrl();
+    // The statistics page of one account; both values are percent-encoded.
+    static QString trainStatisticUrl(const QString &account, const QString &password);
+
+    // The current user's skin index, 0 when there is no user or the stored
+    // index is outside the five skins.
+    static int currentSkinIndex();
+    static QString skinImage();
+    static QString briefButtonImage();
+    static void applySkin();
+
+    static void openWebSite();
+    static void openBbs();
+
+    // An absent key reads as an invalid QVariant, never as an empty text.
+    static QVariant configValue(const QString &key);
+    static void setConfigValue(const QString &key, const QVariant &value);
+
+    static QString fontFamily();
+    static double dpiScale();
+    // Tests pin the scale; 0 returns to the screen's.
+    static void setDpiScaleOverride(double scale);
+
+    // The folder that holds "config.ini", the font and the companion programs.
+    static QString programDir();
+
+    // Ends this process and starts it anew. Does not return.
+    [[noreturn]] static void restartApplication();
+    // Swaps in a waiting updater and starts it: with "check" when automatic;
+    // in manual mode only once the network-settings gate agreed. Returns
+    // whether the updater was started.
+    static bool startUpdate(bool automatic);
+    // The network-settings dialog of the web layer, run before a manual
+    // update; without one a manual update starts nothing.
+    static void setNetworkSettingsGate(std::function<bool(QWidget *parent)> gate);
+
+private:
+    static double s_dpiScaleOverride;
+    static std::function<bool(QWidget *)> s_networkSettingsGate;
+};
