@@ -1,0 +1,71 @@
+#include "QuestionDao.h"
+
+#include "Article.h"
+#include "Question.h"
+
+QuestionDao::QuestionDao()
+{
+    init();
+}
+
+QMap<QString, FieldConfig *> QuestionDao::fieldConfigs()
+{
+    return Question::fieldConfigs();
+}
+
+QString QuestionDao::tableName()
+{
+    return QStringLiteral("table4");
+}
+
+const QMetaObject *QuestionDao::entityMetaObject()
+{
+    return &Question::staticMetaObject;
+}
+
+QList<Question *> QuestionDao::takeRows()
+{
+    QList<Question *> questions;
+    while (next()) {
+        if (Question *question = recordToObject<Question>())
+            questions.append(question);
+    }
+    return questions;
+}
+
+bool QuestionDao::deleteByArticleId(const Article *article)
+{
+    if (!article)
+        return false;
+    ParamValuePair byArticle(QStringLiteral("aId"), article->id());
+    return execPrepared(QStringLiteral("delete from ") + table + QStringLiteral(" where ")
+                            + configMap.value(QStringLiteral("aId"))->columnName() + QStringLiteral(" = ?"),
+                        {&byArticle});
+}
+
+QList<Question *> QuestionDao::findByArticleId(const Article *article)
+{
+    if (!article)
+        return {};
+    ParamValuePair byArticle(QStringLiteral("aId"), article->id());
+    if (!execPrepared(QStringLiteral("select * from ") + table + QStringLiteral(" where ")
+                          + configMap.value(QStringLiteral("aId"))->columnName() + QStringLiteral(" = ?"),
+                      {&byArticle}))
+        return {};
+    return takeRows();
+}
+
+QList<Question *> QuestionDao::findAll()
+{
+    if (!exec(QStringLiteral("select * from ") + table))
+        return {};
+    return takeRows();
+}
+
+Question *QuestionDao::findById(int id)
+{
+    ParamValuePair byId(QStringLiteral("id"), id);
+    if (!execPrepared(QStringLiteral("select * from ") + table + QStringLiteral(" where id = ?"), {&byId}))
+        return nullptr;
+    return next() ? recordToObject<Question>() : nullptr;
+}

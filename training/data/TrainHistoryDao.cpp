@@ -1,0 +1,64 @@
+#include "TrainHistoryDao.h"
+
+#include "TrainHistory.h"
+#include "User.h"
+
+TrainHistoryDao::TrainHistoryDao()
+{
+    init();
+}
+
+QMap<QString, FieldConfig *> TrainHistoryDao::fieldConfigs()
+{
+    return TrainHistory::fieldConfigs();
+}
+
+QString TrainHistoryDao::tableName()
+{
+    return QStringLiteral("table7");
+}
+
+const QMetaObject *TrainHistoryDao::entityMetaObject()
+{
+    return &TrainHistory::staticMetaObject;
+}
+
+QString TrainHistoryDao::column(const QString &property) const
+{
+    return configMap.value(property)->columnName();
+}
+
+bool TrainHistoryDao::deleteByUser(const User *user)
+{
+    if (!user)
+        return false;
+    ParamValuePair byUser(QStringLiteral("uid"), user->id());
+    return execPrepared(QStringLiteral("delete from ") + table + QStringLiteral(" where ") + column(QStringLiteral("uid"))
+                            + QStringLiteral("=?"),
+                        {&byUser});
+}
+
+QList<TrainHistory *> TrainHistoryDao::findByItem(int uid, int trainItemId)
+{
+    ParamValuePair byUser(QStringLiteral("uid"), uid);
+    ParamValuePair byItem(QStringLiteral("trainItemId"), trainItemId);
+    const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ")
+                      + column(QStringLiteral("uid")) + QStringLiteral("=? and ")
+                      + column(QStringLiteral("trainItemId")) + QStringLiteral("=? order by id desc");
+    QList<TrainHistory *> records;
+    if (!execPrepared(sql, {&byUser, &byItem}))
+        return records;
+    while (next()) {
+        if (TrainHistory *record = recordToObject<TrainHistory>())
+            records.append(record);
+    }
+    return records;
+}
+
+TrainHistory *TrainHistoryDao::findById(int id)
+{
+    ParamValuePair byId(QStringLiteral("id"), id);
+    if (!execPrepared(QStringLiteral("select * from ") + table + QStringLiteral(" where id = ?"), {&byId}))
+        return nullptr;
+    return next() ? recordToObject<TrainHistory>() : nullptr;
+}

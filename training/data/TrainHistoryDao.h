@@ -1,0 +1,29 @@
+#pragma once
+
+#include "DaoBase.h"
+
+#include <QList>
+
+class TrainHistory;
+class User;
+
+// Data access of the training history in "table7".
+class TrainHistoryDao : public DaoBase
+{
+public:
+    TrainHistoryDao();
+
+    // Every record of the user, of every course.
+    bool deleteByUser(const User *user);
+    // The user's records of one course, newest first; the caller owns them.
+    QList<TrainHistory *> findByItem(int uid, int trainItemId);
+    TrainHistory *findById(int id);
+
+protected:
+    QMap<QString, FieldConfig *> fieldConfigs() override;
+    QString tableName() override;
+    const QMetaObject *entityMetaObject() override;
+
+private:
+    QString column(const QString &property) const;
+};
