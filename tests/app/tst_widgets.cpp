@@ -1,12 +1,19 @@
+#include "AppConst.h"
 #include "ContentWidget.h"
 #include "ImageLabel.h"
 #include "PushButton.h"
+#include "PushButton2.h"
+#include "PushButton3.h"
+#include "TextLabel.h"
+#include "ToolButton.h"
+#include "ToolButton2.h"
 
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
@@ -77,6 +84,15 @@ private slots:
     void contentPageDestroyedEarlyNeverBuilds();
     void clearLayoutDetachesWidgets();
     void clearEmptyLayout();
+    void textLabelEscapesValues_data();
+    void textLabelEscapesValues();
+    void textLabelShowsValuesLiterally();
+    void pointSizesFollowDpi_data();
+    void pointSizesFollowDpi();
+    void pushButton3GreysOutWhenDisabled();
+    void pushButton2TakesPictureSize();
+    void selectedToolButtonNeverHovers();
+    void toolButton2Style();
 
 private:
     QTemporaryDir m_dir;
@@ -244,6 +260,161 @@ void TestWidgets::clearEmptyLayout()
     QVBoxLayout layout;
     ContentWidget::clearLayout(&layout);
     QCOMPARE(layout.count(), 0);
+}
+
+void TestWidgets::textLabelEscapesValues_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("markup in a value")
+        << QStringLiteral("<b>%1</b>") << QStringList{"<img src=x>"} << QStringLiteral("<b>&lt;img src=x&gt;</b>");
+    QTest::newRow("ampersand and quotes")
+        << QStringLiteral("<a title=\"%1\">x</a>") << QStringList{"a&\"b"}
+        << QStringLiteral("<a title=\"a&amp;&quot;b\">x</a>");
+    QTest::newRow("a value cannot fill a later placeholder")
+        << QStringLiteral("%1 / %2") << QStringList{"%2", "two"} << QStringLiteral("%2 / two");
+    QTest::newRow("pattern markup kept")
+        << QStringLiteral("<font color=red>%1</font>%2") << QStringList{"张三", "!"}
+        << QStringLiteral("<font color=red>张三</font>!");
+    QTest::newRow("placeholder without value kept")
+        << QStringLiteral("%1 %3 100%") << QStringList{"a"} << QStringLiteral("a %3 100%");
+}
+
+void TestWidgets::textLabelEscapesValues()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, values);
+    QFETCH(QString, expected);
+    QCOMPARE(TextLabel::withValues(pattern, values), expected);
+}
+
+void TestWidgets::textLabelShowsValuesLiterally()
+{
+    TextLabel label(QStringLiteral("<b>欢迎</b>"), 10, QStringLiteral("#1090ed"), 75);
+    QCOMPARE(label.styleSheet(), QStringLiteral("color:#1090ed"));
+    QCOMPARE(label.font().weight(), 75);
+
+    // A value that looks like no markup at all still shows its characters,
+    // not its entities.
+    label.setTextWithValues(QStringLiteral("%1"), {QStringLiteral("a < b")});
+    QTextDocument shown;
+    shown.setHtml(label.text());
+    QCOMPARE(label.textFormat(), Qt::RichText);
+    QCOMPARE(shown.toPlainText(), QStringLiteral("a < b"));
+
+    label.setTextWithValues(QStringLiteral("帐号：<b>%1</b>"), {QStringLiteral("<i>x</i>")});
+    shown.setHtml(label.text());
+    QCOMPARE(shown.toPlainText(), QStringLiteral("帐号：<i>x</i>"));
+}
+
+void TestWidgets::pointSizesFollowDpi_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("96 dpi") << 1.0 << 12 << 12;
+    QTest::newRow("120 dpi truncates") << 1.25 << 12 << 9;
+    QTest::newRow("120 dpi, 10 points") << 1.25 << 10 << 8;
+    QTest::newRow("144 dpi") << 1.5 << 10 << 6;
+    QTest::newRow("72 dpi") << 0.75 << 10 << 13;
+}
+
+void TestWidgets::pointSizesFollowDpi()
+{
+    QFETCH(double, scale);
+    QFETCH(int, requested);
+    QFETCH(int, shown);
+
+    AppConst::setDpiScaleOverride(scale);
+    PushButton3 button(QSize(95, 30), QStringLiteral("开始"), requested, QStringLiteral("black"));
+    TextLabel label(QStringLiteral("x"), requested, QStringLiteral("black"), 50);
+    ToolButton2 tool(QString(), QStringLiteral("x"), "sdxl", QSize(16, 16), requested, Qt::black, 50);
+    AppConst::setDpiScaleOverride(0);
+
+    QCOMPARE(button.font().pointSize(), shown);
+    QCOMPARE(label.font().pointSize(), shown);
+    QCOMPARE(tool.font().pointSize(), shown);
+}
+
+void TestWidgets::pushButton3GreysOutWhenDisabled()
+{
+    PushButton3 button(QSize(50, 50), QStringLiteral("7"), 12, QStringLiteral("#FFFFFF"));
+    QCOMPARE(button.size(), QSize(50, 50));
+    QCOMPARE(button.styleSheet(), QStringLiteral("color:#FFFFFF"));
+    QCOMPARE(button.property("pushButton3"), QVariant(true));
+
+    button.setEnabled(false);
+    QCOMPARE(button.styleSheet(), QStringLiteral("color:white;background-color:#D3D3D3;"));
+    // A style set while disabled stays until the state changes again.
+    button.setStyleSheet(QStringLiteral("color:red"));
+    QCOMPARE(button.styleSheet(), QStringLiteral("color:red"));
+    button.setEnabled(true);
+    QCOMPARE(button.styleSheet(), QStringLiteral("color:black"));
+
+    // Disabling a button held down releases it.
+    button.setDown(true);
+    button.setEnabled(false);
+    QVERIFY(!button.isDown());
+}
+
+void TestWidgets::pushButton2TakesPictureSize()
+{
+    QImage image(40, 24, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    const QString path = m_dir.filePath(QStringLiteral("arrow.png"));
+    QVERIFY(image.save(path));
+
+    QWidget holder;
+    auto *layout = new QHBoxLayout(&holder);
+    auto *button = new PushButton2(path, QStringLiteral("隐藏"));
+    layout->addWidget(button);
+    holder.resize(400, 300);
+    holder.show();
+    QCOMPARE(button->size(), QSize(40, 24));
+    QCOMPARE(button->iconSize(), QSize(40, 24));
+    QCOMPARE(button->toolTip(), QStringLiteral("隐藏"));
+    QCOMPARE(button->property("pushButton2"), QVariant(true));
+}
+
+void TestWidgets::selectedToolButtonNeverHovers()
+{
+    ToolButton button(QString(), 48, 48, Qt::ToolButtonTextUnderIcon);
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    sendSimple(&button, QEvent::Enter);
+    QVERIFY(button.isHovered());
+    // A navigation click comes on the press already.
+    QTest::mousePress(&button, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(!button.isHovered());
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
+    QTest::mousePress(&button, Qt::RightButton);
+    QCOMPARE(clicked.count(), 1);
+
+    button.setSelected(true);
+    sendSimple(&button, QEvent::Leave);
+    sendSimple(&button, QEvent::Enter);
+    QVERIFY(!button.isHovered());
+}
+
+void TestWidgets::toolButton2Style()
+{
+    ToolButton2 iconOnly(QString(), QString(), "jyxl", QSize(64, 64), 10, Qt::white, 75);
+    QCOMPARE(iconOnly.toolButtonStyle(), Qt::ToolButtonIconOnly);
+    QVERIFY(iconOnly.text().isEmpty());
+    QCOMPARE(iconOnly.property("jyxl"), QVariant(true));
+
+    ToolButton2 withText(QString(), QStringLiteral("数字记忆"), "sdxl", QSize(64, 64), 10, QColor("#1090ed"), 75);
+    QCOMPARE(withText.toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QCOMPARE(withText.text(), QStringLiteral("数字记忆"));
+    QCOMPARE(withText.palette().color(QPalette::Disabled, QPalette::ButtonText), QColor("#1090ed"));
+    QList<QEvent::Type> entered;
+    connect(&withText, &ToolButton2::signalMouseEnter, this, [&](QEvent *e) { entered << e->type(); });
+    sendSimple(&withText, QEvent::Enter);
+    QCOMPARE(entered, QList<QEvent::Type>{QEvent::Enter});
 }
 
 QTEST_MAIN(TestWidgets)

@@ -1,0 +1,37 @@
+#include "ToolButton2.h"
+
+#include "AppConst.h"
+
+#include <QVariant>
+
+ToolButton2::ToolButton2(const QString &iconPath, const QString &text, const char *property,
+                         QSize iconSize, int pointSize, const QColor &textColour, int weight,
+                         QWidget *parent)
+    : QToolButton(parent)
+{
+    QPalette textPalette = palette();
+    textPalette.setBrush(QPalette::ButtonText, QBrush(textColour, Qt::SolidPattern));
+    setPalette(textPalette);
+
+    QFont textFont = font();
+    textFont.setWeight(weight);
+    textFont.setPointSize(qMax(1, static_cast<int>(pointSize / AppConst::dpiScale())));
+    setFont(textFont);
+
+    if (text.isEmpty()) {
+        setToolButtonStyle(Qt::ToolButtonIconOnly);
+    } else {
+        setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        setText(text);
+    }
+    setIcon(QIcon(iconPath));
+    setIconSize(iconSize);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setProperty(property, true);
+}
+
+void ToolButton2::enterEvent(QEvent *event)
+{
+    emit signalMouseEnter(event);
+}
