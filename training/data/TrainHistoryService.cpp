@@ -1,0 +1,163 @@
+#include "TrainHistoryService.h"
+
+#include "BestScoreText.h"
+#include "CurrentUser.h"
+#include "TrainHistory.h"
+#include "TrainHistoryDao.h"
+#include "TrainItem.h"
+#include "TrainItemService.h"
+#include "TrainScoreText.h"
+#include "User.h"
+#include "UserService.h"
+
+namespace {
+
+const QString levelTestName = QStringLiteral("水平测试");
+const QString speedReadingName = QStringLiteral("速读训练");
+
+// The children of a catalogue node, or nothing when the node is missing;
+// found tells which.
+QList<TrainItem *> childrenOf(TrainItemService &service, const QString &name, bool *found)
+{
+    std::unique_ptr<TrainItem> node(service.getByName(name));
+    *found = bool(node);
+    return node ? service.getChildren(node->id()) : QList<TrainItem *>();
+}
+
+} // namespace
+
+TrainHistoryService::TrainHistoryService(QObject *parent)
+    : ServiceBase(parent)
+    , dao(std::make_unique<TrainHistoryDao>())
+    , trainItemService(std::make_unique<TrainItemService>())
+    , userService(std::make_unique<UserService>())
+    , recordSeparator(QChar(0x1E))
+    , unitSeparator(QChar(0x1F))
+{
+}
+
+TrainHistoryService::~TrainHistoryService() = default;
+
+QString TrainHistoryService::message()
+{
+    return m_message;
+}
+
+bool TrainHistoryService::addTrainHistory(TrainHistory *history)
+{
+    if (!history) {
+        m_message = QStringLiteral("无法添加训练历史！");
+        return false;
+    }
+    if (dao->insert(history) < 1) {
+        m_message = QStringLiteral("训练历史添加失败！");
+        return false;
+    }
+    m_message = QStringLiteral("训练历史添加成功！");
+    return true;
+}
+
+QList<TrainHistory *> TrainHistoryService::getHistories(int trainItemId)
+{
+    if (!CurrentUser::isLoggedIn())
+        return {};
+    return dao->findByItem(CurrentUser::user->id(), trainItemId);
+}
+
+int TrainHistoryService::historyCount(int trainItemId)
+{
+    const QList<TrainHistory *> records = getHistories(trainItemId);
+    const int count = records.size();
+    qDeleteAll(records);
+    return count;
+}
+
+int TrainHistoryService::levelTestCount()
+{
+    if (!CurrentUser::isLoggedIn())
+        return 0;
+    bool found = false;
+    const QList<TrainItem *> courses = childrenOf(*trainItemService, levelTestName, &found);
+    int count = 0;
+    for (const TrainItem *course : courses)
+        count += historyCount(course->id());
+    qDeleteAll(courses);
+    return count;
+}
+
+QString TrainHistoryService::trainDataString()
+{
+    if (!CurrentUser::isLoggedIn())
+        return QString();
+    const User *user = CurrentUser::user;
+
+    bool levelTestFound = false;
+    bool speedReadingFound = false;
+    const QList<TrainItem *> levelTests = childrenOf(*trainItemService, levelTestName, &levelTestFound);
+    const QList<TrainItem *> exercises = childrenOf(*trainItemService, speedReadingName, &speedReadingFound);
+    if (!levelTestFound || !speedReadingFound) {
+        // Half a text would be read by the server as real counts.
+        qDeleteAll(levelTests);
+        qDeleteAll(exercises);
+        return QString();
+    }
+
+    QString levelRecords;
+    for (const TrainItem *course : levelTests) {
+        const QList<TrainHistory *> records = getHistories(course->id());
+        for (const TrainHistory *record : records) {
+            if (!levelRecords.isEmpty())
+                levelRecords += unitSeparator;
+            levelRecords += user->account() + recordSeparator + levelTestName + recordSeparator
+                          + QString::number(TrainScoreText::levelTestValue(record->trainScore())) + recordSeparator
+                          + record->trainDateTime() + recordSeparator + QString::number(record->isUploaded());
+        }
+        qDeleteAll(records);
+    }
+
+    QString courseCounts = user->account();
+    for (const TrainItem *exercise : exercises) {
+        const QList<TrainItem *> courses = trainItemService->getChildren(exercise->id());
+        QStringList counts;
+        for (const TrainItem *course : courses)
+            counts << QString::number(historyCount(course->id()));
+        qDeleteAll(courses);
+        if (!courseCounts.isEmpty())
+            courseCounts += recordSeparator;
+        courseCounts += counts.join(QLatin1Char(','));
+    }
+    qDeleteAll(levelTests);
+    qDeleteAll(exercises);
+
+    return levelRecords + unitSeparator + unitSeparator + courseCounts + recordSeparator + QStringLiteral("0");
+}
+
+int TrainHistoryService::updateBestScore(int trainItemId)
+{
+    if (!CurrentUser::isLoggedIn())
+        return 0;
+    const QList<TrainHistory *> records = getHistories(trainItemId);
+    if (records.isEmpty())
+        return 0;
+    int best = 0;
+    for (const TrainHistory *record : records)
+        best = qMax(best, TrainScoreText::plainNumber(record->trainScore()));
+    qDeleteAll(records);
+
+    User *user = CurrentUser::user;
+    QString text = user->bestScore();
+    bool changed = false;
+    const int result = BestScoreText::merge(text, trainItemId, best, &changed);
+    if (changed) {
+        user->setBestScore(text);
+        userService->updateUser(user);
+    }
+    return result;
+}
+
+bool TrainHistoryService::deleteUserHistories()
+{
+    if (!CurrentUser::isLoggedIn())
+        return false;
+    return dao->deleteByUser(CurrentUser::user);
+}
