@@ -2,6 +2,7 @@
 #include "ProgramConfig.h"
 #include "SecretSqlDriver.h"
 #include "TextScrambler.h"
+#include "TrainItemService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,5 +19,8 @@ int main(int argc, char *argv[])
 
     SecretSqlDriver::registerDriver();
     DbConn::open();
+    // The catalogue is rewritten at every start; a failed rewrite keeps the
+    // previous one, so start-up goes on either way.
+    TrainItemService().initTrainItems();
     return 0;
 }

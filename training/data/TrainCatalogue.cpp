@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -26,7 +27,12 @@ QString readPage(const QString &file)
     QFile page(QStringLiteral(":/catalogue/") + file);
     if (!page.open(QIODevice::ReadOnly))
         return QString();
-    return QString::fromUtf8(page.readAll()).trimmed();
+    // Line breaks in the page files are only for reading them; a
+    // description is one line of markup.
+    QStringList lines = QString::fromUtf8(page.readAll()).split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = line.trimmed();
+    return lines.join(QString());
 }
 
 } // namespace
@@ -100,12 +106,13 @@ QString TrainCatalogue::brief(const TrainCatalogueNode &node)
 
     static const QRegularExpression include(QStringLiteral("<!--#include ([^ >]+)-->"));
     QString page = readPage(node.briefFile);
-    QRegularExpressionMatch match;
-    int from = 0;
-    while ((match = include.match(page, from)).hasMatch()) {
-        const QString part = readPage(match.captured(1));
-        page.replace(match.capturedStart(), match.capturedLength(), part);
-        from = match.capturedStart() + part.size();
+    // Shared parts may themselves include parts; the bound keeps a part that
+    // includes itself from looping.
+    for (int expanded = 0; expanded < 100; ++expanded) {
+        const QRegularExpressionMatch match = include.match(page);
+        if (!match.hasMatch())
+            break;
+        page.replace(match.capturedStart(), match.capturedLength(), readPage(match.captured(1)));
     }
     return page;
 }
