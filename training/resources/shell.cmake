@@ -1,0 +1,66 @@
+# The shell's generated resources: one style sheet per skin from one
+# template, the trainer's translation compiled by lrelease, and Qt's own
+# Chinese translation (an index file plus the four catalogues it names).
+# Also puts the application font into the program folder.
+find_package(Qt5LinguistTools 5.15 REQUIRED)
+
+set(SHELL_GEN ${CMAKE_CURRENT_BINARY_DIR}/shell)
+set(SHELL_QSS_TEMPLATE ${CMAKE_CURRENT_SOURCE_DIR}/qss/skin.qss.in)
+
+# shell_skin(name light dark border hoverMiddle tabLight tabFirstStop sdxlLast)
+function(shell_skin name LIGHT DARK BORDER HOVER_MID TAB_LIGHT TAB_FIRST_STOP SDXL_LAST)
+    configure_file(${SHELL_QSS_TEMPLATE} ${SHELL_GEN}/qss/${name}.qss @ONLY)
+endfunction()
+# Only the blue sheet has colours beyond its light and dark ones.
+shell_skin(blue  "#88c6fb" "#0aa8fa" "#059ae8" "#059ae8" "#d5edf9" 0   "#67b7fb")
+shell_skin(pink  "#f899ad" "#fc335d" "#fc335d" "#fc335d" "#f899ad" 0.1 "#f899ad")
+shell_skin(gold  "#fbc188" "#fb9a3c" "#fb9a3c" "#fb9a3c" "#fbc188" 0.1 "#fbc188")
+shell_skin(green "#34fdb4" "#0db97a" "#0db97a" "#0db97a" "#34fdb4" 0.1 "#34fdb4")
+shell_skin(red   "#fd6464" "#b33737" "#b33737" "#b33737" "#fd6464" 0.1 "#fd6464")
+
+set(SHELL_TS ${CMAKE_CURRENT_SOURCE_DIR}/translations/Training_zh.ts)
+set(SHELL_QM ${SHELL_GEN}/qm/Training_zh.qm)
+add_custom_command(
+    OUTPUT ${SHELL_QM}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SHELL_GEN}/qm
+    COMMAND Qt5::lrelease -silent ${SHELL_TS} -qm ${SHELL_QM}
+    DEPENDS ${SHELL_TS}
+    COMMENT "Compiling the trainer's translation"
+    VERBATIM)
+
+set(QT_TRANSLATIONS_DIR /usr/share/qt5/translations)
+set(QT_ZH_FILES qt_zh_CN qtbase_zh_CN qtscript_zh_CN qtmultimedia_zh_CN qtxmlpatterns_zh_CN)
+
+set(SHELL_QRC ${SHELL_GEN}/shell.qrc)
+set(qrc "<RCC>\n<qresource prefix=\"/qss\">\n")
+foreach(skin blue pink gold green red)
+    string(APPEND qrc "<file alias=\"${skin}\">${SHELL_GEN}/qss/${skin}.qss</file>\n")
+endforeach()
+string(APPEND qrc "</qresource>\n<qresource prefix=\"/qm\">\n")
+string(APPEND qrc "<file alias=\"Training_zh\">${SHELL_QM}</file>\n")
+set(QT_QM_PATHS)
+foreach(qm ${QT_ZH_FILES})
+    string(APPEND qrc "<file alias=\"${qm}\">${QT_TRANSLATIONS_DIR}/${qm}.qm</file>\n")
+    list(APPEND QT_QM_PATHS ${QT_TRANSLATIONS_DIR}/${qm}.qm)
+endforeach()
+string(APPEND qrc "</qresource>\n</RCC>\n")
+file(WRITE ${SHELL_QRC} "${qrc}")
+
+set(SHELL_RCC ${CMAKE_CURRENT_BINARY_DIR}/qrc_shell.cpp)
+add_custom_command(
+    OUTPUT ${SHELL_RCC}
+    COMMAND Qt5::rcc --name shell -o ${SHELL_RCC} ${SHELL_QRC}
+    DEPENDS ${SHELL_QRC} ${SHELL_QM} ${QT_QM_PATHS}
+            ${SHELL_GEN}/qss/blue.qss ${SHELL_GEN}/qss/pink.qss ${SHELL_GEN}/qss/gold.qss
+            ${SHELL_GEN}/qss/green.qss ${SHELL_GEN}/qss/red.qss
+    VERBATIM)
+target_sources(trainer_resources PRIVATE ${SHELL_RCC})
+
+# "vemodft.dll" is a font despite its name; the trainer reads its family.
+add_custom_command(
+    OUTPUT ${PROGRAM_DIR}/vemodft.dll
+    COMMAND ${CMAKE_COMMAND} -E copy ${FONT_FILE} ${PROGRAM_DIR}/vemodft.dll
+    DEPENDS ${FONT_FILE}
+    VERBATIM)
+add_custom_target(shell_font ALL DEPENDS ${PROGRAM_DIR}/vemodft.dll)
+add_dependencies(trainer_resources shell_font)
