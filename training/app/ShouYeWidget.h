@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ContentWidget.h"
+
+#include <QList>
+#include <QString>
+
+class LocalWebView;
+class QTabWidget;
+class QVBoxLayout;
+class TextLabel;
+class TrainHistoryService;
+class TrainItemService;
+
+// The home page: a strip with the trainee's account, level and speed, a tab
+// counting how often each course was trained, and a tab with the training
+// statistics page of the web server.
+class ShouYeWidget : public ContentWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ShouYeWidget(QWidget *parent = nullptr);
+    ~ShouYeWidget() override;
+
+    // Rewrites the account strip and rebuilds every course row.
+    void refresh();
+    // Back to the first tab; the next visit to the statistics tab fetches
+    // the page again.
+    void resetTabs();
+    // Shows the waiting page, which navigates to the statistics page.
+    void loadStatistics();
+
+    // The height of a course box at a screen scale (logical DPI / 96).
+    static int boxHeight(double dpiScale);
+    // The waiting page of the statistics tab, or its error page, for the
+    // statistics address `url`; the address goes into the script only as
+    // an escaped literal.
+    static QString statisticsPage(const QString &url, const QString &fontFamily, bool failed);
+
+    // The statistics page has been requested since the last reset.
+    bool statisticsLoaded = false;
+
+public slots:
+    void createCenterWidget() override;
+    void statisticWebviewLoadFinished(bool ok);
+    void tabBarChanged(int index);
+
+private:
+    void createInfoWidget();
+    void createTabWidget();
+    void fillProgress(const QString &groupName, const QList<QVBoxLayout *> &layouts);
+    QWidget *courseRow(const QString &courseName, int count);
+
+    QWidget *infoWidget = nullptr;
+    QWidget *tabArea = nullptr;
+    TextLabel *welcomeLabel = nullptr;
+    TextLabel *infoLabel = nullptr;
+    QList<QVBoxLayout *> speedProgressLayouts;
+    QList<QVBoxLayout *> memoryProgressLayouts;
+    TrainItemService *trainItemService;
+    TrainHistoryService *trainHistoryService;
+    QTabWidget *tabWidget = nullptr;
+    LocalWebView *statisticWebView;
+    QString loadingHtml;
+    QString errorHtml;
+};
