@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "ManualClock.h"
 #include "Prompter.h"
 #include "ScriptedPrompter.h"
 #include "WidgetPrompter.h"
@@ -69,6 +70,7 @@ private slots:
     void widgetPrompterHonoursTheDefaultButton();
 
     void waitsGoThroughTheInstalledClock();
+    void manualClockWaitsWithoutRealTime();
 };
 
 void TestPrompter::scriptedAnswersByIndexAndText()
@@ -221,6 +223,27 @@ void TestPrompter::waitsGoThroughTheInstalledClock()
     QVERIFY(clock.now - 1000 >= 300);
     QVERIFY(clock.readings >= 8);
     QVERIFY(Clock::current() != &clock);
+}
+
+void TestPrompter::manualClockWaitsWithoutRealTime()
+{
+    bool delivered = false;
+    {
+        ManualClock clock;
+        QCOMPARE(Clock::current(), &clock);
+        const qint64 start = Clock::current()->msecsSinceEpoch();
+        QMetaObject::invokeMethod(this, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+
+        Clock::current()->waitProcessingEvents(2000);
+        Clock::current()->waitProcessingEvents(1000);
+
+        QVERIFY(delivered);
+        QCOMPARE(Clock::current()->msecsSinceEpoch() - start, qint64(3000));
+        QCOMPARE(clock.waits(), QList<int>({2000, 1000}));
+        clock.advance(5);
+        QCOMPARE(Clock::current()->msecsSinceEpoch() - start, qint64(3005));
+    }
+    QVERIFY(dynamic_cast<ManualClock *>(Clock::current()) == nullptr);
 }
 
 QTEST_MAIN(TestPrompter)
