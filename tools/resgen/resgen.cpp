@@ -2,7 +2,7 @@
 // Draws every picture named in the lists and writes a resource file that
 // gives each its alias. A list line is
 //     alias  WIDTHxHEIGHT  kind  label words...
-// with "#" starting a comment. Kinds:
+// with "#" starting a comment (within a line: " # "). Kinds:
 //     label    a rounded tile in a colour of its own with the label centred
 //     sprite4  four equal frames side by side (normal, hover, pressed, disabled)
 //     plain    a flat fill; the label is the colour (#rrggbb)
@@ -85,6 +85,9 @@ int main(int argc, char *argv[])
 
     QString qrc = QStringLiteral("<RCC><qresource prefix=\"/\">\n");
     const QRegularExpression sizePattern(QStringLiteral("^(\\d+)x(\\d+)$"));
+    // A "#" opens a comment at the start of a line, or after a blank when a
+    // blank or the line's end follows; "#rrggbb" is a plain picture's colour.
+    const QRegularExpression commentPattern(QStringLiteral("^\\s*#.*$|\\s#(\\s.*)?$"));
     for (int i = 4; i < args.size(); ++i) {
         QFile list(args.at(i));
         if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -95,7 +98,7 @@ int main(int argc, char *argv[])
         in.setCodec("UTF-8");
         int lineNo = 0;
         while (!in.atEnd()) {
-            const QString line = in.readLine().section(QLatin1Char('#'), 0, 0).trimmed();
+            const QString line = in.readLine().remove(commentPattern).trimmed();
             ++lineNo;
             if (line.isEmpty())
                 continue;
