@@ -135,6 +135,11 @@ void TestTrainHistory::findByItemNewestFirstPerUserAndCourse()
     qDeleteAll(records);
 
     QCOMPARE(dao.findByItem(3, 14).size(), 0);
+    const QHash<int, int> counts = dao.countByItem(1);
+    QCOMPARE(counts.value(14), 3);
+    QCOMPARE(counts.value(15), 1);
+    QCOMPARE(counts.size(), 2);
+    QCOMPARE(dao.countByItem(11), (QHash<int, int>{{4, 1}}));
 }
 
 void TestTrainHistory::deleteByUserLeavesOtherUsers()
@@ -168,6 +173,7 @@ void TestTrainHistory::failedStatementsGiveEmptyResults()
     QVERIFY(dao.findByItem(1, 14).isEmpty());
     QVERIFY(dao.lastError().isValid());
     QVERIFY(!dao.findById(1));
+    QVERIFY(dao.countByItem(1).isEmpty());
     User user;
     user.setId(1);
     QVERIFY(!dao.deleteByUser(&user));

@@ -55,6 +55,25 @@ QList<TrainHistory *> TrainHistoryDao::findByItem(int uid, int trainItemId)
     return records;
 }
 
+QHash<int, int> TrainHistoryDao::countByItem(int uid)
+{
+    QHash<int, int> counts;
+    ParamValuePair byUser(QStringLiteral("uid"), uid);
+    const QString itemColumn = column(QStringLiteral("trainItemId"));
+    const QString sql = QStringLiteral("select ") + itemColumn + QStringLiteral(", count(*) from ") + table
+                      + QStringLiteral(" where ") + column(QStringLiteral("uid")) + QStringLiteral("=? group by ")
+                      + itemColumn;
+    if (!execPrepared(sql, {&byUser}))
+        return counts;
+    while (next()) {
+        bool ok = false;
+        const int item = scrambler.decode(value(0).toString()).toInt(&ok, 10);
+        if (ok)
+            counts[item] += value(1).toInt();
+    }
+    return counts;
+}
+
 TrainHistory *TrainHistoryDao::findById(int id)
 {
     ParamValuePair byId(QStringLiteral("id"), id);

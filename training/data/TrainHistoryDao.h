@@ -2,6 +2,7 @@
 
 #include "DaoBase.h"
 
+#include <QHash>
 #include <QList>
 
 class TrainHistory;
@@ -17,6 +18,9 @@ public:
     bool deleteByUser(const User *user);
     // The user's records of one course, newest first; the caller owns them.
     QList<TrainHistory *> findByItem(int uid, int trainItemId);
+    // For every course the user has records of: how many, without reading
+    // them. One pass over the table, however many courses are asked about.
+    QHash<int, int> countByItem(int uid);
     TrainHistory *findById(int id);
 
 protected:

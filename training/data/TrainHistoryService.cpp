@@ -64,23 +64,18 @@ QList<TrainHistory *> TrainHistoryService::getHistories(int trainItemId)
     return dao->findByItem(CurrentUser::user->id(), trainItemId);
 }
 
-int TrainHistoryService::historyCount(int trainItemId)
-{
-    const QList<TrainHistory *> records = getHistories(trainItemId);
-    const int count = records.size();
-    qDeleteAll(records);
-    return count;
-}
-
 int TrainHistoryService::levelTestCount()
 {
     if (!CurrentUser::isLoggedIn())
         return 0;
     bool found = false;
     const QList<TrainItem *> courses = childrenOf(*trainItemService, levelTestName, &found);
+    if (courses.isEmpty())
+        return 0;
+    const QHash<int, int> counts = dao->countByItem(CurrentUser::user->id());
     int count = 0;
     for (const TrainItem *course : courses)
-        count += historyCount(course->id());
+        count += counts.value(course->id());
     qDeleteAll(courses);
     return count;
 }
@@ -115,16 +110,19 @@ QString TrainHistoryService::trainDataString()
         qDeleteAll(records);
     }
 
+    // Counted in the database, in one pass: decoding every record only to
+    // count it would cost most of the time.
+    const QHash<int, int> counts = dao->countByItem(user->id());
     QString courseCounts = user->account();
     for (const TrainItem *exercise : exercises) {
         const QList<TrainItem *> courses = trainItemService->getChildren(exercise->id());
-        QStringList counts;
+        QStringList courseGroup;
         for (const TrainItem *course : courses)
-            counts << QString::number(historyCount(course->id()));
+            courseGroup << QString::number(counts.value(course->id()));
         qDeleteAll(courses);
         if (!courseCounts.isEmpty())
             courseCounts += recordSeparator;
-        courseCounts += counts.join(QLatin1Char(','));
+        courseCounts += courseGroup.join(QLatin1Char(','));
     }
     qDeleteAll(levelTests);
     qDeleteAll(exercises);

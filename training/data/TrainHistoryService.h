@@ -34,7 +34,6 @@ public:
     bool deleteUserHistories();
 
 private:
-    int historyCount(int trainItemId);
 
     QString m_message;
     std::unique_ptr<TrainHistoryDao> dao;

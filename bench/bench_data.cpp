@@ -1,0 +1,184 @@
+// Data-layer figures on the encrypted database, median of several runs:
+// the training-data text and a course's history with 10,000 history rows of
+// one user, and storing a courseware package of 300 articles with 1,500
+// questions (articles of 1,000 and of 3,000 characters). Goal: each under
+// 100 ms. Run by hand: build/bench/bench_data.
+#include "Article.h"
+#include "ArticleService.h"
+#include "CurrentUser.h"
+#include "DaoBase.h"
+#include "Question.h"
+#include "TempProgramFolder.h"
+#include "TrainHistory.h"
+#include "TrainHistoryDao.h"
+#include "TrainHistoryService.h"
+#include "TrainingFixture.h"
+#include "User.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int historyRows = 10000;
+constexpr int rounds = 7;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double fastest(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+template<typename F>
+double timeMs(F &&f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Rows spread over every speed-reading course (level tests included), or all
+// on one course.
+void addHistories(int uid, const QList<int> &courses)
+{
+    TrainHistoryDao dao;
+    dao.beginTransaction();
+    for (int i = 0; i < historyRows; ++i) {
+        TrainHistory h;
+        h.setUid(uid);
+        h.setTrainItemId(courses.at(i % courses.size()));
+        h.setTrainDateTime(QStringLiteral("2015-03-02 10:00:00"));
+        h.setTrainScore(QStringLiteral("80% | 61%"));
+        dao.insert(&h);
+    }
+    dao.endTransaction();
+}
+
+struct Package
+{
+    std::vector<std::unique_ptr<Article>> articles;
+    std::vector<std::unique_ptr<Question>> ownedQuestions;
+    QList<Article *> tests, reads, shorts;
+    QList<Question *> questions;
+
+    explicit Package(int characters)
+    {
+        const QString text = QString(QStringLiteral("速读训练的文章内容。")).repeated(characters / 10);
+        for (int i = 0; i < 300; ++i) {
+            articles.push_back(std::make_unique<Article>());
+            Article *a = articles.back().get();
+            a->setOriginalId(1000 + i);
+            a->setContent(text);
+            QList<Article *> &list = i < 100 ? tests : i < 200 ? reads : shorts;
+            a->setCategory(i < 100 ? QStringLiteral("测试类") : i < 200 ? QStringLiteral("阅读类") : QStringLiteral("短篇类"));
+            list << a;
+            if (i < 100) {
+                for (int q = 0; q < 15; ++q) {
+                    ownedQuestions.push_back(std::make_unique<Question>());
+                    Question *question = ownedQuestions.back().get();
+                    question->setArticleOriginalId(1000 + i);
+                    question->setType(1);
+                    question->setTitle(QStringLiteral("第%1题").arg(q + 1));
+                    question->setOption1(QStringLiteral("选项一"));
+                    question->setOption2(QStringLiteral("选项二"));
+                    question->setOption3(QStringLiteral("选项三"));
+                    question->setOption4(QStringLiteral("选项四"));
+                    questions << question;
+                }
+            }
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    TempProgramFolder folder;
+    if (!folder.openDatabase()) {
+        std::fprintf(stderr, "database did not open\n");
+        return 1;
+    }
+    TrainingFixture fixture;
+    if (!fixture.build()) {
+        std::fprintf(stderr, "fixture failed\n");
+        return 1;
+    }
+
+    QList<int> courses;
+    for (const char *exercise : {"消除音读", "整体感知", "视幅扩展", "焦点移动", "速读实战", "水平测试"}) {
+        for (int i = 0; int id = TrainingFixture::courseId(QString::fromUtf8(exercise), i); ++i)
+            courses << id;
+    }
+    const int spreadUser = fixture.userId();
+    addHistories(spreadUser, courses);
+
+    TrainHistoryService histories;
+    std::vector<double> dataString, spreadCourse;
+    int textLength = 0;
+    for (int r = 0; r < rounds; ++r) {
+        dataString.push_back(timeMs([&] { textLength = histories.trainDataString().size(); }));
+        spreadCourse.push_back(timeMs([&] { qDeleteAll(histories.getHistories(courses.last())); }));
+    }
+
+    // The worst case for one course: all 10,000 rows on the last level-test
+    // course, whose records the text lists one by one.
+    const int oneCourseUser = TrainingFixture::addUser(QStringLiteral("bench-one-course"));
+    addHistories(oneCourseUser, {courses.last()});
+    User *previous = fixture.user();
+    std::unique_ptr<User> oneCourse(new User);
+    oneCourse->setId(oneCourseUser);
+    oneCourse->setAccount(QStringLiteral("bench-one-course"));
+    CurrentUser::user = oneCourse.get();
+    std::vector<double> fullCourse, fullDataString;
+    int rows = 0;
+    for (int r = 0; r < rounds; ++r) {
+        fullCourse.push_back(timeMs([&] {
+            const QList<TrainHistory *> list = histories.getHistories(courses.last());
+            rows = list.size();
+            qDeleteAll(list);
+        }));
+        fullDataString.push_back(timeMs([&] { histories.trainDataString(); }));
+    }
+    CurrentUser::user = previous;
+
+    // Articles of 1,000 and of 3,000 characters; each round first deletes
+    // the previous round's package (no used ids).
+    ArticleService articles;
+    bool stored = true;
+    std::vector<double> store[2];
+    const int lengths[2] = {1000, 3000};
+    for (int size = 0; size < 2; ++size) {
+        Package package(lengths[size]);
+        for (int r = 0; r < rounds; ++r) {
+            store[size].push_back(timeMs([&] {
+                stored = articles.saveDownloadedArticles(fixture.user(), package.tests, package.reads,
+                                                         package.shorts, package.questions, QString(), QString(),
+                                                         QString())
+                      && stored;
+            }));
+        }
+    }
+
+    std::printf("%-58s %8s %8s\n", "milliseconds, goal under 100 (of 7 runs)", "median", "fastest");
+    std::printf("%-58s %8.2f %8.2f\n", "trainDataString, 10,000 rows over 29 courses", median(dataString), fastest(dataString));
+    std::printf("%-58s %8.2f %8.2f\n", "getHistories, one course of those (345 rows)", median(spreadCourse), fastest(spreadCourse));
+    std::printf("%-58s %8.2f %8.2f\n", "getHistories, 10,000 rows on one level-test course", median(fullCourse), fastest(fullCourse));
+    std::printf("%-58s %8.2f %8.2f\n", "trainDataString, 10,000 rows on one level-test course", median(fullDataString), fastest(fullDataString));
+    std::printf("%-58s %8.2f %8.2f\n", "saveDownloadedArticles, 300 x 1,000 chars + 1,500 questions", median(store[0]), fastest(store[0]));
+    std::printf("%-58s %8.2f %8.2f\n", "saveDownloadedArticles, 300 x 3,000 chars + 1,500 questions", median(store[1]), fastest(store[1]));
+    std::printf("(text length %d, rows read %d, package stored: %s)\n", textLength, rows, stored ? "yes" : "NO");
+    return stored && rows == historyRows ? 0 : 1;
+}
