@@ -537,6 +537,7 @@ void TestArticleService::workerLoadsWhileGuiThreadWrites()
     }
     stop = true;
     QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
+    QVERIFY(worker->wait(1000)); // makes the worker's results visible here
     delete worker;
     QVERIFY(connected);
     QVERIFY(loads >= 5);
