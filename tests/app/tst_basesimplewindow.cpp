@@ -92,6 +92,7 @@ private slots:
     void sizeWithinScreen();
     void closeButtonOnly();
     void titleBarTexts();
+    void mainMenuBuiltOnEveryClick();
     void skinMenuChecksCurrentSkin();
     void skinChoiceIsStoredAndApplied();
 
@@ -260,6 +261,37 @@ void TestBaseSimpleWindow::titleBarTexts()
     QVERIFY(!window.titleBar()->findChild<QLabel *>(QStringLiteral("logoLabel"))->isVisible());
     QVERIFY(window.testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+}
+
+void TestBaseSimpleWindow::mainMenuBuiltOnEveryClick()
+{
+    TestWindow window;
+    window.show();
+    PushButton *button = window.titleBar()->mainMenuButton();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(button->menu() == nullptr);
+
+    QList<QPointer<QMenu>> built;
+    BaseSimpleWindow::mainMenuFactory = [&built] {
+        auto *menu = new QMenu;
+        menu->addAction(QStringLiteral("退出"));
+        built << menu;
+        return menu;
+    };
+    for (int click = 1; click <= 2; ++click) {
+        QTimer::singleShot(0, &window, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        QCOMPARE(built.size(), click);
+        QCOMPARE(button->menu(), built.last().data());
+    }
+    // The earlier menu is gone; the window owns only the latest.
+    QTRY_VERIFY(built.first().isNull());
+    BaseSimpleWindow::mainMenuFactory = nullptr;
 }
 
 void TestBaseSimpleWindow::skinMenuChecksCurrentSkin()
