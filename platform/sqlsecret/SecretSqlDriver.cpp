@@ -134,8 +134,12 @@ bool SecretSqlDriver::open(const QString &db, const QString &, const QString &pa
         return false;
     }
     // WAL lets the GUI thread and a worker's connection read and write side by side.
-    if (!emptyFile)
+    // NORMAL is the usual pairing with WAL: a crash or power cut can lose the
+    // last commits but never corrupts the file, and commits stay cheap.
+    if (!emptyFile) {
         sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
 
     setOpen(true);
     setOpenError(false);

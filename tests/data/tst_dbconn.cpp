@@ -52,6 +52,7 @@ private slots:
     void unwritableResourceFolderFailsCleanly();
     void workerThreadHasItsOwnConnection();
     void workerWithoutConnectionFailsCleanly();
+    void closingUnderALiveQueryIsSafe();
 
 private:
     QtMessageHandler m_previousHandler = nullptr;
@@ -213,6 +214,23 @@ void TestDbConn::workerWithoutConnectionFailsCleanly()
     QVERIFY(thread->wait(10000));
     delete thread;
     QVERIFY(!ran);
+}
+
+void TestDbConn::closingUnderALiveQueryIsSafe()
+{
+    TempProgramFolder folder;
+    QVERIFY(folder.openDatabase());
+    {
+        QSqlQuery query(DbConn::connectionForThread());
+        QVERIFY(query.exec(QStringLiteral("select count(*) from table7")));
+        QVERIFY(query.next());
+        // A restart closes the database while windows may still hold queries.
+        folder.closeDatabase();
+        QVERIFY(!query.exec(QStringLiteral("select count(*) from table7")));
+    }
+    QVERIFY(folder.openDatabase());
+    QSqlQuery again(DbConn::database);
+    QVERIFY(again.exec(QStringLiteral("select count(*) from table7")));
 }
 
 QTEST_GUILESS_MAIN(TestDbConn)

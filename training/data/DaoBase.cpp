@@ -42,8 +42,25 @@ bool DaoBase::endTransaction()
     return false;
 }
 
+bool DaoBase::connectionReady()
+{
+    if (db.isOpen())
+        return true;
+    errorList.append(QSqlError(QStringLiteral("数据库未打开"), QStringLiteral("database not open"),
+                               QSqlError::ConnectionError));
+    return false;
+}
+
+QSqlError DaoBase::lastError() const
+{
+    const QSqlError own = QSqlQuery::lastError();
+    return own.isValid() || errorList.isEmpty() ? own : errorList.last();
+}
+
 bool DaoBase::exec(const QString &sql)
 {
+    if (!connectionReady())
+        return false;
     const bool ok = QSqlQuery::exec(sql);
     if (!ok)
         errorList.append(lastError());
@@ -52,6 +69,8 @@ bool DaoBase::exec(const QString &sql)
 
 bool DaoBase::execPrepared(const QString &sql, QList<ParamValuePair *> criteria)
 {
+    if (!connectionReady())
+        return false;
     bool ok = prepare(sql);
     if (ok) {
         for (const ParamValuePair *criterion : criteria) {

@@ -39,6 +39,10 @@ public:
 
     QString columnValue(const QString &propertyName);
 
+    // The last statement's error; when the connection was not open, so that
+    // no statement reached the database, the error recorded for that.
+    QSqlError lastError() const;
+
     template<typename T>
     T *recordToObject()
     {
@@ -58,6 +62,7 @@ protected:
     QList<QSqlError> errorList;
 
 private:
+    bool connectionReady();
     QObject *fillNewEntity();
     // Property name / value pairs of every persisted non-key property, in
     // declaration order.

@@ -26,7 +26,12 @@ void DbConn::open()
 
     s_password = ProgramConfig::databasePassword();
     s_ownerThread = QThread::currentThread();
-    database = QSqlDatabase::addDatabase(driverName);
+    // A reopen (tests, restart) keeps the one connection object, so queries
+    // that windows still hold never point at a deleted driver.
+    const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
+    database = QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).driverName() == driverName
+                   ? QSqlDatabase::database(name, false)
+                   : QSqlDatabase::addDatabase(driverName);
     database.setDatabaseName(fileName);
     database.setPassword(s_password);
     if (database.open()) {
@@ -63,11 +68,9 @@ bool DbConn::createFromResource(const QString &path)
 
 void DbConn::close()
 {
-    const QString name = database.connectionName();
+    // Closed, not removed: a query still alive fails cleanly ("database not
+    // open") instead of reaching a deleted driver.
     database.close();
-    database = QSqlDatabase();
-    if (!name.isEmpty())
-        QSqlDatabase::removeDatabase(name);
     s_ownerThread = nullptr;
 }
 

@@ -19,7 +19,7 @@ public:
     // Creates the database file from ":/db/data" when it is missing and opens
     // the default connection. The outcome goes to the debug log only.
     static void open();
-    // Closes and removes the default connection (restart, tests).
+    // Closes the default connection (restart, tests); open() reopens it.
     static void close();
 
     // The default connection on the thread that opened it; elsewhere the
