@@ -152,6 +152,9 @@ void SecretSqlDriver::close()
         result->finalize();
         result->m_db = nullptr;
     }
+    for (sqlite3_stmt *statement : qAsConst(m_idleStatements))
+        sqlite3_finalize(statement);
+    m_idleStatements.clear();
     if (m_db) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -160,6 +163,22 @@ void SecretSqlDriver::close()
         setOpen(false);
         setOpenError(false);
     }
+}
+
+sqlite3_stmt *SecretSqlDriver::takeStatement(const QByteArray &sql)
+{
+    return m_idleStatements.take(sql);
+}
+
+void SecretSqlDriver::returnStatement(const QByteArray &sql, sqlite3_stmt *statement)
+{
+    const int maxIdleStatements = 32;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (!m_db || m_idleStatements.contains(sql) || m_idleStatements.size() >= maxIdleStatements)
+        sqlite3_finalize(statement);
+    else
+        m_idleStatements.insert(sql, statement);
 }
 
 QSqlResult *SecretSqlDriver::createResult() const

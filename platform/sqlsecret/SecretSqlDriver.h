@@ -3,9 +3,12 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <QByteArray>
+#include <QHash>
 #include <QVector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class SecretSqlResult;
 
 // Qt SQL driver "QSQLITESECRET": SQLite files encrypted by SQLCipher.
@@ -48,7 +51,14 @@ private:
 
     bool execSimple(const char *sql, const QString &what, QSqlError::ErrorType type);
 
+    // Idle prepared statements by SQL text: the data layer runs the same few
+    // statements over and over (an insert, then "select max(id)"), and
+    // compiling them anew each time is most of their cost.
+    sqlite3_stmt *takeStatement(const QByteArray &sql);
+    void returnStatement(const QByteArray &sql, sqlite3_stmt *statement);
+
     sqlite3 *m_db = nullptr;
     // Live results, so that close() can finalize their statements first.
     mutable QVector<SecretSqlResult *> m_results;
+    QHash<QByteArray, sqlite3_stmt *> m_idleStatements;
 };

@@ -24,10 +24,13 @@ SecretSqlResult::~SecretSqlResult()
 
 void SecretSqlResult::finalize()
 {
-    if (m_stmt) {
+    if (!m_stmt)
+        return;
+    if (driver() && m_db)
+        m_driver->returnStatement(m_sql, m_stmt);
+    else
         sqlite3_finalize(m_stmt);
-        m_stmt = nullptr;
-    }
+    m_stmt = nullptr;
 }
 
 void SecretSqlResult::clearRows()
@@ -68,8 +71,10 @@ bool SecretSqlResult::prepare(const QString &query)
         return false;
     }
 
-    const QByteArray sql = query.toUtf8();
-    const int rc = sqlite3_prepare_v2(m_db, sql.constData(), sql.size() + 1, &m_stmt, nullptr);
+    m_sql = query.toUtf8();
+    m_stmt = m_driver->takeStatement(m_sql);
+    const int rc = m_stmt ? SQLITE_OK
+                          : sqlite3_prepare_v2(m_db, m_sql.constData(), m_sql.size() + 1, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         setError(QStringLiteral("Unable to prepare statement"), QSqlError::StatementError, rc);
         finalize();
@@ -82,6 +87,13 @@ bool SecretSqlResult::prepare(const QString &query)
         return false;
     }
 
+    buildRecord();
+    return true;
+}
+
+void SecretSqlResult::buildRecord()
+{
+    m_record.clear();
     const int columns = sqlite3_column_count(m_stmt);
     for (int i = 0; i < columns; ++i) {
         QVariant::Type type = QVariant::String;
@@ -100,7 +112,6 @@ bool SecretSqlResult::prepare(const QString &query)
                         table ? QString::fromUtf8(table) : QString());
         m_record.append(field);
     }
-    return true;
 }
 
 bool SecretSqlResult::exec()
@@ -172,9 +183,15 @@ bool SecretSqlResult::exec()
         }
     }
 
-    const int columns = sqlite3_column_count(m_stmt);
-    for (;;) {
+    int columns = sqlite3_column_count(m_stmt);
+    for (bool first = true;; first = false) {
         const int rc = sqlite3_step(m_stmt);
+        if (first && sqlite3_column_count(m_stmt) != columns) {
+            // A statement kept from before a schema change is compiled anew
+            // by its first step; its columns may have changed with it.
+            buildRecord();
+            columns = m_record.count();
+        }
         if (rc == SQLITE_ROW) {
             QVector<QVariant> row(columns);
             for (int c = 0; c < columns; ++c) {

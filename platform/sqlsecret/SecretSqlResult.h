@@ -40,12 +40,14 @@ private:
     friend class SecretSqlDriver;
 
     void finalize();
+    void buildRecord();
     void clearRows();
     void setError(const QString &text, QSqlError::ErrorType type, int code);
 
     SecretSqlDriver *m_driver = nullptr;
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    QByteArray m_sql;
     QSqlRecord m_record;
     QVector<QVector<QVariant>> m_rows;
     int m_rowsAffected = 0;

@@ -38,6 +38,7 @@ private slots:
     void preparedStatementsAndRecords();
     void transactionsCommitAndRollBack();
     void failingCommitReportsFalse();
+    void repeatedStatementSeesSchemaChange();
 
 private:
     QSqlDatabase openDb(const QString &name, const QString &pw, bool create = false);
@@ -232,6 +233,22 @@ void TestSecretSqlDriver::failingCommitReportsFalse()
     QVERIFY(!db.commit());
     QVERIFY(db.lastError().isValid());
     QVERIFY(db.rollback());
+}
+
+void TestSecretSqlDriver::repeatedStatementSeesSchemaChange()
+{
+    QSqlDatabase db = openDb(QStringLiteral("schema"), password, true);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("create table t (a TEXT)")));
+    QVERIFY(q.exec(QStringLiteral("insert into t values('x')")));
+    QVERIFY(q.exec(QStringLiteral("select * from t")));
+    QCOMPARE(q.record().count(), 1);
+    QVERIFY(q.exec(QStringLiteral("alter table t add column b TEXT default 'y'")));
+    // The same text again, now with two columns.
+    QVERIFY(q.exec(QStringLiteral("select * from t")));
+    QCOMPARE(q.record().count(), 2);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString(), QStringLiteral("y"));
 }
 
 QTEST_GUILESS_MAIN(TestSecretSqlDriver)
