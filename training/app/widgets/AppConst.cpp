@@ -24,8 +24,8 @@ namespace {
 
 const char keyWebHost[] = "WEB/Host";
 const char keyForumHost[] = "WEB/ForumHost";
-const char defaultWebHost[] = "www.huimouda.cn";
-const char defaultForumHost[] = "bbs.huimouda.cn";
+const char defaultWebHost[] = "www.redudade.cn";
+const char defaultForumHost[] = "bbs.redudade.cn";
 const char fontFileName[] = "vemodft.dll";
 
 QString hostSetting(const char *key, const char *fallback)
