@@ -97,6 +97,7 @@ private slots:
     void courseRowsCountTheHistory_data();
     void courseRowsCountTheHistory();
     void refreshRebuildsTheRows();
+    void refreshBeforeTheBuildIsNotLost();
     void strip_data();
     void strip();
     void withoutUserEverythingIsEmpty();
@@ -280,6 +281,17 @@ void TestShouYe::refreshRebuildsTheRows()
     QCOMPARE(box->findChildren<QWidget *>(QStringLiteral("courseRow")).size(), 4);
 }
 
+void TestShouYe::refreshBeforeTheBuildIsNotLost()
+{
+    ShouYeWidget early;
+    early.refresh();
+    QTRY_VERIFY(boxOf(&early, QStringLiteral("消除音读")));
+    const QList<CourseRow> rows = rowsOf(boxOf(&early, QStringLiteral("消除音读")));
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.first().count, 3);
+    QVERIFY(early.findChild<TextLabel *>(QStringLiteral("infoLabel"))->text().contains(QStringLiteral("目标：")));
+}
+
 void TestShouYe::strip_data()
 {
     QTest::addColumn<int>("level");
@@ -425,6 +437,8 @@ void TestShouYe::addressValuesArePercentEncodedAndNeverLogged()
 void TestShouYe::failedLoadShowsTheErrorPageAndRetries()
 {
     QWebView *view = statisticsView();
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
     page->loadStatistics();
     QTRY_COMPARE(js(view, QStringLiteral("typeof retry")).toString(), QStringLiteral("function"));
     QVERIFY(!pageShows(view, QStringLiteral("网络异常")));
@@ -438,6 +452,9 @@ void TestShouYe::failedLoadShowsTheErrorPageAndRetries()
     QTRY_VERIFY_WITH_TIMEOUT(js(view, QStringLiteral("typeof window.seen")).toString() == QStringLiteral("undefined")
                                  && pageShows(view, QStringLiteral("网络异常，无法获取训练数据！")),
                              20000);
+    qInstallMessageHandler(previous);
+    for (const QString &message : qAsConst(capturedMessages))
+        QVERIFY2(!message.contains(TrainingFixture::password), qPrintable(message));
     page->resetTabs();
 }
 

@@ -126,6 +126,9 @@ void ShouYeWidget::createCenterWidget()
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     centerWidget->setLayout(layout);
+
+    if (refreshPending)
+        refresh();
 }
 
 void ShouYeWidget::createInfoWidget()
@@ -246,9 +249,11 @@ void ShouYeWidget::createTabWidget()
 
 void ShouYeWidget::refresh()
 {
-    // Before the deferred build there is nothing to rewrite.
-    if (!welcomeLabel)
+    if (!welcomeLabel) {
+        refreshPending = true;
         return;
+    }
+    refreshPending = false;
 
     const User *user = AppConst::currentUser;
     const SpeedLevelTable *record = levelRecord(user);

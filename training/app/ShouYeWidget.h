@@ -23,6 +23,8 @@ public:
     explicit ShouYeWidget(QWidget *parent = nullptr);
     ~ShouYeWidget() override;
 
+    void createCenterWidget() override;
+
     // Rewrites the account strip and rebuilds every course row.
     void refresh();
     // Back to the first tab; the next visit to the statistics tab fetches
@@ -42,7 +44,6 @@ public:
     bool statisticsLoaded = false;
 
 public slots:
-    void createCenterWidget() override;
     void statisticWebviewLoadFinished(bool ok);
     void tabBarChanged(int index);
 
@@ -64,4 +65,6 @@ private:
     LocalWebView *statisticWebView;
     QString loadingHtml;
     QString errorHtml;
+    // A refresh asked for before the page was built runs once it is.
+    bool refreshPending = false;
 };

@@ -23,9 +23,9 @@ public:
     TrainBaseWidget(const char *pageKey, QWidget *parent = nullptr);
     ~TrainBaseWidget() override;
 
-public slots:
     void createCenterWidget() override;
 
+public slots:
     void itemButtonsMouseEnter(int id);
     void itemButtonsClicked(int id);
 
