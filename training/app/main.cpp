@@ -1,26 +1,25 @@
-#include "DbConn.h"
 #include "ProgramConfig.h"
 #include "SecretSqlDriver.h"
+#include "Startup.h"
 #include "TextScrambler.h"
-#include "TrainItemService.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
 
     // The program folder is the working directory of all three programs,
     // whatever folder the trainer was started from.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
-    ProgramConfig::load(QCoreApplication::applicationDirPath());
+    const QString programDir = QCoreApplication::applicationDirPath();
+    QDir::setCurrent(programDir);
+    ProgramConfig::load(programDir);
     TextScrambler::setDefaults(ProgramConfig::scramblerKey(), ProgramConfig::scramblerByte());
-
     SecretSqlDriver::registerDriver();
-    DbConn::open();
-    // The catalogue is rewritten at every start; a failed rewrite keeps the
-    // previous one, so start-up goes on either way.
-    TrainItemService().initTrainItems();
-    return 0;
+
+    Startup startup;
+    if (!startup.run())
+        return 0;
+    return app.exec();
 }

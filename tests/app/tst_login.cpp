@@ -1,0 +1,464 @@
+#include "AppConst.h"
+#include "Article.h"
+#include "ArticleService.h"
+#include "CheckBox.h"
+#include "LoginWindow.h"
+#include "MainWindow.h"
+#include "ScriptedMusicBackend.h"
+#include "ScriptedPrompter.h"
+#include "SpeedLevels.h"
+#include "TempProgramFolder.h"
+#include "TrainingFixture.h"
+#include "User.h"
+#include "UserService.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QMediaPlaylist>
+#include <QPointer>
+#include <QToolTip>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QChar separator(0x1E);
+
+// Stores a user with the given flags and returns its id.
+int storeUser(const QString &account, const QString &password, bool rememberPwd = false, bool autoLogin = false,
+              bool lastLogin = false)
+{
+    const int id = TrainingFixture::addUser(account, password);
+    UserService service;
+    std::unique_ptr<User> user(service.getUserById(id));
+    if (!user)
+        return 0;
+    user->setRememberPwd(rememberPwd);
+    user->setAutoLogin(autoLogin);
+    user->setLastLogin(lastLogin);
+    service.updateUser(user.get());
+    return id;
+}
+
+std::unique_ptr<User> stored(int id)
+{
+    return std::unique_ptr<User>(UserService().getUserById(id));
+}
+
+} // namespace
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void constructionListsAccounts();
+    void refusedLogin_data();
+    void refusedLogin();
+    void accountCheckSaysItIsNotAvailable();
+    void successfulLogin();
+    void loginKeepsOtherUsersAutoLoginMark();
+    void blankMusicListGetsDefaults();
+    void userWithoutOwnArticlesLosesTheOption();
+    void accountChangeRestoresChoices_data();
+    void accountChangeRestoresChoices();
+    void autoLoginBoxChecksRememberBox();
+    void performAutoLoginUsesStoredPassword();
+    void performAutoLoginWithoutMarkedUserDoesNothing();
+    void adminCode_data();
+    void adminCode();
+
+private:
+    void makeWindows();
+    void enter(const QString &account, const QString &password);
+
+    QTranslator m_translator;
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    QPointer<MainWindow> m_main;
+    QPointer<LoginWindow> m_login;
+    User *m_previousUser = nullptr;
+};
+
+void TestLogin::initTestCase()
+{
+    ScriptedMusicBackend::install();
+    QVERIFY(m_translator.load(QStringLiteral(":/qm/Training_zh")));
+    QCoreApplication::installTranslator(&m_translator);
+    initSpeedLevels();
+    m_previousUser = AppConst::currentUser;
+}
+
+void TestLogin::init()
+{
+    m_folder = std::make_unique<TempProgramFolder>();
+    QVERIFY(m_folder->openDatabase());
+    QVERIFY(TrainingFixture::writeCatalogue());
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    AppConst::superAdminMode = false;
+    AppConst::sessionLength = 0;
+    AppConst::currentUser = m_previousUser;
+    ScriptedMusicBackend::reset();
+}
+
+void TestLogin::cleanup()
+{
+    delete m_login;
+    delete m_main;
+    AppConst::loginWindow = nullptr;
+    AppConst::mainWindow = nullptr;
+    AppConst::currentUser = m_previousUser;
+    QToolTip::hideText();
+    m_prompter.reset();
+    m_folder.reset();
+}
+
+void TestLogin::makeWindows()
+{
+    m_login = new LoginWindow;
+    m_main = new MainWindow;
+    AppConst::loginWindow = m_login;
+    AppConst::mainWindow = m_main;
+    m_login->show();
+    QCoreApplication::processEvents();
+}
+
+void TestLogin::enter(const QString &account, const QString &password)
+{
+    m_login->accountCombo->setEditText(account);
+    m_login->passwordEdit->setText(password);
+}
+
+void TestLogin::constructionListsAccounts()
+{
+    storeUser(QStringLiteral("first"), QStringLiteral("p1"));
+    storeUser(QStringLiteral("second"), QStringLiteral("p2"), true, false, true);
+    storeUser(QStringLiteral("third"), QStringLiteral("p3"));
+    makeWindows();
+
+    QComboBox *combo = m_login->accountCombo;
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemText(0), QStringLiteral("first"));
+    // The last user to log in is preselected, with the remembered password.
+    QCOMPARE(combo->currentText(), QStringLiteral("second"));
+    QCOMPARE(m_login->passwordEdit->text(), QStringLiteral("p2"));
+    QVERIFY(m_login->rememberPwdBox->isChecked());
+    QCOMPARE(m_login->passwordEdit->echoMode(), QLineEdit::Password);
+    QCOMPARE(m_login->size(), QSize(386, 310));
+    QVERIFY(!m_login->findChild<QLabel *>(QStringLiteral("adminModeLabel"))->isVisibleTo(m_login));
+    QCOMPARE(m_login->findChild<QLabel *>(QStringLiteral("versionLabel"))->text(), QStringLiteral("版本：2.3.0"));
+
+    const QString registerLink = m_login->findChild<QLabel *>(QStringLiteral("registerLink"))->text();
+    QVERIFY2(registerLink.contains(QStringLiteral("/userregister.aspx?FromURL=http%3A%2F%2F")), qPrintable(registerLink));
+    QVERIFY(registerLink.contains(QStringLiteral("%2F%3Fsoft&amp;EnterURL=http%3A%2F%2F")));
+    QVERIFY(registerLink.contains(QStringLiteral(">注册帐号</span>")));
+    const QString findLink = m_login->findChild<QLabel *>(QStringLiteral("findPasswordLink"))->text();
+    QVERIFY(findLink.contains(QStringLiteral("/ZidudUzuDede/findpwd.aspx'")));
+    QVERIFY(findLink.contains(QStringLiteral(">找回密码</span>")));
+}
+
+void TestLogin::refusedLogin_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("currentAccount");
+
+    QTest::newRow("empty account") << QStringLiteral("   ") << QStringLiteral("pw")
+                                   << QStringLiteral("<font color='red'>请输入帐号后再登录！</font>")
+                                   << QStringLiteral("(default)");
+    QTest::newRow("empty password") << QStringLiteral("trainee") << QString()
+                                    << QStringLiteral("<font color='red'>请输入密码后再登录！</font>")
+                                    << QStringLiteral("(default)");
+    QTest::newRow("wrong password") << QStringLiteral("trainee") << QStringLiteral("PW")
+                                    << QStringLiteral("<font color='red'>帐号密码不匹配，登录失败！</font>")
+                                    << QStringLiteral("trainee");
+    QTest::newRow("unknown account") << QStringLiteral("nobody") << QStringLiteral("pw") << QString()
+                                     << QStringLiteral("(null)");
+}
+
+void TestLogin::refusedLogin()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(QString, tip);
+    QFETCH(QString, currentAccount);
+
+    const int id = storeUser(QStringLiteral("trainee"), QStringLiteral("pw"));
+    makeWindows();
+    enter(account, password);
+    if (tip.isEmpty())
+        m_prompter->answer(QStringLiteral("否"));
+    m_login->login();
+
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+    QString shownAccount = QStringLiteral("(null)");
+    if (User *user = AppConst::currentUser)
+        shownAccount = user->id() == 0 ? QStringLiteral("(default)") : user->account();
+    QCOMPARE(shownAccount, currentAccount);
+    if (tip.isEmpty()) {
+        QCOMPARE(m_prompter->messages().size(), 1);
+        const Prompter::Message question = m_prompter->messages().first();
+        QCOMPARE(question.title, QStringLiteral("温馨提示"));
+        QCOMPARE(question.text, QStringLiteral("该训练帐号目前为无效帐号，不能登录训练系统！\n要使帐号生效，必须进行“核对更新帐号”。\n"
+                                               "您确定要“核对更新帐号”吗？"));
+        QCOMPARE(question.buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+        QCOMPARE(question.defaultButton, 0);
+        QCOMPARE(question.escapeButton, -1);
+    } else {
+        QVERIFY(m_prompter->messages().isEmpty());
+    }
+    // Nothing was stored, nothing shown; the fields keep what was typed.
+    QVERIFY(!stored(id)->lastLogin());
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(m_login->isVisible());
+    QCOMPARE(m_login->passwordEdit->text(), password);
+    QCOMPARE(AppConst::sessionLength, 0);
+    QVERIFY(ScriptedMusicBackend::playAttempts().isEmpty());
+}
+
+void TestLogin::accountCheckSaysItIsNotAvailable()
+{
+    makeWindows();
+    enter(QStringLiteral("newcomer"), QStringLiteral("pw"));
+    m_prompter->answer(QStringLiteral("是"));
+    m_prompter->answer(QStringLiteral("确定"));
+    m_login->login();
+
+    QCOMPARE(m_prompter->messages().size(), 2);
+    const Prompter::Message note = m_prompter->messages().at(1);
+    QCOMPARE(note.icon, Prompter::Information);
+    QCOMPARE(note.parent, m_login.data());
+    QVERIFY(note.text.contains(QStringLiteral("核对更新帐号")));
+    QVERIFY2(!note.text.contains(QStringLiteral("网络")) && !note.text.contains(QStringLiteral("失败")),
+             qPrintable(note.text));
+    QVERIFY(!AppConst::currentUser);
+    QVERIFY(m_login->isVisible());
+}
+
+void TestLogin::successfulLogin()
+{
+    const int other = storeUser(QStringLiteral("other"), QStringLiteral("x"), true, true, true);
+    const int id = storeUser(QStringLiteral("trainee"), QStringLiteral("pw"));
+    std::unique_ptr<User> user = stored(id);
+    user->setSkinIndex(3);
+    user->setMusicIndex(2);
+    UserService().updateUser(user.get());
+    makeWindows();
+
+    enter(QStringLiteral(" trainee "), QStringLiteral("pw"));
+    QTest::mouseClick(m_login->autoLoginBox, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(m_login->rememberPwdBox->isChecked());
+    QTest::mouseClick(m_login->findChild<QWidget *>(QStringLiteral("loginButton")), Qt::LeftButton);
+
+    QVERIFY(m_prompter->messages().isEmpty());
+    QVERIFY(AppConst::currentUser);
+    QCOMPARE(AppConst::currentUser->id(), id);
+    const std::unique_ptr<User> after = stored(id);
+    QVERIFY(after->lastLogin());
+    QVERIFY(after->rememberPwd());
+    QVERIFY(after->autoLogin());
+    // The marks move from the other user to this one.
+    QVERIFY(!stored(other)->lastLogin());
+    QVERIFY(!stored(other)->autoLogin());
+
+    QCOMPARE(AppConst::sessionLength, 120000);
+    QCOMPARE(AppConst::skinImage(), QStringLiteral(":/skin/green"));
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!m_login->isVisible());
+    QVERIFY(m_login);
+
+    // The default music, from the program folder, starting at the stored track.
+    QCOMPARE(after->myMusics(), LoginWindow::defaultMusics().join(separator));
+    QCOMPARE(m_main->playlist->mediaCount(), 5);
+    const QString third = QDir(m_folder->path()).absoluteFilePath(LoginWindow::defaultMusics().at(2));
+    QCOMPARE(m_main->playlist->media(2).request().url().toLocalFile(), third);
+    QCOMPARE(m_main->playlist->currentIndex(), 2);
+    QVERIFY(!ScriptedMusicBackend::playAttempts().isEmpty());
+    QCOMPARE(ScriptedMusicBackend::playAttempts().first(), third);
+}
+
+void TestLogin::loginKeepsOtherUsersAutoLoginMark()
+{
+    const int other = storeUser(QStringLiteral("other"), QStringLiteral("x"), true, true);
+    const int id = storeUser(QStringLiteral("trainee"), QStringLiteral("pw"), true, true);
+    makeWindows();
+    enter(QStringLiteral("trainee"), QStringLiteral("pw"));
+    m_login->autoLoginBox->setChecked(false);
+    m_login->rememberPwdBox->setChecked(false);
+    m_login->login();
+
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!stored(id)->autoLogin());
+    QVERIFY(!stored(id)->rememberPwd());
+    QVERIFY(stored(other)->autoLogin());
+}
+
+void TestLogin::blankMusicListGetsDefaults()
+{
+    const int id = storeUser(QStringLiteral("trainee"), QStringLiteral("pw"));
+    std::unique_ptr<User> user = stored(id);
+    user->setMyMusics(QStringLiteral("  "));
+    user->setMusicDisabled(true);
+    UserService().updateUser(user.get());
+    makeWindows();
+    enter(QStringLiteral("trainee"), QStringLiteral("pw"));
+    m_login->login();
+
+    QCOMPARE(stored(id)->myMusics(), LoginWindow::defaultMusics().join(separator));
+    QCOMPARE(m_main->playlist->mediaCount(), 5);
+    // Switched off: the list is ready but nothing plays.
+    QVERIFY(ScriptedMusicBackend::playAttempts().isEmpty());
+    QCOMPARE(m_main->player->state(), QMediaPlayer::StoppedState);
+}
+
+void TestLogin::userWithoutOwnArticlesLosesTheOption()
+{
+    const int id = storeUser(QStringLiteral("trainee"), QStringLiteral("pw"));
+    const int withArticles = storeUser(QStringLiteral("writer"), QStringLiteral("pw"));
+    TrainingFixture::addArticle(withArticles, QStringLiteral("自选类"), QStringLiteral("我的文章"), 0, 0,
+                                QStringLiteral("标题"));
+    for (int uid : {id, withArticles}) {
+        std::unique_ptr<User> user = stored(uid);
+        user->setSelfArticle(true);
+        UserService().updateUser(user.get());
+    }
+
+    makeWindows();
+    enter(QStringLiteral("trainee"), QStringLiteral("pw"));
+    m_login->login();
+    QVERIFY(!stored(id)->selfArticle());
+
+    delete m_login;
+    delete m_main;
+    makeWindows();
+    enter(QStringLiteral("writer"), QStringLiteral("pw"));
+    m_login->login();
+    QVERIFY(m_main->isVisible());
+    QVERIFY(stored(withArticles)->selfArticle());
+}
+
+void TestLogin::accountChangeRestoresChoices_data()
+{
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<bool>("autoLogin");
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("remembered") << true << false << QStringLiteral("pw");
+    QTest::newRow("remembered, automatic") << true << true << QStringLiteral("pw");
+    QTest::newRow("automatic only") << false << true << QString();
+    QTest::newRow("neither") << false << false << QString();
+}
+
+void TestLogin::accountChangeRestoresChoices()
+{
+    QFETCH(bool, remember);
+    QFETCH(bool, autoLogin);
+    QFETCH(QString, password);
+
+    storeUser(QStringLiteral("trainee"), QStringLiteral("pw"), remember, autoLogin);
+    makeWindows();
+    m_login->passwordEdit->setText(QStringLiteral("typed"));
+    m_login->rememberPwdBox->setChecked(true);
+    m_login->accountCombo->setEditText(QStringLiteral("trainee "));
+
+    QCOMPARE(m_login->rememberPwdBox->isChecked(), remember);
+    QCOMPARE(m_login->autoLoginBox->isChecked(), autoLogin);
+    QCOMPARE(m_login->passwordEdit->text(), password);
+
+    m_login->accountCombo->setEditText(QStringLiteral("somebody else"));
+    QVERIFY(!m_login->rememberPwdBox->isChecked());
+    QVERIFY(!m_login->autoLoginBox->isChecked());
+    QVERIFY(m_login->passwordEdit->text().isEmpty());
+}
+
+void TestLogin::autoLoginBoxChecksRememberBox()
+{
+    makeWindows();
+    QTest::mouseClick(m_login->autoLoginBox, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(m_login->autoLoginBox->isChecked());
+    QVERIFY(m_login->rememberPwdBox->isChecked());
+    QCOMPARE(QToolTip::text(), QStringLiteral("<font color='red'>请勿在公用电脑上使用“自动登录”！</font>"));
+
+    // Unchecking the remember box afterwards is allowed.
+    QTest::mouseClick(m_login->rememberPwdBox, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!m_login->rememberPwdBox->isChecked());
+    QVERIFY(m_login->autoLoginBox->isChecked());
+    QTest::mouseClick(m_login->rememberPwdBox, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(QToolTip::text(), QStringLiteral("<font color='red'>请勿在公用电脑上使用“记住密码”！</font>"));
+}
+
+void TestLogin::performAutoLoginUsesStoredPassword()
+{
+    storeUser(QStringLiteral("first"), QStringLiteral("p1"), true, false, true);
+    // Marked for automatic login without a remembered password.
+    const int id = storeUser(QStringLiteral("auto"), QStringLiteral("secret"), false, true);
+    makeWindows();
+    QCOMPARE(m_login->accountCombo->currentText(), QStringLiteral("first"));
+
+    m_login->performAutoLogin();
+    QVERIFY(AppConst::currentUser);
+    QCOMPARE(AppConst::currentUser->id(), id);
+    QVERIFY(m_main->isVisible());
+    QVERIFY(!m_login->isVisible());
+    QVERIFY(stored(id)->autoLogin());
+    QVERIFY(stored(id)->lastLogin());
+}
+
+void TestLogin::performAutoLoginWithoutMarkedUserDoesNothing()
+{
+    storeUser(QStringLiteral("first"), QStringLiteral("p1"), true);
+    makeWindows();
+    m_login->performAutoLogin();
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(m_login->isVisible());
+    QVERIFY(m_prompter->messages().isEmpty());
+    QCOMPARE(AppConst::currentUser, m_previousUser);
+}
+
+void TestLogin::adminCode_data()
+{
+    QTest::addColumn<QVariant>("setting");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<bool>("adminMode");
+
+    QTest::newRow("shipped code") << QVariant() << QStringLiteral("-qado-20110905-") << true;
+    QTest::newRow("shipped code, blanks") << QVariant() << QStringLiteral(" -qado-20110905- ") << true;
+    QTest::newRow("other case") << QVariant() << QStringLiteral("-QADO-20110905-") << false;
+    QTest::newRow("changed code") << QVariant(QStringLiteral("admin#1")) << QStringLiteral("admin#1") << true;
+    QTest::newRow("changed code, old one") << QVariant(QStringLiteral("admin#1"))
+                                           << QStringLiteral("-qado-20110905-") << false;
+}
+
+void TestLogin::adminCode()
+{
+    QFETCH(QVariant, setting);
+    QFETCH(QString, account);
+    QFETCH(bool, adminMode);
+
+    if (setting.isValid())
+        AppConst::setConfigValue(QStringLiteral("LOGIN/AdminCode"), setting);
+    makeWindows();
+    enter(account, QStringLiteral("pw"));
+    m_prompter->answer(QStringLiteral("否"));
+    m_login->login();
+
+    QCOMPARE(AppConst::superAdminMode, adminMode);
+    QCOMPARE(m_login->findChild<QLabel *>(QStringLiteral("adminModeLabel"))->isVisibleTo(m_login), adminMode);
+    // The code is then looked up like any account: not stored, so the
+    // question about the account check follows.
+    QCOMPARE(m_prompter->messages().size(), 1);
+    QVERIFY(!AppConst::currentUser);
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,238 @@
+#include "AppConst.h"
+#include "Clock.h"
+#include "LoginWindow.h"
+#include "MainWindow.h"
+#include "ProgramConfig.h"
+#include "ScriptedMusicBackend.h"
+#include "ScriptedPrompter.h"
+#include "SecretSqlDriver.h"
+#include "Startup.h"
+#include "TempProgramFolder.h"
+#include "TextScrambler.h"
+#include "TrainItem.h"
+#include "TrainItemService.h"
+#include "TrainingFixture.h"
+#include "User.h"
+#include "UserService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+#include <QWebSettings>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Busy waits take no time: they process the pending events once and note
+// how long they were asked to wait.
+class ImmediateClock : public Clock
+{
+public:
+    void waitProcessingEvents(int ms) override
+    {
+        waits << ms;
+        QCoreApplication::processEvents();
+    }
+
+    QList<int> waits;
+};
+
+// An updater stand-in that notes each start with its arguments.
+void writeUpdater(const QString &dir)
+{
+    QFile script(QDir(dir).filePath(QStringLiteral("Update")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"start $*\" >> updater-starts.txt\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+QStringList updaterStarts(const QString &dir)
+{
+    QFile file(QDir(dir).filePath(QStringLiteral("updater-starts.txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The trainer's start-up in a process of its own, on the program folder
+// `dir`: prints "READY" once the login window is shown and then runs the
+// event loop, or prints the messages it showed when it was refused.
+int runInstance(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString dir = QString::fromLocal8Bit(argv[2]);
+    QDir::setCurrent(dir);
+    ProgramConfig::load(dir);
+    TextScrambler::setDefaults(ProgramConfig::scramblerKey(), ProgramConfig::scramblerByte());
+    SecretSqlDriver::registerDriver();
+    ScriptedMusicBackend::install();
+    ImmediateClock clock;
+    Clock::install(&clock);
+    ScriptedPrompter prompter;
+    prompter.answer(QStringLiteral("确定"));
+
+    Startup startup;
+    const bool running = startup.run();
+    QTextStream out(stdout);
+    out.setCodec("UTF-8");
+    QStringList waits;
+    for (int ms : clock.waits)
+        waits << QString::number(ms);
+    out << "WAITS|" << waits.join(QLatin1Char(',')) << '\n';
+    if (!running) {
+        for (const Prompter::Message &message : prompter.messages()) {
+            out << "MESSAGE|" << message.title << '|' << message.text << '|'
+                << (message.parent ? message.parent->metaObject()->className() : "none") << '|'
+                << message.buttons.join(QLatin1Char(',')) << '\n';
+        }
+        return 0;
+    }
+    out << "READY\n";
+    out.flush();
+    return app.exec();
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void applicationPointSize_data();
+    void applicationPointSize();
+    void startupLogsStoredUserInAutomatically();
+    void secondInstanceIsRefused();
+};
+
+void TestStartup::initTestCase()
+{
+    ScriptedMusicBackend::install();
+}
+
+void TestStartup::applicationPointSize_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("points");
+
+    QTest::newRow("96 dpi") << 1.0 << 10;
+    QTest::newRow("120 dpi") << 1.25 << 8;
+    QTest::newRow("144 dpi: truncated, not rounded") << 1.5 << 6;
+    QTest::newRow("192 dpi") << 2.0 << 5;
+    QTest::newRow("72 dpi") << 0.75 << 13;
+}
+
+void TestStartup::applicationPointSize()
+{
+    QFETCH(double, scale);
+    QFETCH(int, points);
+    QCOMPARE(Startup::applicationPointSize(scale), points);
+}
+
+void TestStartup::startupLogsStoredUserInAutomatically()
+{
+    TempProgramFolder folder;
+    QVERIFY(folder.openDatabase());
+    const int id = TrainingFixture::addUser(QStringLiteral("trainee"), QStringLiteral("pw"));
+    {
+        UserService service;
+        std::unique_ptr<User> user(service.getUserById(id));
+        user->setAutoLogin(true);
+        user->setSkinIndex(4);
+        QVERIFY(service.updateUser(user.get()));
+    }
+    folder.closeDatabase();
+    writeUpdater(folder.path());
+
+    ImmediateClock clock;
+    Clock::install(&clock);
+    ScriptedPrompter prompter;
+    {
+        Startup startup;
+        QVERIFY(startup.run());
+        QCOMPARE(clock.waits, (QList<int>{2000, 1000}));
+
+        auto *login = qobject_cast<LoginWindow *>(AppConst::loginWindow);
+        auto *main = qobject_cast<MainWindow *>(AppConst::mainWindow);
+        QVERIFY(login && main);
+        QVERIFY(login->isVisible());
+        // Built under skin 0, whatever the stored user chose.
+        QVERIFY(!main->isVisible());
+        QCOMPARE(AppConst::skinImage(), QStringLiteral(":/skin/blue"));
+        QCOMPARE(AppConst::applicationName(), QStringLiteral("慧眸达速读记忆训练系统"));
+        QCOMPARE(QApplication::font().pointSize(), Startup::applicationPointSize(AppConst::dpiScale()));
+        QCOMPARE(AppConst::speedLevels.size(), 63);
+        std::unique_ptr<TrainItem> root(TrainItemService().getByName(QStringLiteral("速读训练")));
+        QVERIFY(root);
+
+        QWebSettings *web = QWebSettings::globalSettings();
+        QVERIFY(web->testAttribute(QWebSettings::JavascriptEnabled));
+        QVERIFY(!web->testAttribute(QWebSettings::PluginsEnabled));
+        QVERIFY(!web->testAttribute(QWebSettings::DeveloperExtrasEnabled));
+
+        // The automatic login runs from the event loop, 100 ms after the show.
+        QTRY_VERIFY(main->isVisible());
+        QVERIFY(!login->isVisible());
+        QVERIFY(AppConst::currentUser);
+        QCOMPARE(AppConst::currentUser->id(), id);
+        QCOMPARE(AppConst::skinImage(), QStringLiteral(":/skin/red"));
+        QVERIFY(prompter.messages().isEmpty());
+        QTRY_COMPARE(updaterStarts(folder.path()), QStringList{QStringLiteral("start check")});
+
+        delete login;
+        delete main;
+        AppConst::loginWindow = nullptr;
+        AppConst::mainWindow = nullptr;
+    }
+    Clock::install(nullptr);
+}
+
+void TestStartup::secondInstanceIsRefused()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUpdater(dir.path());
+    const QStringList arguments{QStringLiteral("--instance"), dir.path()};
+
+    QProcess first;
+    first.start(QCoreApplication::applicationFilePath(), arguments);
+    QVERIFY(first.waitForStarted());
+    QByteArray firstOutput;
+    QTRY_VERIFY_WITH_TIMEOUT((firstOutput += first.readAllStandardOutput()).contains("READY\n"), 30000);
+    QTRY_COMPARE(updaterStarts(dir.path()), QStringList{QStringLiteral("start check")});
+
+    QProcess second;
+    second.start(QCoreApplication::applicationFilePath(), arguments);
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(second.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The message sits over the splash, shown after the first wait; no
+    // later step ran.
+    QCOMPARE(lines, (QStringList{QStringLiteral("WAITS|2000"),
+                                 QStringLiteral("MESSAGE|温馨提示|您已经启动了一个训练软件，不能重复启动！|QSplashScreen|确定")}));
+
+    first.terminate();
+    QVERIFY(first.waitForFinished(30000));
+    // Only the first instance started the updater.
+    QCOMPARE(updaterStarts(dir.path()), QStringList{QStringLiteral("start check")});
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--instance") == 0)
+        return runInstance(argc, argv);
+    QApplication app(argc, argv);
+    TestStartup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"

@@ -1,0 +1,381 @@
+#include "LoginWindow.h"
+
+#include "AppConst.h"
+#include "Article.h"
+#include "ArticleService.h"
+#include "CheckBox.h"
+#include "MainWindow.h"
+#include "Prompter.h"
+#include "PushButton3.h"
+#include "TextLabel.h"
+#include "User.h"
+#include "UserService.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QMediaPlaylist>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const char adminCodeKey[] = "LOGIN/AdminCode";
+const char defaultAdminCode[] = "-qado-20110905-";
+const QChar recordSeparator(0x1E);
+
+QString linkHtml(const QString &url, const QString &text)
+{
+    return QStringLiteral("<a style='text-decoration:none' href='%1'><span style='color:white;'>%2</span></a>")
+        .arg(url.toHtmlEscaped(), text.toHtmlEscaped());
+}
+
+QString registerUrl()
+{
+    const QByteArray from = QUrl::toPercentEncoding(AppConst::websiteUrl());
+    return QStringLiteral("http://%1/userregister.aspx?FromURL=%2&EnterURL=%2")
+        .arg(AppConst::webHost(), QString::fromLatin1(from));
+}
+
+QString findPasswordUrl()
+{
+    return QStringLiteral("http://%1/ZidudUzuDede/findpwd.aspx").arg(AppConst::webHost());
+}
+
+TextLabel *linkLabel(const QString &html, const QString &name)
+{
+    auto *label = new TextLabel(html, 10, QStringLiteral("#FFFFFF"), 50);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::RichText);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    label->setOpenExternalLinks(true);
+    return label;
+}
+
+} // namespace
+
+LoginWindow::LoginWindow(QWidget *parent)
+    : BaseSimpleWindow(parent, false)
+{
+    userService = std::make_unique<UserService>();
+    closeMode = 2;
+    maximizeAllowed = false;
+
+    setTitleText(AppConst::applicationName() + QStringLiteral(" — ") + tr("login"));
+    showCloseButtonOnly();
+    setFixedSizeWithinScreen(386, 310);
+
+    accountCombo = new QComboBox;
+    accountCombo->setObjectName(QStringLiteral("accountCombo"));
+    accountCombo->setStyleSheet(QStringLiteral("color:black;"));
+    accountCombo->setEditable(true);
+    accountCombo->setFixedWidth(180);
+    accountCombo->lineEdit()->setPlaceholderText(tr("input account"));
+    connect(accountCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { accountChanged(accountCombo->itemText(index)); });
+    connect(accountCombo, &QComboBox::editTextChanged, this, &LoginWindow::accountChanged);
+    connect(accountCombo->lineEdit(), &QLineEdit::returnPressed, this, &LoginWindow::accountPressReturn);
+
+    passwordEdit = new QLineEdit;
+    passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
+    passwordEdit->setStyleSheet(QStringLiteral("color:black;"));
+    passwordEdit->setFixedWidth(180);
+    passwordEdit->setPlaceholderText(tr("input password"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    connect(passwordEdit, &QLineEdit::returnPressed, this, &LoginWindow::login);
+
+    TextLabel *registerLink = linkLabel(linkHtml(registerUrl(), tr("register account")), QStringLiteral("registerLink"));
+    TextLabel *findPasswordLink =
+        linkLabel(linkHtml(findPasswordUrl(), tr("find password")), QStringLiteral("findPasswordLink"));
+
+    rememberPwdBox = new CheckBox(tr("remember password"));
+    rememberPwdBox->setObjectName(QStringLiteral("rememberPwdBox"));
+    rememberPwdBox->setStyleSheet(QStringLiteral("color:#1090ed;"));
+    rememberPwdBox->setFixedWidth(100);
+    connect(rememberPwdBox, &CheckBox::clicked, this, &LoginWindow::clickRememberPwd);
+    autoLoginBox = new CheckBox(tr("auto login"));
+    autoLoginBox->setObjectName(QStringLiteral("autoLoginBox"));
+    autoLoginBox->setStyleSheet(QStringLiteral("color:#1090ed;"));
+    connect(autoLoginBox, &CheckBox::clicked, this, &LoginWindow::clickAutoLogin);
+
+    auto *loginButton = new PushButton3(QSize(75, 25), tr("btnlogin"), 10, QStringLiteral("black"));
+    loginButton->setObjectName(QStringLiteral("loginButton"));
+    loginButton->setDefault(true);
+    connect(loginButton, &PushButton3::clicked, this, &LoginWindow::login);
+
+    auto *versionLabel = new TextLabel(tr("version") + QStringLiteral("：") + AppConst::version(), 10,
+                                       QStringLiteral("#bababa"), 50);
+    versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    versionLabel->setContentsMargins(0, 0, 10, 0);
+
+    adminModeLabel = new TextLabel(QStringLiteral("＝＝超管模式＝＝"), 11, QStringLiteral("#FF0000"), 75);
+    adminModeLabel->setObjectName(QStringLiteral("adminModeLabel"));
+    adminModeLabel->setVisible(AppConst::superAdminMode);
+
+    auto *accountRow = new QHBoxLayout;
+    accountRow->addWidget(accountCombo);
+    accountRow->addStretch();
+    accountRow->addWidget(registerLink);
+    accountRow->setContentsMargins(0, 70, 0, 10);
+    auto *passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(passwordEdit);
+    passwordRow->addStretch();
+    passwordRow->addWidget(findPasswordLink);
+    passwordRow->setContentsMargins(0, 0, 0, 10);
+    auto *boxRow = new QHBoxLayout;
+    boxRow->addWidget(rememberPwdBox);
+    boxRow->addWidget(autoLoginBox);
+    auto *formColumn = new QVBoxLayout;
+    formColumn->addLayout(accountRow);
+    formColumn->addLayout(passwordRow);
+    formColumn->addLayout(boxRow);
+    formColumn->addStretch();
+    formColumn->setContentsMargins(85, 0, 10, 0);
+    auto *formRow = new QHBoxLayout;
+    formRow->addLayout(formColumn);
+    formRow->setContentsMargins(20, 0, 0, 0);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    buttonRow->addWidget(loginButton);
+    buttonRow->setContentsMargins(85, 20, 85, 10);
+
+    auto *bottomRow = new QHBoxLayout;
+    bottomRow->addWidget(adminModeLabel);
+    bottomRow->addStretch();
+    bottomRow->addWidget(versionLabel);
+
+    contentLayout->addLayout(formRow);
+    contentLayout->addLayout(buttonRow);
+    contentLayout->addStretch();
+    contentLayout->addLayout(bottomRow);
+    contentLayout->setSpacing(0);
+    contentLayout->setContentsMargins(0, 0, 0, 5);
+
+    const QList<User *> users = userService->listUsers();
+    int lastLoginIndex = -1;
+    for (User *user : users) {
+        accountCombo->addItem(user->account());
+        if (user->lastLogin())
+            lastLoginIndex = accountCombo->count() - 1;
+    }
+    qDeleteAll(users);
+    if (lastLoginIndex >= 0)
+        accountCombo->setCurrentIndex(lastLoginIndex);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->geometry();
+        move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
+    }
+
+    articleService = std::make_unique<ArticleService>();
+}
+
+LoginWindow::~LoginWindow()
+{
+    // The current user may be one of the records this window owns.
+    if (AppConst::currentUser && AppConst::currentUser->parent() == this)
+        AppConst::currentUser = nullptr;
+}
+
+QString LoginWindow::adminCode()
+{
+    const QVariant value = AppConst::configValue(QString::fromLatin1(adminCodeKey));
+    return value.isValid() ? value.toString() : QString::fromLatin1(defaultAdminCode);
+}
+
+const QStringList &LoginWindow::defaultMusics()
+{
+    static const QStringList musics{QStringLiteral("resource/music/a脑波音乐.wma"),
+                                    QStringLiteral("resource/music/爱的协奏曲（巴赫）.wma"),
+                                    QStringLiteral("resource/music/梦幻曲舒曼.wma"),
+                                    QStringLiteral("resource/music/史上最优美钢琴小品2.wma"),
+                                    QStringLiteral("resource/music/世界名曲-巴赫 - g大调小步舞曲7.wma")};
+    return musics;
+}
+
+void LoginWindow::showAndAutoLogin()
+{
+    showAndActivate();
+    QTimer::singleShot(100, this, &LoginWindow::performAutoLogin);
+}
+
+void LoginWindow::startAccountCheck()
+{
+    // The account check with the web service is not part of this version;
+    // say so instead of pretending that the network failed.
+    Prompter::information(this, QStringLiteral("温馨提示"),
+                          QStringLiteral("本版本暂不提供“核对更新帐号”功能，无法从服务器取得该训练帐号。"));
+}
+
+void LoginWindow::login()
+{
+    const QString account = accountCombo->currentText().trimmed();
+    if (account == adminCode()) {
+        AppConst::superAdminMode = true;
+        adminModeLabel->show();
+    }
+    if (account.isEmpty()) {
+        showTip(accountCombo, QPoint(0, 0), QStringLiteral("<font color='red'>请输入帐号后再登录！</font>"));
+        return;
+    }
+    const QString password = passwordEdit->text();
+    if (password.isEmpty()) {
+        showTip(passwordEdit, QPoint(0, 0), QStringLiteral("<font color='red'>请输入密码后再登录！</font>"));
+        return;
+    }
+
+    setCurrentUser(userService->getUserByAccount(accountCombo->currentText()));
+    User *user = AppConst::currentUser;
+    if (!user) {
+        const int answer = Prompter::ask(
+            this, Prompter::Question, QStringLiteral("温馨提示"),
+            QStringLiteral("该训练帐号目前为无效帐号，不能登录训练系统！\n要使帐号生效，必须进行“核对更新帐号”。\n"
+                           "您确定要“核对更新帐号”吗？"),
+            {Prompter::yesText, Prompter::noText}, 0);
+        if (answer != 1)
+            startAccountCheck();
+        return;
+    }
+    if (password != user->password()) {
+        showTip(passwordEdit, QPoint(0, 0), QStringLiteral("<font color='red'>帐号密码不匹配，登录失败！</font>"));
+        return;
+    }
+
+    userService->setLastLoginUser(user);
+    user->setLastLogin(true);
+    user->setRememberPwd(rememberPwdBox->isChecked());
+    user->setAutoLogin(autoLoginBox->isChecked());
+    userService->updateUser(user);
+    if (autoLoginBox->isChecked())
+        userService->setAutoLoginUser(user);
+
+    if (user->myMusics().trimmed().isEmpty()) {
+        user->setMyMusics(defaultMusics().join(recordSeparator));
+        userService->updateUser(user);
+    }
+    fillPlaylist(user);
+
+    AppConst::sessionLength = 120000;
+    AppConst::applySkin();
+
+    if (auto *mainWindow = qobject_cast<MainWindow *>(AppConst::mainWindow)) {
+        mainWindow->refreshAccountInfo();
+        mainWindow->showAndActivate();
+        mainWindow->showHomePage();
+    }
+    hide();
+
+    const QList<Article *> ownArticles = articleService->getSelfArticles(user, true);
+    if (ownArticles.isEmpty()) {
+        user->setSelfArticle(false);
+        userService->updateUser(user);
+    }
+    qDeleteAll(ownArticles);
+}
+
+void LoginWindow::clickRememberPwd(bool checked)
+{
+    if (checked)
+        showTip(rememberPwdBox, QPoint(0, -60),
+                QStringLiteral("<font color='red'>请勿在公用电脑上使用“记住密码”！</font>"));
+}
+
+void LoginWindow::clickAutoLogin(bool checked)
+{
+    if (!checked)
+        return;
+    showTip(autoLoginBox, QPoint(0, -60), QStringLiteral("<font color='red'>请勿在公用电脑上使用“自动登录”！</font>"));
+    rememberPwdBox->setChecked(true);
+}
+
+void LoginWindow::accountChanged(const QString &curAccount)
+{
+    passwordEdit->clear();
+    rememberPwdBox->setChecked(false);
+    autoLoginBox->setChecked(false);
+    std::unique_ptr<User> user(userService->getUserByAccount(curAccount.trimmed()));
+    if (!user)
+        return;
+    rememberPwdBox->setChecked(user->rememberPwd());
+    autoLoginBox->setChecked(user->autoLogin());
+    if (rememberPwdBox->isChecked())
+        passwordEdit->setText(user->password());
+}
+
+void LoginWindow::performAutoLogin()
+{
+    std::unique_ptr<User> user(userService->findAutoLoginUser());
+    if (!user)
+        return;
+    // Setting the same text again emits nothing, yet the boxes must come
+    // from the stored user in either case.
+    if (accountCombo->currentText() == user->account())
+        accountChanged(user->account());
+    else
+        accountCombo->setEditText(user->account());
+    passwordEdit->setText(user->password());
+    login();
+}
+
+void LoginWindow::accountPressReturn()
+{
+    if (accountCombo->currentText().trimmed().isEmpty())
+        return;
+    passwordEdit->setFocus(Qt::OtherFocusReason);
+    passwordEdit->selectAll();
+}
+
+void LoginWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/login/loginbg")));
+}
+
+void LoginWindow::setCurrentUser(User *user)
+{
+    User *previous = AppConst::currentUser;
+    if (user)
+        user->setParent(this);
+    AppConst::currentUser = user;
+    if (previous && previous != user && previous->parent() == this)
+        previous->deleteLater();
+}
+
+void LoginWindow::fillPlaylist(User *user)
+{
+    auto *mainWindow = qobject_cast<MainWindow *>(AppConst::mainWindow);
+    if (!mainWindow)
+        return;
+    // Read before the playlist changes: every change of its current track
+    // is stored in the user at once.
+    const int musicIndex = user->musicIndex();
+    QMediaPlaylist *playlist = mainWindow->playlist;
+    playlist->clear();
+    // Paths are relative to the program folder, not to wherever the
+    // trainer was started from.
+    const QDir programDir(AppConst::programDir());
+    const QStringList paths = user->myMusics().trimmed().split(recordSeparator);
+    for (const QString &path : paths) {
+        if (path.isEmpty())
+            playlist->addMedia(QMediaContent());
+        else
+            playlist->addMedia(QMediaContent(QUrl::fromLocalFile(programDir.absoluteFilePath(path))));
+    }
+    playlist->setCurrentIndex(musicIndex);
+    if (!user->musicDisabled())
+        mainWindow->player->play();
+}
+
+void LoginWindow::showTip(QWidget *anchor, const QPoint &offset, const QString &text)
+{
+    QToolTip::showText(anchor->mapToGlobal(offset), text, anchor);
+}

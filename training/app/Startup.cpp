@@ -1,0 +1,115 @@
+#include "Startup.h"
+
+#include "AppConst.h"
+#include "Clock.h"
+#include "DbConn.h"
+#include "LoginWindow.h"
+#include "MainWindow.h"
+#include "Prompter.h"
+#include "SingleInstance.h"
+#include "SpeedLevels.h"
+#include "TrainItemService.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPixmap>
+#include <QSplashScreen>
+#include <QTranslator>
+#include <QWebSettings>
+
+#include <cmath>
+
+const QString Startup::mutexName = QStringLiteral("TrainingAppMutex");
+
+Startup::Startup() = default;
+
+Startup::~Startup() = default;
+
+bool Startup::run()
+{
+    showSplash();
+    Clock::current()->waitProcessingEvents(2000);
+
+    if (!acquireSingleInstance()) {
+        Prompter::ask(m_splash.get(), Prompter::Critical, QStringLiteral("温馨提示"),
+                      QStringLiteral("您已经启动了一个训练软件，不能重复启动！"), {Prompter::okText}, 0);
+        QCoreApplication::quit();
+        return false;
+    }
+
+    AppConst::startUpdate(true);
+    Clock::current()->waitProcessingEvents(1000);
+
+    installTranslators();
+    // Before any window exists, so that every window is built under the
+    // skin's style sheet and the application font.
+    AppConst::applySkin();
+    setApplicationFont();
+    // Before the windows: the login window lists the stored accounts.
+    DbConn::open();
+    buildWindows();
+    initSpeedLevels();
+    // After the main window's constructor; its pages read the catalogue
+    // only once the event loop runs.
+    TrainItemService().initTrainItems();
+    setWebSettings();
+
+    auto *loginWindow = static_cast<LoginWindow *>(AppConst::loginWindow);
+    loginWindow->showAndAutoLogin();
+    m_splash->finish(loginWindow);
+    return true;
+}
+
+int Startup::applicationPointSize(double dpiScale)
+{
+    if (!(dpiScale > 0.0))
+        return 10;
+    return qMax(1, int(std::trunc(10.0 / dpiScale)));
+}
+
+void Startup::showSplash()
+{
+    m_splash = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/appImg/splash")));
+    m_splash->show();
+    QCoreApplication::processEvents();
+}
+
+bool Startup::acquireSingleInstance()
+{
+    m_instance = std::make_unique<SingleInstance>(AppConst::programDir(), mutexName);
+    return m_instance->tryAcquire();
+}
+
+void Startup::installTranslators()
+{
+    // A translation that fails to load leaves the untranslated keys.
+    m_qtTranslator = std::make_unique<QTranslator>();
+    m_qtTranslator->load(QStringLiteral(":/qm/qt_zh_CN"));
+    QCoreApplication::installTranslator(m_qtTranslator.get());
+    m_appTranslator = std::make_unique<QTranslator>();
+    m_appTranslator->load(QStringLiteral(":/qm/Training_zh"));
+    QCoreApplication::installTranslator(m_appTranslator.get());
+}
+
+void Startup::setApplicationFont()
+{
+    QApplication::setFont(QFont(AppConst::fontFamily(), applicationPointSize(AppConst::dpiScale())));
+}
+
+void Startup::buildWindows()
+{
+    AppConst::loginWindow = new LoginWindow;
+    AppConst::mainWindow = new MainWindow;
+}
+
+void Startup::setWebSettings()
+{
+    QWebSettings *settings = QWebSettings::globalSettings();
+    // Plug-ins and the web inspector stay off: the views show our own pages
+    // and the statistics page of the server, which need neither, and both
+    // would widen what a page could do on this machine.
+    settings->setAttribute(QWebSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebSettings::JavascriptEnabled, true);
+    settings->setAttribute(QWebSettings::DeveloperExtrasEnabled, false);
+    settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, true);
+}

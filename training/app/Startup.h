@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QSplashScreen;
+class QTranslator;
+class SingleInstance;
+
+// Brings the trainer up, step by step, on the GUI thread of an existing
+// QApplication: splash, single instance, updater, translations, skin, font,
+// database, the two windows, speed levels, catalogue, web settings and the
+// login window. main() runs it and then the event loop; tests run it in
+// their own process. The splash waits go through the installed Clock.
+// Whoever runs it has made the program folder the working directory, loaded
+// its settings and scrambler key and registered the database driver.
+class Startup
+{
+public:
+    Startup();
+    ~Startup();
+
+    Startup(const Startup &) = delete;
+    Startup &operator=(const Startup &) = delete;
+
+    // Runs every step up to the shown login window. False when another
+    // instance runs: the user has been told and the program should end
+    // with code 0 without entering the event loop.
+    bool run();
+
+    // The application font's point size at a screen scale (logical DPI /
+    // 96): 10 points divided by the scale, truncated.
+    static int applicationPointSize(double dpiScale);
+
+    static const QString mutexName;
+
+private:
+    void showSplash();
+    bool acquireSingleInstance();
+    void installTranslators();
+    void setApplicationFont();
+    void buildWindows();
+    void setWebSettings();
+
+    std::unique_ptr<QSplashScreen> m_splash;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<QTranslator> m_qtTranslator;
+    std::unique_ptr<QTranslator> m_appTranslator;
+};
