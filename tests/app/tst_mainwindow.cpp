@@ -363,9 +363,16 @@ void TestMainWindow::unplayableListStopsAfterOnePass()
         QCoreApplication::processEvents();
     QCOMPARE(m_window->player->state(), QMediaPlayer::StoppedState);
     QCOMPARE(ScriptedMusicBackend::playAttempts(), (QStringList{a, b, c}));
-    // Ready to play again from the first track, in the mode it had.
-    QCOMPARE(m_window->playlist->currentIndex(), 0);
+    // No track is current (loading one would only fail again); the stored
+    // track is the first, the mode the one it had.
+    QCOMPARE(m_window->playlist->currentIndex(), -1);
+    QCOMPARE(storedMusicIndex(m_fixture->userId()), 0);
     QCOMPARE(m_window->playlist->playbackMode(), QMediaPlaylist::Loop);
+
+    // Playing again makes one more pass from the first track.
+    m_window->player->play();
+    QTRY_COMPARE(ScriptedMusicBackend::playAttempts(), (QStringList{a, b, c, a, b, c}));
+    QTRY_COMPARE(m_window->player->state(), QMediaPlayer::StoppedState);
 }
 
 void TestMainWindow::emptyEntryIsSkipped()

@@ -91,7 +91,8 @@ public:
 
     void play() override
     {
-        if (m_media.isNull())
+        // Like a real backend, playing what already plays changes nothing.
+        if (m_media.isNull() || m_state == QMediaPlayer::PlayingState)
             return;
         const QString path = m_media.request().url().toLocalFile();
         g_playAttempts << path;

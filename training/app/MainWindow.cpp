@@ -143,7 +143,7 @@ MainWindow::MainWindow(QWidget *parent)
             [this](QMediaPlayer::MediaStatus status) { mediaStatusChanged(status); });
     connect(player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this, [this](QMediaPlayer::Error error) {
         if (error != QMediaPlayer::NoError)
-            trackFailed(playlist->currentIndex());
+            trackFailed(playlist->currentIndex(), player->state() == QMediaPlayer::PlayingState);
     });
     // A changed list gets a fresh pass.
     connect(playlist, &QMediaPlaylist::mediaInserted, this, [this] { m_failedTracks.clear(); });
@@ -243,7 +243,7 @@ void MainWindow::mediaStatusChanged(int status)
 {
     switch (status) {
     case QMediaPlayer::InvalidMedia:
-        trackFailed(playlist->currentIndex());
+        trackFailed(playlist->currentIndex(), player->state() == QMediaPlayer::PlayingState);
         break;
     case QMediaPlayer::BufferingMedia:
     case QMediaPlayer::BufferedMedia:
@@ -255,47 +255,57 @@ void MainWindow::mediaStatusChanged(int status)
     }
 }
 
-bool MainWindow::trackFailed(int index)
+void MainWindow::trackFailed(int index, bool playing)
 {
-    if (index < 0)
-        return false;
+    // A failure is reported twice (an error and an invalid status); the
+    // player may already have moved on by the second report.
+    if (index < 0 || m_recoveryPending)
+        return;
+    m_recoveryPending = true;
     m_failedTracks.insert(index);
-    if (m_failedTracks.size() < playlist->mediaCount())
-        return false;
-    if (m_stoppingMusic)
-        return true;
-    // Every track of the list failed once. After a failure the player moves
-    // on by itself; with no next track that move ends at "no track", which
-    // stops it in any mode (in loop mode it would go round for ever).
-    m_stoppingMusic = true;
-    const QMediaPlaylist::PlaybackMode mode = playlist->playbackMode();
-    playlist->setPlaybackMode(QMediaPlaylist::CurrentItemOnce);
-    QTimer::singleShot(0, this, [this, mode] {
-        player->stop();
-        playlist->setPlaybackMode(mode);
-        m_failedTracks.clear();
-        m_stoppingMusic = false;
-        if (playlist->currentIndex() < 0)
-            playlist->setCurrentIndex(0);
+
+    if (m_failedTracks.size() >= playlist->mediaCount()) {
+        // Every track of the list failed once. After a failure the player
+        // moves on by itself; with no next track that move ends at "no
+        // track", which stops it in any mode (in loop mode it would go
+        // round for ever).
+        m_stoppingMusic = true;
+        const QMediaPlaylist::PlaybackMode mode = playlist->playbackMode();
+        playlist->setPlaybackMode(QMediaPlaylist::CurrentItemOnce);
+        // The list stays without a current track: loading one again would
+        // fail again, and GStreamer moves on after a failure even while
+        // stopped. The next play() starts from the first track.
+        QTimer::singleShot(0, this, [this, mode] {
+            player->stop();
+            playlist->setPlaybackMode(mode);
+            m_failedTracks.clear();
+            m_stoppingMusic = false;
+            m_recoveryPending = false;
+        });
+        return;
+    }
+
+    // The player moves on by itself, but with GStreamer one failure can
+    // move it twice and pass over a good track; put it where one step leads.
+    const int target = playlist->nextIndex();
+    QTimer::singleShot(0, this, [this, target, playing] {
+        m_recoveryPending = false;
+        if (!playing || target < 0 || playlist->currentIndex() == target)
+            return;
+        playlist->setCurrentIndex(target);
+        player->play();
     });
-    return true;
 }
 
 // An empty entry (a music list ending in the separator) gives the player no
-// media, which would stop it; while the music plays it is skipped like a
-// missing file.
+// media, which stops it; while the music plays it is skipped like a missing
+// file.
 void MainWindow::skipEmptyEntry(int index)
 {
     if (index < 0 || !playlist->media(index).isNull() || player->state() != QMediaPlayer::PlayingState)
         return;
     QTimer::singleShot(0, this, [this, index] {
-        if (playlist->currentIndex() != index || trackFailed(index))
-            return;
-        if (playlist->nextIndex() < 0) {
-            player->stop();
-            return;
-        }
-        playlist->next();
-        player->play();
+        if (playlist->currentIndex() == index)
+            trackFailed(index, true);
     });
 }

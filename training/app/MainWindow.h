@@ -61,9 +61,10 @@ protected:
 
 private:
     void mediaStatusChanged(int status);
-    // Counts the track as unplayable; after a whole pass of the list
-    // without one playable track the player stops. True when it does.
-    bool trackFailed(int index);
+    // Counts the track as unplayable and, when the music was playing,
+    // makes sure the next one plays; after a whole pass of the list without
+    // one playable track the player stops.
+    void trackFailed(int index, bool playing);
     void skipEmptyEntry(int index);
 
     ShouYeWidget *shouYeWidget;
@@ -81,4 +82,5 @@ private:
 
     QSet<int> m_failedTracks;
     bool m_stoppingMusic = false;
+    bool m_recoveryPending = false;
 };
