@@ -283,6 +283,7 @@ void TestLogin::successfulLogin()
     const QString third = QDir(m_folder->path()).absoluteFilePath(LoginWindow::defaultMusics().at(2));
     QCOMPARE(m_main->playlist->media(2).request().url().toLocalFile(), third);
     QCOMPARE(m_main->playlist->currentIndex(), 2);
+    QCOMPARE(stored(id)->musicIndex(), 2);
     QVERIFY(!ScriptedMusicBackend::playAttempts().isEmpty());
     QCOMPARE(ScriptedMusicBackend::playAttempts().first(), third);
 }
