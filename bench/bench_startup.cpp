@@ -7,10 +7,7 @@
 // two; the program folder and its database are made once, before the runs,
 // as on a machine where the trainer has started before.
 #include "Clock.h"
-#include "ProgramConfig.h"
-#include "SecretSqlDriver.h"
 #include "Startup.h"
-#include "TextScrambler.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,10 +52,7 @@ int runTrainer(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString dir = QString::fromLocal8Bit(argv[2]);
-    QDir::setCurrent(dir);
-    ProgramConfig::load(dir);
-    TextScrambler::setDefaults(ProgramConfig::scramblerKey(), ProgramConfig::scramblerByte());
-    SecretSqlDriver::registerDriver();
+    Startup::prepareProgramFolder(dir);
     NoWaitClock clock;
     Clock::install(&clock);
     Startup startup;

@@ -2,13 +2,10 @@
 #include "Clock.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
-#include "ProgramConfig.h"
 #include "ScriptedMusicBackend.h"
 #include "ScriptedPrompter.h"
-#include "SecretSqlDriver.h"
 #include "Startup.h"
 #include "TempProgramFolder.h"
-#include "TextScrambler.h"
 #include "TrainItem.h"
 #include "TrainItemService.h"
 #include "TrainingFixture.h"
@@ -67,10 +64,7 @@ int runInstance(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString dir = QString::fromLocal8Bit(argv[2]);
-    QDir::setCurrent(dir);
-    ProgramConfig::load(dir);
-    TextScrambler::setDefaults(ProgramConfig::scramblerKey(), ProgramConfig::scramblerByte());
-    SecretSqlDriver::registerDriver();
+    Startup::prepareProgramFolder(dir);
     ScriptedMusicBackend::install();
     ImmediateClock clock;
     Clock::install(&clock);

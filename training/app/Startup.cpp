@@ -5,12 +5,16 @@
 #include "DbConn.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
+#include "ProgramConfig.h"
 #include "Prompter.h"
+#include "SecretSqlDriver.h"
 #include "SingleInstance.h"
 #include "SpeedLevels.h"
+#include "TextScrambler.h"
 #include "TrainItemService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QPixmap>
 #include <QSplashScreen>
@@ -22,6 +26,14 @@
 const QString Startup::mutexName = QStringLiteral("TrainingAppMutex");
 
 Startup::Startup() = default;
+
+void Startup::prepareProgramFolder(const QString &dir)
+{
+    QDir::setCurrent(dir);
+    ProgramConfig::load(dir);
+    TextScrambler::setDefaults(ProgramConfig::scramblerKey(), ProgramConfig::scramblerByte());
+    SecretSqlDriver::registerDriver();
+}
 
 Startup::~Startup() = default;
 

@@ -13,13 +13,17 @@ class SingleInstance;
 // database, the two windows, speed levels, catalogue, web settings and the
 // login window. main() runs it and then the event loop; tests run it in
 // their own process. The splash waits go through the installed Clock.
-// Whoever runs it has made the program folder the working directory, loaded
-// its settings and scrambler key and registered the database driver.
+// Whoever runs it has first called prepareProgramFolder().
 class Startup
 {
 public:
     Startup();
     ~Startup();
+
+    // Makes dir the working directory, loads its "config.ini", takes the
+    // scrambler key and byte from it and registers the database driver:
+    // what every step after it relies on.
+    static void prepareProgramFolder(const QString &dir);
 
     Startup(const Startup &) = delete;
     Startup &operator=(const Startup &) = delete;
