@@ -1,5 +1,7 @@
 #include "ContentWidget.h"
 
+#include "BaseSimpleWindow.h"
+
 #include <QLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,12 +27,5 @@ ContentWidget::ContentWidget(QWidget *parent)
 
 void ContentWidget::clearLayout(QLayout *layout)
 {
-    while (layout->count() > 0) {
-        QLayoutItem *item = layout->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            layout->removeWidget(widget);
-            widget->setParent(nullptr);
-        }
-        delete item;
-    }
+    BaseSimpleWindow::clearLayout(layout);
 }
