@@ -117,6 +117,12 @@ bool SecretSqlDriver::open(const QString &db, const QString &, const QString &pa
             return false;
         }
     }
+    if (!password.isEmpty()) {
+        // Pages of 4 KiB: a quarter of the pages to encrypt and authenticate
+        // for the long article texts. Part of the file format, so set on
+        // every open before the first read.
+        sqlite3_exec(m_db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
+    }
     sqlite3_busy_timeout(m_db, busyTimeout);
 
     // The first read of the schema is what tells a wrong password, or a file
