@@ -6,6 +6,9 @@
 //     label    a rounded tile in a colour of its own with the label centred
 //     sprite4  four equal frames side by side (normal, hover, pressed, disabled)
 //     plain    a flat fill; the label is the colour (#rrggbb)
+//     checkbox a check-box indicator; the label is "on" or "off", with
+//              "disabled" for the greyed form
+//     arrow    a down arrow for drop-down lists; the label is its colour
 // Pictures are PNG; the alias carries no extension.
 #include <QColor>
 #include <QDir>
@@ -16,6 +19,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
+#include <QPolygonF>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -57,6 +62,24 @@ QImage draw(const QString &alias, const QSize &size, const QString &kind, const 
     const QColor base = colourFor(alias);
     if (kind == QLatin1String("plain")) {
         image.fill(QColor(label));
+    } else if (kind == QLatin1String("checkbox")) {
+        const bool disabled = label.contains(QLatin1String("disabled"));
+        const QColor ink = disabled ? QColor(170, 170, 170) : QColor(60, 60, 60);
+        p.setPen(QPen(ink, 1));
+        p.setBrush(disabled ? QColor(235, 235, 235) : Qt::white);
+        p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 2, 2);
+        if (label.startsWith(QLatin1String("on"))) {
+            p.setPen(QPen(disabled ? ink : QColor(16, 144, 237), qMax(1.5, size.width() / 7.0),
+                          Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const qreal w = size.width(), h = size.height();
+            p.drawPolyline(QPolygonF({QPointF(w * 0.22, h * 0.52), QPointF(w * 0.42, h * 0.74),
+                                      QPointF(w * 0.78, h * 0.28)}));
+        }
+    } else if (kind == QLatin1String("arrow")) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(label.isEmpty() ? QStringLiteral("#505050") : label));
+        const qreal w = size.width(), h = size.height();
+        p.drawPolygon(QPolygonF({QPointF(w * 0.15, h * 0.3), QPointF(w * 0.85, h * 0.3), QPointF(w * 0.5, h * 0.75)}));
     } else if (kind == QLatin1String("sprite4")) {
         const int w = size.width() / 4;
         const QColor states[4] = {base, base.lighter(115), base.darker(125), QColor(190, 190, 190)};
