@@ -129,6 +129,7 @@ private slots:
     void usedArticleIdsAndUsedUp();
     void selfArticlesWithoutContentKeepText();
     void deleteUserArticles();
+    void deleteUserArticlesAfterAnEarlierFailure();
     void saveForNewUser();
     void saveForStoredUserWithoutUsedIds();
     void saveForStoredUserWithUsedIds_data();
@@ -333,6 +334,21 @@ void TestArticleService::deleteUserArticles()
         QCOMPARE(questionsOf(id), 0);
     QCOMPARE(articlesOf(other), 1);
     QCOMPARE(questionsOf(othersTest), 1);
+}
+
+void TestArticleService::deleteUserArticlesAfterAnEarlierFailure()
+{
+    ArticleService service;
+    QSqlQuery raw(DbConn::database);
+    QVERIFY(raw.exec(QStringLiteral("alter table table5 rename to table5_away")));
+    QVERIFY(!std::unique_ptr<Article>(service.getArticleById(m_fixture->articleIds(reading).first())));
+    QVERIFY(raw.exec(QStringLiteral("alter table table5_away rename to table5")));
+
+    // The failure long past does not stand in for the listing that worked.
+    QVERIFY(service.deleteUserArticles(m_fixture->user()));
+    QCOMPARE(articlesOf(m_fixture->userId()), 0);
+    for (int id : m_fixture->articleIds(test))
+        QCOMPARE(questionsOf(id), 0);
 }
 
 void TestArticleService::saveForNewUser()

@@ -156,6 +156,7 @@ private slots:
     void failedStatementRollsBackTransaction();
     void errorListIsClearedOnlyByBegin();
     void statementsFailCleanlyWithoutDatabase();
+    void lastErrorIsThatOfTheLastStatement();
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -386,6 +387,26 @@ void TestDaoBase::statementsFailCleanlyWithoutDatabase()
     QVERIFY(!dao.update(&node));
     QVERIFY(!dao.deleteById(1));
     QVERIFY(!dao.exec(QStringLiteral("select * from table6")));
+}
+
+void TestDaoBase::lastErrorIsThatOfTheLastStatement()
+{
+    NodeDao dao;
+    QVERIFY(!dao.exec(QStringLiteral("select * from no_such_table")));
+    QVERIFY(dao.lastError().isValid());
+    // A later statement that succeeds has no error, though the failure
+    // still counts against the transaction.
+    QVERIFY(dao.exec(QStringLiteral("select count(*) from table6")));
+    QVERIFY(!dao.lastError().isValid());
+    QVERIFY(!dao.endTransaction());
+
+    // A statement refused for want of an open connection reports that.
+    m_folder->closeDatabase();
+    QVERIFY(!dao.exec(QStringLiteral("select count(*) from table6")));
+    QVERIFY(dao.lastError().isValid());
+    QVERIFY(m_folder->openDatabase());
+    QVERIFY(dao.exec(QStringLiteral("select count(*) from table6")));
+    QVERIFY(!dao.lastError().isValid());
 }
 
 QTEST_GUILESS_MAIN(TestDaoBase)

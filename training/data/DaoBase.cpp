@@ -44,17 +44,21 @@ bool DaoBase::endTransaction()
 
 bool DaoBase::connectionReady()
 {
-    if (db.isOpen())
+    if (db.isOpen()) {
+        m_refusal = QSqlError();
         return true;
-    errorList.append(QSqlError(QStringLiteral("数据库未打开"), QStringLiteral("database not open"),
-                               QSqlError::ConnectionError));
+    }
+    m_refusal = QSqlError(QStringLiteral("数据库未打开"), QStringLiteral("database not open"),
+                          QSqlError::ConnectionError);
+    errorList.append(m_refusal);
     return false;
 }
 
 QSqlError DaoBase::lastError() const
 {
-    const QSqlError own = QSqlQuery::lastError();
-    return own.isValid() || errorList.isEmpty() ? own : errorList.last();
+    // The error list keeps older failures for the transaction's sake; they
+    // say nothing about the statement that ran last.
+    return m_refusal.isValid() ? m_refusal : QSqlQuery::lastError();
 }
 
 bool DaoBase::exec(const QString &sql)

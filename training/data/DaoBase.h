@@ -64,6 +64,9 @@ protected:
 private:
     bool connectionReady();
     QObject *fillNewEntity();
+    // The error of a statement refused because the connection was not
+    // open; invalid once a statement reached the database again.
+    QSqlError m_refusal;
     // Property name / value pairs of every persisted non-key property, in
     // declaration order.
     QList<QPair<QString, QVariant>> persistedValues(const QObject *entity) const;
