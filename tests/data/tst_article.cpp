@@ -165,6 +165,7 @@ void TestArticle::deleteByOriginalIds_data()
     QTest::newRow("zero among ids") << "9,0" << QList<int>{5, 12, 0};
     QTest::newRow("unknown id") << "77" << QList<int>{5, 9, 12, 0};
     QTest::newRow("not a number") << "abc" << QList<int>{5, 9, 12, 0};
+    QTest::newRow("blanks and sign") << " 5,+9 " << QList<int>{12, 0};
 }
 
 void TestArticle::deleteByOriginalIds()

@@ -422,6 +422,10 @@ void TestArticleService::saveForStoredUserWithUsedIds_data()
     QTest::newRow("every list") << "101" << "301,302" << "203" << QList<int>{101, 301, 302, 203} << QList<int>{101};
     QTest::newRow("zero and empty parts") << "0,,0" << "0" << "," << QList<int>{} << QList<int>{};
     QTest::newRow("unknown ids") << "999" << "abc" << "" << QList<int>{} << QList<int>{};
+    // Ids are read as numbers for the questions and the articles alike, so a
+    // test article never stays behind without its questions.
+    QTest::newRow("loosely written ids") << " 101,+102,0103 " << "" << "" << QList<int>{101, 102, 103}
+                                         << QList<int>{101, 102, 103};
 }
 
 void TestArticleService::saveForStoredUserWithUsedIds()

@@ -61,11 +61,14 @@ bool ArticleDao::deleteByOriginalIds(const User *user, const QString &ids)
     bool allDone = true;
     const QStringList parts = ids.split(QLatin1Char(','), Qt::KeepEmptyParts, Qt::CaseSensitive);
     for (const QString &part : parts) {
-        const QString id = part.trimmed();
-        if (id.isEmpty() || id == QLatin1String("0"))
+        // Read as a number, as the questions of used test articles are
+        // found: " 5" must take article 5 along with the questions it lost.
+        bool isNumber = false;
+        const int originalId = part.toInt(&isNumber, 10);
+        if (!isNumber || originalId == 0)
             continue;
         ParamValuePair byUser(QStringLiteral("uid"), user->id());
-        ParamValuePair byOriginal(QStringLiteral("originalId"), part);
+        ParamValuePair byOriginal(QStringLiteral("originalId"), originalId);
         if (!execPrepared(sql, {&byUser, &byOriginal}))
             allDone = false;
     }

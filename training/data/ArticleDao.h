@@ -14,9 +14,10 @@ class ArticleDao : public DaoBase
 public:
     ArticleDao();
 
-    // Deletes the user's articles whose server id is listed (comma-separated).
-    // Empty parts and "0" delete nothing: the user's own articles carry the
-    // server id 0. False when a statement failed.
+    // Deletes the user's articles whose server id is listed (comma-separated,
+    // each part read as a decimal number). Empty parts, other text and "0"
+    // delete nothing: the user's own articles carry the server id 0. False
+    // when a statement failed.
     bool deleteByOriginalIds(const User *user, const QString &ids);
     // Every article of the user, own articles included; questions stay.
     bool deleteByUser(const User *user);
