@@ -23,6 +23,11 @@ WaitingProgramSwap::Result WaitingProgramSwap::swapIn(const QString &program, co
     const QString waitingPath = dir.absoluteFilePath(waiting);
     const QString backupPath = dir.absoluteFilePath(backupName(program));
 
+    // A swap stopped after the program was moved aside leaves the backup as
+    // the only copy of it; it goes back before anything else can remove it.
+    if (!QFileInfo::exists(programPath) && QFileInfo(backupPath).isFile())
+        moveFile(backupPath, programPath);
+
     if (!QFileInfo(waitingPath).isFile())
         return NothingWaiting;
 

@@ -60,6 +60,8 @@ private slots:
     void swap_data();
     void swap();
     void leftoverBackupDoesNotBlockTheSwap();
+    void interruptedSwapPutsTheProgramBack_data();
+    void interruptedSwapPutsTheProgramBack();
 
     void startAndWaitRunsInProgramFolder();
     void startDetachedPassesArguments();
@@ -146,6 +148,49 @@ void TestProcessLauncher::leftoverBackupDoesNotBlockTheSwap()
     WaitingProgramSwap swap(dir.path());
     QCOMPARE(swap.swapIn(QStringLiteral("Update"), QStringLiteral("Update0")), WaitingProgramSwap::Swapped);
     QCOMPARE(readFile(dir.filePath(QStringLiteral("Update"))), QByteArray("new"));
+}
+
+void TestProcessLauncher::interruptedSwapPutsTheProgramBack_data()
+{
+    QTest::addColumn<bool>("hasWaiting");
+    QTest::addColumn<int>("failingMove");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QByteArray>("programAfter");
+    QTest::addColumn<bool>("waitingAfter");
+
+    // A swap stopped after the program was moved aside: only its backup and
+    // the waiting program are left. The moves: 1 back from the backup,
+    // 2 aside again, 3 the waiting program in.
+    QTest::newRow("nothing waiting") << false << 0 << int(WaitingProgramSwap::NothingWaiting)
+                                     << QByteArray("old") << false;
+    QTest::newRow("waiting moves in") << true << 0 << int(WaitingProgramSwap::Swapped) << QByteArray("new")
+                                      << false;
+    QTest::newRow("waiting fails to move in") << true << 3 << int(WaitingProgramSwap::Failed)
+                                              << QByteArray("old") << true;
+}
+
+void TestProcessLauncher::interruptedSwapPutsTheProgramBack()
+{
+    QFETCH(bool, hasWaiting);
+    QFETCH(int, failingMove);
+    QFETCH(int, result);
+    QFETCH(QByteArray, programAfter);
+    QFETCH(bool, waitingAfter);
+
+    QTemporaryDir dir;
+    const QString program = dir.filePath(ProgramNames::updater);
+    const QString waiting = dir.filePath(ProgramNames::waitingUpdater);
+    const QString backup = dir.filePath(WaitingProgramSwap::backupName(ProgramNames::updater));
+    QVERIFY(writeFile(backup, "old"));
+    if (hasWaiting)
+        QVERIFY(writeFile(waiting, "new"));
+
+    FailingSwap swap(dir.path(), failingMove);
+    QCOMPARE(int(swap.swapIn(ProgramNames::updater, ProgramNames::waitingUpdater)), result);
+
+    QCOMPARE(readFile(program), programAfter);
+    QCOMPARE(QFile::exists(waiting), waitingAfter);
+    QVERIFY(!QFile::exists(backup));
 }
 
 void TestProcessLauncher::startAndWaitRunsInProgramFolder()
