@@ -19,8 +19,11 @@
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QTranslator>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -50,6 +53,20 @@ std::unique_ptr<User> stored(int id)
     return std::unique_ptr<User>(UserService().getUserById(id));
 }
 
+// The target of the first link in a label's rich text, as the label reads it.
+QString firstLinkTarget(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isAnchor())
+                return it.fragment().charFormat().anchorHref();
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestLogin : public QObject
@@ -76,6 +93,8 @@ private slots:
     void performAutoLoginWithoutMarkedUserDoesNothing();
     void adminCode_data();
     void adminCode();
+    void emptyAdminCodeSettingNeverMatches();
+    void linkAddressesStayWhole();
 
 private:
     void makeWindows();
@@ -159,7 +178,7 @@ void TestLogin::constructionListsAccounts()
 
     const QString registerLink = m_login->findChild<QLabel *>(QStringLiteral("registerLink"))->text();
     QVERIFY2(registerLink.contains(QStringLiteral("/userregister.aspx?FromURL=http%3A%2F%2F")), qPrintable(registerLink));
-    QVERIFY(registerLink.contains(QStringLiteral("%2F%3Fsoft&amp;EnterURL=http%3A%2F%2F")));
+    QVERIFY(registerLink.contains(QStringLiteral("%2F%3Fsoft&EnterURL=http%3A%2F%2F")));
     QVERIFY(registerLink.contains(QStringLiteral(">注册帐号</span>")));
     const QString findLink = m_login->findChild<QLabel *>(QStringLiteral("findPasswordLink"))->text();
     QVERIFY(findLink.contains(QStringLiteral("/ZidudUzuDede/findpwd.aspx'")));
@@ -459,6 +478,44 @@ void TestLogin::adminCode()
     // question about the account check follows.
     QCOMPARE(m_prompter->messages().size(), 1);
     QVERIFY(!AppConst::currentUser);
+}
+
+void TestLogin::emptyAdminCodeSettingNeverMatches()
+{
+    // An emptied code switches the mode off; it must not match the empty
+    // account of a login tried without one.
+    AppConst::setConfigValue(QStringLiteral("LOGIN/AdminCode"), QString());
+    makeWindows();
+    enter(QString(), QStringLiteral("pw"));
+    m_login->login();
+
+    QVERIFY(!AppConst::superAdminMode);
+    QVERIFY(!m_login->findChild<QLabel *>(QStringLiteral("adminModeLabel"))->isVisibleTo(m_login));
+    QCOMPARE(QToolTip::text(), QStringLiteral("<font color='red'>请输入帐号后再登录！</font>"));
+}
+
+void TestLogin::linkAddressesStayWhole()
+{
+    makeWindows();
+    // What the label opens when the link is clicked.
+    const QUrl registerTarget(firstLinkTarget(m_login->findChild<QLabel *>(QStringLiteral("registerLink"))->text()));
+    QCOMPARE(registerTarget.host(), AppConst::webHost());
+    QCOMPARE(registerTarget.path(), QStringLiteral("/userregister.aspx"));
+    const QUrlQuery query(registerTarget);
+    QCOMPARE(query.queryItemValue(QStringLiteral("FromURL"), QUrl::FullyDecoded), AppConst::websiteUrl());
+    QCOMPARE(query.queryItemValue(QStringLiteral("EnterURL"), QUrl::FullyDecoded), AppConst::websiteUrl());
+    QCOMPARE(firstLinkTarget(m_login->findChild<QLabel *>(QStringLiteral("findPasswordLink"))->text()),
+             QStringLiteral("http://") + AppConst::webHost() + QStringLiteral("/ZidudUzuDede/findpwd.aspx"));
+
+    // A quote in the host setting does not end the address early.
+    delete m_login;
+    delete m_main;
+    AppConst::setConfigValue(QStringLiteral("WEB/Host"), QStringLiteral("web.example'x"));
+    makeWindows();
+    const QString quoted = firstLinkTarget(m_login->findChild<QLabel *>(QStringLiteral("registerLink"))->text());
+    QVERIFY2(quoted.contains(QStringLiteral("/userregister.aspx?FromURL=")), qPrintable(quoted));
+    const QString quotedFind = firstLinkTarget(m_login->findChild<QLabel *>(QStringLiteral("findPasswordLink"))->text());
+    QVERIFY2(quotedFind.endsWith(QStringLiteral("/ZidudUzuDede/findpwd.aspx")), qPrintable(quotedFind));
 }
 
 QTEST_MAIN(TestLogin)

@@ -34,8 +34,13 @@ const QChar recordSeparator(0x1E);
 
 QString linkHtml(const QString &url, const QString &text)
 {
+    // A label's rich text takes a quoted attribute value literally, entities
+    // included ("&amp;" would reach the browser as it stands), so the address
+    // goes in as it is; only a quote, which would end the value, is encoded.
+    QString target = url;
+    target.replace(QLatin1Char('\''), QLatin1String("%27"));
     return QStringLiteral("<a style='text-decoration:none' href='%1'><span style='color:white;'>%2</span></a>")
-        .arg(url.toHtmlEscaped(), text.toHtmlEscaped());
+        .arg(target, text.toHtmlEscaped());
 }
 
 QString registerUrl()
@@ -219,7 +224,9 @@ void LoginWindow::startAccountCheck()
 void LoginWindow::login()
 {
     const QString account = accountCombo->currentText().trimmed();
-    if (account == adminCode()) {
+    // An emptied code setting turns the mode off rather than matching a
+    // login tried without an account.
+    if (!account.isEmpty() && account == adminCode()) {
         AppConst::superAdminMode = true;
         adminModeLabel->show();
     }
