@@ -25,8 +25,9 @@ WaitingProgramSwap::Result WaitingProgramSwap::swapIn(const QString &program, co
 
     // A swap stopped after the program was moved aside leaves the backup as
     // the only copy of it; it goes back before anything else can remove it.
-    if (!QFileInfo::exists(programPath) && QFileInfo(backupPath).isFile())
-        moveFile(backupPath, programPath);
+    if (!QFileInfo::exists(programPath) && QFileInfo(backupPath).isFile()
+        && !moveFile(backupPath, programPath))
+        return Failed;
 
     if (!QFileInfo(waitingPath).isFile())
         return NothingWaiting;

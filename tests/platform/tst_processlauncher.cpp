@@ -167,6 +167,9 @@ void TestProcessLauncher::interruptedSwapPutsTheProgramBack_data()
                                       << false;
     QTest::newRow("waiting fails to move in") << true << 3 << int(WaitingProgramSwap::Failed)
                                               << QByteArray("old") << true;
+    // The backup cannot go back: it stays, and nothing else is touched.
+    QTest::newRow("backup fails to move back") << true << 1 << int(WaitingProgramSwap::Failed) << QByteArray()
+                                               << true;
 }
 
 void TestProcessLauncher::interruptedSwapPutsTheProgramBack()
@@ -190,7 +193,10 @@ void TestProcessLauncher::interruptedSwapPutsTheProgramBack()
 
     QCOMPARE(readFile(program), programAfter);
     QCOMPARE(QFile::exists(waiting), waitingAfter);
-    QVERIFY(!QFile::exists(backup));
+    if (programAfter.isEmpty())
+        QCOMPARE(readFile(backup), QByteArray("old"));
+    else
+        QVERIFY(!QFile::exists(backup));
 }
 
 void TestProcessLauncher::startAndWaitRunsInProgramFolder()
