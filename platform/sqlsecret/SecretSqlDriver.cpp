@@ -208,7 +208,10 @@ bool SecretSqlDriver::execSimple(const char *sql, const QString &what, QSqlError
 
 bool SecretSqlDriver::beginTransaction()
 {
-    return execSimple("BEGIN", tr("Unable to begin transaction"), QSqlError::TransactionError);
+    // Every transaction of the trainer writes. Taking the write lock at the
+    // start lets a second connection wait its turn (busy timeout) instead of
+    // failing halfway through when the other side committed in between.
+    return execSimple("BEGIN IMMEDIATE", tr("Unable to begin transaction"), QSqlError::TransactionError);
 }
 
 bool SecretSqlDriver::commitTransaction()

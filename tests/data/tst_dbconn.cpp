@@ -181,14 +181,14 @@ void TestDbConn::workerThreadHasItsOwnConnection()
     QSqlQuery gui(DbConn::database);
     QVERIFY(gui.exec(QStringLiteral("insert into table7(f1) values('gui')")));
 
-    // The GUI thread holds a read transaction open while the worker writes:
-    // with WAL neither blocks the other.
-    QVERIFY(DbConn::database.transaction());
+    // The GUI thread holds a read open while the worker writes: with WAL
+    // neither blocks the other.
+    QVERIFY(gui.exec(QStringLiteral("begin")));
     QVERIFY(gui.exec(QStringLiteral("select count(*) from table7")));
     Worker worker;
     worker.start();
     QVERIFY(worker.wait(10000));
-    QVERIFY(DbConn::database.commit());
+    QVERIFY(gui.exec(QStringLiteral("commit")));
 
     QVERIFY(worker.opened);
     QVERIFY(worker.wrote);

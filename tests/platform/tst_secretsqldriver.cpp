@@ -39,6 +39,7 @@ private slots:
     void transactionsCommitAndRollBack();
     void failingCommitReportsFalse();
     void repeatedStatementSeesSchemaChange();
+    void transactionHoldsTheWriteLockFromItsStart();
 
 private:
     QSqlDatabase openDb(const QString &name, const QString &pw, bool create = false);
@@ -249,6 +250,27 @@ void TestSecretSqlDriver::repeatedStatementSeesSchemaChange()
     QCOMPARE(q.record().count(), 2);
     QVERIFY(q.next());
     QCOMPARE(q.value(1).toString(), QStringLiteral("y"));
+}
+
+void TestSecretSqlDriver::transactionHoldsTheWriteLockFromItsStart()
+{
+    QSqlDatabase first = openDb(QStringLiteral("first"), password, true);
+    QVERIFY(QSqlQuery(first).exec(QStringLiteral("create table t (f1 TEXT)")));
+    QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITESECRET"), QStringLiteral("second"));
+    second.setDatabaseName(m_path);
+    second.setPassword(password);
+    second.setConnectOptions(QStringLiteral("QSQLITESECRET_BUSY_TIMEOUT=0"));
+    QVERIFY(second.open());
+
+    QVERIFY(first.transaction());
+    QSqlQuery read(first);
+    QVERIFY(read.exec(QStringLiteral("select count(*) from t")));
+    // The other writer is held off now, not after the first one's reads,
+    // so the first one's writes cannot fail on a stale snapshot.
+    QVERIFY(!QSqlQuery(second).exec(QStringLiteral("insert into t values('other')")));
+    QVERIFY(read.exec(QStringLiteral("insert into t values('mine')")));
+    QVERIFY(first.commit());
+    QVERIFY(QSqlQuery(second).exec(QStringLiteral("insert into t values('other')")));
 }
 
 QTEST_GUILESS_MAIN(TestSecretSqlDriver)
