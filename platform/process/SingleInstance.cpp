@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QList>
 
@@ -41,8 +42,15 @@ bool SingleInstance::tryAcquire()
     // The lock is held for hours; only a dead owner makes it stale, never
     // its age (QLockFile's default would hand a live lock over after 30 s).
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return false;
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            return false;
+        // No lock file can be made here (a read-only program folder): that
+        // says nothing about another instance, so it is no reason to refuse
+        // this one; it runs without the guard.
+        qWarning().noquote() << "single-instance lock not available:" << m_path;
+        return true;
+    }
     m_lock = std::move(lock);
     heldGuards().append(this);
     return true;

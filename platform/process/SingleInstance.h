@@ -18,7 +18,8 @@ public:
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
 
-    // False when another live process (or another guard in this one) holds it.
+    // False when another live process (or another guard in this one) holds
+    // it. True without holding anything when no lock file can be made.
     bool tryAcquire();
     bool isHeld() const;
     void release();

@@ -15,6 +15,7 @@ private slots:
     void releaseAllFreesEveryHeldGuard();
     void lockOfDeadOwnerIsTakenOver();
     void lockFileNamesTheOwnerPid();
+    void unwritableFolderIsNoSecondInstance();
 };
 
 void TestSingleInstance::secondGuardFailsWhileFirstHolds()
@@ -89,6 +90,17 @@ void TestSingleInstance::lockFileNamesTheOwnerPid()
     QVERIFY(guard.tryAcquire());
     QCOMPARE(SingleInstance::ownerPid(dir.path(), QStringLiteral("TrainingAppMutex")),
              QCoreApplication::applicationPid());
+}
+
+void TestSingleInstance::unwritableFolderIsNoSecondInstance()
+{
+    QTemporaryDir dir;
+    // A folder that does not exist stands for one where nothing can be written.
+    const QString missing = dir.filePath(QStringLiteral("no/such/folder"));
+    SingleInstance guard(missing, QStringLiteral("TrainingAppMutex"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^single-instance lock not available")));
+    QVERIFY(guard.tryAcquire());
+    QVERIFY(!guard.isHeld());
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
