@@ -1,6 +1,7 @@
 #include "AppConst.h"
 #include "BaseSimpleWindow.h"
 #include "PushButton.h"
+#include "QuitProbe.h"
 #include "TempProgramFolder.h"
 #include "TitleWidget.h"
 #include "User.h"
@@ -36,21 +37,6 @@ void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButton b
 {
     QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
-}
-
-// Runs `action` inside an event loop of our own and reports whether the
-// application was asked to quit while it ran.
-bool quitRequestedBy(const std::function<void()> &action)
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, [&] {
-        action();
-        QTimer::singleShot(0, &loop, [&] {
-            if (loop.isRunning())
-                loop.exit(1);
-        });
-    });
-    return loop.exec() == 0;
 }
 
 // The skin actions checked once the skin menu has been popped up; the

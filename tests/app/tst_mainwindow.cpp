@@ -1,6 +1,7 @@
 #include "AppConst.h"
 #include "ContentWidget.h"
 #include "PushButton.h"
+#include "QuitProbe.h"
 #include "MainWindow.h"
 #include "ScriptedMusicBackend.h"
 #include "ScriptedPrompter.h"
@@ -29,23 +30,6 @@
 namespace {
 
 const char *const pageKeys[] = {"shouye", "xlxz", "fwwz", "jllt", "jxtx", "sdxl", "jyxl", "scgx"};
-
-// Runs `action` inside the application's event loop and reports whether
-// the application was asked to quit while it ran. (A quit outside exec()
-// would stay pending and end every later event loop of the test at once.)
-bool quitRequestedBy(const std::function<void()> &action)
-{
-    auto armed = std::make_shared<bool>(true);
-    QTimer::singleShot(0, qApp, [&action, armed] {
-        action();
-        // Posted, so it runs only after the loop has seen a quit from action.
-        QMetaObject::invokeMethod(
-            qApp, [armed] { if (*armed) QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    });
-    const int rc = QCoreApplication::exec();
-    *armed = false;
-    return rc == 0;
-}
 
 QStringList visiblePages(const QWidget &window)
 {
