@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
