@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QTimer>
 
 namespace {
 
@@ -21,6 +22,11 @@ void Clock::waitProcessingEvents(int ms)
     const qint64 start = msecsSinceEpoch();
     while (msecsSinceEpoch() - start < ms)
         QCoreApplication::processEvents();
+}
+
+void Clock::singleShot(int ms, QObject *context, std::function<void()> action)
+{
+    QTimer::singleShot(ms, context, std::move(action));
 }
 
 Clock *Clock::current()

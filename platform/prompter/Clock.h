@@ -2,6 +2,10 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
+class QObject;
+
 // Wall-clock time and the busy waits that keep processing events. Tests
 // install a clock of their own so that such waits take no real time.
 class Clock
@@ -13,6 +17,9 @@ public:
     // Returns after at least ms milliseconds of this clock, processing all
     // pending events in between.
     virtual void waitProcessingEvents(int ms);
+    // Runs action once, ms milliseconds from now, from the event loop;
+    // not at all when context is gone by then.
+    virtual void singleShot(int ms, QObject *context, std::function<void()> action);
 
     // The clock in use: the system clock unless a test installed its own.
     static Clock *current();

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
+#include <QPointer>
 #include <QProcess>
 #include <QTextStream>
 #include <QWebSettings>
@@ -22,6 +24,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -36,7 +39,26 @@ public:
         QCoreApplication::processEvents();
     }
 
+    // Timers are held until the test lets them run, so that the state
+    // before them can be checked however slow the machine is.
+    void singleShot(int ms, QObject *context, std::function<void()> action) override
+    {
+        heldDelays << ms;
+        held.append({context, std::move(action)});
+    }
+
+    void runHeld()
+    {
+        const auto actions = std::exchange(held, {});
+        for (const auto &timer : actions) {
+            if (timer.first)
+                timer.second();
+        }
+    }
+
     QList<int> waits;
+    QList<int> heldDelays;
+    QList<QPair<QPointer<QObject>, std::function<void()>>> held;
 };
 
 // An updater stand-in that notes each start with its arguments.
@@ -171,7 +193,9 @@ void TestStartup::startupLogsStoredUserInAutomatically()
         QVERIFY(!web->testAttribute(QWebSettings::PluginsEnabled));
         QVERIFY(!web->testAttribute(QWebSettings::DeveloperExtrasEnabled));
 
-        // The automatic login runs from the event loop, 100 ms after the show.
+        // The automatic login runs 100 ms after the show.
+        QCOMPARE(clock.heldDelays, QList<int>{100});
+        clock.runHeld();
         QTRY_VERIFY(main->isVisible());
         QVERIFY(!login->isVisible());
         QVERIFY(AppConst::currentUser);

@@ -1,5 +1,7 @@
 #include "LoginWindow.h"
 
+#include "Clock.h"
+
 #include "AppConst.h"
 #include "Article.h"
 #include "ArticleService.h"
@@ -21,7 +23,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
-#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -210,7 +211,7 @@ const QStringList &LoginWindow::defaultMusics()
 void LoginWindow::showAndAutoLogin()
 {
     showAndActivate();
-    QTimer::singleShot(100, this, &LoginWindow::performAutoLogin);
+    Clock::current()->singleShot(100, this, [this] { performAutoLogin(); });
 }
 
 void LoginWindow::startAccountCheck()

@@ -44,12 +44,14 @@ bool SettingsString::applyToUser(User &user, const QString &text, const TextScra
     const QStringList items = text.split(separator, Qt::KeepEmptyParts);
     const int count = items.size();
 
-    void (User::*const textSetters[])(const QString &) = {
-        &User::setNumberCodes, &User::setHomeCodes, &User::setHumanPokeCodes, &User::setBestScore};
-    for (int i = 0; i < 4 && i < count; ++i) {
-        if (items.at(i) != nullItem)
-            (user.*textSetters[i])(scrambler.decodeWithKey(items.at(i)));
-    }
+    const auto applyText = [&](int index, void (User::*setter)(const QString &)) {
+        if (index < count && items.at(index) != nullItem)
+            (user.*setter)(scrambler.decodeWithKey(items.at(index)));
+    };
+    applyText(0, &User::setNumberCodes);
+    applyText(1, &User::setHomeCodes);
+    applyText(2, &User::setHumanPokeCodes);
+    applyText(3, &User::setBestScore);
     if (count > 4)
         user.setTipSound(items.at(4) == trueText);
     if (count > 5)
