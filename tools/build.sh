@@ -12,7 +12,7 @@ case "$mode" in run|test) ;; *) echo "usage: $0 run|test" >&2; exit 2 ;; esac
 packages=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5sql5 qtmultimedia5-dev libqt5multimedia5-plugins
-    libqt5webkit5-dev qttools5-dev-tools qttranslations5-l10n
+    libqt5webkit5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
     libsqlcipher-dev libkdsoap-dev fonts-wqy-microhei
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     xvfb xauth
