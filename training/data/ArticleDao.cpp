@@ -37,11 +37,6 @@ const QMetaObject *ArticleDao::entityMetaObject()
     return &Article::staticMetaObject;
 }
 
-QString ArticleDao::column(const QString &property) const
-{
-    return configMap.value(property)->columnName();
-}
-
 QList<Article *> ArticleDao::takeRows()
 {
     QList<Article *> articles;

@@ -50,7 +50,6 @@ protected:
     const QMetaObject *entityMetaObject() override;
 
 private:
-    QString column(const QString &property) const;
     QString leastUsedCondition() const;
     QList<Article *> takeRows();
     bool updateWithoutContent(const Article *article);

@@ -151,6 +151,11 @@ int DaoBase::insert(QObject *entity)
     return value(0).toInt();
 }
 
+QString DaoBase::column(const QString &property) const
+{
+    return configMap.value(property)->columnName();
+}
+
 QString DaoBase::columnValue(const QString &propertyName)
 {
     const FieldConfig *config = configMap.value(propertyName);

@@ -50,6 +50,9 @@ public:
     }
 
 protected:
+    // The column that holds a property, from the descriptor map.
+    QString column(const QString &property) const;
+
     virtual QMap<QString, FieldConfig *> fieldConfigs() = 0;
     virtual QString tableName() = 0;
     virtual const QMetaObject *entityMetaObject() = 0;

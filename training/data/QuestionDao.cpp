@@ -39,7 +39,7 @@ bool QuestionDao::deleteByArticleId(const Article *article)
         return false;
     ParamValuePair byArticle(QStringLiteral("aId"), article->id());
     return execPrepared(QStringLiteral("delete from ") + table + QStringLiteral(" where ")
-                            + configMap.value(QStringLiteral("aId"))->columnName() + QStringLiteral(" = ?"),
+                            + column(QStringLiteral("aId")) + QStringLiteral(" = ?"),
                         {&byArticle});
 }
 
@@ -49,7 +49,7 @@ QList<Question *> QuestionDao::findByArticleId(const Article *article)
         return {};
     ParamValuePair byArticle(QStringLiteral("aId"), article->id());
     if (!execPrepared(QStringLiteral("select * from ") + table + QStringLiteral(" where ")
-                          + configMap.value(QStringLiteral("aId"))->columnName() + QStringLiteral(" = ?"),
+                          + column(QStringLiteral("aId")) + QStringLiteral(" = ?"),
                       {&byArticle}))
         return {};
     return takeRows();

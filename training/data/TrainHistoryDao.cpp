@@ -23,11 +23,6 @@ const QMetaObject *TrainHistoryDao::entityMetaObject()
     return &TrainHistory::staticMetaObject;
 }
 
-QString TrainHistoryDao::column(const QString &property) const
-{
-    return configMap.value(property)->columnName();
-}
-
 bool TrainHistoryDao::deleteByUser(const User *user)
 {
     if (!user)

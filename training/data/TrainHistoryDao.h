@@ -27,7 +27,4 @@ protected:
     QMap<QString, FieldConfig *> fieldConfigs() override;
     QString tableName() override;
     const QMetaObject *entityMetaObject() override;
-
-private:
-    QString column(const QString &property) const;
 };

@@ -28,7 +28,7 @@ bool UserDao::deleteUser(User *user)
         return false;
     ParamValuePair byId(QStringLiteral("id"), user->id());
     return execPrepared(QStringLiteral("delete from ") + table + QStringLiteral(" where ")
-                            + configMap.value(QStringLiteral("id"))->columnName() + QStringLiteral(" = ?"),
+                            + column(QStringLiteral("id")) + QStringLiteral(" = ?"),
                         {&byId});
 }
 
