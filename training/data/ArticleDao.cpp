@@ -37,16 +37,6 @@ const QMetaObject *ArticleDao::entityMetaObject()
     return &Article::staticMetaObject;
 }
 
-QList<Article *> ArticleDao::takeRows()
-{
-    QList<Article *> articles;
-    while (next()) {
-        if (Article *article = recordToObject<Article>())
-            articles.append(article);
-    }
-    return articles;
-}
-
 bool ArticleDao::deleteByOriginalIds(const User *user, const QString &ids)
 {
     if (!user)
@@ -129,22 +119,19 @@ QList<Article *> ArticleDao::findLeastUsed(const User *user, const QString &cate
     ParamValuePair byCategory(QStringLiteral("category"), category);
     if (!execPrepared(QStringLiteral("select *") + leastUsedCondition(), {&byUser, &byCategory, &byUser, &byCategory}))
         return {};
-    return takeRows();
+    return takeRows<Article>();
 }
 
 QList<Article *> ArticleDao::findAll()
 {
     if (!exec(QStringLiteral("select * from ") + table))
         return {};
-    return takeRows();
+    return takeRows<Article>();
 }
 
 Article *ArticleDao::findById(int id)
 {
-    ParamValuePair byId(QStringLiteral("id"), id);
-    if (!execPrepared(QStringLiteral("select * from ") + table + QStringLiteral(" where id = ?"), {&byId}))
-        return nullptr;
-    return next() ? recordToObject<Article>() : nullptr;
+    return findRecordById<Article>(id);
 }
 
 Article *ArticleDao::findByOriginalId(int uid, int originalId)
@@ -169,7 +156,7 @@ QList<Article *> ArticleDao::findUsed(const User *user, const QString &category)
                       + column(QStringLiteral("usedCount")) + QStringLiteral(">0");
     if (!execPrepared(sql, {&byUser, &byCategory}))
         return {};
-    return takeRows();
+    return takeRows<Article>();
 }
 
 QList<Article *> ArticleDao::findByCategory(const User *user, const QString &category, bool withContent)
@@ -195,7 +182,7 @@ QList<Article *> ArticleDao::findByCategory(const User *user, const QString &cat
                       + column(QStringLiteral("id")) + QStringLiteral(" desc");
     if (!execPrepared(sql, {&byUser, &byCategory}))
         return {};
-    QList<Article *> articles = takeRows();
+    QList<Article *> articles = takeRows<Article>();
     if (!withContent) {
         for (Article *article : articles)
             article->setContentLoaded(false);

@@ -51,6 +51,5 @@ protected:
 
 private:
     QString leastUsedCondition() const;
-    QList<Article *> takeRows();
     bool updateWithoutContent(const Article *article);
 };

@@ -97,6 +97,12 @@ bool DaoBase::deleteById(int id)
     return execPrepared(QStringLiteral("delete from ") + table + QStringLiteral(" where id = ?"), {&byId});
 }
 
+bool DaoBase::selectById(int id)
+{
+    ParamValuePair byId(QStringLiteral("id"), id);
+    return execPrepared(QStringLiteral("select * from ") + table + QStringLiteral(" where id = ?"), {&byId});
+}
+
 QList<QPair<QString, QVariant>> DaoBase::persistedValues(const QObject *entity) const
 {
     QList<QPair<QString, QVariant>> values;

@@ -53,6 +53,26 @@ protected:
     // The column that holds a property, from the descriptor map.
     QString column(const QString &property) const;
 
+    // Every remaining row of the last selection as a new record; the caller
+    // owns them.
+    template<typename T>
+    QList<T *> takeRows()
+    {
+        QList<T *> records;
+        while (next()) {
+            if (T *record = recordToObject<T>())
+                records.append(record);
+        }
+        return records;
+    }
+
+    // The stored record with that id, or null; the caller owns it.
+    template<typename T>
+    T *findRecordById(int id)
+    {
+        return selectById(id) && next() ? recordToObject<T>() : nullptr;
+    }
+
     virtual QMap<QString, FieldConfig *> fieldConfigs() = 0;
     virtual QString tableName() = 0;
     virtual const QMetaObject *entityMetaObject() = 0;
@@ -66,6 +86,7 @@ protected:
 
 private:
     bool connectionReady();
+    bool selectById(int id);
     QObject *fillNewEntity();
     // The error of a statement refused because the connection was not
     // open; invalid once a statement reached the database again.

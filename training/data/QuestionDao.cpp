@@ -23,16 +23,6 @@ const QMetaObject *QuestionDao::entityMetaObject()
     return &Question::staticMetaObject;
 }
 
-QList<Question *> QuestionDao::takeRows()
-{
-    QList<Question *> questions;
-    while (next()) {
-        if (Question *question = recordToObject<Question>())
-            questions.append(question);
-    }
-    return questions;
-}
-
 bool QuestionDao::deleteByArticleId(const Article *article)
 {
     if (!article)
@@ -52,20 +42,17 @@ QList<Question *> QuestionDao::findByArticleId(const Article *article)
                           + column(QStringLiteral("aId")) + QStringLiteral(" = ?"),
                       {&byArticle}))
         return {};
-    return takeRows();
+    return takeRows<Question>();
 }
 
 QList<Question *> QuestionDao::findAll()
 {
     if (!exec(QStringLiteral("select * from ") + table))
         return {};
-    return takeRows();
+    return takeRows<Question>();
 }
 
 Question *QuestionDao::findById(int id)
 {
-    ParamValuePair byId(QStringLiteral("id"), id);
-    if (!execPrepared(QStringLiteral("select * from ") + table + QStringLiteral(" where id = ?"), {&byId}))
-        return nullptr;
-    return next() ? recordToObject<Question>() : nullptr;
+    return findRecordById<Question>(id);
 }

@@ -24,7 +24,4 @@ protected:
     QMap<QString, FieldConfig *> fieldConfigs() override;
     QString tableName() override;
     const QMetaObject *entityMetaObject() override;
-
-private:
-    QList<Question *> takeRows();
 };

@@ -40,14 +40,9 @@ QList<TrainHistory *> TrainHistoryDao::findByItem(int uid, int trainItemId)
     const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ")
                       + column(QStringLiteral("uid")) + QStringLiteral("=? and ")
                       + column(QStringLiteral("trainItemId")) + QStringLiteral("=? order by id desc");
-    QList<TrainHistory *> records;
     if (!execPrepared(sql, {&byUser, &byItem}))
-        return records;
-    while (next()) {
-        if (TrainHistory *record = recordToObject<TrainHistory>())
-            records.append(record);
-    }
-    return records;
+        return {};
+    return takeRows<TrainHistory>();
 }
 
 QHash<int, int> TrainHistoryDao::countByItem(int uid)
@@ -71,8 +66,5 @@ QHash<int, int> TrainHistoryDao::countByItem(int uid)
 
 TrainHistory *TrainHistoryDao::findById(int id)
 {
-    ParamValuePair byId(QStringLiteral("id"), id);
-    if (!execPrepared(QStringLiteral("select * from ") + table + QStringLiteral(" where id = ?"), {&byId}))
-        return nullptr;
-    return next() ? recordToObject<TrainHistory>() : nullptr;
+    return findRecordById<TrainHistory>(id);
 }

@@ -24,17 +24,12 @@ const QMetaObject *TrainItemDao::entityMetaObject()
 
 QList<TrainItem *> TrainItemDao::selectAll(const QString &property, const QVariant &value)
 {
-    QList<TrainItem *> items;
     ParamValuePair criterion(property, value);
-    const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ")
-                      + configMap.value(property)->columnName() + QStringLiteral(" = ?");
+    const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + column(property)
+                      + QStringLiteral(" = ?");
     if (!execPrepared(sql, {&criterion}))
-        return items;
-    while (next()) {
-        if (TrainItem *item = recordToObject<TrainItem>())
-            items.append(item);
-    }
-    return items;
+        return {};
+    return takeRows<TrainItem>();
 }
 
 QList<TrainItem *> TrainItemDao::findByParentId(int parentId)
@@ -52,10 +47,7 @@ TrainItem *TrainItemDao::findByName(const QString &name)
 
 TrainItem *TrainItemDao::findById(int id)
 {
-    QList<TrainItem *> items = selectAll(QStringLiteral("id"), id);
-    TrainItem *first = items.isEmpty() ? nullptr : items.takeFirst();
-    qDeleteAll(items);
-    return first;
+    return findRecordById<TrainItem>(id);
 }
 
 QList<TrainItem *> TrainItemDao::findChildrenByName(const QString &name)

@@ -34,14 +34,9 @@ bool UserDao::deleteUser(User *user)
 
 QList<User *> UserDao::findUsers()
 {
-    QList<User *> users;
     if (!exec(QStringLiteral("select * from ") + table))
-        return users;
-    while (next()) {
-        if (User *user = recordToObject<User>())
-            users.append(user);
-    }
-    return users;
+        return {};
+    return takeRows<User>();
 }
 
 User *UserDao::findByAccount(const QString &account)
@@ -60,8 +55,5 @@ User *UserDao::findByAccount(const QString &account)
 
 User *UserDao::findById(int id)
 {
-    ParamValuePair byId(QStringLiteral("id"), id);
-    if (!execPrepared(QStringLiteral("select * from ") + table + QStringLiteral(" where id = ?"), {&byId}))
-        return nullptr;
-    return next() ? recordToObject<User>() : nullptr;
+    return findRecordById<User>(id);
 }
