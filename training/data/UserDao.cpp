@@ -1,7 +1,5 @@
 #include "UserDao.h"
 
-#include "ParamValuePair.h"
-
 UserDao::UserDao()
 {
     init();
@@ -24,12 +22,7 @@ const QMetaObject *UserDao::entityMetaObject()
 
 bool UserDao::deleteUser(User *user)
 {
-    if (!user)
-        return false;
-    ParamValuePair byId(QStringLiteral("id"), user->id());
-    return execPrepared(QStringLiteral("delete from ") + table + QStringLiteral(" where ")
-                            + column(QStringLiteral("id")) + QStringLiteral(" = ?"),
-                        {&byId});
+    return user && deleteById(user->id());
 }
 
 QList<User *> UserDao::findUsers()
