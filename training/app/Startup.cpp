@@ -3,6 +3,7 @@
 #include "AppConst.h"
 #include "Clock.h"
 #include "DbConn.h"
+#include "LocalWebView.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
 #include "ProgramConfig.h"
@@ -19,7 +20,6 @@
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTranslator>
-#include <QWebSettings>
 
 #include <cmath>
 
@@ -64,7 +64,7 @@ bool Startup::run()
     // After the main window's constructor; its pages read the catalogue
     // only once the event loop runs.
     TrainItemService().initTrainItems();
-    setWebSettings();
+    LocalWebView::applyGlobalSettings();
 
     auto *loginWindow = static_cast<LoginWindow *>(AppConst::loginWindow);
     loginWindow->showAndAutoLogin();
@@ -112,16 +112,4 @@ void Startup::buildWindows()
 {
     AppConst::loginWindow = new LoginWindow;
     AppConst::mainWindow = new MainWindow;
-}
-
-void Startup::setWebSettings()
-{
-    QWebSettings *settings = QWebSettings::globalSettings();
-    // Plug-ins and the web inspector stay off: the views show our own pages
-    // and the statistics page of the server, which need neither, and both
-    // would widen what a page could do on this machine.
-    settings->setAttribute(QWebSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebSettings::DeveloperExtrasEnabled, false);
-    settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, true);
 }

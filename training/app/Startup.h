@@ -45,7 +45,6 @@ private:
     void installTranslators();
     void setApplicationFont();
     void buildWindows();
-    void setWebSettings();
 
     std::unique_ptr<QSplashScreen> m_splash;
     std::unique_ptr<SingleInstance> m_instance;

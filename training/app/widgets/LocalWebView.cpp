@@ -93,6 +93,9 @@ QString LocalWebView::styleFrame()
 void LocalWebView::applyGlobalSettings()
 {
     QWebSettings *settings = QWebSettings::globalSettings();
+    // Plug-ins and the web inspector stay off: the views show our own pages
+    // and the statistics page of the server, which need neither, and both
+    // would widen what a page could do on this machine.
     settings->setAttribute(QWebSettings::PluginsEnabled, false);
     settings->setAttribute(QWebSettings::JavascriptEnabled, true);
     settings->setAttribute(QWebSettings::DeveloperExtrasEnabled, false);
