@@ -20,12 +20,13 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMap>
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
 #include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace {
 
@@ -36,8 +37,7 @@ struct NavEntry
     int iconSize;
 };
 
-// In page order; the digit after ":/toolButton/" keeps the icon paths in
-// that order too.
+// In page order.
 const NavEntry navEntries[] = {
     {QT_TRANSLATE_NOOP("MainWindow", "shouye"), ":/toolButton/0sy", 20},
     {QT_TRANSLATE_NOOP("MainWindow", "xlxz"), ":/toolButton/1xlxz", 20},
@@ -80,10 +80,6 @@ MainWindow::MainWindow(QWidget *parent)
             pages.at(i)->setObjectName(QString::fromLatin1(navEntries[i].key));
     }
 
-    QMap<QString, QString> buttonTexts;
-    for (const NavEntry &entry : navEntries)
-        buttonTexts.insert(QString::fromLatin1(entry.icon), tr(entry.key));
-
     auto *upperRow = new QHBoxLayout;
     upperRow->setSpacing(30);
     upperRow->setContentsMargins(20, 0, 60, 2);
@@ -97,14 +93,13 @@ MainWindow::MainWindow(QWidget *parent)
     lowerRow->setSpacing(10);
     lowerRow->setContentsMargins(0, 0, 10, 5);
 
-    int i = 0;
-    for (auto it = buttonTexts.cbegin(); it != buttonTexts.cend(); ++it, ++i) {
+    for (int i = 0; i < int(std::size(navEntries)); ++i) {
+        const NavEntry &entry = navEntries[i];
         const bool upper = i >= upperRowFirst;
-        const int size = navEntries[i].iconSize;
-        auto *button = new ToolButton(it.key(), size, size,
+        auto *button = new ToolButton(QString::fromLatin1(entry.icon), entry.iconSize, entry.iconSize,
                                       upper ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
-        button->setObjectName(QStringLiteral("nav_") + QString::fromLatin1(navEntries[i].key));
-        button->setText(it.value());
+        button->setObjectName(QStringLiteral("nav_") + QString::fromLatin1(entry.key));
+        button->setText(tr(entry.key));
         if (upper)
             upperRow->addWidget(button, 0, Qt::AlignLeft | Qt::AlignTop);
         else
