@@ -96,7 +96,6 @@ ShouYeWidget::ShouYeWidget(QWidget *parent)
     , statisticWebView(new LocalWebView(QString(), QStringList(), QUrl(QStringLiteral("qrc:/"))))
 {
     statisticWebView->setObjectName(QStringLiteral("statisticWebView"));
-    statisticWebView->setContextMenuPolicy(Qt::NoContextMenu);
     connect(statisticWebView, &QWebView::loadFinished, this, &ShouYeWidget::statisticWebviewLoadFinished);
 }
 
@@ -373,9 +372,8 @@ void ShouYeWidget::loadStatistics()
     const QString url = AppConst::trainStatisticUrl(user ? user->account() : QString(),
                                                     user ? user->password() : QString());
     const QString family = AppConst::fontFamily();
-    loadingHtml = statisticsPage(url, family, false);
     errorHtml = statisticsPage(url, family, true);
-    statisticWebView->setHtml(loadingHtml, QUrl());
+    statisticWebView->setHtml(statisticsPage(url, family, false), QUrl());
 }
 
 void ShouYeWidget::statisticWebviewLoadFinished(bool ok)

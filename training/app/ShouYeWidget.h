@@ -63,7 +63,7 @@ private:
     TrainHistoryService *trainHistoryService;
     QTabWidget *tabWidget = nullptr;
     LocalWebView *statisticWebView;
-    QString loadingHtml;
+    // The error page for the statistics address last loaded.
     QString errorHtml;
     // A refresh asked for before the page was built runs once it is.
     bool refreshPending = false;
