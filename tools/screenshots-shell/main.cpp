@@ -10,10 +10,7 @@
 #include "DbConn.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
-#include "ProgramConfig.h"
-#include "SecretSqlDriver.h"
 #include "Startup.h"
-#include "TextScrambler.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
@@ -134,10 +131,7 @@ int main(int argc, char *argv[])
     for (const QString &name : music.entryList(QDir::Files))
         QFile::copy(music.filePath(name), folder.filePath(QStringLiteral("resource/music/") + name));
 
-    QDir::setCurrent(folder.path());
-    ProgramConfig::load(folder.path());
-    TextScrambler::setDefaults(ProgramConfig::scramblerKey(), ProgramConfig::scramblerByte());
-    SecretSqlDriver::registerDriver();
+    Startup::prepareProgramFolder(folder.path());
     if (!storeTrainee()) {
         std::fprintf(stderr, "screenshots-shell: cannot store the trainee\n");
         return 1;

@@ -8,12 +8,9 @@
 #include "BaseSimpleWindow.h"
 #include "CheckBox.h"
 #include "DbConn.h"
-#include "ImageLabel.h"
-#include "ProgramConfig.h"
 #include "PushButton3.h"
-#include "SecretSqlDriver.h"
+#include "Startup.h"
 #include "TextLabel.h"
-#include "TextScrambler.h"
 #include "TitleWidget.h"
 #include "User.h"
 #include "UserService.h"
@@ -158,10 +155,7 @@ int main(int argc, char *argv[])
     if (!folder.isValid())
         return 1;
     QFile::copy(QStringLiteral(PROGRAM_DIR "/vemodft.dll"), folder.filePath(QStringLiteral("vemodft.dll")));
-    QDir::setCurrent(folder.path());
-    ProgramConfig::load(folder.path());
-    TextScrambler::setDefaults(ProgramConfig::scramblerKey(), ProgramConfig::scramblerByte());
-    SecretSqlDriver::registerDriver();
+    Startup::prepareProgramFolder(folder.path());
     DbConn::open();
     if (!DbConn::database.isOpen()) {
         std::fprintf(stderr, "screenshots: cannot open the database\n");
