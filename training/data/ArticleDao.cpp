@@ -3,11 +3,6 @@
 #include "Article.h"
 #include "User.h"
 
-#include <QMetaProperty>
-
-#include <memory>
-#include <vector>
-
 ArticleDao::ArticleDao()
 {
     init();
@@ -196,30 +191,8 @@ bool ArticleDao::update(QObject *entity)
         return false;
     const Article *article = qobject_cast<const Article *>(entity);
     if (article && !article->isContentLoaded())
-        return updateWithoutContent(article);
+        return updateExcept(entity, QStringLiteral("content"));
     return DaoBase::update(entity);
-}
-
-bool ArticleDao::updateWithoutContent(const Article *article)
-{
-    QStringList assignments;
-    std::vector<std::unique_ptr<ParamValuePair>> owned;
-    QList<ParamValuePair *> criteria;
-    for (int i = 0; i < entityMeta->propertyCount(); ++i) {
-        const QMetaProperty property = entityMeta->property(i);
-        const QString name = QString::fromLatin1(property.name());
-        const FieldConfig *config = configMap.value(name);
-        if (!config || config->isPrimaryKey() || name == QLatin1String("content"))
-            continue;
-        assignments << config->columnName() + QStringLiteral(" = ?");
-        owned.push_back(std::make_unique<ParamValuePair>(name, property.read(article)));
-        criteria << owned.back().get();
-    }
-    owned.push_back(std::make_unique<ParamValuePair>(QStringLiteral("id"), article->id()));
-    criteria << owned.back().get();
-    return execPrepared(QStringLiteral("update ") + table + QStringLiteral(" set ") + assignments.join(QLatin1Char(','))
-                            + QStringLiteral(" where id = ?"),
-                        criteria);
 }
 
 void ArticleDao::markFailed(const QSqlError &error)

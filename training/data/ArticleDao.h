@@ -51,5 +51,4 @@ protected:
 
 private:
     QString leastUsedCondition() const;
-    bool updateWithoutContent(const Article *article);
 };

@@ -103,14 +103,15 @@ bool DaoBase::selectById(int id)
     return execPrepared(QStringLiteral("select * from ") + table + QStringLiteral(" where id = ?"), {&byId});
 }
 
-QList<QPair<QString, QVariant>> DaoBase::persistedValues(const QObject *entity) const
+QList<QPair<QString, QVariant>> DaoBase::persistedValues(const QObject *entity,
+                                                         const QString &skippedProperty) const
 {
     QList<QPair<QString, QVariant>> values;
     for (int i = 0; i < entityMeta->propertyCount(); ++i) {
         const QMetaProperty property = entityMeta->property(i);
         const QString name = QString::fromLatin1(property.name());
         const FieldConfig *config = configMap.value(name);
-        if (!config || config->isPrimaryKey())
+        if (!config || config->isPrimaryKey() || name == skippedProperty)
             continue;
         values.append({name, property.read(entity)});
     }
@@ -119,10 +120,15 @@ QList<QPair<QString, QVariant>> DaoBase::persistedValues(const QObject *entity) 
 
 bool DaoBase::update(QObject *entity)
 {
+    return updateExcept(entity, QString());
+}
+
+bool DaoBase::updateExcept(QObject *entity, const QString &keptProperty)
+{
     QStringList assignments;
     std::vector<std::unique_ptr<ParamValuePair>> owned;
     QList<ParamValuePair *> criteria;
-    for (const auto &value : persistedValues(entity)) {
+    for (const auto &value : persistedValues(entity, keptProperty)) {
         assignments << configMap.value(value.first)->columnName() + QStringLiteral(" = ?");
         owned.push_back(std::make_unique<ParamValuePair>(value.first, value.second));
         criteria << owned.back().get();

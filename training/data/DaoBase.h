@@ -53,6 +53,9 @@ protected:
     // The column that holds a property, from the descriptor map.
     QString column(const QString &property) const;
 
+    // update() that leaves the column of keptProperty as it is stored.
+    bool updateExcept(QObject *entity, const QString &keptProperty);
+
     // Every remaining row of the last selection as a new record; the caller
     // owns them.
     template<typename T>
@@ -91,7 +94,8 @@ private:
     // The error of a statement refused because the connection was not
     // open; invalid once a statement reached the database again.
     QSqlError m_refusal;
-    // Property name / value pairs of every persisted non-key property, in
-    // declaration order.
-    QList<QPair<QString, QVariant>> persistedValues(const QObject *entity) const;
+    // Property name / value pairs of every persisted non-key property but
+    // skippedProperty, in declaration order.
+    QList<QPair<QString, QVariant>> persistedValues(const QObject *entity,
+                                                    const QString &skippedProperty = QString()) const;
 };
