@@ -1,6 +1,5 @@
 #include "AppConst.h"
 #include "CurrentUser.h"
-#include "ProgramConfig.h"
 #include "TempProgramFolder.h"
 #include "User.h"
 

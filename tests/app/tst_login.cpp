@@ -1,6 +1,4 @@
 #include "AppConst.h"
-#include "Article.h"
-#include "ArticleService.h"
 #include "CheckBox.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"

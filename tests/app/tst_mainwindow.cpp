@@ -14,14 +14,12 @@
 #include "UserService.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
 #include <QPointer>
-#include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 

@@ -10,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QImage>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>

@@ -1,6 +1,5 @@
 #include "Article.h"
 #include "ArticleService.h"
-#include "CurrentUser.h"
 #include "DbConn.h"
 #include "Question.h"
 #include "RandomSource.h"

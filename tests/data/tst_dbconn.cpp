@@ -1,4 +1,3 @@
-#include "DaoBase.h"
 #include "DbConn.h"
 #include "ProgramConfig.h"
 #include "TempProgramFolder.h"

@@ -6,7 +6,6 @@
 #include <QMediaService>
 #include <QMediaServiceProviderPlugin>
 #include <QMetaDataReaderControl>
-#include <QPointer>
 #include <QTimer>
 #include <QtPlugin>
 
