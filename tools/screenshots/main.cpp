@@ -168,7 +168,7 @@ int main(int argc, char *argv[])
     QTranslator translator;
     translator.load(QStringLiteral(":/qm/Training_zh"));
     app.installTranslator(&translator);
-    app.setFont(QFont(AppConst::fontFamily(), int(10 / AppConst::dpiScale())));
+    app.setFont(QFont(AppConst::fontFamily(), Startup::applicationPointSize(AppConst::dpiScale())));
 
     const int failures = takeScreenshots(outDir);
     DbConn::close();

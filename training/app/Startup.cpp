@@ -21,8 +21,6 @@
 #include <QSplashScreen>
 #include <QTranslator>
 
-#include <cmath>
-
 const QString Startup::mutexName = QStringLiteral("TrainingAppMutex");
 
 Startup::Startup() = default;
@@ -74,9 +72,7 @@ bool Startup::run()
 
 int Startup::applicationPointSize(double dpiScale)
 {
-    if (!(dpiScale > 0.0))
-        return 10;
-    return qMax(1, int(std::trunc(10.0 / dpiScale)));
+    return AppConst::scaledPointSize(10, dpiScale);
 }
 
 void Startup::showSplash()

@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <cmath>
+
 namespace {
 
 const char keyWebHost[] = "WEB/Host";
@@ -205,6 +207,18 @@ double AppConst::dpiScale()
     if (screens.isEmpty() || screens.first()->logicalDotsPerInch() <= 0.0)
         return 1.0;
     return screens.first()->logicalDotsPerInch() / 96.0;
+}
+
+int AppConst::scaledPointSize(int points, double scale)
+{
+    if (!(scale > 0.0))
+        return points;
+    return qMax(1, int(std::trunc(points / scale)));
+}
+
+int AppConst::scaledPointSize(int points)
+{
+    return scaledPointSize(points, dpiScale());
 }
 
 void AppConst::setDpiScaleOverride(double scale)

@@ -74,6 +74,11 @@ public:
 
     static QString fontFamily();
     static double dpiScale();
+    // A point size meant for 96 DPI at a screen scale (logical DPI / 96):
+    // divided by the scale, truncated, at least 1; unchanged when the scale
+    // is not positive. Without a scale, the screen's.
+    static int scaledPointSize(int points, double scale);
+    static int scaledPointSize(int points);
     // Tests pin the scale; 0 returns to the screen's.
     static void setDpiScaleOverride(double scale);
 

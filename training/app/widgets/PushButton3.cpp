@@ -28,7 +28,7 @@ void PushButton3::initButton(QSize size, const QString &text, int pointSize, con
     setText(text);
     setStyleSheet(QStringLiteral("color:") + colour);
     QFont textFont = font();
-    textFont.setPointSize(qMax(1, static_cast<int>(pointSize / AppConst::dpiScale())));
+    textFont.setPointSize(AppConst::scaledPointSize(pointSize));
     setFont(textFont);
     setProperty("pushButton3", true);
 }

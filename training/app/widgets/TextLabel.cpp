@@ -9,7 +9,7 @@ TextLabel::TextLabel(const QString &text, int pointSize, const QString &colour, 
     setStyleSheet(QStringLiteral("color:") + colour);
     QFont textFont = font();
     textFont.setWeight(weight);
-    textFont.setPointSize(qMax(1, static_cast<int>(pointSize / AppConst::dpiScale())));
+    textFont.setPointSize(AppConst::scaledPointSize(pointSize));
     setFont(textFont);
 }
 

@@ -15,7 +15,7 @@ ToolButton::ToolButton(const QString &iconPath, int width, int height, Qt::ToolB
     setPalette(textPalette);
 
     QFont textFont = font();
-    textFont.setPointSize(qMax(1, static_cast<int>(11 / AppConst::dpiScale())));
+    textFont.setPointSize(AppConst::scaledPointSize(11));
     setFont(textFont);
 
     setToolButtonStyle(style);

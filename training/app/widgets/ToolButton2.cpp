@@ -15,7 +15,7 @@ ToolButton2::ToolButton2(const QString &iconPath, const QString &text, const cha
 
     QFont textFont = font();
     textFont.setWeight(weight);
-    textFont.setPointSize(qMax(1, static_cast<int>(pointSize / AppConst::dpiScale())));
+    textFont.setPointSize(AppConst::scaledPointSize(pointSize));
     setFont(textFont);
 
     if (text.isEmpty()) {
