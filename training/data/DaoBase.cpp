@@ -129,7 +129,7 @@ bool DaoBase::updateExcept(QObject *entity, const QString &keptProperty)
     std::vector<std::unique_ptr<ParamValuePair>> owned;
     QList<ParamValuePair *> criteria;
     for (const auto &value : persistedValues(entity, keptProperty)) {
-        assignments << configMap.value(value.first)->columnName() + QStringLiteral(" = ?");
+        assignments << column(value.first) + QStringLiteral(" = ?");
         owned.push_back(std::make_unique<ParamValuePair>(value.first, value.second));
         criteria << owned.back().get();
     }
@@ -147,7 +147,7 @@ int DaoBase::insert(QObject *entity)
     std::vector<std::unique_ptr<ParamValuePair>> owned;
     QList<ParamValuePair *> criteria;
     for (const auto &value : persistedValues(entity)) {
-        columns << configMap.value(value.first)->columnName();
+        columns << column(value.first);
         placeholders << QStringLiteral("?");
         owned.push_back(std::make_unique<ParamValuePair>(value.first, value.second));
         criteria << owned.back().get();
@@ -170,8 +170,7 @@ QString DaoBase::column(const QString &property) const
 
 QString DaoBase::columnValue(const QString &propertyName)
 {
-    const FieldConfig *config = configMap.value(propertyName);
-    return scrambler.decode(value(config->columnName()).toString());
+    return scrambler.decode(value(column(propertyName)).toString());
 }
 
 QObject *DaoBase::fillNewEntity()
