@@ -32,6 +32,21 @@ const QMetaObject *ArticleDao::entityMetaObject()
     return &Article::staticMetaObject;
 }
 
+QList<int> ArticleDao::originalIds(const QString &ids)
+{
+    QList<int> numbers;
+    const QStringList parts = ids.split(QLatin1Char(','), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    for (const QString &part : parts) {
+        // Read as a number, so that " 5" names article 5 for its questions
+        // and for the article itself alike.
+        bool isNumber = false;
+        const int originalId = part.toInt(&isNumber, 10);
+        if (isNumber && originalId != 0)
+            numbers.append(originalId);
+    }
+    return numbers;
+}
+
 bool ArticleDao::deleteByOriginalIds(const User *user, const QString &ids)
 {
     if (!user)
@@ -39,14 +54,8 @@ bool ArticleDao::deleteByOriginalIds(const User *user, const QString &ids)
     const QString sql = QStringLiteral("delete from ") + table + QStringLiteral(" where ") + column(QStringLiteral("uid"))
                       + QStringLiteral(" = ? and ") + column(QStringLiteral("originalId")) + QStringLiteral(" = ?");
     bool allDone = true;
-    const QStringList parts = ids.split(QLatin1Char(','), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    for (const QString &part : parts) {
-        // Read as a number, as the questions of used test articles are
-        // found: " 5" must take article 5 along with the questions it lost.
-        bool isNumber = false;
-        const int originalId = part.toInt(&isNumber, 10);
-        if (!isNumber || originalId == 0)
-            continue;
+    const QList<int> numbers = originalIds(ids);
+    for (const int originalId : numbers) {
         ParamValuePair byUser(QStringLiteral("uid"), user->id());
         ParamValuePair byOriginal(QStringLiteral("originalId"), originalId);
         if (!execPrepared(sql, {&byUser, &byOriginal}))

@@ -14,10 +14,12 @@ class ArticleDao : public DaoBase
 public:
     ArticleDao();
 
-    // Deletes the user's articles whose server id is listed (comma-separated,
-    // each part read as a decimal number). Empty parts, other text and "0"
-    // delete nothing: the user's own articles carry the server id 0. False
-    // when a statement failed.
+    // The server ids listed in ids (comma-separated, each part read as a
+    // decimal number), in order. Empty parts, other text and "0" are left
+    // out: the user's own articles carry the server id 0.
+    static QList<int> originalIds(const QString &ids);
+    // Deletes the user's articles whose server id is listed, as read by
+    // originalIds(). False when a statement failed.
     bool deleteByOriginalIds(const User *user, const QString &ids);
     // Every article of the user, own articles included; questions stay.
     bool deleteByUser(const User *user);

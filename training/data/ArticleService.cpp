@@ -199,23 +199,18 @@ bool ArticleService::storeUsedDeletions(User *user, const QString &usedTestIds, 
         *failure = describe(QStringLiteral("删除旧文章失败！"), error);
         return false;
     }
-    if (!usedTestIds.isEmpty()) {
-        const QStringList parts = usedTestIds.split(QLatin1Char(','), Qt::KeepEmptyParts);
-        for (const QString &part : parts) {
-            bool ok = false;
-            const int originalId = part.toInt(&ok, 10);
-            // Server id 0 is every self-chosen article; none of them is used up.
-            if (!ok || originalId == 0)
-                continue;
-            std::unique_ptr<Article> article(articleDao->findByOriginalId(user->id(), originalId));
-            if (articleDao->lastError().isValid()) {
-                *failure = describe(QStringLiteral("查找已用文章失败！"), articleDao->lastError());
-                return false;
-            }
-            if (article && !questionDao->deleteByArticleId(article.get())) {
-                *failure = describe(QStringLiteral("删除已用文章的问题失败！"), questionDao->lastError());
-                return false;
-            }
+    // The used test articles' questions go first, found by the same reading
+    // of the ids as the articles themselves below.
+    const QList<int> usedTests = ArticleDao::originalIds(usedTestIds);
+    for (const int originalId : usedTests) {
+        std::unique_ptr<Article> article(articleDao->findByOriginalId(user->id(), originalId));
+        if (articleDao->lastError().isValid()) {
+            *failure = describe(QStringLiteral("查找已用文章失败！"), articleDao->lastError());
+            return false;
+        }
+        if (article && !questionDao->deleteByArticleId(article.get())) {
+            *failure = describe(QStringLiteral("删除已用文章的问题失败！"), questionDao->lastError());
+            return false;
         }
     }
     for (const QString &ids : {usedTestIds, usedReadIds, usedShortIds}) {
