@@ -13,11 +13,9 @@ LocalWebView::LocalWebView(const QString &html, const QStringList &sectionTitles
                            QWidget *parent)
     : QWebView(parent)
 {
-    const QString fragment = sectionTitles.isEmpty() ? html : withContents(html, sectionTitles);
     applyProxy();
-    m_html = fragment;
     m_baseUrl = baseUrl;
-    setStyledHtml(m_html);
+    setStyledHtml(sectionTitles.isEmpty() ? html : withContents(html, sectionTitles));
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
@@ -115,7 +113,6 @@ void LocalWebView::applyProxy()
         // Explicitly none: the system's proxy is not what the user chose.
         manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     }
-    page()->setNetworkAccessManager(manager);
 }
 
 void LocalWebView::mousePressEvent(QMouseEvent *event)
