@@ -33,8 +33,10 @@ set(QT_ZH_FILES qt_zh_CN qtbase_zh_CN qtscript_zh_CN qtmultimedia_zh_CN qtxmlpat
 
 set(SHELL_QRC ${SHELL_GEN}/shell.qrc)
 set(qrc "<RCC>\n<qresource prefix=\"/qss\">\n")
+set(SHELL_QSS)
 foreach(skin blue pink gold green red)
     string(APPEND qrc "<file alias=\"${skin}\">${SHELL_GEN}/qss/${skin}.qss</file>\n")
+    list(APPEND SHELL_QSS ${SHELL_GEN}/qss/${skin}.qss)
 endforeach()
 string(APPEND qrc "</qresource>\n<qresource prefix=\"/qm\">\n")
 string(APPEND qrc "<file alias=\"Training_zh\">${SHELL_QM}</file>\n")
@@ -50,9 +52,7 @@ set(SHELL_RCC ${CMAKE_CURRENT_BINARY_DIR}/qrc_shell.cpp)
 add_custom_command(
     OUTPUT ${SHELL_RCC}
     COMMAND Qt5::rcc --name shell -o ${SHELL_RCC} ${SHELL_QRC}
-    DEPENDS ${SHELL_QRC} ${SHELL_QM} ${QT_QM_PATHS}
-            ${SHELL_GEN}/qss/blue.qss ${SHELL_GEN}/qss/pink.qss ${SHELL_GEN}/qss/gold.qss
-            ${SHELL_GEN}/qss/green.qss ${SHELL_GEN}/qss/red.qss
+    DEPENDS ${SHELL_QRC} ${SHELL_QM} ${QT_QM_PATHS} ${SHELL_QSS}
     VERBATIM)
 target_sources(trainer_resources PRIVATE ${SHELL_RCC})
 
