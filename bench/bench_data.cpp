@@ -6,7 +6,6 @@
 #include "Article.h"
 #include "ArticleService.h"
 #include "CurrentUser.h"
-#include "DaoBase.h"
 #include "Question.h"
 #include "TempProgramFolder.h"
 #include "TrainHistory.h"
