@@ -1,6 +1,7 @@
 #include "AppConst.h"
 #include "CurrentUser.h"
 #include "TempProgramFolder.h"
+#include "TestFiles.h"
 #include "User.h"
 
 #include <QApplication>
@@ -20,24 +21,18 @@ const char fontSource[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 // folder it was started in.
 bool writeUpdater(const QString &path, const QString &name)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QStringLiteral("#!/bin/sh\necho \"%1 $*\" > \"$PWD/started.txt\"\n").arg(name).toUtf8());
-    file.close();
-    return file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return writeFile(path, QStringLiteral("#!/bin/sh\necho \"%1 $*\" > \"$PWD/started.txt\"\n").arg(name).toUtf8(),
+                     true);
 }
 
 QString readAll(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    return QString::fromUtf8(readFile(path)).trimmed();
 }
 
 QString resourceText(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(readFile(path));
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 #include "AppConst.h"
 #include "ProgramConfig.h"
 #include "SingleInstance.h"
+#include "TestFiles.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,15 +19,12 @@ const QString mutexName = QStringLiteral("TrainingAppMutex");
 
 void writeNote(const QString &dir, const QString &name, const QByteArray &text)
 {
-    QFile file(QDir(dir).filePath(name));
-    if (file.open(QIODevice::WriteOnly))
-        file.write(text);
+    writeFile(QDir(dir).filePath(name), text);
 }
 
 QByteArray readNote(const QString &dir, const QString &name)
 {
-    QFile file(QDir(dir).filePath(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readFile(QDir(dir).filePath(name));
 }
 
 int playTrainer(int argc, char *argv[])

@@ -3,13 +3,13 @@
 #include "PushButton.h"
 #include "QuitProbe.h"
 #include "TempProgramFolder.h"
+#include "TestFiles.h"
 #include "TitleWidget.h"
 #include "User.h"
 #include "UserService.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -314,8 +314,7 @@ void TestBaseSimpleWindow::skinChoiceIsStoredAndApplied()
     QCOMPARE(stored->skinIndex(), 3);
     QCOMPARE(checkedSkinsWhenShown(window), QList<int>{3});
 
-    QFile sheet(AppConst::skinStyleSheets.at(3));
-    const QString expected = sheet.open(QIODevice::ReadOnly) ? QString::fromUtf8(sheet.readAll()) : QString();
+    const QString expected = QString::fromUtf8(readFile(AppConst::skinStyleSheets.at(3)));
     QCOMPARE(qApp->styleSheet(), expected);
 
     // Out of range changes nothing.

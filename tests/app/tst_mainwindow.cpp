@@ -7,6 +7,7 @@
 #include "ScriptedPrompter.h"
 #include "SpeedLevels.h"
 #include "TempProgramFolder.h"
+#include "TestFiles.h"
 #include "TitleWidget.h"
 #include "ToolButton.h"
 #include "TrainingFixture.h"
@@ -130,9 +131,7 @@ QString TestMainWindow::writeTrack(const QString &name)
 {
     QDir().mkpath(m_folder->filePath(QStringLiteral("resource/music")));
     const QString path = m_folder->filePath(QStringLiteral("resource/music/") + name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write("RIFF....WAVEfmt ");
+    writeFile(path, "RIFF....WAVEfmt ");
     return path;
 }
 

@@ -6,6 +6,7 @@
 #include "ScriptedPrompter.h"
 #include "Startup.h"
 #include "TempProgramFolder.h"
+#include "TestFiles.h"
 #include "TrainItem.h"
 #include "TrainItemService.h"
 #include "TrainingFixture.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QPointer>
 #include <QProcess>
 #include <QTextStream>
@@ -73,10 +73,8 @@ void writeUpdater(const QString &dir)
 
 QStringList updaterStarts(const QString &dir)
 {
-    QFile file(QDir(dir).filePath(QStringLiteral("updater-starts.txt")));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(readFile(QDir(dir).filePath(QStringLiteral("updater-starts.txt"))))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // The trainer's start-up in a process of its own, on the program folder

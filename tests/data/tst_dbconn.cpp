@@ -1,6 +1,7 @@
 #include "DbConn.h"
 #include "ProgramConfig.h"
 #include "TempProgramFolder.h"
+#include "TestFiles.h"
 #include "ThreadConnection.h"
 
 #include <QFile>
@@ -19,19 +20,6 @@ void captureMessages(QtMsgType, const QMessageLogContext &, const QString &messa
 {
     QMutexLocker lock(&logMutex);
     capturedLog << message;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
 }
 
 } // namespace
@@ -108,7 +96,7 @@ void TestDbConn::existingFileIsLeftAlone()
     TempProgramFolder folder;
     QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("resource"))));
     const QString path = folder.filePath(QStringLiteral("resource/data"));
-    writeFile(path, content);
+    QVERIFY(writeFile(path, content));
 
     QCOMPARE(folder.openDatabase(), opens);
     QCOMPARE(readFile(path), content);
@@ -144,7 +132,7 @@ void TestDbConn::unwritableResourceFolderFailsCleanly()
     TempProgramFolder folder;
     // A file where the folder should be: neither the folder nor the database
     // can be made, and the file must survive untouched.
-    writeFile(folder.filePath(QStringLiteral("resource")), "not a folder");
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("resource")), "not a folder"));
     QVERIFY(!folder.openDatabase());
     QCOMPARE(readFile(folder.filePath(QStringLiteral("resource"))), QByteArray("not a folder"));
     QVERIFY(capturedLog.size() >= 2);

@@ -1,5 +1,6 @@
 #include "ProcessLauncher.h"
 #include "ProgramNames.h"
+#include "TestFiles.h"
 #include "WaitingProgramSwap.h"
 
 #include <QDir>
@@ -8,21 +9,6 @@
 #include <QtTest>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &content, bool executable = false)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return false;
-    file.close();
-    return !executable || file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Fails the n-th file move (1-based), as a full disk or a locked file would.
 class FailingSwap : public WaitingProgramSwap
