@@ -3,7 +3,6 @@
 #include <QDialog>
 
 ScriptedPrompter::ScriptedPrompter()
-    : m_previous(Prompter::current())
 {
     Prompter::install(this);
 }

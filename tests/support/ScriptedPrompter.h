@@ -51,7 +51,6 @@ private:
         QString text;
     };
 
-    Prompter *m_previous;
     QQueue<Answer> m_answers;
     QQueue<QStringList> m_files;
     QQueue<std::function<int(QDialog *)>> m_execs;
