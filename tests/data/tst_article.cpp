@@ -27,7 +27,7 @@ int addArticle(ArticleDao &dao, int uid, const QString &category, int usedCount 
     a.setOriginalId(originalId);
     a.setContent(content);
     a.setTitle(title);
-    return a.uid() >= 0 ? dao.insert(&a) : -1;
+    return dao.insert(&a);
 }
 
 QList<int> idsOf(const QList<Article *> &articles)
