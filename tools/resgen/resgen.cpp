@@ -9,7 +9,10 @@
 //     checkbox a check-box indicator; the label is "on" or "off", with
 //              "disabled" for the greyed form
 //     arrow    a down arrow for drop-down lists; the label is its colour
-// Pictures are PNG; the alias carries no extension.
+//     scene    a calm landscape without text (sky, hills, water, soft shapes);
+//              the label, when given, is its seed word, else the alias is
+// Pictures are PNG and the alias carries no extension, except for an alias
+// ending in ".jpg": that picture is written as JPEG under the alias's name.
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -18,12 +21,16 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
+#include <QRadialGradient>
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -52,6 +59,222 @@ void drawLabel(QPainter &p, const QRect &r, const QString &label, const QColor &
     p.drawText(r.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, label);
 }
 
+// Scenes must come out the same on every machine and Qt version, so they use
+// their own hash and generator rather than qHash or the global random source.
+class SceneRandom
+{
+public:
+    explicit SceneRandom(const QString &word)
+    {
+        quint64 h = 14695981039346656037ULL;
+        for (const char c : word.toUtf8()) {
+            h ^= quint8(c);
+            h *= 1099511628211ULL;
+        }
+        m_state = h;
+    }
+    quint64 next()
+    {
+        quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    // Uniform in [lo, hi).
+    qreal real(qreal lo, qreal hi) { return lo + (hi - lo) * qreal(next() >> 11) / qreal(1ULL << 53); }
+    int integer(int lo, int hi) { return lo + int(next() % quint64(hi - lo + 1)); }
+    bool chance(qreal p) { return real(0, 1) < p; }
+
+private:
+    quint64 m_state;
+};
+
+QColor hsv(qreal hue, qreal sat, qreal val, int alpha = 255)
+{
+    int h = int(std::fmod(hue, 360.0));
+    if (h < 0)
+        h += 360;
+    return QColor::fromHsv(h, qBound(0, int(sat), 255), qBound(0, int(val), 255), alpha);
+}
+
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+// A soft ridge line across the picture, closed down to the bottom edge.
+QPainterPath ridge(SceneRandom &rnd, qreal w, qreal h, qreal base, qreal amplitude)
+{
+    const qreal f1 = rnd.real(1.0, 2.6) * 2 * M_PI / w, p1 = rnd.real(0, 2 * M_PI);
+    const qreal f2 = rnd.real(2.5, 5.5) * 2 * M_PI / w, p2 = rnd.real(0, 2 * M_PI);
+    const qreal mixing = rnd.real(0.15, 0.4);
+    QPainterPath path(QPointF(0, h + 1));
+    const int steps = 96;
+    for (int i = 0; i <= steps; ++i) {
+        const qreal x = w * i / steps;
+        const qreal y = base - amplitude * ((1 - mixing) * std::sin(f1 * x + p1) + mixing * std::sin(f2 * x + p2));
+        path.lineTo(x, y);
+    }
+    path.lineTo(w, h + 1);
+    path.closeSubpath();
+    return path;
+}
+
+void softBlob(QPainter &p, const QPointF &centre, qreal rx, qreal ry, const QColor &colour)
+{
+    QRadialGradient g(centre, 1.0);
+    g.setCoordinateMode(QGradient::ObjectMode);
+    g.setCenter(0.5, 0.5);
+    g.setFocalPoint(0.5, 0.5);
+    g.setRadius(0.5);
+    QColor edge = colour;
+    edge.setAlpha(0);
+    g.setColorAt(0, colour);
+    g.setColorAt(0.55, colour);
+    g.setColorAt(1, edge);
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(centre, rx, ry);
+}
+
+// Landscapes of four layouts (open water, a lake among fields, rolling
+// hills, dunes) under a sky of any hue, with a sun or moon, clouds and a
+// large rounded tree or rock now and then. Everything is relative to the
+// size, so one seed draws the same scene at any size.
+void drawScene(QPainter &p, const QSize &size, const QString &seed)
+{
+    SceneRandom rnd(seed);
+    const qreal w = size.width(), h = size.height(), m = qMin(w, h);
+    const int layout = rnd.integer(0, 3);
+    const qreal skyHue = rnd.real(0, 360);
+    const qreal skySat = rnd.real(70, 170);
+    const QColor skyTop = hsv(skyHue, skySat, rnd.real(175, 235));
+    const QColor skyLow = hsv(skyHue + rnd.real(-50, 50), skySat * rnd.real(0.25, 0.6), rnd.real(228, 255));
+    const qreal horizon = h * rnd.real(0.42, 0.66);
+
+    QLinearGradient sky(0, 0, 0, horizon);
+    sky.setColorAt(0, skyTop);
+    sky.setColorAt(1, skyLow);
+    p.fillRect(QRectF(0, 0, w, h), sky);
+
+    if (rnd.chance(0.8)) {
+        const QPointF sun(w * rnd.real(0.12, 0.88), horizon * rnd.real(0.18, 0.6));
+        const qreal r = m * rnd.real(0.06, 0.13);
+        const QColor glow = rnd.chance(0.5) ? hsv(rnd.real(30, 60), rnd.real(60, 140), 255) : hsv(skyHue, 25, 255);
+        softBlob(p, sun, r * 3.2, r * 3.2, QColor(glow.red(), glow.green(), glow.blue(), 70));
+        p.setPen(Qt::NoPen);
+        p.setBrush(mix(glow, Qt::white, 0.35));
+        p.drawEllipse(sun, r, r);
+    }
+    const int clouds = rnd.integer(0, 4);
+    for (int i = 0; i < clouds; ++i) {
+        const QPointF c(w * rnd.real(-0.05, 1.05), horizon * rnd.real(0.1, 0.7));
+        const qreal cw = w * rnd.real(0.15, 0.35), ch = h * rnd.real(0.04, 0.08);
+        const QColor white(255, 255, 255, rnd.integer(90, 160));
+        for (int k = 0; k < 4; ++k)
+            softBlob(p, c + QPointF(cw * rnd.real(-0.4, 0.4), ch * rnd.real(-0.4, 0.3)), cw * rnd.real(0.5, 0.9),
+                     ch * rnd.real(0.8, 1.4), white);
+    }
+
+    // Land hues: greens, autumn golds, blue-grey mountains, lavender; sand for dunes.
+    static const qreal landHues[][2] = {{80, 140}, {25, 55}, {195, 230}, {255, 300}, {140, 175}};
+    const auto &band = landHues[rnd.integer(0, 4)];
+    const qreal landHue = layout == 3 ? rnd.real(22, 42) : rnd.real(band[0], band[1]);
+    const qreal landSat = layout == 3 ? rnd.real(90, 150) : rnd.real(70, 160);
+
+    // Far ranges fade into the sky's low colour.
+    const int ranges = rnd.integer(1, 3);
+    for (int i = 0; i < ranges; ++i) {
+        const qreal depth = ranges == 1 ? 0.5 : qreal(i) / (ranges - 1);
+        const QColor near = hsv(landHue + rnd.real(-15, 15), landSat * 0.7, rnd.real(110, 170));
+        const QColor colour = mix(skyLow, near, 0.3 + 0.45 * depth);
+        const qreal top = horizon - h * rnd.real(0.06, 0.2) * (1.2 - 0.5 * depth);
+        QLinearGradient g(0, top - h * 0.1, 0, horizon);
+        g.setColorAt(0, colour.lighter(108));
+        g.setColorAt(1, colour);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawPath(ridge(rnd, w, h, top + (horizon - top) * 0.35, (horizon - top) * 0.5));
+    }
+
+    const QColor landNear = hsv(landHue, landSat, rnd.real(120, 190));
+    // Water mirrors the sky but leans to blue, so a warm sky keeps it from reading as sand.
+    const QColor water = mix(mix(hsv(skyHue + rnd.real(-20, 20), skySat * 0.8 + 30, 200), skyLow, 0.35),
+                             hsv(rnd.real(190, 225), rnd.real(90, 150), 190), 0.45);
+    if (layout == 0) {
+        // Open water from the horizon down, with a bright path under the light.
+        QLinearGradient g(0, horizon, 0, h);
+        g.setColorAt(0, mix(skyLow, water, 0.5));
+        g.setColorAt(1, water.darker(135));
+        p.fillRect(QRectF(0, horizon, w, h - horizon), g);
+        const int streaks = rnd.integer(4, 9);
+        for (int i = 0; i < streaks; ++i) {
+            const qreal y = horizon + (h - horizon) * rnd.real(0.08, 0.95);
+            softBlob(p, QPointF(w * rnd.real(0, 1), y), w * rnd.real(0.1, 0.3), h * 0.008 + 1,
+                     QColor(255, 255, 255, rnd.integer(40, 90)));
+        }
+        if (rnd.chance(0.6)) {
+            const qreal ix = w * rnd.real(0.1, 0.9), iw = w * rnd.real(0.15, 0.35);
+            p.setBrush(landNear.darker(110));
+            p.drawChord(QRectF(ix - iw / 2, horizon - h * rnd.real(0.04, 0.12), iw, h * 0.2), 0, 180 * 16);
+        }
+    } else {
+        QLinearGradient g(0, horizon, 0, h);
+        g.setColorAt(0, mix(skyLow, landNear, 0.7));
+        g.setColorAt(1, landNear.darker(125));
+        p.fillRect(QRectF(0, horizon - 1, w, h - horizon + 1), g);
+        const int layers = layout == 1 ? 2 : rnd.integer(2, 4);
+        for (int i = 0; i < layers; ++i) {
+            const qreal t = qreal(i + 1) / (layers + 1);
+            const QColor c = hsv(landHue + rnd.real(-20, 20), landSat * (0.8 + 0.3 * t), rnd.real(130, 200) - 40 * t);
+            const qreal base = horizon + (h - horizon) * t;
+            QLinearGradient lg(0, base - h * 0.08, 0, h);
+            lg.setColorAt(0, layout == 3 ? c.lighter(118) : c);
+            lg.setColorAt(1, c.darker(120));
+            p.setBrush(lg);
+            p.drawPath(ridge(rnd, w, h, base, h * rnd.real(0.02, layout == 3 ? 0.07 : 0.05)));
+        }
+        if (layout == 1) {
+            const QRectF lake(w * rnd.real(-0.1, 0.4), horizon + (h - horizon) * rnd.real(0.3, 0.5), w * rnd.real(0.55, 0.9),
+                              (h - horizon) * rnd.real(0.3, 0.45));
+            QLinearGradient lg(0, lake.top(), 0, lake.bottom());
+            lg.setColorAt(0, mix(skyLow, water, 0.4));
+            lg.setColorAt(1, water.darker(120));
+            p.setPen(QPen(landNear.darker(130), m * 0.006));
+            p.setBrush(lg);
+            p.drawEllipse(lake);
+            p.setPen(Qt::NoPen);
+        }
+    }
+
+    // One large rounded shape in front: a tree, a bush or a rock.
+    const int front = rnd.integer(0, 3);
+    if (front < 3) {
+        const qreal x = w * (rnd.chance(0.5) ? rnd.real(0.08, 0.3) : rnd.real(0.7, 0.92));
+        const qreal ground = h * rnd.real(0.85, 0.97);
+        const qreal r = m * rnd.real(0.12, 0.22);
+        const QColor shade = hsv(landHue + rnd.real(-30, 30), landSat + 20, rnd.real(70, 130));
+        if (front == 0) {
+            p.setBrush(hsv(25, 120, 80));
+            p.drawRect(QRectF(x - r * 0.09, ground - r * 1.6, r * 0.18, r * 1.6));
+            for (int k = 0; k < 5; ++k)
+                softBlob(p, QPointF(x + r * rnd.real(-0.5, 0.5), ground - r * 1.9 + r * rnd.real(-0.4, 0.3)),
+                         r * rnd.real(0.7, 1.0), r * rnd.real(0.6, 0.9), shade.lighter(100 + 8 * k));
+        } else if (front == 1) {
+            for (int k = 0; k < 4; ++k)
+                softBlob(p, QPointF(x + r * rnd.real(-0.7, 0.7), ground - r * 0.3), r * rnd.real(0.5, 0.8),
+                         r * rnd.real(0.4, 0.6), shade.lighter(100 + 10 * k));
+        } else {
+            QLinearGradient rg(0, ground - r, 0, ground);
+            rg.setColorAt(0, hsv(skyHue, 20, 170));
+            rg.setColorAt(1, hsv(skyHue, 25, 100));
+            p.setBrush(rg);
+            p.drawEllipse(QRectF(x - r, ground - r * 0.8, 2 * r, r * 1.1));
+        }
+    }
+}
+
 QImage draw(const QString &alias, const QSize &size, const QString &kind, const QString &label)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -62,6 +285,8 @@ QImage draw(const QString &alias, const QSize &size, const QString &kind, const 
     const QColor base = colourFor(alias);
     if (kind == QLatin1String("plain")) {
         image.fill(QColor(label));
+    } else if (kind == QLatin1String("scene")) {
+        drawScene(p, size, label.isEmpty() ? alias : label);
     } else if (kind == QLatin1String("checkbox")) {
         const bool disabled = label.contains(QLatin1String("disabled"));
         const QColor ink = disabled ? QColor(170, 170, 170) : QColor(60, 60, 60);
@@ -136,8 +361,13 @@ int main(int argc, char *argv[])
             const QString label = parts.mid(3).join(QLatin1Char(' '));
             QString file = alias;
             file.replace(QLatin1Char('/'), QLatin1Char('_'));
-            file += QStringLiteral(".png");
-            if (!draw(alias, size, parts.at(2), label).save(out.filePath(file), "PNG")) {
+            const bool jpeg = alias.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
+            if (!jpeg)
+                file += QStringLiteral(".png");
+            const QImage image = draw(alias, size, parts.at(2), label);
+            const bool saved = jpeg ? image.convertToFormat(QImage::Format_RGB32).save(out.filePath(file), "JPEG", 90)
+                                    : image.save(out.filePath(file), "PNG");
+            if (!saved) {
                 std::fprintf(stderr, "resgen: cannot write %s\n", qPrintable(out.filePath(file)));
                 return 1;
             }

@@ -1,0 +1,157 @@
+#include "TestFiles.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// Runs resgen on one list in a fresh folder; the pictures land in dir/out.
+bool runResgen(const QTemporaryDir &dir, const QByteArray &list)
+{
+    const QString listPath = dir.filePath(QStringLiteral("list.txt"));
+    if (!writeFile(listPath, list))
+        return false;
+    QProcess resgen;
+    // No font: scenes draw no text, and a missing font must not stop them.
+    resgen.start(QStringLiteral(RESGEN_PATH), {dir.filePath(QStringLiteral("none.ttf")), dir.filePath(QStringLiteral("out")),
+                                               dir.filePath(QStringLiteral("out.qrc")), listPath});
+    if (!resgen.waitForFinished(60000)) {
+        resgen.kill();
+        return false;
+    }
+    if (resgen.exitStatus() != QProcess::NormalExit || resgen.exitCode() != 0) {
+        qWarning() << resgen.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
+// Mean difference per channel (0..255) of two pictures brought to one small
+// size, so that a picture counts as distinct only where the eye sees it.
+qreal meanDifference(const QImage &a, const QImage &b)
+{
+    const QImage sa = a.scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    const QImage sb = b.scaled(40, 30, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    qreal sum = 0;
+    for (int y = 0; y < sa.height(); ++y)
+        for (int x = 0; x < sa.width(); ++x) {
+            const QRgb p = sa.pixel(x, y), q = sb.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * sa.width() * sa.height());
+}
+
+} // namespace
+
+class TestResgen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sceneFileAndFormat_data();
+    void sceneFileAndFormat();
+    void sameAliasSamePicture();
+    void seedWordDecides();
+    void differentAliasesDiffer();
+};
+
+void TestResgen::sceneFileAndFormat_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("jpeg for the web pictures") << "A0123456789.jpg 800x600 scene" << "A0123456789.jpg"
+                                               << QByteArray("jpeg") << QSize(800, 600);
+    QTest::newRow("jpeg, small") << "A0000000001.jpg 320x240 scene" << "A0000000001.jpg" << QByteArray("jpeg")
+                                 << QSize(320, 240);
+    QTest::newRow("png without extension") << "pics/calm 57x31 scene" << "pics_calm.png" << QByteArray("png")
+                                           << QSize(57, 31);
+    QTest::newRow("png, tall, seed word") << "tall 30x200 scene 春天" << "tall.png" << QByteArray("png") << QSize(30, 200);
+}
+
+void TestResgen::sceneFileAndFormat()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    QVERIFY(runResgen(dir, line.toUtf8() + '\n'));
+    const QString path = dir.filePath(QStringLiteral("out/") + file);
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QCOMPARE(reader.format(), format);
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), size);
+    // Opaque to the corners: the pictures fill a frame edge to edge.
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 255);
+    QCOMPARE(qAlpha(image.pixel(size.width() - 1, size.height() - 1)), 255);
+    // A calm picture, but a picture: many colours, not one flat fill.
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += qMax(1, image.height() / 40))
+        for (int x = 0; x < image.width(); x += qMax(1, image.width() / 40))
+            colours.insert(image.pixel(x, y) & 0xf0f0f0);
+    QVERIFY2(colours.size() >= 20, qPrintable(QString::number(colours.size())));
+    // The resource file names the picture under its alias.
+    const QByteArray qrc = readFile(dir.filePath(QStringLiteral("out.qrc")));
+    QVERIFY(qrc.contains("alias=\"" + line.section(QLatin1Char(' '), 0, 0).toUtf8() + "\""));
+}
+
+void TestResgen::sameAliasSamePicture()
+{
+    const QByteArray list = "A0000000007.jpg 320x240 scene\nquiet 120x90 scene\n";
+    QTemporaryDir first, second;
+    QVERIFY(runResgen(first, list));
+    QVERIFY(runResgen(second, list));
+    for (const QString file : {QStringLiteral("A0000000007.jpg"), QStringLiteral("quiet.png")}) {
+        const QByteArray a = readFile(first.filePath(QStringLiteral("out/") + file));
+        QVERIFY(!a.isEmpty());
+        QCOMPARE(a, readFile(second.filePath(QStringLiteral("out/") + file)));
+    }
+}
+
+void TestResgen::seedWordDecides()
+{
+    QTemporaryDir dir;
+    QVERIFY(runResgen(dir, "one 160x120 scene 湖畔\ntwo 160x120 scene 湖畔\nthree 160x120 scene 山谷\n"));
+    const QImage one(dir.filePath(QStringLiteral("out/one.png")));
+    const QImage two(dir.filePath(QStringLiteral("out/two.png")));
+    const QImage three(dir.filePath(QStringLiteral("out/three.png")));
+    QVERIFY(!one.isNull());
+    QCOMPARE(one, two);
+    QVERIFY(meanDifference(one, three) > 6);
+}
+
+void TestResgen::differentAliasesDiffer()
+{
+    // As many as a drill shows at once, named as the drills name them.
+    QByteArray list;
+    QStringList files;
+    for (int i = 1; i <= 25; ++i) {
+        files << QStringLiteral("A%1.jpg").arg(i * 7919, 10, 10, QLatin1Char('0'));
+        list += files.last().toUtf8() + " 320x240 scene\n";
+    }
+    QTemporaryDir dir;
+    QVERIFY(runResgen(dir, list));
+    QVector<QImage> images;
+    for (const QString &file : files) {
+        images << QImage(dir.filePath(QStringLiteral("out/") + file));
+        QVERIFY(!images.last().isNull());
+    }
+    for (int i = 0; i < images.size(); ++i)
+        for (int j = i + 1; j < images.size(); ++j)
+            QVERIFY2(meanDifference(images.at(i), images.at(j)) > 6, qPrintable(files.at(i) + QLatin1Char(' ') + files.at(j)));
+}
+
+QTEST_GUILESS_MAIN(TestResgen)
+#include "tst_resgen.moc"
