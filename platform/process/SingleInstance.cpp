@@ -1,10 +1,29 @@
 #include "SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <limits>
+
+#include <signal.h>
+#include <sys/types.h>
 
 namespace {
+
+// The kernel's command name of a running process, empty when it is gone.
+QByteArray processName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    return comm.readAll().trimmed();
+}
 
 QList<SingleInstance *> &heldGuards()
 {
@@ -38,11 +57,26 @@ bool SingleInstance::tryAcquire()
 {
     if (isHeld())
         return true;
+    if (QFileInfo(m_path).isDir()) {
+        // Nothing can ever be locked there, and refusing would keep the
+        // program from starting until someone removes the folder by hand.
+        qWarning().noquote() << "single-instance lock is a folder, running without the guard:" << m_path;
+        return true;
+    }
     auto lock = std::make_unique<QLockFile>(m_path);
     // The lock is held for hours; only a dead owner makes it stale, never
     // its age (QLockFile's default would hand a live lock over after 30 s).
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    bool locked = lock->tryLock(0);
+    if (!locked && lock->error() == QLockFile::LockFailedError && !holderIsAlive()) {
+        // QLockFile alone keeps a lock it cannot read (a power cut right
+        // after the file was made leaves it empty) for ever. Its removal
+        // still refuses a file that a live owner holds locked.
+        qWarning().noquote() << "taking over a stale single-instance lock:" << m_path;
+        lock->removeStaleLockFile();
+        locked = lock->tryLock(0);
+    }
+    if (!locked) {
         if (lock->error() == QLockFile::LockFailedError)
             return false;
         // No lock file can be made here (a read-only program folder): that
@@ -54,6 +88,36 @@ bool SingleInstance::tryAcquire()
     m_lock = std::move(lock);
     heldGuards().append(this);
     return true;
+}
+
+bool SingleInstance::holderIsAlive() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // unreadable: nothing tells it is stale
+    // QLockFile's format: PID, application name, host name, one a line.
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    bool isNumber = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&isNumber);
+    if (!isNumber || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    const QByteArray host = lines.value(2).trimmed();
+    if (!host.isEmpty() && host != QSysInfo::machineHostName().toUtf8())
+        return false;
+    if (pid == QCoreApplication::applicationPid()) {
+        // Our own PID, left by an earlier process that had it: a live
+        // claim only when a guard of this process holds that file.
+        for (const SingleInstance *guard : qAsConst(heldGuards())) {
+            if (guard->m_path == m_path)
+                return true;
+        }
+        return false;
+    }
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    // A PID is soon used again by something else; it must run the same
+    // program. The command name is readable for every process.
+    return processName(pid) == processName(QCoreApplication::applicationPid());
 }
 
 bool SingleInstance::isHeld() const

@@ -7,8 +7,10 @@
 
 // The stand-in for a named system mutex: a lock file "<name>.lock" in the
 // program folder, held for the life of the process. It holds the owner's
-// PID (the updater reads it to stop the trainer); a lock whose owner no
-// longer runs is taken over.
+// PID (the updater reads it to stop the trainer). Only a living process of
+// the same program on this machine holds it: a lock file that names no such
+// process (empty, garbled, another host, a dead or unrelated PID) is stale
+// and is taken over.
 class SingleInstance
 {
 public:
@@ -19,7 +21,8 @@ public:
     SingleInstance &operator=(const SingleInstance &) = delete;
 
     // False when another live process (or another guard in this one) holds
-    // it. True without holding anything when no lock file can be made.
+    // it. True without holding anything when no lock file can be made or a
+    // folder stands in its place.
     bool tryAcquire();
     bool isHeld() const;
     void release();
@@ -35,6 +38,8 @@ public:
     static QString lockFileName(const QString &mutexName);
 
 private:
+    bool holderIsAlive() const;
+
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
 };
