@@ -1,0 +1,376 @@
+#include "CannedHttpServer.h"
+#include "ProgramConfig.h"
+#include "RecordingProxy.h"
+#include "SoapHttp.h"
+#include "SoapXmlDocument.h"
+#include "TempProgramFolder.h"
+#include "TextScrambler.h"
+
+#include <QDomDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString ns = QStringLiteral("http://webservice.example.com/WebService/ZodidAvodService200");
+const QString path = QStringLiteral("/WebService/ZodidAvodService200.asmx");
+
+// The reply envelope of an ASMX service around an already enciphered result.
+QByteArray envelope(const QString &operation, const QString &result)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                          "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                          "<soap:Body><%1Response xmlns=\"%2\"><%1Result>%3</%1Result></%1Response>"
+                          "</soap:Body></soap:Envelope>")
+        .arg(operation, ns, result.toHtmlEscaped())
+        .toUtf8();
+}
+
+QByteArray enciphered(const QString &operation, const QString &resultXml)
+{
+    return envelope(operation, TextScrambler().encodeWithKey(resultXml));
+}
+
+QByteArray soapFault(const QString &text)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                          "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                          "<soap:Fault><faultcode>soap:Client</faultcode><faultstring>%1</faultstring>"
+                          "<detail /></soap:Fault></soap:Body></soap:Envelope>")
+        .arg(text.toHtmlEscaped())
+        .toUtf8();
+}
+
+// What one call of a client ended with.
+struct Outcome
+{
+    bool response = false;
+    bool success = false;
+    QString tip;
+    QString dataSetTag;
+    QString fault;
+};
+
+} // namespace
+
+class TestSoapHttp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void requestOnTheWire();
+    void blankValuesGoOutRaw();
+    void replies_data();
+    void replies();
+    void refusedConnectionIsATransportFault();
+    void documentIsFreedAfterTheSignal();
+    void clientMayDieInsideItsSignal();
+    void proxyOnlyWhenEnabledIsOne_data();
+    void proxyOnlyWhenEnabledIsOne();
+    void proxyChangeBetweenCallsCounts();
+
+private:
+    Outcome call(const QString &operation, const QMap<QString, QString> &arguments);
+
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<CannedHttpServer> m_server;
+};
+
+void TestSoapHttp::init()
+{
+    qRegisterMetaType<SoapXmlDocument *>();
+    m_folder = std::make_unique<TempProgramFolder>();
+    m_server = std::make_unique<CannedHttpServer>();
+    QVERIFY(m_server->listen());
+}
+
+void TestSoapHttp::cleanup()
+{
+    m_server.reset();
+    m_folder.reset();
+}
+
+Outcome TestSoapHttp::call(const QString &operation, const QMap<QString, QString> &arguments)
+{
+    Outcome outcome;
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), m_server->port(), ns, path);
+    int answers = 0;
+    connect(&client, &SoapHttp::signalSoapResponse, this, [&](SoapXmlDocument *doc) {
+        ++answers;
+        outcome.response = true;
+        outcome.success = doc->success;
+        outcome.tip = doc->tip;
+        outcome.dataSetTag = doc->dataSet.tagName();
+    });
+    connect(&client, &SoapHttp::signalFault, this, [&](const QString &fault) {
+        ++answers;
+        outcome.fault = fault;
+    });
+    client.sendRequest(operation, arguments);
+    if (!QTest::qWaitFor([&] { return answers > 0; }, 10000))
+        qWarning("no answer");
+    // Exactly one answer per call, even after more event processing.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    if (answers != 1)
+        outcome.fault = QStringLiteral("answers: %1").arg(answers);
+    return outcome;
+}
+
+void TestSoapHttp::requestOnTheWire()
+{
+    m_server->enqueue(CannedReply::ok(enciphered(QStringLiteral("ChangePasswordToXml"),
+                                                 QStringLiteral("<resultXml><success>true</success></resultXml>"))));
+    QMap<QString, QString> arguments;
+    arguments.insert(QStringLiteral("userid"), QStringLiteral("trial"));
+    arguments.insert(QStringLiteral("oldpwd"), QStringLiteral("旧密码 1"));
+    arguments.insert(QStringLiteral("newpwd"), QStringLiteral("new<&>pwd"));
+    const Outcome outcome = call(QStringLiteral("ChangePasswordToXml"), arguments);
+    QVERIFY(outcome.response);
+    QVERIFY(outcome.success);
+
+    QCOMPARE(m_server->requests().size(), 1);
+    const RecordedRequest request = m_server->requests().first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.target, path.toLatin1());
+    QCOMPARE(request.headers.value("content-type").toLower().replace(" ", ""), QByteArray("text/xml;charset=utf-8"));
+    QByteArray action = request.headers.value("soapaction");
+    if (action.startsWith('"') && action.endsWith('"'))
+        action = action.mid(1, action.size() - 2);
+    QCOMPARE(action, (ns + QStringLiteral("/ChangePasswordToXml")).toUtf8());
+
+    QDomDocument dom;
+    QVERIFY2(dom.setContent(request.body, true), request.body.constData());
+    const QDomElement root = dom.documentElement();
+    QCOMPARE(root.localName(), QStringLiteral("Envelope"));
+    QCOMPARE(root.namespaceURI(), QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/"));
+    const QDomElement body = root.firstChildElement();
+    QCOMPARE(body.localName(), QStringLiteral("Body"));
+    const QDomElement method = body.firstChildElement();
+    QCOMPARE(method.localName(), QStringLiteral("ChangePasswordToXml"));
+    QCOMPARE(method.namespaceURI(), ns);
+
+    QStringList names;
+    QStringList values;
+    for (QDomElement e = method.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        names << e.localName();
+        QCOMPARE(e.namespaceURI(), ns);
+        values << TextScrambler().decodeWithKey(e.text());
+        QVERIFY(e.text() != values.last());
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("newpwd"), QStringLiteral("oldpwd"), QStringLiteral("userid")}));
+    QCOMPARE(values, (QStringList{QStringLiteral("new<&>pwd"), QStringLiteral("旧密码 1"), QStringLiteral("trial")}));
+}
+
+void TestSoapHttp::blankValuesGoOutRaw()
+{
+    m_server->enqueue(CannedReply::ok(enciphered(QStringLiteral("DownLoadArticleToXml"),
+                                                 QStringLiteral("<resultXml><success>true</success></resultXml>"))));
+    QMap<QString, QString> arguments;
+    arguments.insert(QStringLiteral("usedtestid"), QString());
+    arguments.insert(QStringLiteral("usedreadid"), QStringLiteral("   "));
+    arguments.insert(QStringLiteral("dictid"), QStringLiteral("2"));
+    call(QStringLiteral("DownLoadArticleToXml"), arguments);
+    QCOMPARE(m_server->requests().size(), 1);
+    QDomDocument dom;
+    QVERIFY(dom.setContent(m_server->requests().first().body, true));
+    const QDomElement method = dom.documentElement().firstChildElement().firstChildElement();
+    QCOMPARE(method.firstChildElement(QStringLiteral("usedtestid")).text(), QString());
+    // QDom drops text made of blanks only; look at the raw body.
+    QVERIFY2(QRegularExpression(QStringLiteral(":?usedreadid[^>]*>   </"))
+                 .match(QString::fromUtf8(m_server->requests().first().body)).hasMatch(),
+             m_server->requests().first().body.constData());
+    QCOMPARE(TextScrambler().decodeWithKey(method.firstChildElement(QStringLiteral("dictid")).text()),
+             QStringLiteral("2"));
+}
+
+void TestSoapHttp::replies_data()
+{
+    QTest::addColumn<CannedReply>("reply");
+    QTest::addColumn<bool>("response");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<QString>("dataSet");
+    QTest::addColumn<QString>("fault");
+
+    const QString op = QStringLiteral("CheckUserAccountIsExistedToXml");
+    auto ok = [&](const QString &xml) { return CannedReply::ok(enciphered(op, xml)); };
+
+    QTest::newRow("success") << ok(QStringLiteral("<resultXml><success>TRUE</success><tip>好</tip>"
+                                                  "<NewDataSet><Table/></NewDataSet></resultXml>"))
+                             << true << true << QStringLiteral("好") << QStringLiteral("NewDataSet") << QString();
+    QTest::newRow("true with blanks") << ok(QStringLiteral("<resultXml><success> true </success></resultXml>"))
+                                      << true << true << QString() << QString() << QString();
+    QTest::newRow("yes") << ok(QStringLiteral("<resultXml><success>yes</success></resultXml>"))
+                         << true << false << QString() << QString() << QString();
+    QTest::newRow("one") << ok(QStringLiteral("<resultXml><success>1</success></resultXml>"))
+                         << true << false << QString() << QString() << QString();
+    QTest::newRow("no success") << ok(QStringLiteral("<resultXml><tip>x</tip></resultXml>"))
+                                << true << false << QStringLiteral("x") << QString() << QString();
+    QTest::newRow("two tips") << ok(QStringLiteral("<resultXml><success>FALSE</success><tip>一</tip><tip>二</tip></resultXml>"))
+                              << true << false << QStringLiteral("二") << QString() << QString();
+    QTest::newRow("no NewDataSet") << ok(QStringLiteral("<resultXml><success>true</success></resultXml>"))
+                                   << true << true << QString() << QString() << QString();
+    QTest::newRow("ResultXml") << ok(QStringLiteral("<ResultXml><success>true</success></ResultXml>"))
+                               << true << false << QStringLiteral("Not a 'resultXml' root element") << QString()
+                               << QString();
+    QTest::newRow("non-XML") << ok(QStringLiteral("<resultXml><success>"))
+                             << true << false << QStringLiteral("Parse error at line") << QString() << QString();
+    QTest::newRow("empty result") << CannedReply::ok(envelope(op, QString()))
+                                  << true << false << QStringLiteral("Parse error at line") << QString() << QString();
+    QTest::newRow("fault 500") << CannedReply::error(500, "Internal Server Error", soapFault(QStringLiteral("服务器拒绝 <x>")),
+                                                     "text/xml; charset=utf-8")
+                               << false << false << QString() << QString() << QStringLiteral("服务器拒绝 <x>");
+    QTest::newRow("HTML 500") << CannedReply::error(500, "Internal Server Error", "<html><body>oops</body></html>")
+                              << false << false << QString() << QString()
+                              << QStringLiteral("Network transport error (");
+    QTest::newRow("404") << CannedReply::error(404, "Not Found", "<html>no</html>")
+                         << false << false << QString() << QString() << QStringLiteral("Network transport error (");
+    QTest::newRow("dropped") << CannedReply::dropped() << false << false << QString() << QString()
+                             << QStringLiteral("Network transport error (");
+    QTest::newRow("empty 200") << CannedReply::ok(QByteArray()) << false << false << QString() << QString()
+                               << QStringLiteral("Invalid return value");
+    QTest::newRow("body without result")
+        << CannedReply::ok("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body/></soap:Envelope>")
+        << false << false << QString() << QString() << QStringLiteral("Invalid return value");
+}
+
+void TestSoapHttp::replies()
+{
+    QFETCH(CannedReply, reply);
+    QFETCH(bool, response);
+    QFETCH(bool, success);
+    QFETCH(QString, tip);
+    QFETCH(QString, dataSet);
+    QFETCH(QString, fault);
+
+    m_server->enqueue(reply);
+    QMap<QString, QString> arguments;
+    arguments.insert(QStringLiteral("userid"), QStringLiteral("trial"));
+    const Outcome outcome = call(QStringLiteral("CheckUserAccountIsExistedToXml"), arguments);
+    QCOMPARE(outcome.response, response);
+    if (response) {
+        QCOMPARE(outcome.fault, QString());
+        QCOMPARE(outcome.success, success);
+        QVERIFY2(outcome.tip.startsWith(tip) && (tip.isEmpty() == outcome.tip.isEmpty()), qPrintable(outcome.tip));
+        QCOMPARE(outcome.dataSetTag, dataSet);
+    } else {
+        QVERIFY2(outcome.fault.startsWith(fault), qPrintable(outcome.fault));
+        if (fault.startsWith(QLatin1String("Network transport error (")))
+            QVERIFY2(QRegularExpression(QStringLiteral("^Network transport error \\(\\d+\\): .+")).match(outcome.fault).hasMatch(),
+                     qPrintable(outcome.fault));
+    }
+}
+
+void TestSoapHttp::refusedConnectionIsATransportFault()
+{
+    const quint16 port = m_server->port();
+    m_server.reset();
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), port, ns, path);
+    QSignalSpy faults(&client, &SoapHttp::signalFault);
+    client.sendRequest(QStringLiteral("GetWsktImagesListToXml"), {});
+    QVERIFY(faults.wait(10000));
+    QVERIFY2(faults.first().first().toString().startsWith(QLatin1String("Network transport error (1): ")),
+             qPrintable(faults.first().first().toString()));
+}
+
+void TestSoapHttp::documentIsFreedAfterTheSignal()
+{
+    m_server->enqueue(CannedReply::ok(enciphered(QStringLiteral("X"), QStringLiteral("<resultXml/>"))));
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), m_server->port(), ns, path);
+    QPointer<SoapXmlDocument> seen;
+    bool parentless = false;
+    connect(&client, &SoapHttp::signalSoapResponse, this, [&](SoapXmlDocument *doc) {
+        seen = doc;
+        parentless = doc->parent() == nullptr;
+    });
+    QSignalSpy responses(&client, &SoapHttp::signalSoapResponse);
+    client.sendRequest(QStringLiteral("X"), {});
+    QVERIFY(responses.wait(10000));
+    QVERIFY(parentless);
+    QVERIFY(seen.isNull());
+}
+
+void TestSoapHttp::clientMayDieInsideItsSignal()
+{
+    m_server->enqueue(CannedReply::ok(enciphered(QStringLiteral("X"), QStringLiteral("<resultXml/>"))));
+    auto *client = new SoapHttp;
+    client->setup(QStringLiteral("127.0.0.1"), m_server->port(), ns, path);
+    QPointer<SoapHttp> guard(client);
+    bool answered = false;
+    connect(client, &SoapHttp::signalSoapResponse, this, [&](SoapXmlDocument *) {
+        answered = true;
+        delete client;
+    });
+    client->sendRequest(QStringLiteral("X"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QVERIFY(guard.isNull());
+}
+
+void TestSoapHttp::proxyOnlyWhenEnabledIsOne_data()
+{
+    QTest::addColumn<QVariant>("enable");
+    QTest::addColumn<bool>("proxied");
+    QTest::newRow("1") << QVariant(1) << true;
+    QTest::newRow("text 1") << QVariant(QStringLiteral("1")) << true;
+    QTest::newRow("true") << QVariant(QStringLiteral("true")) << false;
+    QTest::newRow("2") << QVariant(2) << false;
+    QTest::newRow("0") << QVariant(0) << false;
+    QTest::newRow("absent") << QVariant() << false;
+}
+
+void TestSoapHttp::proxyOnlyWhenEnabledIsOne()
+{
+    QFETCH(QVariant, enable);
+    QFETCH(bool, proxied);
+    RecordingProxy proxy;
+    QVERIFY(proxy.listen());
+    if (enable.isValid())
+        ProgramConfig::setValue(QStringLiteral("PROXY/Enable"), enable);
+    ProgramConfig::setValue(QStringLiteral("PROXY/Host"), QStringLiteral("127.0.0.1"));
+    ProgramConfig::setValue(QStringLiteral("PROXY/Port"), proxy.port());
+    ProgramConfig::setValue(QStringLiteral("PROXY/User"), QStringLiteral("proxyuser"));
+    ProgramConfig::setValue(QStringLiteral("PROXY/Pwd"), QStringLiteral("proxypwd"));
+
+    m_server->enqueue(CannedReply::ok(enciphered(QStringLiteral("X"), QStringLiteral("<resultXml><success>true</success></resultXml>"))));
+    const Outcome outcome = call(QStringLiteral("X"), {});
+    QVERIFY(outcome.response);
+    QCOMPARE(proxy.requests().size(), proxied ? 1 : 0);
+    QCOMPARE(m_server->requests().size(), 1);
+    if (proxied)
+        QVERIFY(proxy.requests().first().target.startsWith("http://127.0.0.1:"));
+}
+
+void TestSoapHttp::proxyChangeBetweenCallsCounts()
+{
+    RecordingProxy proxy;
+    QVERIFY(proxy.listen());
+    ProgramConfig::setValue(QStringLiteral("PROXY/Enable"), 0);
+    ProgramConfig::setValue(QStringLiteral("PROXY/Host"), QStringLiteral("127.0.0.1"));
+    ProgramConfig::setValue(QStringLiteral("PROXY/Port"), proxy.port());
+
+    const QByteArray ok = enciphered(QStringLiteral("X"), QStringLiteral("<resultXml><success>true</success></resultXml>"));
+    m_server->enqueue(CannedReply::ok(ok));
+    m_server->enqueue(CannedReply::ok(ok));
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), m_server->port(), ns, path);
+    QSignalSpy responses(&client, &SoapHttp::signalSoapResponse);
+    client.sendRequest(QStringLiteral("X"), {});
+    QVERIFY(responses.wait(10000));
+    QCOMPARE(proxy.requests().size(), 0);
+
+    ProgramConfig::setValue(QStringLiteral("PROXY/Enable"), 1);
+    client.sendRequest(QStringLiteral("X"), {});
+    QVERIFY(responses.wait(10000));
+    QCOMPARE(proxy.requests().size(), 1);
+    QCOMPARE(m_server->requests().size(), 2);
+}
+
+QTEST_MAIN(TestSoapHttp)
+#include "tst_soaphttp.moc"

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "TextScrambler.h"
+
+#include <KDSoapClient/KDSoapMessage.h>
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class KDSoapClientInterface;
+class KDSoapPendingCallWatcher;
+class QNetworkProxy;
+class SoapXmlDocument;
+
+// The trainer's client of the web service: one per server window, one call
+// at a time.
+//
+// sendRequest() posts one SOAP 1.1 call (literal, "text/xml;charset=utf-8",
+// SOAPAction serviceNamespace + "/" + operation) with one element per
+// argument, in ascending key order and in the service namespace, each value
+// enciphered with TextScrambler::encodeWithKey (blank values go out as they
+// are). The proxy is read from "config.ini" ("PROXY/*") for every call.
+//
+// Exactly one signal answers each call, always queued, never from inside
+// sendRequest():
+// - signalSoapResponse(doc): the first child of the reply's body element,
+//   deciphered and parsed. The document is freed as soon as the receiving
+//   slots return: keep nothing of it. A text that does not parse still
+//   makes a document (success false, the reason in tip).
+// - signalFault(text): a SOAP fault's faultstring; a transport failure
+//   (refused, dropped, HTTP error without a SOAP fault) as
+//   "Network transport error (CODE): DESCRIPTION"; a reply without a result
+//   as "Invalid return value".
+// A receiver may delete the client inside either signal (deleteLater is the
+// usual way; nothing touches the client after emitting).
+//
+// Nothing here logs an argument or a reply.
+class SoapHttp : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The endpoint comes from "config.ini" (ServiceEndpoint).
+    explicit SoapHttp(QObject *parent = nullptr);
+    ~SoapHttp() override;
+
+    void setup(const QString &host, int port, const QString &serviceNamespace, const QString &path);
+    void sendRequest(const QString &operation, const QMap<QString, QString> &arguments);
+
+    // The proxy of "config.ini" as the call uses it: only "PROXY/Enable"
+    // exactly 1 turns it on.
+    static QNetworkProxy proxyFromConfig();
+
+    QString host;
+    int port = 80;
+    QString serviceNamespace;
+    QString path;
+    TextScrambler scrambler;
+
+signals:
+    void signalStartRequest();
+    void signalSoapResponse(SoapXmlDocument *responseXmlDoc);
+    void signalFault(const QString &faultString);
+
+public slots:
+    void getSoapResponse();
+
+private:
+    void callFinished(KDSoapPendingCallWatcher *watcher);
+
+    QString m_scheme;
+    std::unique_ptr<KDSoapClientInterface> m_client;
+    KDSoapPendingCallWatcher *m_watcher = nullptr;
+    KDSoapMessage m_response;
+    bool m_hasResponse = false;
+};
