@@ -118,6 +118,7 @@ bool SecretSqlResult::exec()
 {
     m_rows.clear();
     m_rowsAffected = 0;
+    m_insertedId = 0;
     setActive(false);
     setAt(QSql::BeforeFirstRow);
     if (!m_stmt || !m_db) {
@@ -220,6 +221,9 @@ bool SecretSqlResult::exec()
         }
         if (rc == SQLITE_DONE) {
             m_rowsAffected = columns > 0 ? 0 : sqlite3_changes(m_db);
+            // Taken now: the connection's value changes with the next
+            // insert that any query on it runs.
+            m_insertedId = m_rowsAffected > 0 ? sqlite3_last_insert_rowid(m_db) : 0;
             sqlite3_reset(m_stmt);
             break;
         }
@@ -285,10 +289,7 @@ QSqlRecord SecretSqlResult::record() const
 
 QVariant SecretSqlResult::lastInsertId() const
 {
-    if (!m_db)
-        return QVariant();
-    const qint64 id = sqlite3_last_insert_rowid(m_db);
-    return id ? QVariant(id) : QVariant();
+    return m_insertedId ? QVariant(m_insertedId) : QVariant();
 }
 
 void SecretSqlResult::detachFromResultSet()

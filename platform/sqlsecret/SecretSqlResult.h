@@ -51,4 +51,6 @@ private:
     QSqlRecord m_record;
     QVector<QVector<QVariant>> m_rows;
     int m_rowsAffected = 0;
+    // The row id this statement inserted, 0 when it inserted none.
+    qint64 m_insertedId = 0;
 };

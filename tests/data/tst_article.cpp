@@ -327,7 +327,9 @@ void TestArticle::recordWithoutContentKeepsStoredText()
     QCOMPARE(brief.size(), 1);
     brief.first()->setUsedCount(4);
     brief.first()->setTitle(QStringLiteral("新标题"));
-    QVERIFY(dao.update(brief.first()));
+    // Through the base class as well: the guard is not a hidden overload.
+    DaoBase &base = dao;
+    QVERIFY(base.update(brief.first()));
     qDeleteAll(brief);
 
     std::unique_ptr<Article> stored(dao.findById(id));

@@ -1,9 +1,26 @@
 #include "DaoBase.h"
 #include "DbConn.h"
 #include "TempProgramFolder.h"
+#include "ThreadConnection.h"
 
+#include <QMutex>
+#include <QSemaphore>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+
+namespace {
+
+QMutex logMutex;
+QStringList capturedLog;
+
+void captureMessages(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    QMutexLocker lock(&logMutex);
+    capturedLog << message;
+}
+
+} // namespace
 
 // Entities shaped like the trainer's own, on their tables, so that the
 // generic statements can be checked without the real entity classes.
@@ -146,6 +163,8 @@ private slots:
     void insertStatementFollowsDeclarationOrder();
     void insertReturnsNewIdAndRoundTrips();
     void insertFailureReturnsMinusTwo();
+    void insertsFromTwoConnectionsGetTheirOwnIds();
+    void failedStatementIsLoggedOnceWithoutValues();
     void criteriaBindEncodedOrPlain_data();
     void criteriaBindEncodedOrPlain();
     void encodedColumnsHoldCodecText();
@@ -236,6 +255,73 @@ void TestDaoBase::insertFailureReturnsMinusTwo()
     QVERIFY(dao.beginTransaction());
     QCOMPARE(dao.insert(&node), -2);
     QVERIFY(!dao.endTransaction());
+}
+
+void TestDaoBase::insertsFromTwoConnectionsGetTheirOwnIds()
+{
+    // The GUI thread's connection and a worker's insert at the same time;
+    // each returned id must name the row that very insert wrote.
+    const int count = 1500;
+    QSemaphore ready;
+    QSemaphore go;
+    QList<QPair<int, QString>> workerIds;
+    QThread *worker = QThread::create([&] {
+        ThreadConnection connection;
+        NodeDao dao;
+        ready.release();
+        go.acquire();
+        for (int i = 0; i < count; ++i) {
+            Node node;
+            node.name = QStringLiteral("worker-%1").arg(i);
+            workerIds.append({dao.insert(&node), node.name});
+        }
+    });
+    worker->start();
+    ready.acquire();
+    go.release();
+    NodeDao dao;
+    QList<QPair<int, QString>> ids;
+    for (int i = 0; i < count; ++i) {
+        Node node;
+        node.name = QStringLiteral("gui-%1").arg(i);
+        ids.append({dao.insert(&node), node.name});
+    }
+    QVERIFY(worker->wait(60000));
+    delete worker;
+
+    ids += workerIds;
+    QSet<int> seen;
+    for (const auto &inserted : qAsConst(ids)) {
+        QVERIFY2(inserted.first > 0, qPrintable(inserted.second));
+        QVERIFY(!seen.contains(inserted.first));
+        seen.insert(inserted.first);
+        QVERIFY(dao.exec(QStringLiteral("select * from table6 where id = %1").arg(inserted.first)));
+        QVERIFY(dao.next());
+        std::unique_ptr<Node> row(dao.recordToObject<Node>());
+        QCOMPARE(row->name, inserted.second);
+    }
+}
+
+void TestDaoBase::failedStatementIsLoggedOnceWithoutValues()
+{
+    TextDao dao;
+    const QString secret = QStringLiteral("不可外泄的值");
+    ParamValuePair id(QStringLiteral("id"), 1);
+    ParamValuePair category(QStringLiteral("category"), secret);
+    const QString sql = QStringLiteral("insert into table5(id,f3) values(?,?)");
+    QVERIFY(dao.execPrepared(sql, {&id, &category}));
+
+    capturedLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    const bool again = dao.execPrepared(sql, {&id, &category});
+    qInstallMessageHandler(previous);
+
+    QVERIFY(!again);
+    QCOMPARE(capturedLog.size(), 1);
+    const QString line = capturedLog.first();
+    QVERIFY2(line.contains(sql) && line.contains(QLatin1String("UNIQUE")), qPrintable(line));
+    QVERIFY(!line.contains(secret));
+    QVERIFY(!line.contains(TextScrambler().encode(secret)));
 }
 
 void TestDaoBase::criteriaBindEncodedOrPlain_data()

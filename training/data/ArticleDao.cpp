@@ -194,14 +194,10 @@ QList<Article *> ArticleDao::findByCategory(const User *user, const QString &cat
     return articles;
 }
 
-bool ArticleDao::update(QObject *entity)
+QString ArticleDao::keptOnUpdate(const QObject *entity) const
 {
-    if (!entity)
-        return false;
     const Article *article = qobject_cast<const Article *>(entity);
-    if (article && !article->isContentLoaded())
-        return updateExcept(entity, QStringLiteral("content"));
-    return DaoBase::update(entity);
+    return article && !article->isContentLoaded() ? QStringLiteral("content") : QString();
 }
 
 void ArticleDao::markFailed(const QSqlError &error)

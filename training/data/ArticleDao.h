@@ -38,10 +38,6 @@ public:
     // carry every field but the text, and are marked as such.
     QList<Article *> findByCategory(const User *user, const QString &category, bool withContent);
 
-    // Rewrites every column but "id"; a record read without its text keeps
-    // the stored text.
-    bool update(QObject *entity);
-
     // Lets a caller that runs statements elsewhere inside this object's
     // transaction make it roll back at its end.
     void markFailed(const QSqlError &error);
@@ -50,6 +46,8 @@ protected:
     QMap<QString, FieldConfig *> fieldConfigs() override;
     QString tableName() override;
     const QMetaObject *entityMetaObject() override;
+    // A record read without its text keeps the stored text.
+    QString keptOnUpdate(const QObject *entity) const override;
 
 private:
     QString leastUsedCondition() const;

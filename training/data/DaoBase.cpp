@@ -2,6 +2,7 @@
 
 #include "DbConn.h"
 
+#include <QDebug>
 #include <QMetaProperty>
 #include <QSqlRecord>
 
@@ -50,8 +51,15 @@ bool DaoBase::connectionReady()
     }
     m_refusal = QSqlError(QStringLiteral("数据库未打开"), QStringLiteral("database not open"),
                           QSqlError::ConnectionError);
-    errorList.append(m_refusal);
     return false;
+}
+
+void DaoBase::noteFailure(const QString &statement, const QSqlError &error)
+{
+    errorList.append(error);
+    // Values are always bound, so the statement text holds none; neither
+    // does SQLite's message.
+    qWarning().noquote() << QStringLiteral("数据库语句失败：") + statement + QStringLiteral(" — ") + error.text();
 }
 
 QSqlError DaoBase::lastError() const
@@ -63,18 +71,22 @@ QSqlError DaoBase::lastError() const
 
 bool DaoBase::exec(const QString &sql)
 {
-    if (!connectionReady())
+    if (!connectionReady()) {
+        noteFailure(sql, m_refusal);
         return false;
+    }
     const bool ok = QSqlQuery::exec(sql);
     if (!ok)
-        errorList.append(lastError());
+        noteFailure(sql, lastError());
     return ok;
 }
 
 bool DaoBase::execPrepared(const QString &sql, QList<ParamValuePair *> criteria)
 {
-    if (!connectionReady())
+    if (!connectionReady()) {
+        noteFailure(sql, m_refusal);
         return false;
+    }
     bool ok = prepare(sql);
     if (ok) {
         for (const ParamValuePair *criterion : criteria) {
@@ -87,7 +99,7 @@ bool DaoBase::execPrepared(const QString &sql, QList<ParamValuePair *> criteria)
         ok = QSqlQuery::exec();
     }
     if (!ok)
-        errorList.append(lastError());
+        noteFailure(sql, lastError());
     return ok;
 }
 
@@ -118,13 +130,16 @@ QList<QPair<QString, QVariant>> DaoBase::persistedValues(const QObject *entity,
     return values;
 }
 
-bool DaoBase::update(QObject *entity)
+QString DaoBase::keptOnUpdate(const QObject *) const
 {
-    return updateExcept(entity, QString());
+    return QString();
 }
 
-bool DaoBase::updateExcept(QObject *entity, const QString &keptProperty)
+bool DaoBase::update(QObject *entity)
 {
+    if (!entity)
+        return false;
+    const QString keptProperty = keptOnUpdate(entity);
     QStringList assignments;
     std::vector<std::unique_ptr<ParamValuePair>> owned;
     QList<ParamValuePair *> criteria;
@@ -156,11 +171,10 @@ int DaoBase::insert(QObject *entity)
                       + QStringLiteral(") values(") + placeholders.join(QLatin1Char(',')) + QLatin1Char(')');
     if (!execPrepared(sql, criteria))
         return -2;
-    if (!exec(QStringLiteral("select max(id) from ") + table))
-        return -3;
-    if (!next())
-        return -1;
-    return value(0).toInt();
+    // The id this statement assigned: "select max(id)" would hand out the
+    // row another connection inserted in between.
+    const QVariant id = lastInsertId();
+    return id.isValid() ? id.toInt() : -1;
 }
 
 QString DaoBase::column(const QString &property) const

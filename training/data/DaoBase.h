@@ -34,7 +34,10 @@ public:
     bool execPrepared(const QString &sql, QList<ParamValuePair *> criteria);
 
     bool deleteById(int id);
+    // Writes every persisted property but the one keptOnUpdate() names.
     bool update(QObject *entity);
+    // The new row's id, as this very statement assigned it, or a negative
+    // code (-2 the insert failed, -1 it named no id).
     int insert(QObject *entity);
 
     QString columnValue(const QString &propertyName);
@@ -53,8 +56,13 @@ protected:
     // The column that holds a property, from the descriptor map.
     QString column(const QString &property) const;
 
-    // update() that leaves the column of keptProperty as it is stored.
-    bool updateExcept(QObject *entity, const QString &keptProperty);
+    // A property whose stored column update() must leave as it is for this
+    // entity; none by default. Virtual, so that the guard holds whatever
+    // the static type of the DAO that runs the update.
+    virtual QString keptOnUpdate(const QObject *entity) const;
+
+    // Records a statement that failed, for the transaction and the log.
+    void noteFailure(const QString &statement, const QSqlError &error);
 
     // Every remaining row of the last selection as a new record; the caller
     // owns them.

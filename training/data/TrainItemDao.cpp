@@ -68,12 +68,12 @@ bool TrainItemDao::deleteAll()
 bool TrainItemDao::resetIdCounter()
 {
     // The table name is bound like any other value.
-    const bool ok = prepare(QStringLiteral("update sqlite_sequence set seq=0 where name = ?"));
-    if (ok) {
+    const QString sql = QStringLiteral("update sqlite_sequence set seq=0 where name = ?");
+    if (prepare(sql)) {
         addBindValue(table);
         if (QSqlQuery::exec())
             return true;
     }
-    errorList.append(lastError());
+    noteFailure(sql, lastError());
     return false;
 }
