@@ -11,14 +11,22 @@
 //     arrow    a down arrow for drop-down lists; the label is its colour
 //     scene    a calm landscape without text (sky, hills, water, soft shapes);
 //              the label, when given, is its seed word, else the alias is
+//     bodyfigure  a standing figure; the label "marks" adds the twenty
+//              body-code positions (number, name and a line to the spot,
+//              odd numbers on the left half, even on the right), "blank"
+//              leaves them out
+//     mindmap  a mind map drawn from the outline in the label:
+//              "title | branch: word, word | branch: word …"; written as JPEG
 // Pictures are PNG and the alias carries no extension, except for an alias
 // ending in ".jpg": that picture is written as JPEG under the alias's name.
+// Mind maps are JPEG too, under an alias without extension.
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -29,6 +37,7 @@
 #include <QRadialGradient>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QtMath>
 
 #include <cmath>
 #include <cstdio>
@@ -275,6 +284,201 @@ void drawScene(QPainter &p, const QSize &size, const QString &seed)
     }
 }
 
+// The body-code figure. Spots are given on a 550 x 944 canvas and scaled to
+// the picture's size; the order is the body-code order (1 头顶 … 20 右脚).
+void drawBodyFigure(QPainter &p, const QSize &size, bool marks)
+{
+    p.fillRect(QRect(QPoint(0, 0), size), QColor(0xfb, 0xfa, 0xf5));
+    p.save();
+    p.scale(size.width() / 550.0, size.height() / 944.0);
+
+    const QColor skin(0xf6, 0xd9, 0xbd), outline(0x8a, 0x5a, 0x3c), cloth(0x6f, 0xa8, 0xdc);
+    auto limb = [&](const QPointF &a, const QPointF &b, qreal width, const QColor &colour) {
+        p.setPen(QPen(outline, width + 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(a, b);
+        p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(a, b);
+    };
+    // Legs, arms, then the body over them, then the head.
+    limb(QPointF(245, 470), QPointF(235, 680), 42, QColor(0x4a, 0x5f, 0x86));
+    limb(QPointF(235, 680), QPointF(228, 875), 36, QColor(0x4a, 0x5f, 0x86));
+    limb(QPointF(305, 470), QPointF(315, 680), 42, QColor(0x4a, 0x5f, 0x86));
+    limb(QPointF(315, 680), QPointF(322, 875), 36, QColor(0x4a, 0x5f, 0x86));
+    p.setPen(QPen(outline, 2));
+    p.setBrush(QColor(0x55, 0x44, 0x3a));
+    p.drawRoundedRect(QRectF(190, 868, 55, 26), 10, 10);
+    p.drawRoundedRect(QRectF(305, 868, 55, 26), 10, 10);
+    limb(QPointF(205, 240), QPointF(165, 360), 30, cloth);
+    limb(QPointF(165, 360), QPointF(140, 465), 24, skin);
+    limb(QPointF(345, 240), QPointF(385, 360), 30, cloth);
+    limb(QPointF(385, 360), QPointF(410, 465), 24, skin);
+    p.setPen(QPen(outline, 2));
+    p.setBrush(skin);
+    p.drawEllipse(QPointF(135, 482), 18, 22);
+    p.drawEllipse(QPointF(415, 482), 18, 22);
+    p.setBrush(cloth);
+    QPainterPath body;
+    body.moveTo(200, 222);
+    body.quadTo(275, 205, 350, 222);
+    body.lineTo(335, 480);
+    body.lineTo(215, 480);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.setBrush(skin);
+    p.drawRect(QRectF(260, 190, 30, 30));
+    p.drawEllipse(QPointF(213, 136), 10, 18);
+    p.drawEllipse(QPointF(337, 136), 10, 18);
+    p.drawEllipse(QPointF(275, 130), 60, 68);
+    p.setBrush(QColor(0x3b, 0x2a, 0x20));
+    QPainterPath hair;
+    hair.moveTo(216, 118);
+    hair.cubicTo(215, 50, 335, 50, 334, 118);
+    hair.cubicTo(320, 88, 230, 88, 216, 118);
+    p.drawPath(hair);
+    p.setPen(QPen(QColor(0x3b, 0x2a, 0x20), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(240, 112), QPointF(262, 110));
+    p.drawLine(QPointF(288, 110), QPointF(310, 112));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x30, 0x30, 0x30));
+    p.drawEllipse(QPointF(252, 128), 5, 5);
+    p.drawEllipse(QPointF(298, 128), 5, 5);
+    p.setPen(QPen(outline, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(275, 135), QPointF(270, 155));
+    p.drawLine(QPointF(270, 155), QPointF(279, 156));
+    p.setPen(QPen(QColor(0xc0, 0x40, 0x40), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(260, 160, 30, 16), 200 * 16, 140 * 16);
+
+    if (marks) {
+        struct Mark { const char *name; QPointF spot; qreal labelY; };
+        const Mark list[20] = {
+            {"头顶", {275, 66}, 40},   {"额头", {275, 98}, 40},   {"左眉", {251, 111}, 100},
+            {"右眉", {299, 111}, 100}, {"左眼", {252, 128}, 160}, {"右眼", {298, 128}, 160},
+            {"左耳", {207, 140}, 220}, {"右耳", {343, 140}, 220}, {"鼻子", {272, 150}, 280},
+            {"嘴巴", {275, 170}, 280}, {"左肩", {200, 232}, 345}, {"右肩", {350, 232}, 345},
+            {"胸口", {275, 285}, 410}, {"肚子", {275, 390}, 410}, {"左手", {135, 482}, 560},
+            {"右手", {415, 482}, 560}, {"左膝", {235, 680}, 700}, {"右膝", {315, 680}, 700},
+            {"左脚", {215, 882}, 840}, {"右脚", {335, 882}, 840},
+        };
+        QFont font(g_family);
+        font.setPixelSize(22);
+        font.setBold(true);
+        p.setFont(font);
+        const QFontMetricsF metrics(font);
+        for (int i = 0; i < 20; ++i) {
+            const bool left = i % 2 == 0;
+            const QString text = QStringLiteral("%1 %2").arg(i + 1).arg(QString::fromUtf8(list[i].name));
+            const qreal width = metrics.horizontalAdvance(text);
+            const QRectF box(left ? 12 : 538 - width - 12, list[i].labelY - 16, width + 12, 32);
+            const QPointF anchor(left ? box.right() : box.left(), list[i].labelY);
+            p.setPen(QPen(QColor(0xd0, 0x30, 0x30), 2));
+            p.drawLine(anchor, list[i].spot);
+            p.setBrush(QColor(0xd0, 0x30, 0x30));
+            p.drawEllipse(list[i].spot, 4.5, 4.5);
+            p.setBrush(QColor(0xff, 0xf4, 0xd6));
+            p.drawRoundedRect(box, 6, 6);
+            p.setPen(QColor(0x20, 0x20, 0x20));
+            p.drawText(box, Qt::AlignCenter, text);
+        }
+    }
+    p.restore();
+}
+
+// A mind map: the title in an oval in the middle, the branches spread
+// round it (first at the upper right, going clockwise), each branch's words
+// fanned out away from the middle. Colours follow the branch.
+void drawMindMap(QPainter &p, const QSize &size, const QString &outline)
+{
+    const QStringList parts = outline.split(QLatin1Char('|'));
+    const QString title = parts.value(0).trimmed();
+    struct Branch { QString name; QStringList words; };
+    QList<Branch> branches;
+    for (int i = 1; i < parts.size(); ++i) {
+        const QString part = parts.at(i).trimmed();
+        const int colon = part.indexOf(QLatin1Char(':'));
+        Branch b;
+        b.name = (colon < 0 ? part : part.left(colon)).trimmed();
+        if (colon >= 0) {
+            for (const QString &w : part.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                b.words.append(w.trimmed());
+        }
+        branches.append(b);
+    }
+    const qreal w = size.width(), h = size.height();
+    p.fillRect(QRectF(0, 0, w, h), QColor(0xfd, 0xfc, 0xf7));
+    const QPointF centre(w / 2, h / 2);
+    const qreal unit = qMin(w / 1.6, h);
+    QFont font(g_family);
+    const int n = qMax(1, branches.size());
+    const qreal wordPixels = qBound(11.0, unit / 34, 24.0);
+    for (int i = 0; i < branches.size(); ++i) {
+        const Branch &b = branches.at(i);
+        const QColor colour = QColor::fromHsv((i * 360 / n + 200) % 360, 170, 200);
+        // Right half first, top to bottom, then the left half bottom to top.
+        const qreal angle = -M_PI / 2 + (i + 0.5) * 2 * M_PI / n;
+        const bool right = qCos(angle) >= 0;
+        const QPointF node(centre.x() + qCos(angle) * w * 0.27, centre.y() + qSin(angle) * h * 0.30);
+        QPainterPath stem;
+        stem.moveTo(centre);
+        stem.cubicTo(QPointF((centre.x() + node.x()) / 2, centre.y()), QPointF((centre.x() + node.x()) / 2, node.y()), node);
+        p.setPen(QPen(colour, qMax(3.0, unit / 70), Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(stem);
+
+        // The words fan out from the branch's node, away from the middle.
+        font.setPixelSize(int(wordPixels));
+        font.setBold(false);
+        p.setFont(font);
+        const QFontMetricsF wordMetrics(font);
+        const qreal step = wordPixels * 1.7;
+        const qreal top = node.y() - step * (b.words.size() - 1) / 2;
+        const qreal reach = w * 0.07;
+        for (int j = 0; j < b.words.size(); ++j) {
+            const QPointF end(node.x() + (right ? reach : -reach), top + j * step);
+            QPainterPath twig;
+            twig.moveTo(node);
+            twig.quadTo(QPointF((node.x() + end.x()) / 2, end.y()), end);
+            p.setPen(QPen(colour.lighter(120), 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawPath(twig);
+            const qreal textWidth = wordMetrics.horizontalAdvance(b.words.at(j));
+            const QRectF box(right ? end.x() + 4 : end.x() - 4 - textWidth, end.y() - wordPixels, textWidth, wordPixels * 1.3);
+            p.setPen(QColor(0x30, 0x30, 0x30));
+            p.drawText(box, Qt::AlignCenter, b.words.at(j));
+            p.setPen(QPen(colour, 1.5));
+            p.drawLine(QPointF(box.left(), box.bottom()), QPointF(box.right(), box.bottom()));
+        }
+
+        font.setPixelSize(int(wordPixels * 1.2));
+        font.setBold(true);
+        p.setFont(font);
+        const QFontMetricsF nodeMetrics(font);
+        const QRectF nodeBox(QPointF(0, 0), QSizeF(nodeMetrics.horizontalAdvance(b.name) + wordPixels, wordPixels * 2));
+        const QRectF placed = nodeBox.translated(node - nodeBox.center());
+        p.setPen(QPen(colour.darker(120), 2));
+        p.setBrush(colour.lighter(170));
+        p.drawRoundedRect(placed, wordPixels * 0.6, wordPixels * 0.6);
+        p.setPen(QColor(0x20, 0x20, 0x20));
+        p.drawText(placed, Qt::AlignCenter, b.name);
+    }
+    font.setPixelSize(int(wordPixels * 1.5));
+    font.setBold(true);
+    p.setFont(font);
+    const QFontMetricsF titleMetrics(font);
+    const QRectF titleText(QPointF(0, 0), QSizeF(qMin(titleMetrics.horizontalAdvance(title), w * 0.26), wordPixels * 1.6));
+    const QRectF oval = titleText.adjusted(-wordPixels * 1.2, -wordPixels * 1.1, wordPixels * 1.2, wordPixels * 1.1)
+                            .translated(centre - titleText.center());
+    p.setPen(QPen(QColor(0xc0, 0x60, 0x20), 3));
+    p.setBrush(QColor(0xff, 0xe8, 0xa8));
+    p.drawEllipse(oval);
+    p.setPen(QColor(0x60, 0x20, 0x00));
+    p.drawText(oval, Qt::AlignCenter | Qt::TextWordWrap, title);
+}
+
+// Kinds whose pictures are written as JPEG whatever their alias.
+bool writesJpeg(const QString &kind)
+{
+    return kind == QLatin1String("mindmap");
+}
+
 QImage draw(const QString &alias, const QSize &size, const QString &kind, const QString &label)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -305,6 +509,10 @@ QImage draw(const QString &alias, const QSize &size, const QString &kind, const 
         p.setBrush(QColor(label.isEmpty() ? QStringLiteral("#505050") : label));
         const qreal w = size.width(), h = size.height();
         p.drawPolygon(QPolygonF({QPointF(w * 0.15, h * 0.3), QPointF(w * 0.85, h * 0.3), QPointF(w * 0.5, h * 0.75)}));
+    } else if (kind == QLatin1String("bodyfigure")) {
+        drawBodyFigure(p, size, label == QLatin1String("marks"));
+    } else if (kind == QLatin1String("mindmap")) {
+        drawMindMap(p, size, label);
     } else if (kind == QLatin1String("sprite4")) {
         const int w = size.width() / 4;
         const QColor states[4] = {base, base.lighter(115), base.darker(125), QColor(190, 190, 190)};
@@ -361,9 +569,10 @@ int main(int argc, char *argv[])
             const QString label = parts.mid(3).join(QLatin1Char(' '));
             QString file = alias;
             file.replace(QLatin1Char('/'), QLatin1Char('_'));
-            const bool jpeg = alias.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
-            if (!jpeg)
-                file += QStringLiteral(".png");
+            const bool jpegAlias = alias.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
+            const bool jpeg = jpegAlias || writesJpeg(parts.at(2));
+            if (!jpegAlias)
+                file += jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png");
             const QImage image = draw(alias, size, parts.at(2), label);
             const bool saved = jpeg ? image.convertToFormat(QImage::Format_RGB32).save(out.filePath(file), "JPEG", 90)
                                     : image.save(out.filePath(file), "PNG");
