@@ -6,6 +6,7 @@ const QString ProgramNames::updater = QStringLiteral("Update");
 const QString ProgramNames::waitingUpdater = QStringLiteral("Update0");
 const QString ProgramNames::breathing = QStringLiteral("resource/Doder");
 const QString ProgramNames::updateScript = QStringLiteral("update.sh");
+const QString ProgramNames::trainerMutex = QStringLiteral("TrainingAppMutex");
 
 QString ProgramNames::local(const QString &windowsName)
 {

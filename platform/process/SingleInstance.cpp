@@ -149,5 +149,9 @@ qint64 SingleInstance::ownerPid(const QString &programDir, const QString &mutexN
     QString appname;
     if (!lock.getLockInfo(&pid, &hostname, &appname))
         return 0;
+    // A program folder on a shared drive may hold the lock of another
+    // machine; its PID means nothing here.
+    if (!hostname.isEmpty() && hostname != QSysInfo::machineHostName())
+        return 0;
     return pid;
 }

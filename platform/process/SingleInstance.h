@@ -32,7 +32,8 @@ public:
     // process without running destructors.
     static void releaseAll();
 
-    // The PID written in the lock file of that mutex, 0 when there is none.
+    // The PID written in the lock file of that mutex, 0 when there is none
+    // or it was written on another machine.
     static qint64 ownerPid(const QString &programDir, const QString &mutexName);
 
     static QString lockFileName(const QString &mutexName);

@@ -21,6 +21,7 @@ private slots:
     void lockNamingNoLivingTrainerIsStale();
     void folderInPlaceOfTheLockRunsUnguarded();
     void lockFileNamesTheOwnerPid();
+    void lockOfAnotherMachineNamesNoPid();
     void unwritableFolderIsNoSecondInstance();
 };
 
@@ -191,6 +192,17 @@ void TestSingleInstance::lockFileNamesTheOwnerPid()
     QVERIFY(guard.tryAcquire());
     QCOMPARE(SingleInstance::ownerPid(dir.path(), QStringLiteral("TrainingAppMutex")),
              QCoreApplication::applicationPid());
+}
+
+void TestSingleInstance::lockOfAnotherMachineNamesNoPid()
+{
+    QTemporaryDir dir;
+    QFile foreign(dir.filePath(QStringLiteral("TrainingAppMutex.lock")));
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.write(QByteArray::number(QCoreApplication::applicationPid()) + "\nRedudade\nelsewhere-"
+                  + QSysInfo::machineHostName().toUtf8() + "\n");
+    foreign.close();
+    QCOMPARE(SingleInstance::ownerPid(dir.path(), QStringLiteral("TrainingAppMutex")), qint64(0));
 }
 
 void TestSingleInstance::unwritableFolderIsNoSecondInstance()

@@ -7,6 +7,7 @@
 #include "LoginWindow.h"
 #include "MainWindow.h"
 #include "ProgramConfig.h"
+#include "ProgramNames.h"
 #include "Prompter.h"
 #include "SecretSqlDriver.h"
 #include "SingleInstance.h"
@@ -20,8 +21,6 @@
 #include <QPixmap>
 #include <QSplashScreen>
 #include <QTranslator>
-
-const QString Startup::mutexName = QStringLiteral("TrainingAppMutex");
 
 Startup::Startup() = default;
 
@@ -84,7 +83,7 @@ void Startup::showSplash()
 
 bool Startup::acquireSingleInstance()
 {
-    m_instance = std::make_unique<SingleInstance>(AppConst::programDir(), mutexName);
+    m_instance = std::make_unique<SingleInstance>(AppConst::programDir(), ProgramNames::trainerMutex);
     return m_instance->tryAcquire();
 }
 

@@ -37,8 +37,6 @@ public:
     // 96): 10 points divided by the scale, truncated.
     static int applicationPointSize(double dpiScale);
 
-    static const QString mutexName;
-
 private:
     void showSplash();
     bool acquireSingleInstance();
