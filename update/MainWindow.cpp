@@ -1,0 +1,473 @@
+#include "MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "ProcessLauncher.h"
+#include "ProgramConfig.h"
+#include "ProgramNames.h"
+#include "Prompter.h"
+#include "TrainerStopper.h"
+#include "UpdateIni.h"
+#include "UpdateList.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTextCodec>
+#include <QUrl>
+
+namespace {
+
+const QString tipTitle = QStringLiteral("提示");
+
+const QString checkFailedText = QStringLiteral(
+    "检测更新失败！可能是网络有问题！\n如果已经联网，请再次重试，若问题仍然存在，请您检查以下情况：\n"
+    "可能是防火墙、防病毒、防木马等软件阻止联网，请暂时关闭它们。\n如果使用代理服务器，请检查代理服务器设置。");
+
+const QString networkErrorText = QStringLiteral(
+    "网络错误，升级失败，可能是网络问题！\n如果已经联网，请再次重试，若问题仍然存在，请您检查以下情况：\n"
+    "可能是防火墙、防病毒、防木马等软件阻止联网，请暂时关闭它们。\n如果使用代理服务器，请检查代理服务器设置。\n错误：");
+
+const QString shortFileText = QStringLiteral(
+    "下载失败，可能是网络问题！\n如果已经联网，请再次重试，若问题仍然存在，请您检查以下情况：\n"
+    "可能是防火墙、防病毒、防木马等软件阻止联网，请暂时关闭它们。\n如果使用代理服务器，请检查代理服务器设置。");
+
+QTextCodec *gbk()
+{
+    return QTextCodec::codecForName("GBK");
+}
+
+} // namespace
+
+MainWindow::MainWindow(const QString &mode, QWidget *parent)
+    : QMainWindow(parent)
+    , version(QStringLiteral("Ver：1.1.1"))
+    , ui(std::make_unique<Ui::MainWindow>())
+    , iniFile(QStringLiteral("update.ini"))
+    , listFile(QStringLiteral("update.xml"))
+    , batFile(ProgramNames::updateScript)
+{
+    ui->setupUi(this);
+
+    setWindowIcon(QIcon(QStringLiteral(":/appImg/logo")));
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+
+    autoMode = mode != QLatin1String("manual");
+
+    setWindowTitle(QStringLiteral("检查新版本"));
+    ui->label_version->setText(QStringLiteral("<b>") + version + QStringLiteral("</b>"));
+    ui->statusBar->hide();
+    setFixedSize(500, 160);
+
+    state = 0;
+    readUpdateIni();
+
+    connect(ui->btnCheck, &QPushButton::clicked, this, &MainWindow::checkUpdate);
+    connect(ui->btnUpdate, &QPushButton::clicked, this, &MainWindow::confirmUpdate);
+
+    if (autoMode) {
+        hide();
+        checkUpdate();
+    } else {
+        showNormal();
+    }
+
+    if (QFileInfo(batFile).isFile())
+        QFile::remove(batFile);
+}
+
+MainWindow::~MainWindow()
+{
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+int MainWindow::currentState() const
+{
+    return state;
+}
+
+void MainWindow::setStopGracePeriod(int milliseconds)
+{
+    stopGracePeriod = milliseconds;
+}
+
+void MainWindow::readUpdateIni()
+{
+    const UpdateSettings settings = UpdateIni::read(iniFile, scrambler);
+    checkFileUrl = settings.checkFileUrl;
+    tempDir = settings.tempDir;
+    appName = settings.appName;
+    processName = settings.processName;
+}
+
+void MainWindow::checkUpdate()
+{
+    ui->btnCheck->setEnabled(false);
+    ui->labelTip->setText(QStringLiteral("正在检查更新，请稍等……"));
+
+    state = 1;
+    listText.clear();
+    downloadQueue.clear();
+    scriptHash.clear();
+    listDecoder.reset(gbk()->makeDecoder());
+    ui->progressBarDownloadFile->setValue(0);
+    ui->progressBarTotal->setValue(0);
+
+    // "config.ini" belongs to the trainer: read when it is there, never made.
+    QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    if (QFileInfo::exists(QString::fromLatin1(ProgramConfig::fileName)) && ProgramConfig::load(QDir::currentPath())
+        && ProgramConfig::value(QStringLiteral("PROXY/Enable")).toInt() == 1) {
+        proxy = QNetworkProxy(QNetworkProxy::HttpProxy, ProgramConfig::value(QStringLiteral("PROXY/Host")).toString(),
+                              quint16(ProgramConfig::value(QStringLiteral("PROXY/Port")).toInt()),
+                              ProgramConfig::value(QStringLiteral("PROXY/User")).toString(),
+                              ProgramConfig::value(QStringLiteral("PROXY/Pwd")).toString());
+    }
+    networkManager.setProxy(proxy);
+
+    reply = networkManager.get(QNetworkRequest(QUrl(checkFileUrl, QUrl::TolerantMode)));
+    connect(reply, &QNetworkReply::readyRead, this, &MainWindow::httpReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &MainWindow::httpFinished);
+}
+
+void MainWindow::httpFinished()
+{
+    if (!reply)
+        return;
+    if (finished) {
+        closeDownloadFile();
+        releaseReply();
+        return;
+    }
+    switch (state) {
+    case 1:
+        checkFinished();
+        break;
+    case 2:
+        downloadFinished();
+        break;
+    default:
+        closeDownloadFile();
+        releaseReply();
+        break;
+    }
+}
+
+void MainWindow::httpReadyRead()
+{
+    if (!reply)
+        return;
+    const QByteArray data = reply->readAll();
+    if (finished)
+        return;
+    if (state == 1) {
+        listText += listDecoder->toUnicode(data);
+    } else if (state == 2 && downloadFile) {
+        bytesReceived += data.size();
+        if (!downloadFile->isOpen())
+            downloadFile->open(QIODevice::WriteOnly);
+        // A failed write shows in the size check.
+        if (downloadFile->isOpen())
+            downloadFile->write(data);
+    }
+}
+
+void MainWindow::updateDownloadFileProgress(qint64 bytesRead, qint64 totalBytes)
+{
+    // An unknown total (-1) shows the busy bar rather than a broken range.
+    ui->progressBarDownloadFile->setRange(0, int(qMax<qint64>(0, totalBytes)));
+    ui->progressBarDownloadFile->setValue(int(bytesRead));
+}
+
+void MainWindow::confirmUpdate()
+{
+    const QString question = appName + QStringLiteral(
+        "将被强行退出，建议您完成相关操作和数据保存后，手动退出软件，再开始更新。\n"
+        "更新过程中，请保持网络联通，不要中断更新或关闭电脑，以避免更新失败，导致软件无法运行。\n开始进行更新吗？");
+    if (!Prompter::confirm(this, tipTitle, question, true))
+        return;
+    // Blocks the window until the trainer is gone; whatever the outcome, the
+    // download goes on.
+    TrainerStopper stopper(QDir::currentPath());
+    stopper.setGracePeriod(stopGracePeriod);
+    stopper.stop(processName);
+    downloadNext();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The program is ending (hand-over, automatic mode): the script still
+    // needs the download folder.
+    if (finished) {
+        event->accept();
+        return;
+    }
+    if (state == 2) {
+        if (!Prompter::confirm(this, tipTitle, QStringLiteral("检测到有新版本，正在下载文件，要放弃下载吗？"))) {
+            event->ignore();
+            return;
+        }
+        state = 4;
+        if (reply && reply->isRunning())
+            reply->abort();
+    } else if (state == 1) {
+        if (!Prompter::confirm(this, tipTitle, QStringLiteral("正在检测是否有新版本软件，要放弃检测吗？"))) {
+            event->ignore();
+            return;
+        }
+    }
+    closeDownloadFile();
+    removeDir(tempDir);
+    if (QFileInfo(batFile).isFile())
+        QFile::remove(batFile);
+    // A list request still running must not bring up a box after the close.
+    finished = true;
+    event->accept();
+}
+
+void MainWindow::checkFinished()
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        releaseReply();
+        if (autoMode) {
+            exitProgram();
+            return;
+        }
+        Prompter::critical(this, tipTitle, checkFailedText);
+        showRedTip(checkFailedText);
+        ui->btnCheck->setEnabled(true);
+        state = 0;
+        return;
+    }
+
+    listText += listDecoder->toUnicode(reply->readAll());
+    QString localText;
+    QFile local(listFile);
+    if (local.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = local.readAll();
+        if (!bytes.isEmpty())
+            localText = gbk()->toUnicode(bytes);
+    }
+
+    const UpdateCheck check = UpdateList::compare(listText, localText, batFile);
+    releaseReply();
+
+    if (check.outcome == UpdateCheck::BadList) {
+        // A list naming a file outside the download folder is not followed.
+        qWarning().noquote() << "update list names a path outside the download folder:" << check.badPath;
+        if (autoMode) {
+            exitProgram();
+            return;
+        }
+        Prompter::critical(this, tipTitle, checkFailedText);
+        showRedTip(checkFailedText);
+        ui->btnCheck->setEnabled(true);
+        state = 0;
+        return;
+    }
+
+    if (check.outcome == UpdateCheck::NoUpdate) {
+        if (autoMode) {
+            exitProgram();
+            return;
+        }
+        const QString text = QStringLiteral("目前已经是最新版本，无需更新！");
+        Prompter::information(this, tipTitle, text);
+        ui->labelTip->setText(text);
+        ui->btnCheck->setEnabled(true);
+        state = 0;
+        return;
+    }
+
+    downloadQueue = check.queue;
+    scriptHash = check.scriptHash;
+    ui->progressBarTotal->setMaximum(check.totalMaximum);
+    showRedTip(QStringLiteral("检测到有新的版本，要升级到新版本请点击[确认更新]按钮！"));
+    ui->btnUpdate->setEnabled(true);
+    state = 0;
+    if (autoMode)
+        showNormal();
+}
+
+void MainWindow::downloadNext()
+{
+    state = 2;
+    ui->btnUpdate->setEnabled(false);
+
+    if (downloadQueue.isEmpty()) {
+        handOver();
+        return;
+    }
+
+    const QString path = downloadQueue.first();
+    ui->labelTip->setText(QStringLiteral("正在下载文件 ") + path.toHtmlEscaped() + QStringLiteral("，请稍候……"));
+
+    const QString local = localPath(path);
+    QDir().mkpath(QFileInfo(local).path());
+    const QFileInfo existing(local);
+    if (existing.exists() || existing.isSymLink())
+        QFile::remove(local);
+    downloadFile = std::make_unique<QFile>(local);
+    downloadFile->open(QIODevice::WriteOnly);
+    bytesReceived = 0;
+
+    reply = networkManager.get(QNetworkRequest(downloadUrl(path)));
+    connect(reply, &QNetworkReply::readyRead, this, &MainWindow::httpReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &MainWindow::httpFinished);
+    connect(reply, &QNetworkReply::downloadProgress, this, &MainWindow::updateDownloadFileProgress);
+}
+
+void MainWindow::downloadFinished()
+{
+    httpReadyRead();
+    closeDownloadFile();
+
+    const QString path = downloadQueue.first();
+    QString error;
+    if (reply->error() != QNetworkReply::NoError)
+        error = networkErrorText + reply->errorString();
+    // Without a Content-Length the bytes that arrived are the size: a file
+    // that could not be written whole fails like a short one.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 expected = announced.isValid() ? announced.toLongLong() : bytesReceived;
+    if (QFileInfo(localPath(path)).size() < expected)
+        error = QStringLiteral("文件") + path + shortFileText;
+
+    if (!error.isEmpty()) {
+        Prompter::ask(this, Prompter::Critical, tipTitle, error, {Prompter::okText}, 0);
+        showRedTip(error);
+        ui->btnUpdate->setEnabled(true);
+        releaseReply();
+        QFile::remove(localPath(path));
+        state = 0;
+        return;
+    }
+
+    qDebug().noquote() << QStringLiteral("flush文件：") + path;
+    downloadQueue.removeFirst();
+    ui->progressBarTotal->setValue(ui->progressBarTotal->maximum() - downloadQueue.size());
+    releaseReply();
+    downloadNext();
+}
+
+void MainWindow::handOver()
+{
+    const QString downloaded = localPath(batFile);
+    if (!QFileInfo(downloaded).isFile()) {
+        failHandOver();
+        return;
+    }
+    if (QFileInfo::exists(batFile) || QFileInfo(batFile).isSymLink())
+        QFile::remove(batFile);
+    QFile::copy(downloaded, batFile);
+    QFile::remove(downloaded);
+    // The script is run as it stands: only the one the server's list vouches
+    // for.
+    if (!handOverScriptMatches()) {
+        qWarning().noquote() << "the downloaded update script does not match the update list; not run";
+        QFile::remove(batFile);
+        failHandOver();
+        return;
+    }
+    ProcessLauncher::startDetached(QDir::currentPath(), QStringLiteral("/bin/sh"), {batFile});
+    exitProgram();
+}
+
+bool MainWindow::handOverScriptMatches() const
+{
+    if (scriptHash.isEmpty())
+        return false;
+    QFile script(batFile);
+    if (!script.open(QIODevice::ReadOnly))
+        return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&script))
+        return false;
+    return QString::fromLatin1(hash.result().toHex()) == scriptHash;
+}
+
+void MainWindow::failHandOver()
+{
+    Prompter::ask(this, Prompter::Critical, QStringLiteral("温馨提示"),
+                  QStringLiteral("升级更新出现异常，无法完成新版本升级。请重试！"), {Prompter::okText}, 0);
+    ui->btnCheck->setEnabled(true);
+    state = 0;
+}
+
+void MainWindow::removeDir(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    // A link is removed, never followed: what it points at is not ours.
+    if (info.isSymLink()) {
+        qDebug().noquote() << QStringLiteral("删除文件：") + path;
+        QFile::remove(path);
+        return;
+    }
+    QDir dir(path);
+    if (!dir.exists())
+        return;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            qDebug().noquote() << QStringLiteral("目录：") + entry.filePath();
+            removeDir(entry.filePath());
+        } else {
+            qDebug().noquote() << QStringLiteral("删除文件：") + entry.filePath();
+            QFile::remove(entry.filePath());
+        }
+    }
+    qDebug().noquote() << (entries.isEmpty() ? QStringLiteral("删除子目录：") : QStringLiteral("删除父目录：")) + path;
+    dir.rmdir(dir.absolutePath());
+}
+
+void MainWindow::showRedTip(const QString &text)
+{
+    ui->labelTip->setText(QStringLiteral("<font color='red'>") + text.toHtmlEscaped() + QStringLiteral("</font>"));
+}
+
+void MainWindow::releaseReply()
+{
+    if (!reply)
+        return;
+    reply->disconnect(this);
+    reply->deleteLater();
+    reply = nullptr;
+}
+
+void MainWindow::closeDownloadFile()
+{
+    if (downloadFile && downloadFile->isOpen()) {
+        downloadFile->flush();
+        downloadFile->close();
+    }
+}
+
+QString MainWindow::localPath(const QString &path) const
+{
+    return tempDir + QLatin1Char('/') + path;
+}
+
+QUrl MainWindow::downloadUrl(const QString &path) const
+{
+    const int cut = checkFileUrl.lastIndexOf(QLatin1Char('/'));
+    return QUrl(checkFileUrl.left(cut + 1) + path, QUrl::TolerantMode);
+}
+
+void MainWindow::exitProgram()
+{
+    finished = true;
+    // Posted, so that an exit decided before the event loop runs still ends it.
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "TextScrambler.h"
+
+#include <QMainWindow>
+#include <QNetworkAccessManager>
+#include <QStringList>
+
+#include <memory>
+
+class QFile;
+class QNetworkReply;
+class QTextDecoder;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The updater: reads "update.ini", checks the server's update list against
+// "update.xml", and after the user confirmed stops the trainer, fetches the
+// changed files into the download folder and hands over to the downloaded
+// "update.sh". In automatic mode it stays hidden unless an update is found.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(const QString &mode, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // 0 idle, 1 checking, 2 downloading, 4 aborting.
+    int currentState() const;
+
+    // How long the trainer gets to end after SIGTERM before SIGKILL.
+    void setStopGracePeriod(int milliseconds);
+
+public slots:
+    void checkUpdate();
+    void httpFinished();
+    void httpReadyRead();
+    void updateDownloadFileProgress(qint64 bytesRead, qint64 totalBytes);
+    void confirmUpdate();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void readUpdateIni();
+    void downloadNext();
+    void removeDir(const QString &path);
+
+    void checkFinished();
+    void downloadFinished();
+    void handOver();
+    bool handOverScriptMatches() const;
+    void failHandOver();
+    void showRedTip(const QString &text);
+    void releaseReply();
+    void closeDownloadFile();
+    QString localPath(const QString &path) const;
+    QUrl downloadUrl(const QString &path) const;
+    void exitProgram();
+
+    TextScrambler scrambler;
+    QString version;
+    bool autoMode = false;
+    std::unique_ptr<Ui::MainWindow> ui;
+    QString iniFile;
+    QString listFile;
+    QString checkFileUrl;
+    QString appName;
+    QString processName;
+    QString tempDir;
+    QString batFile;
+    int state = 0;
+    QNetworkAccessManager networkManager;
+    QNetworkReply *reply = nullptr;
+    QString listText;
+    QStringList downloadQueue;
+    std::unique_ptr<QFile> downloadFile;
+
+    // A GBK character may arrive split over two reads.
+    std::unique_ptr<QTextDecoder> listDecoder;
+    QString scriptHash;
+    qint64 bytesReceived = 0;
+    int stopGracePeriod = 5000;
+    // Set once the program is to end (hand-over, automatic mode) or the
+    // window has closed: nothing may happen after that.
+    bool finished = false;
+};
