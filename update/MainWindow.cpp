@@ -97,6 +97,11 @@ int MainWindow::currentState() const
     return state;
 }
 
+bool MainWindow::isRequestOut() const
+{
+    return reply != nullptr;
+}
+
 void MainWindow::setStopGracePeriod(int milliseconds)
 {
     stopGracePeriod = milliseconds;

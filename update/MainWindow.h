@@ -30,6 +30,8 @@ public:
 
     // 0 idle, 1 checking, 2 downloading, 4 aborting.
     int currentState() const;
+    // Whether a request is still out (it may outlive a closed window).
+    bool isRequestOut() const;
 
     // How long the trainer gets to end after SIGTERM before SIGKILL.
     void setStopGracePeriod(int milliseconds);

@@ -1,0 +1,343 @@
+// The updater's window without a web service: its form, the two modes, the
+// failed check, closing and the removal of the download folder.
+#include "MainWindow.h"
+#include "ScriptedPrompter.h"
+#include "TestFiles.h"
+#include "UpdaterFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+const QString checkFailedText = QStringLiteral(
+    "检测更新失败！可能是网络有问题！\n如果已经联网，请再次重试，若问题仍然存在，请您检查以下情况：\n"
+    "可能是防火墙、防病毒、防木马等软件阻止联网，请暂时关闭它们。\n如果使用代理服务器，请检查代理服务器设置。");
+
+template<typename T>
+T *child(const QWidget &window, const char *name)
+{
+    return window.findChild<T *>(QString::fromLatin1(name));
+}
+
+QPushButton *button(const QWidget &window, const char *name)
+{
+    return child<QPushButton>(window, name);
+}
+
+QString tipOf(const QWidget &window)
+{
+    return child<QLabel>(window, "labelTip")->text();
+}
+
+// Counts the times a widget was shown.
+class ShowCounter : public QObject
+{
+public:
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
+// The debug lines of the program, in order.
+QStringList *s_log = nullptr;
+void recordMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtDebugMsg && s_log)
+        s_log->append(text);
+}
+
+class LogRecorder
+{
+public:
+    LogRecorder()
+    {
+        s_log = &lines;
+        m_previous = qInstallMessageHandler(recordMessage);
+    }
+    ~LogRecorder()
+    {
+        qInstallMessageHandler(m_previous);
+        s_log = nullptr;
+    }
+    QStringList lines;
+
+private:
+    QtMessageHandler m_previous;
+};
+
+} // namespace
+
+class TestUpdateWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formHasTheDesignedLayout();
+    void modeComesFromTheArgument_data();
+    void modeComesFromTheArgument();
+    void failedCheckInManualMode();
+    void leftoverScriptIsDeletedAtStartAndAtClose();
+    void closingIdleRemovesTheDownloadFolder();
+    void removalLeavesHiddenEntriesAndNeverFollowsLinks();
+    void closingMidCheck_data();
+    void closingMidCheck();
+};
+
+void TestUpdateWindow::formHasTheDesignedLayout()
+{
+    UpdaterFolder folder;
+    MainWindow window(QStringLiteral("manual"));
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("检查新版本"));
+    QCOMPARE(window.minimumSize(), QSize(500, 160));
+    QCOMPARE(window.maximumSize(), QSize(500, 160));
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!window.windowIcon().isNull());
+    QVERIFY(!window.statusBar()->isVisible());
+
+    QCOMPARE(tipOf(window), QStringLiteral("检查更新需要联网，请确保电脑已经联网！"));
+    QCOMPARE(child<QLabel>(window, "labelTip")->textFormat(), Qt::RichText);
+    QCOMPARE(child<QLabel>(window, "label_version")->text(), QStringLiteral("<b>Ver：1.1.1</b>"));
+    QCOMPARE(child<QLabel>(window, "label_2")->text(), QStringLiteral("下载文件："));
+    QCOMPARE(child<QLabel>(window, "label_3")->text(), QStringLiteral("总体进度："));
+    for (const char *name : {"progressBarDownloadFile", "progressBarTotal"}) {
+        QProgressBar *bar = child<QProgressBar>(window, name);
+        QVERIFY2(bar, name);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->alignment(), Qt::AlignCenter);
+    }
+    QCOMPARE(button(window, "btnCheck")->text(), QStringLiteral("检查更新"));
+    QVERIFY(button(window, "btnCheck")->isEnabled());
+    QCOMPARE(button(window, "btnUpdate")->text(), QStringLiteral("确认更新"));
+    QVERIFY(!button(window, "btnUpdate")->isEnabled());
+    QFrame *line = child<QFrame>(window, "line");
+    QCOMPARE(line->frameShape(), QFrame::HLine);
+    QCOMPARE(line->frameShadow(), QFrame::Sunken);
+    QVERIFY(child<QWidget>(window, "widget"));
+
+    struct Expected
+    {
+        const char *name;
+        int spacing;
+        int margin;
+    };
+    const Expected layouts[] = {
+        {"verticalLayout", 6, 11},   {"verticalLayout_3", 6, 11},  {"verticalLayout_2", 6, 0},
+        {"horizontalLayout_2", 0, 0}, {"horizontalLayout_3", 0, 0}, {"horizontalLayout_4", 6, 0},
+        {"horizontalLayout", 6, 0},
+    };
+    for (const Expected &expected : layouts) {
+        QLayout *layout = window.findChild<QLayout *>(QString::fromLatin1(expected.name));
+        QVERIFY2(layout, expected.name);
+        QCOMPARE(layout->spacing(), expected.spacing);
+        QCOMPARE(layout->contentsMargins(), QMargins(expected.margin, expected.margin, expected.margin, expected.margin));
+    }
+    // The version sits between two stretches, the buttons right of them.
+    QLayout *bottom = window.findChild<QLayout *>(QStringLiteral("horizontalLayout"));
+    QCOMPARE(bottom->count(), 5);
+    QVERIFY(bottom->itemAt(0)->spacerItem());
+    QCOMPARE(bottom->itemAt(1)->widget()->objectName(), QStringLiteral("label_version"));
+    QVERIFY(bottom->itemAt(2)->spacerItem());
+    QCOMPARE(bottom->itemAt(3)->widget()->objectName(), QStringLiteral("btnCheck"));
+    QCOMPARE(bottom->itemAt(4)->widget()->objectName(), QStringLiteral("btnUpdate"));
+}
+
+void TestUpdateWindow::modeComesFromTheArgument_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("manual") << QStringLiteral("manual") << false;
+    QTest::newRow("check") << QStringLiteral("check") << true;
+    QTest::newRow("Manual is not manual") << QStringLiteral("Manual") << true;
+}
+
+void TestUpdateWindow::modeComesFromTheArgument()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, automatic);
+    UpdaterFolder folder;
+    ScriptedPrompter prompter;
+    ShowCounter shows;
+    // No "update.ini": the check fails, which in automatic mode ends the
+    // program silently.
+    MainWindow window(mode);
+    window.installEventFilter(&shows);
+    if (!automatic) {
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.currentState(), 0);
+        QVERIFY(!window.isRequestOut());
+        return;
+    }
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.currentState(), 1);
+    QCOMPARE(runUntilExit(), 0);
+    QCOMPARE(shows.shows, 0);
+    QVERIFY(!window.isVisible());
+    QVERIFY(prompter.messages().isEmpty());
+}
+
+void TestUpdateWindow::failedCheckInManualMode()
+{
+    UpdaterFolder folder;
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::okText);
+    MainWindow window(QStringLiteral("manual"));
+    button(window, "btnCheck")->click();
+    QVERIFY(!button(window, "btnCheck")->isEnabled());
+    QCOMPARE(tipOf(window), QStringLiteral("正在检查更新，请稍等……"));
+    QCOMPARE(window.currentState(), 1);
+
+    QTRY_COMPARE(prompter.messages().size(), 1);
+    const Prompter::Message box = prompter.messages().first();
+    QCOMPARE(box.title, QStringLiteral("提示"));
+    QCOMPARE(box.text, checkFailedText);
+    QCOMPARE(box.buttons, QStringList{Prompter::okText});
+    QCOMPARE(tipOf(window), QStringLiteral("<font color='red'>") + checkFailedText + QStringLiteral("</font>"));
+    QVERIFY(button(window, "btnCheck")->isEnabled());
+    QVERIFY(!button(window, "btnUpdate")->isEnabled());
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(!window.isRequestOut());
+    QCOMPARE(prompter.unexpectedCount(), 0);
+    // The trainer's settings file is read when it is there, never made.
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("config.ini"))));
+}
+
+void TestUpdateWindow::leftoverScriptIsDeletedAtStartAndAtClose()
+{
+    UpdaterFolder folder;
+    const QString script = folder.filePath(QStringLiteral("update.sh"));
+    QVERIFY(writeFile(script, "echo left over\n"));
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(!QFile::exists(script));
+
+    QVERIFY(writeFile(script, "echo left over\n"));
+    QVERIFY(window.close());
+    QVERIFY(!QFile::exists(script));
+}
+
+void TestUpdateWindow::closingIdleRemovesTheDownloadFolder()
+{
+    UpdaterFolder folder;
+    QVERIFY(folder.writeUpdateIni(QString(), QStringLiteral("Redudade"), QStringLiteral("下载")));
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("下载/sub")));
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("下载/empty")));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("下载/a.txt")), "a"));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("下载/sub/b.txt")), "b"));
+    MainWindow window(QStringLiteral("manual"));
+
+    LogRecorder log;
+    QVERIFY(window.close());
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("下载"))));
+    QCOMPARE(log.lines, (QStringList{
+                            QStringLiteral("删除文件：下载/a.txt"),
+                            QStringLiteral("目录：下载/empty"),
+                            QStringLiteral("删除子目录：下载/empty"),
+                            QStringLiteral("目录：下载/sub"),
+                            QStringLiteral("删除文件：下载/sub/b.txt"),
+                            QStringLiteral("删除父目录：下载/sub"),
+                            QStringLiteral("删除父目录：下载"),
+                        }));
+}
+
+void TestUpdateWindow::removalLeavesHiddenEntriesAndNeverFollowsLinks()
+{
+    UpdaterFolder folder;
+    QTemporaryDir outside;
+    QVERIFY(writeFile(outside.filePath(QStringLiteral("keep.txt")), "not ours"));
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("temp/hidden")));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("temp/hidden/.keep")), "hidden"));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("temp/a.txt")), "a"));
+    QVERIFY(QFile::link(outside.path(), folder.filePath(QStringLiteral("temp/link"))));
+    MainWindow window(QStringLiteral("manual"));
+
+    QVERIFY(window.close());
+    QVERIFY(QFile::exists(outside.filePath(QStringLiteral("keep.txt"))));
+    QVERIFY(!QFileInfo(folder.filePath(QStringLiteral("temp/link"))).isSymLink());
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("temp/a.txt"))));
+    // The hidden file stays, and so do the folders that hold it.
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("temp/hidden/.keep"))));
+
+    // A download folder that is itself a link: the link goes, not the target.
+    UpdaterFolder second;
+    QVERIFY(QFile::link(outside.path(), second.filePath(QStringLiteral("temp"))));
+    MainWindow another(QStringLiteral("manual"));
+    QVERIFY(another.close());
+    QVERIFY(!QFileInfo(second.filePath(QStringLiteral("temp"))).isSymLink());
+    QVERIFY(QFile::exists(outside.filePath(QStringLiteral("keep.txt"))));
+}
+
+void TestUpdateWindow::closingMidCheck_data()
+{
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("否 keeps checking") << false;
+    QTest::newRow("是 closes, the request runs on") << true;
+}
+
+void TestUpdateWindow::closingMidCheck()
+{
+    QFETCH(bool, giveUp);
+    UpdaterFolder folder;
+    // A server that takes the request and answers only when told.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort())));
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("temp")));
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    button(window, "btnCheck")->click();
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket *connection = server.nextPendingConnection();
+
+    prompter.answer(giveUp ? Prompter::yesText : Prompter::noText);
+    QCOMPARE(window.close(), giveUp);
+    QCOMPARE(prompter.messages().size(), 1);
+    const Prompter::Message question = prompter.messages().first();
+    QCOMPARE(question.title, QStringLiteral("提示"));
+    QCOMPARE(question.text, QStringLiteral("正在检测是否有新版本软件，要放弃检测吗？"));
+    QCOMPARE(question.buttons, (QStringList{Prompter::yesText, Prompter::noText}));
+    QCOMPARE(question.defaultButton, 1);
+    QCOMPARE(window.isVisible(), !giveUp);
+    QCOMPARE(QFileInfo::exists(folder.filePath(QStringLiteral("temp"))), !giveUp);
+    QVERIFY(window.isRequestOut());
+
+    // The answer arrives: an open window reports it, a closed one stays quiet.
+    prompter.answer(Prompter::okText);
+    connection->write("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nConnection: close\r\n\r\n1|a");
+    QTRY_VERIFY(!window.isRequestOut());
+    if (giveUp) {
+        QCOMPARE(prompter.messages().size(), 1);
+    } else {
+        QCOMPARE(prompter.messages().size(), 2);
+        QCOMPARE(prompter.messages().last().text, QStringLiteral("目前已经是最新版本，无需更新！"));
+        QCOMPARE(tipOf(window), QStringLiteral("目前已经是最新版本，无需更新！"));
+        QCOMPARE(window.currentState(), 0);
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // The window lives on after a close; the test decides when the loop ends.
+    app.setQuitOnLastWindowClosed(false);
+    TestUpdateWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_updatewindow.moc"
