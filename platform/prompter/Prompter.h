@@ -26,6 +26,9 @@ public:
         int defaultButton = 0;
         // -1: no escape button, the box can only be left through a button.
         int escapeButton = -1;
+        // Shows the text as it stands, never as rich text: for texts that
+        // carry words typed by the trainee or sent by a server.
+        bool plainText = false;
     };
 
     enum FileMode { OpenFile, OpenFiles, SaveFile, ExistingDirectory };

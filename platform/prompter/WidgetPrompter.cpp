@@ -24,6 +24,8 @@ QMessageBox::Icon boxIcon(Prompter::Icon icon)
 int WidgetPrompter::showMessage(const Message &message)
 {
     QMessageBox box(boxIcon(message.icon), message.title, message.text, QMessageBox::NoButton, message.parent);
+    if (message.plainText)
+        box.setTextFormat(Qt::PlainText);
     if (message.buttons.isEmpty()) {
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();

@@ -68,6 +68,8 @@ private slots:
 
     void widgetPrompterReportsTheClickedButton();
     void widgetPrompterHonoursTheDefaultButton();
+    void widgetPrompterShowsPlainTextAsItStands_data();
+    void widgetPrompterShowsPlainTextAsItStands();
 
     void waitsGoThroughTheInstalledClock();
     void manualClockWaitsWithoutRealTime();
@@ -207,6 +209,40 @@ void TestPrompter::widgetPrompterHonoursTheDefaultButton()
     QVERIFY(!Prompter::confirm(nullptr, QStringLiteral("温馨提示"), QStringLiteral("确定吗？")));
     answerNextBox(QString());
     QVERIFY(Prompter::confirm(nullptr, QStringLiteral("温馨提示"), QStringLiteral("保存吗？"), true));
+}
+
+void TestPrompter::widgetPrompterShowsPlainTextAsItStands_data()
+{
+    QTest::addColumn<bool>("plainText");
+    QTest::addColumn<int>("format");
+
+    QTest::newRow("plain") << true << int(Qt::PlainText);
+    QTest::newRow("as the box decides") << false << int(Qt::AutoText);
+}
+
+void TestPrompter::widgetPrompterShowsPlainTextAsItStands()
+{
+    QFETCH(bool, plainText);
+    QFETCH(int, format);
+
+    int seen = -1;
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        seen = box->textFormat();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    timer->start(10);
+    Prompter::Message message;
+    message.title = QStringLiteral("出错了");
+    message.text = QStringLiteral("您的答案出错了！\n1：<b>铅笔</b>");
+    message.plainText = plainText;
+    Prompter::current()->showMessage(message);
+    QCOMPARE(seen, format);
 }
 
 void TestPrompter::waitsGoThroughTheInstalledClock()
