@@ -181,9 +181,12 @@ void MainWindow::httpReadyRead()
         bytesReceived += data.size();
         if (!downloadFile->isOpen())
             downloadFile->open(QIODevice::WriteOnly);
-        // A failed write shows in the size check.
-        if (downloadFile->isOpen())
+        // A failed write shows in the size check. Flushed as it comes, so
+        // the file on disk grows with the download.
+        if (downloadFile->isOpen()) {
             downloadFile->write(data);
+            downloadFile->flush();
+        }
     }
 }
 

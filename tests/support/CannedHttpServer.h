@@ -101,13 +101,15 @@ private:
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const RecordedRequest &request);
 
-    QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QQueue<CannedReply> m_queue;
     QMap<QByteArray, CannedReply> m_routes;
     CannedReply m_fallback;
     QList<RecordedRequest> m_requests;
     QList<Held> m_held;
+    // Last, so it goes first: its open connections die with it and their
+    // clean-up still finds the members above.
+    QTcpServer m_server;
 };
 
 // Splits one complete HTTP request off the front of buffer; false while it is

@@ -42,7 +42,9 @@ private:
     void readFrom(QTcpSocket *client);
     void forward(QTcpSocket *client, const RecordedRequest &request);
 
-    QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<RecordedRequest> m_requests;
+    // Last, so it goes first: its open connections die with it and their
+    // clean-up still finds the members above.
+    QTcpServer m_server;
 };

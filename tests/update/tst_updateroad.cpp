@@ -1,0 +1,489 @@
+// The updater from the check to the hand-over, against a scripted HTTP
+// server on loopback: what is fetched, what is written where, what the user
+// is told, and when the program ends.
+#include "CannedHttpServer.h"
+#include "FakeTrainer.h"
+#include "MainWindow.h"
+#include "ProgramConfig.h"
+#include "RecordingProxy.h"
+#include "ScriptedPrompter.h"
+#include "TestFiles.h"
+#include "UpdaterFolder.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QString script = QStringLiteral("update.sh");
+// Run from the program folder, it leaves a note of where it ran.
+const QByteArray scriptBody = "printf 'ran in %s' \"$(pwd)\" > handover.marker\n";
+
+struct ServedFile
+{
+    QString path;
+    QByteArray content;
+    QString stamp;
+};
+
+QString sha256(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The request path of a listed file, as a client sends it.
+QByteArray routeOf(const QString &path)
+{
+    QByteArray route = "/update";
+    for (const QString &part : path.split(QLatin1Char('/')))
+        route += '/' + QUrl::toPercentEncoding(part);
+    return route;
+}
+
+QByteArray gbk(const QString &text)
+{
+    return QTextCodec::codecForName("GBK")->fromUnicode(text);
+}
+
+template<typename T>
+T *child(const QWidget &window, const char *name)
+{
+    return window.findChild<T *>(QString::fromLatin1(name));
+}
+
+QPushButton *button(const QWidget &window, const char *name)
+{
+    return child<QPushButton>(window, name);
+}
+
+QString tipOf(const QWidget &window)
+{
+    return child<QLabel>(window, "labelTip")->text();
+}
+
+QString redTip(const QString &text)
+{
+    return QStringLiteral("<font color='red'>") + text + QStringLiteral("</font>");
+}
+
+const QString foundTip = redTip(QStringLiteral("检测到有新的版本，要升级到新版本请点击[确认更新]按钮！"));
+
+const QString shortFileTail = QStringLiteral(
+    "下载失败，可能是网络问题！\n如果已经联网，请再次重试，若问题仍然存在，请您检查以下情况：\n"
+    "可能是防火墙、防病毒、防木马等软件阻止联网，请暂时关闭它们。\n如果使用代理服务器，请检查代理服务器设置。");
+
+const QString networkErrorHead = QStringLiteral(
+    "网络错误，升级失败，可能是网络问题！\n如果已经联网，请再次重试，若问题仍然存在，请您检查以下情况：\n"
+    "可能是防火墙、防病毒、防木马等软件阻止联网，请暂时关闭它们。\n如果使用代理服务器，请检查代理服务器设置。\n错误：");
+
+// A program folder with "update.ini" pointing at a canned server that
+// serves an update list ("stamp|path|SHA-256" in GBK) and its files.
+class Road
+{
+public:
+    Road()
+    {
+        listening = server.listen();
+        folder.writeUpdateIni(server.url(QStringLiteral("/update/list")).toString());
+    }
+
+    // Serves the files and the list naming them, update.sh last.
+    void serve(const QList<ServedFile> &files, const QByteArray &scriptContent = scriptBody,
+               const QString &listedScriptHash = QString())
+    {
+        QStringList records;
+        for (const ServedFile &file : files) {
+            records << file.stamp + QLatin1Char('|') + file.path + QLatin1Char('|') + sha256(file.content);
+            server.setRoute(routeOf(file.path), CannedReply::ok(file.content, "application/octet-stream"));
+        }
+        records << QStringLiteral("1|") + script + QLatin1Char('|')
+                       + (listedScriptHash.isNull() ? sha256(scriptContent) : listedScriptHash);
+        server.setRoute(routeOf(script), CannedReply::ok(scriptContent, "text/plain"));
+        server.setRoute("/update/list", CannedReply::ok(gbk(records.join(QChar(0x1E))), "text/plain; charset=gbk"));
+    }
+
+    QStringList requestedPaths() const
+    {
+        QStringList paths;
+        for (const RecordedRequest &request : server.requests())
+            paths << QString::fromUtf8(QByteArray::fromPercentEncoding(request.target));
+        return paths;
+    }
+
+    UpdaterFolder folder;
+    CannedHttpServer server;
+    bool listening = false;
+};
+
+// Checks in manual mode and waits until the update is offered.
+bool checkAndWaitForOffer(MainWindow &window)
+{
+    button(window, "btnCheck")->click();
+    return QTest::qWaitFor([&] { return window.currentState() == 0 && !window.isRequestOut(); }, 20000)
+        && button(window, "btnUpdate")->isEnabled();
+}
+
+QList<ServedFile> fiveFiles()
+{
+    QList<ServedFile> files;
+    for (int i = 1; i <= 5; ++i)
+        files << ServedFile{QStringLiteral("f%1.dat").arg(i), QByteArray(1000 + i, char('0' + i)), QStringLiteral("2")};
+    return files;
+}
+
+} // namespace
+
+class TestUpdateRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void manualUpdateStopsTheTrainerAndHandsOver();
+    void scriptWithoutMatchingHashIsNotRun_data();
+    void scriptWithoutMatchingHashIsNotRun();
+    void shortFileStopsAndTheRetryResumesThere();
+    void filesWithoutContentLengthPass();
+    void missingFileIsANetworkError();
+    void listNotFoundFailsTheCheck();
+    void closingMidDownload_data();
+    void closingMidDownload();
+    void automaticModeWithNothingNewEndsUnseen();
+    void automaticModeShowsAnUpdate();
+    void listGoesThroughTheConfiguredProxy_data();
+    void listGoesThroughTheConfiguredProxy();
+};
+
+void TestUpdateRoad::manualUpdateStopsTheTrainerAndHandsOver()
+{
+    Road road;
+    QVERIFY(road.listening);
+    const QList<ServedFile> files = {
+        {QStringLiteral("a/b/c.txt"), "new c", QStringLiteral("3")},
+        {QStringLiteral("资料/说明.txt"), gbk(QStringLiteral("说明")), QStringLiteral("1")},
+        {QStringLiteral("same.txt"), "unchanged", QStringLiteral("7")},
+        {QStringLiteral("Redudade"), "new trainer", QStringLiteral("5")},
+    };
+    road.serve(files);
+    // The local list lacks the Chinese-named file and has older stamps.
+    QVERIFY(road.folder.writeLocalList({"2|a/b/c.txt", "7|same.txt", "4|Redudade", "1|update.sh"}));
+    // A copy left by an earlier run is replaced, not appended to.
+    QVERIFY(QDir(road.folder.path()).mkpath(QStringLiteral("temp/a/b")));
+    QVERIFY(writeFile(road.folder.filePath(QStringLiteral("temp/a/b/c.txt")), "an older and longer c"));
+
+    const QString trainerProgram = FakeTrainer::install(road.folder.path(), QStringLiteral("Redudade"));
+    FakeTrainer trainer;
+    QVERIFY(trainer.start(trainerProgram, road.folder.path()));
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(window.isVisible());
+    QVERIFY(checkAndWaitForOffer(window));
+    QCOMPARE(tipOf(window), foundTip);
+    QVERIFY(!button(window, "btnCheck")->isEnabled());
+    QCOMPARE(child<QProgressBar>(window, "progressBarTotal")->maximum(), 3);
+    QVERIFY(prompter.messages().isEmpty());
+
+    prompter.answer(Prompter::yesText);
+    button(window, "btnUpdate")->click();
+    QCOMPARE(prompter.messages().size(), 1);
+    const Prompter::Message question = prompter.messages().first();
+    QCOMPARE(question.title, QStringLiteral("提示"));
+    QVERIFY(question.text.startsWith(QStringLiteral("慧眸达速读记忆训练系统将被强行退出，")));
+    QVERIFY(question.text.endsWith(QStringLiteral("\n开始进行更新吗？")));
+    QCOMPARE(question.buttons, (QStringList{Prompter::yesText, Prompter::noText}));
+    QCOMPARE(question.defaultButton, 0);
+    // The trainer was stopped before the first file was asked for.
+    QVERIFY(trainer.process().waitForFinished(10000));
+    QCOMPARE(trainer.process().exitCode(), int(SIGTERM));
+
+    QCOMPARE(runUntilExit(), 0);
+    QCOMPARE(prompter.messages().size(), 1);
+    QCOMPARE(road.requestedPaths(), (QStringList{QStringLiteral("/update/list"), QStringLiteral("/update/a/b/c.txt"),
+                                                 QStringLiteral("/update/资料/说明.txt"), QStringLiteral("/update/Redudade"),
+                                                 QStringLiteral("/update/update.sh")}));
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/a/b/c.txt"))), QByteArray("new c"));
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/资料/说明.txt"))), gbk(QStringLiteral("说明")));
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/Redudade"))), QByteArray("new trainer"));
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("temp/same.txt"))));
+    // The script moved to the program folder and ran there.
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("temp/update.sh"))));
+    QCOMPARE(readFile(road.folder.filePath(script)), scriptBody);
+    QTRY_VERIFY(!readFile(road.folder.filePath(QStringLiteral("handover.marker"))).isEmpty());
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("handover.marker"))),
+             "ran in " + QDir(road.folder.path()).canonicalPath().toUtf8());
+    QCOMPARE(child<QProgressBar>(window, "progressBarTotal")->value(), 3);
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("config.ini"))));
+}
+
+void TestUpdateRoad::scriptWithoutMatchingHashIsNotRun_data()
+{
+    QTest::addColumn<QString>("listedHash");
+    QTest::newRow("another hash") << sha256("echo something else\n");
+    QTest::newRow("no hash") << QStringLiteral("");
+}
+
+void TestUpdateRoad::scriptWithoutMatchingHashIsNotRun()
+{
+    QFETCH(QString, listedHash);
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}}, scriptBody, listedHash);
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+
+    prompter.answer(Prompter::yesText);
+    prompter.answer(Prompter::okText);
+    button(window, "btnUpdate")->click();
+    QTRY_COMPARE(prompter.messages().size(), 2);
+    const Prompter::Message box = prompter.messages().last();
+    QCOMPARE(box.title, QStringLiteral("温馨提示"));
+    QCOMPARE(box.text, QStringLiteral("升级更新出现异常，无法完成新版本升级。请重试！"));
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(button(window, "btnCheck")->isEnabled());
+    QVERIFY(!button(window, "btnUpdate")->isEnabled());
+    QCOMPARE(tipOf(window), QStringLiteral("正在下载文件 update.sh，请稍候……"));
+    QVERIFY(!QFile::exists(road.folder.filePath(script)));
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("temp/update.sh"))));
+    QVERIFY(QFile::exists(road.folder.filePath(QStringLiteral("temp/a.txt"))));
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
+    QCOMPARE(prompter.unexpectedCount(), 0);
+}
+
+void TestUpdateRoad::shortFileStopsAndTheRetryResumesThere()
+{
+    Road road;
+    const QList<ServedFile> files = fiveFiles();
+    road.serve(files);
+    // The third file's answer announces more than it sends.
+    CannedReply shortAnswer = CannedReply::ok(files.at(2).content, "application/octet-stream");
+    shortAnswer.contentLength = files.at(2).content.size() + 100;
+    road.server.setRoute(routeOf(files.at(2).path), shortAnswer);
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    prompter.answer(Prompter::yesText);
+    prompter.answer(Prompter::okText);
+    button(window, "btnUpdate")->click();
+    QTRY_COMPARE(prompter.messages().size(), 2);
+
+    const QString error = QStringLiteral("文件f3.dat") + shortFileTail;
+    QCOMPARE(prompter.messages().last().title, QStringLiteral("提示"));
+    QCOMPARE(prompter.messages().last().text, error);
+    QCOMPARE(tipOf(window), redTip(error.toHtmlEscaped()));
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
+    QVERIFY(!button(window, "btnCheck")->isEnabled());
+    QCOMPARE(child<QProgressBar>(window, "progressBarTotal")->value(), 2);
+    QVERIFY(QFile::exists(road.folder.filePath(QStringLiteral("temp/f1.dat"))));
+    QVERIFY(QFile::exists(road.folder.filePath(QStringLiteral("temp/f2.dat"))));
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("temp/f3.dat"))));
+
+    // Mended on the server; "确认更新" asks again and goes on from the third.
+    road.server.setRoute(routeOf(files.at(2).path), CannedReply::ok(files.at(2).content, "application/octet-stream"));
+    road.server.clearRequests();
+    prompter.answer(Prompter::yesText);
+    button(window, "btnUpdate")->click();
+    QCOMPARE(prompter.messages().size(), 3);
+    QCOMPARE(runUntilExit(), 0);
+    QCOMPARE(road.requestedPaths(), (QStringList{QStringLiteral("/update/f3.dat"), QStringLiteral("/update/f4.dat"),
+                                                 QStringLiteral("/update/f5.dat"), QStringLiteral("/update/update.sh")}));
+    for (const ServedFile &file : files)
+        QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/") + file.path)), file.content);
+    QTRY_VERIFY(QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
+}
+
+void TestUpdateRoad::filesWithoutContentLengthPass()
+{
+    Road road;
+    const QList<ServedFile> files = fiveFiles().mid(0, 2);
+    road.serve(files);
+    for (const ServedFile &file : files) {
+        CannedReply answer = CannedReply::ok(file.content, "application/octet-stream");
+        answer.contentLength = -2;
+        road.server.setRoute(routeOf(file.path), answer);
+    }
+    CannedReply scriptAnswer = CannedReply::ok(scriptBody, "text/plain");
+    scriptAnswer.contentLength = -2;
+    road.server.setRoute(routeOf(script), scriptAnswer);
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    prompter.answer(Prompter::yesText);
+    button(window, "btnUpdate")->click();
+    QCOMPARE(runUntilExit(), 0);
+    for (const ServedFile &file : files)
+        QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/") + file.path)), file.content);
+    QTRY_VERIFY(QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
+    QCOMPARE(prompter.unexpectedCount(), 0);
+}
+
+void TestUpdateRoad::missingFileIsANetworkError()
+{
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}, {QStringLiteral("b.txt"), "b", QStringLiteral("2")}});
+    road.server.setRoute(routeOf(QStringLiteral("b.txt")), CannedReply::error(404, "Not Found"));
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    prompter.answer(Prompter::yesText);
+    prompter.answer(Prompter::okText);
+    button(window, "btnUpdate")->click();
+    QTRY_COMPARE(prompter.messages().size(), 2);
+    const QString text = prompter.messages().last().text;
+    QVERIFY2(text.startsWith(networkErrorHead) && text.size() > networkErrorHead.size(), qPrintable(text));
+    QVERIFY(tipOf(window).startsWith(redTip(networkErrorHead).chopped(7)));
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
+    QVERIFY(QFile::exists(road.folder.filePath(QStringLiteral("temp/a.txt"))));
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("temp/b.txt"))));
+    QCOMPARE(window.currentState(), 0);
+}
+
+void TestUpdateRoad::listNotFoundFailsTheCheck()
+{
+    Road road;
+    road.server.setFallback(CannedReply::error(404, "Not Found", "<html>gone</html>"));
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::okText);
+    MainWindow window(QStringLiteral("manual"));
+    button(window, "btnCheck")->click();
+    QTRY_COMPARE(prompter.messages().size(), 1);
+    QVERIFY(prompter.messages().first().text.startsWith(QStringLiteral("检测更新失败！可能是网络有问题！")));
+    QVERIFY(button(window, "btnCheck")->isEnabled());
+    QVERIFY(!button(window, "btnUpdate")->isEnabled());
+}
+
+void TestUpdateRoad::closingMidDownload_data()
+{
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("是 abandons the download") << true;
+    QTest::newRow("否 downloads on") << false;
+}
+
+void TestUpdateRoad::closingMidDownload()
+{
+    QFETCH(bool, giveUp);
+    Road road;
+    const ServedFile big{QStringLiteral("big.dat"), QByteArray(200000, 'x'), QStringLiteral("2")};
+    road.serve({big});
+    // The file's answer stops after its first bytes until released.
+    CannedReply held = CannedReply::ok(big.content, "application/octet-stream");
+    held.mode = CannedReply::Hold;
+    held.heldBytes = 1000;
+    road.server.setRoute(routeOf(big.path), held);
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    prompter.answer(Prompter::yesText);
+    button(window, "btnUpdate")->click();
+    const QString partial = road.folder.filePath(QStringLiteral("temp/big.dat"));
+    QTRY_COMPARE(QFileInfo(partial).size(), qint64(1000));
+    QCOMPARE(window.currentState(), 2);
+
+    prompter.answer(giveUp ? Prompter::yesText : Prompter::noText);
+    QCOMPARE(window.close(), giveUp);
+    const Prompter::Message question = prompter.messages().last();
+    QCOMPARE(question.title, QStringLiteral("提示"));
+    QCOMPARE(question.text, QStringLiteral("检测到有新版本，正在下载文件，要放弃下载吗？"));
+    QCOMPARE(question.defaultButton, 1);
+    if (giveUp) {
+        QCOMPARE(window.currentState(), 4);
+        QVERIFY(!window.isRequestOut());
+        QVERIFY(!QFileInfo::exists(road.folder.filePath(QStringLiteral("temp"))));
+        QVERIFY(!QFile::exists(road.folder.filePath(script)));
+        road.server.releaseHeld();
+        QCOMPARE(prompter.messages().size(), 2);
+        return;
+    }
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.currentState(), 2);
+    road.server.releaseHeld();
+    QCOMPARE(runUntilExit(), 0);
+    QCOMPARE(readFile(partial), big.content);
+    QTRY_VERIFY(QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
+}
+
+void TestUpdateRoad::automaticModeWithNothingNewEndsUnseen()
+{
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}});
+    QVERIFY(road.folder.writeLocalList({"2|a.txt", "1|update.sh"}));
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("check"));
+    QCOMPARE(runUntilExit(), 0);
+    QVERIFY(!window.isVisible());
+    QVERIFY(prompter.messages().isEmpty());
+    QCOMPARE(road.requestedPaths(), QStringList{QStringLiteral("/update/list")});
+}
+
+void TestUpdateRoad::automaticModeShowsAnUpdate()
+{
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("3")}});
+    QVERIFY(road.folder.writeLocalList({"2|a.txt", "1|update.sh"}));
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("check"));
+    QVERIFY(!window.isVisible());
+    QTRY_VERIFY(window.isVisible());
+    QCOMPARE(window.currentState(), 0);
+    QCOMPARE(tipOf(window), foundTip);
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
+    QVERIFY(!button(window, "btnCheck")->isEnabled());
+    QVERIFY(prompter.messages().isEmpty());
+}
+
+void TestUpdateRoad::listGoesThroughTheConfiguredProxy_data()
+{
+    QTest::addColumn<int>("enable");
+    QTest::newRow("enabled") << 1;
+    QTest::newRow("disabled") << 0;
+}
+
+void TestUpdateRoad::listGoesThroughTheConfiguredProxy()
+{
+    QFETCH(int, enable);
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}});
+    RecordingProxy proxy;
+    QVERIFY(proxy.listen());
+    // The trainer's settings file, as its network-settings dialog leaves it.
+    QVERIFY(ProgramConfig::load(road.folder.path()));
+    ProgramConfig::setValue(QStringLiteral("PROXY/Enable"), enable);
+    ProgramConfig::setValue(QStringLiteral("PROXY/Host"), QStringLiteral("127.0.0.1"));
+    ProgramConfig::setValue(QStringLiteral("PROXY/Port"), proxy.port());
+    ProgramConfig::setValue(QStringLiteral("PROXY/User"), QString());
+    ProgramConfig::setValue(QStringLiteral("PROXY/Pwd"), QString());
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    QCOMPARE(road.requestedPaths(), QStringList{QStringLiteral("/update/list")});
+    if (enable == 1) {
+        QCOMPARE(proxy.requests().size(), 1);
+        QCOMPARE(proxy.requests().first().target, road.server.url(QStringLiteral("/update/list")).toEncoded());
+    } else {
+        QVERIFY(proxy.requests().isEmpty());
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    FakeTrainer::playIfAsked(argc, argv);
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestUpdateRoad test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_updateroad.moc"
