@@ -44,6 +44,33 @@ QTextCodec *gbk()
     return QTextCodec::codecForName("GBK");
 }
 
+// Every box of the updater shows its text as it stands: some carry a path
+// or an error text from the server.
+int ask(QWidget *parent, Prompter::Icon icon, const QString &title, const QString &text, const QStringList &buttons,
+        int defaultButton)
+{
+    Prompter::Message message;
+    message.parent = parent;
+    message.icon = icon;
+    message.title = title;
+    message.text = text;
+    message.buttons = buttons;
+    message.defaultButton = defaultButton;
+    message.plainText = true;
+    return Prompter::current()->showMessage(message);
+}
+
+bool confirm(QWidget *parent, const QString &text, bool yesIsDefault)
+{
+    return ask(parent, Prompter::Question, tipTitle, text, {Prompter::yesText, Prompter::noText},
+               yesIsDefault ? 0 : 1) == 0;
+}
+
+void tell(QWidget *parent, Prompter::Icon icon, const QString &title, const QString &text)
+{
+    ask(parent, icon, title, text, {Prompter::okText}, 0);
+}
+
 } // namespace
 
 MainWindow::MainWindow(const QString &mode, QWidget *parent)
@@ -202,7 +229,7 @@ void MainWindow::confirmUpdate()
     const QString question = appName + QStringLiteral(
         "将被强行退出，建议您完成相关操作和数据保存后，手动退出软件，再开始更新。\n"
         "更新过程中，请保持网络联通，不要中断更新或关闭电脑，以避免更新失败，导致软件无法运行。\n开始进行更新吗？");
-    if (!Prompter::confirm(this, tipTitle, question, true))
+    if (!confirm(this, question, true))
         return;
     // Blocks the window until the trainer is gone; whatever the outcome, the
     // download goes on.
@@ -221,7 +248,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     if (state == 2) {
-        if (!Prompter::confirm(this, tipTitle, QStringLiteral("检测到有新版本，正在下载文件，要放弃下载吗？"))) {
+        if (!confirm(this, QStringLiteral("检测到有新版本，正在下载文件，要放弃下载吗？"), false)) {
             event->ignore();
             return;
         }
@@ -229,7 +256,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         if (reply && reply->isRunning())
             reply->abort();
     } else if (state == 1) {
-        if (!Prompter::confirm(this, tipTitle, QStringLiteral("正在检测是否有新版本软件，要放弃检测吗？"))) {
+        if (!confirm(this, QStringLiteral("正在检测是否有新版本软件，要放弃检测吗？"), false)) {
             event->ignore();
             return;
         }
@@ -251,7 +278,7 @@ void MainWindow::checkFinished()
             exitProgram();
             return;
         }
-        Prompter::critical(this, tipTitle, checkFailedText);
+        tell(this, Prompter::Critical, tipTitle, checkFailedText);
         showRedTip(checkFailedText);
         ui->btnCheck->setEnabled(true);
         state = 0;
@@ -277,7 +304,7 @@ void MainWindow::checkFinished()
             exitProgram();
             return;
         }
-        Prompter::critical(this, tipTitle, checkFailedText);
+        tell(this, Prompter::Critical, tipTitle, checkFailedText);
         showRedTip(checkFailedText);
         ui->btnCheck->setEnabled(true);
         state = 0;
@@ -290,7 +317,7 @@ void MainWindow::checkFinished()
             return;
         }
         const QString text = QStringLiteral("目前已经是最新版本，无需更新！");
-        Prompter::information(this, tipTitle, text);
+        tell(this, Prompter::Information, tipTitle, text);
         ui->labelTip->setText(text);
         ui->btnCheck->setEnabled(true);
         state = 0;
@@ -352,7 +379,7 @@ void MainWindow::downloadFinished()
         error = QStringLiteral("文件") + path + shortFileText;
 
     if (!error.isEmpty()) {
-        Prompter::ask(this, Prompter::Critical, tipTitle, error, {Prompter::okText}, 0);
+        tell(this, Prompter::Critical, tipTitle, error);
         showRedTip(error);
         ui->btnUpdate->setEnabled(true);
         releaseReply();
@@ -406,8 +433,7 @@ bool MainWindow::handOverScriptMatches() const
 
 void MainWindow::failHandOver()
 {
-    Prompter::ask(this, Prompter::Critical, QStringLiteral("温馨提示"),
-                  QStringLiteral("升级更新出现异常，无法完成新版本升级。请重试！"), {Prompter::okText}, 0);
+    tell(this, Prompter::Critical, QStringLiteral("温馨提示"), QStringLiteral("升级更新出现异常，无法完成新版本升级。请重试！"));
     ui->btnCheck->setEnabled(true);
     state = 0;
 }

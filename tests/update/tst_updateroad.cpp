@@ -260,7 +260,9 @@ void TestUpdateRoad::scriptWithoutMatchingHashIsNotRun()
 void TestUpdateRoad::shortFileStopsAndTheRetryResumesThere()
 {
     Road road;
-    const QList<ServedFile> files = fiveFiles();
+    QList<ServedFile> files = fiveFiles();
+    // A name with markup reaches the box and the tip as it stands.
+    files[2].path = QStringLiteral("<b>f3.dat");
     road.serve(files);
     // The third file's answer announces more than it sends.
     CannedReply shortAnswer = CannedReply::ok(files.at(2).content, "application/octet-stream");
@@ -275,17 +277,19 @@ void TestUpdateRoad::shortFileStopsAndTheRetryResumesThere()
     button(window, "btnUpdate")->click();
     QTRY_COMPARE(prompter.messages().size(), 2);
 
-    const QString error = QStringLiteral("文件f3.dat") + shortFileTail;
+    const QString error = QStringLiteral("文件<b>f3.dat") + shortFileTail;
     QCOMPARE(prompter.messages().last().title, QStringLiteral("提示"));
     QCOMPARE(prompter.messages().last().text, error);
+    QVERIFY(prompter.messages().last().plainText);
     QCOMPARE(tipOf(window), redTip(error.toHtmlEscaped()));
+    QVERIFY(tipOf(window).contains(QStringLiteral("文件&lt;b&gt;f3.dat")));
     QCOMPARE(window.currentState(), 0);
     QVERIFY(button(window, "btnUpdate")->isEnabled());
     QVERIFY(!button(window, "btnCheck")->isEnabled());
     QCOMPARE(child<QProgressBar>(window, "progressBarTotal")->value(), 2);
     QVERIFY(QFile::exists(road.folder.filePath(QStringLiteral("temp/f1.dat"))));
     QVERIFY(QFile::exists(road.folder.filePath(QStringLiteral("temp/f2.dat"))));
-    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("temp/f3.dat"))));
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("temp/<b>f3.dat"))));
 
     // Mended on the server; "确认更新" asks again and goes on from the third.
     road.server.setRoute(routeOf(files.at(2).path), CannedReply::ok(files.at(2).content, "application/octet-stream"));
@@ -294,7 +298,7 @@ void TestUpdateRoad::shortFileStopsAndTheRetryResumesThere()
     button(window, "btnUpdate")->click();
     QCOMPARE(prompter.messages().size(), 3);
     QCOMPARE(runUntilExit(), 0);
-    QCOMPARE(road.requestedPaths(), (QStringList{QStringLiteral("/update/f3.dat"), QStringLiteral("/update/f4.dat"),
+    QCOMPARE(road.requestedPaths(), (QStringList{QStringLiteral("/update/<b>f3.dat"), QStringLiteral("/update/f4.dat"),
                                                  QStringLiteral("/update/f5.dat"), QStringLiteral("/update/update.sh")}));
     for (const ServedFile &file : files)
         QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/") + file.path)), file.content);

@@ -209,6 +209,7 @@ void TestUpdateWindow::failedCheckInManualMode()
     QCOMPARE(box.title, QStringLiteral("提示"));
     QCOMPARE(box.text, checkFailedText);
     QCOMPARE(box.buttons, QStringList{Prompter::okText});
+    QVERIFY(box.plainText);
     QCOMPARE(tipOf(window), QStringLiteral("<font color='red'>") + checkFailedText + QStringLiteral("</font>"));
     QVERIFY(button(window, "btnCheck")->isEnabled());
     QVERIFY(!button(window, "btnUpdate")->isEnabled());
