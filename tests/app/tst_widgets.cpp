@@ -198,7 +198,7 @@ void TestWidgets::imageLabelFixesFittedSize()
     QCOMPARE(label.minimumSize(), QSize(133, 100));
     QCOMPARE(label.maximumSize(), QSize(133, 100));
     QVERIFY(label.hasScaledContents());
-    QCOMPARE(label.pixmap()->size(), QSize(400, 300));
+    QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(400, 300));
 
     ImageLabel natural(path);
     QCOMPARE(natural.sizeHint(), QSize(400, 300));

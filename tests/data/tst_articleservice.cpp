@@ -57,7 +57,7 @@ QStringList snapshot()
 {
     QStringList rows;
     QSqlQuery raw(DbConn::database);
-    for (const QString &table : {"table4", "table5", "table8"}) {
+    for (const char *table : {"table4", "table5", "table8"}) {
         raw.exec(QStringLiteral("select * from ") + table + QStringLiteral(" order by id"));
         while (raw.next()) {
             QStringList values;

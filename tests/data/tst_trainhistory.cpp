@@ -86,7 +86,7 @@ void TestTrainHistory::columnMapIsFreshAndEncoded()
                                  a.value("trainDateTime")->columnName(), a.value("trainScore")->columnName(),
                                  a.value("isUploaded")->columnName()};
     QCOMPARE(columns, (QStringList{"f1", "f2", "f3", "f4", "f5"}));
-    for (const QString &key : {"uid", "trainItemId", "trainDateTime", "trainScore", "isUploaded"})
+    for (const char *key : {"uid", "trainItemId", "trainDateTime", "trainScore", "isUploaded"})
         QVERIFY(a.value(key)->isEncoded() && !a.value(key)->isPrimaryKey());
     qDeleteAll(a);
     qDeleteAll(b);
