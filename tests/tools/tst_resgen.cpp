@@ -113,7 +113,7 @@ void TestResgen::sameAliasSamePicture()
     QTemporaryDir first, second;
     QVERIFY(runResgen(first, list));
     QVERIFY(runResgen(second, list));
-    for (const QString file : {QStringLiteral("A0000000007.jpg"), QStringLiteral("quiet.png")}) {
+    for (const QString &file : {QStringLiteral("A0000000007.jpg"), QStringLiteral("quiet.png")}) {
         const QByteArray a = readFile(first.filePath(QStringLiteral("out/") + file));
         QVERIFY(!a.isEmpty());
         QCOMPARE(a, readFile(second.filePath(QStringLiteral("out/") + file)));
