@@ -1,5 +1,6 @@
 #include "AppConst.h"
 #include "CurrentUser.h"
+#include "DbConn.h"
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
 #include "User.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMediaPlayer>
 #include <QProgressBar>
 #include <QTranslator>
 #include <QtTest>
@@ -71,6 +73,10 @@ private slots:
     void automaticUpdateWithoutWaitingUpdaterMovesNothing();
     void manualUpdateNeedsNetworkSettings();
 
+    void restartHandlerTakesTheRestartsPlace();
+    void accountRefreshRunsTheHandlerAndIsHarmlessUnset();
+    void shellPointersReadNullOnceTheirObjectIsGone();
+
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
     std::unique_ptr<User> m_user;
@@ -91,6 +97,8 @@ void TestAppConst::cleanup()
     AppConst::currentUser = m_previousUser;
     m_user.reset();
     AppConst::setNetworkSettingsGate(nullptr);
+    AppConst::setRestartHandler(nullptr);
+    AppConst::setAccountRefreshHandler(nullptr);
     AppConst::setDpiScaleOverride(0.0);
     qApp->setStyleSheet(QString());
     m_folder.reset();
@@ -380,6 +388,63 @@ void TestAppConst::manualUpdateNeedsNetworkSettings()
     QCOMPARE(asked, 2);
     // Manual mode passes no argument.
     QTRY_COMPARE(readAll(m_folder->filePath(QStringLiteral("started.txt"))), QStringLiteral("old"));
+}
+
+void TestAppConst::restartHandlerTakesTheRestartsPlace()
+{
+    // Without the handler this would end the test process (the real restart
+    // is checked in a child process of its own).
+    QVERIFY(m_folder->openDatabase());
+    QWidget mainWindow;
+    mainWindow.show();
+    AppConst::mainWindow = &mainWindow;
+    int restarts = 0;
+    AppConst::setRestartHandler([&restarts] { ++restarts; });
+
+    AppConst::restartApplication();
+
+    QCOMPARE(restarts, 1);
+    // Nothing of the restart itself happened: the handler stands for all of it.
+    QVERIFY(DbConn::database.isOpen());
+    QVERIFY(mainWindow.isVisible());
+    AppConst::mainWindow = nullptr;
+}
+
+void TestAppConst::accountRefreshRunsTheHandlerAndIsHarmlessUnset()
+{
+    AppConst::refreshAccountInfo();
+
+    int refreshes = 0;
+    AppConst::setAccountRefreshHandler([&refreshes] { ++refreshes; });
+    AppConst::refreshAccountInfo();
+    AppConst::refreshAccountInfo();
+    QCOMPARE(refreshes, 2);
+
+    AppConst::setAccountRefreshHandler(nullptr);
+    AppConst::refreshAccountInfo();
+    QCOMPARE(refreshes, 2);
+}
+
+void TestAppConst::shellPointersReadNullOnceTheirObjectIsGone()
+{
+    auto login = std::make_unique<QWidget>();
+    auto main = std::make_unique<QWidget>();
+    auto player = std::make_unique<QMediaPlayer>();
+    AppConst::loginWindow = login.get();
+    AppConst::mainWindow = main.get();
+    AppConst::musicPlayer = player.get();
+    QCOMPARE(AppConst::mainWindow.data(), main.get());
+
+    // A window closed with Qt::WA_DeleteOnClose is deleted the same way.
+    login.reset();
+    main.reset();
+    player.reset();
+
+    QVERIFY(AppConst::loginWindow.isNull());
+    QVERIFY(AppConst::mainWindow.isNull());
+    QVERIFY(AppConst::musicPlayer.isNull());
+    // Harmless on what is gone.
+    QVERIFY(!AppConst::startUpdate(false));
 }
 
 QTEST_MAIN(TestAppConst)

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QLabel>
+#include <QMediaPlayer>
 #include <QProcess>
 #include <QTextStream>
 #include <QWebSettings>
@@ -202,10 +204,21 @@ void TestStartup::startupLogsStoredUserInAutomatically()
         QVERIFY(prompter.messages().isEmpty());
         QTRY_COMPARE(updaterStarts(folder.path()), QStringList{QStringLiteral("start check")});
 
+        // What the windows below the shell reach it through.
+        QCOMPARE(AppConst::musicPlayer.data(), main->player);
+        auto *accountLabel = main->findChild<QLabel *>(QStringLiteral("accountLabel"));
+        QVERIFY(accountLabel);
+        accountLabel->clear();
+        AppConst::refreshAccountInfo();
+        QVERIFY(accountLabel->text().contains(QStringLiteral("trainee")));
+
         delete login;
         delete main;
-        AppConst::loginWindow = nullptr;
-        AppConst::mainWindow = nullptr;
+        QVERIFY(AppConst::loginWindow.isNull());
+        QVERIFY(AppConst::mainWindow.isNull());
+        QVERIFY(AppConst::musicPlayer.isNull());
+        AppConst::refreshAccountInfo();
+        AppConst::setAccountRefreshHandler(nullptr);
     }
     Clock::install(nullptr);
 }

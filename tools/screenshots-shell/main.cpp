@@ -142,8 +142,8 @@ int main(int argc, char *argv[])
     Startup startup;
     if (!startup.run())
         return 1;
-    auto *login = static_cast<LoginWindow *>(AppConst::loginWindow);
-    auto *main = static_cast<MainWindow *>(AppConst::mainWindow);
+    auto *login = static_cast<LoginWindow *>(AppConst::loginWindow.data());
+    auto *main = static_cast<MainWindow *>(AppConst::mainWindow.data());
     if (!QTest::qWaitForWindowExposed(login))
         std::fprintf(stderr, "screenshots-shell: login window not exposed\n");
     QTest::qWait(500);

@@ -18,7 +18,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QMediaPlayer>
 #include <QPixmap>
+#include <QPointer>
 #include <QSplashScreen>
 #include <QTranslator>
 
@@ -63,7 +65,7 @@ bool Startup::run()
     TrainItemService().initTrainItems();
     LocalWebView::applyGlobalSettings();
 
-    auto *loginWindow = static_cast<LoginWindow *>(AppConst::loginWindow);
+    auto *loginWindow = static_cast<LoginWindow *>(AppConst::loginWindow.data());
     loginWindow->showAndAutoLogin();
     m_splash->finish(loginWindow);
     return true;
@@ -106,5 +108,12 @@ void Startup::setApplicationFont()
 void Startup::buildWindows()
 {
     AppConst::loginWindow = new LoginWindow;
-    AppConst::mainWindow = new MainWindow;
+    auto *mainWindow = new MainWindow;
+    AppConst::mainWindow = mainWindow;
+    // What the windows below the shell need of it, without its headers.
+    AppConst::musicPlayer = mainWindow->player;
+    AppConst::setAccountRefreshHandler([window = QPointer<MainWindow>(mainWindow)] {
+        if (window)
+            window->refreshAccountInfo();
+    });
 }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QMediaPlayer>
 #include <QScreen>
 #include <QUrl>
 #include <QWidget>
@@ -80,8 +81,11 @@ const QStringList AppConst::briefButtonDirs{QStringLiteral(":/briefButton/blue")
 
 const QString AppConst::configFileName = QString::fromLatin1(ProgramConfig::fileName);
 
-QWidget *AppConst::loginWindow = nullptr;
-QWidget *AppConst::mainWindow = nullptr;
+QPointer<QWidget> AppConst::loginWindow;
+QPointer<QWidget> AppConst::mainWindow;
+QPointer<QMediaPlayer> AppConst::musicPlayer;
+std::function<void()> AppConst::s_accountRefreshHandler;
+std::function<void()> AppConst::s_restartHandler;
 int AppConst::sessionLength = 0;
 bool AppConst::superAdminMode = false;
 
@@ -234,8 +238,28 @@ QString AppConst::programDir()
     return QCoreApplication::applicationDirPath();
 }
 
+void AppConst::refreshAccountInfo()
+{
+    if (s_accountRefreshHandler)
+        s_accountRefreshHandler();
+}
+
+void AppConst::setAccountRefreshHandler(std::function<void()> handler)
+{
+    s_accountRefreshHandler = std::move(handler);
+}
+
+void AppConst::setRestartHandler(std::function<void()> handler)
+{
+    s_restartHandler = std::move(handler);
+}
+
 void AppConst::restartApplication()
 {
+    if (s_restartHandler) {
+        s_restartHandler();
+        return;
+    }
     if (mainWindow)
         mainWindow->hide();
     // The new instance must find the database closed and the lock free.

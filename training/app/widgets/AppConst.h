@@ -2,12 +2,14 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
 
+class QMediaPlayer;
 class QWidget;
 class SpeedLevelTable;
 class User;
@@ -38,10 +40,14 @@ public:
 
     static const QString configFileName;
 
-    // Filled once at start-up. Typed as plain widgets so that this, the
-    // lowest window layer, does not depend on the windows above it.
-    static QWidget *loginWindow;
-    static QWidget *mainWindow;
+    // Set once at start-up by the shell. Typed as plain widgets so that
+    // this, the lowest window layer, does not depend on the windows above
+    // it; guarded, so they read null once the window is gone.
+    static QPointer<QWidget> loginWindow;
+    static QPointer<QWidget> mainWindow;
+    // The main window's background-music player (for the exercises' music
+    // option); null until the shell sets it and after it is gone.
+    static QPointer<QMediaPlayer> musicPlayer;
     // Milliseconds of one timed training run; set by the login.
     static int sessionLength;
     static bool superAdminMode;
@@ -85,8 +91,17 @@ public:
     // The folder that holds "config.ini", the font and the companion programs.
     static QString programDir();
 
-    // Ends this process and starts it anew. Does not return.
-    [[noreturn]] static void restartApplication();
+    // Shows the current user's account anew wherever the shell shows it
+    // (the login, an exercise's return and the server windows call it).
+    // Does nothing until the shell sets the handler.
+    static void refreshAccountInfo();
+    static void setAccountRefreshHandler(std::function<void()> handler);
+
+    // Ends this process and starts it anew: nothing after the call runs.
+    // With a restart handler set (tests), calls it instead and returns, so
+    // callers do nothing after the call either way.
+    static void restartApplication();
+    static void setRestartHandler(std::function<void()> handler);
     // Swaps in a waiting updater and starts it: with "check" when automatic;
     // in manual mode only once the network-settings gate agreed. Returns
     // whether the updater was started.
@@ -98,4 +113,6 @@ public:
 private:
     static double s_dpiScaleOverride;
     static std::function<bool(QWidget *)> s_networkSettingsGate;
+    static std::function<void()> s_accountRefreshHandler;
+    static std::function<void()> s_restartHandler;
 };
