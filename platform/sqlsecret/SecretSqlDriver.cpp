@@ -75,12 +75,15 @@ bool SecretSqlDriver::open(const QString &db, const QString &, const QString &pa
         close();
 
     bool create = false;
+    bool check = false;
     int busyTimeout = defaultBusyTimeoutMs;
     const QStringList options = connectOptions.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &raw : options) {
         const QString option = raw.trimmed();
         if (option == QLatin1String("QSQLITESECRET_CREATE"))
             create = true;
+        else if (option == QLatin1String("QSQLITESECRET_CHECK"))
+            check = true;
         else if (option.startsWith(QLatin1String("QSQLITESECRET_BUSY_TIMEOUT=")))
             busyTimeout = option.section(QLatin1Char('='), 1).toInt();
     }
@@ -98,10 +101,7 @@ bool SecretSqlDriver::open(const QString &db, const QString &, const QString &pa
         flags |= SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(db.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        setLastError(makeError(m_db, tr("Error opening database"), QSqlError::ConnectionError, rc));
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        setOpenError(true);
+        failOpen(makeError(m_db, tr("Error opening database"), QSqlError::ConnectionError, rc));
         return false;
     }
     sqlite3_extended_result_codes(m_db, 1);
@@ -110,10 +110,7 @@ bool SecretSqlDriver::open(const QString &db, const QString &, const QString &pa
         const QByteArray key = rawKey(password);
         rc = sqlite3_key(m_db, key.constData(), key.size());
         if (rc != SQLITE_OK) {
-            setLastError(makeError(m_db, tr("Error setting the database key"), QSqlError::ConnectionError, rc));
-            sqlite3_close(m_db);
-            m_db = nullptr;
-            setOpenError(true);
+            failOpen(makeError(m_db, tr("Error setting the database key"), QSqlError::ConnectionError, rc));
             return false;
         }
     }
@@ -130,14 +127,21 @@ bool SecretSqlDriver::open(const QString &db, const QString &, const QString &pa
     rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const bool notDb = (rc & 0xFF) == SQLITE_NOTADB;
-        setLastError(notDb ? QSqlError(tr("Error opening database"),
-                                       tr("The file is not a database, or the password is wrong"),
-                                       QSqlError::ConnectionError, QString::number(rc))
-                           : makeError(m_db, tr("Error opening database"), QSqlError::ConnectionError, rc));
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        setOpenError(true);
+        failOpen(notDb ? QSqlError(tr("Error opening database"),
+                                   tr("The file is not a database, or the password is wrong"),
+                                   QSqlError::ConnectionError, QString::number(rc))
+                       : makeError(m_db, tr("Error opening database"), QSqlError::ConnectionError, rc));
         return false;
+    }
+    // Before the switch to WAL below, which writes into the file: a damaged
+    // file is left exactly as it was found.
+    if (check) {
+        const QString damage = quickCheck();
+        if (!damage.isEmpty()) {
+            failOpen(QSqlError(tr("Error opening database"), tr("The file is damaged: %1").arg(damage),
+                               QSqlError::ConnectionError, QString::number(SQLITE_CORRUPT)));
+            return false;
+        }
     }
     // WAL lets the GUI thread and a worker's connection read and write side by side.
     // NORMAL is the usual pairing with WAL: a crash or power cut can lose the
@@ -150,6 +154,37 @@ bool SecretSqlDriver::open(const QString &db, const QString &, const QString &pa
     setOpen(true);
     setOpenError(false);
     return true;
+}
+
+QString SecretSqlDriver::quickCheck() const
+{
+    // One problem is enough to refuse the file, and keeps the message short.
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &statement, nullptr);
+    QString result;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW)
+        return QString::fromUtf8(sqlite3_errstr(rc));
+    if (result == QLatin1String("ok"))
+        return QString();
+    // "*** in database main ***" heads the list; the line after it says what.
+    QStringList lines = result.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() > 1 && lines.first().startsWith(QLatin1String("***")))
+        lines.removeFirst();
+    return lines.value(0, result).trimmed();
+}
+
+void SecretSqlDriver::failOpen(const QSqlError &error)
+{
+    setLastError(error);
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    setOpenError(true);
 }
 
 void SecretSqlDriver::close()

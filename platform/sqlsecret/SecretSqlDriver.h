@@ -16,7 +16,9 @@ class SecretSqlResult;
 // and handed over with sqlite3_key, never through SQL text. An empty
 // password opens a plain, unencrypted file.
 // Connect options (";"-separated): "QSQLITESECRET_CREATE" creates a missing
-// file; "QSQLITESECRET_BUSY_TIMEOUT=ms" overrides the busy timeout.
+// file; "QSQLITESECRET_BUSY_TIMEOUT=ms" overrides the busy timeout;
+// "QSQLITESECRET_CHECK" refuses a damaged file (SQLite's quick check, run
+// before the open writes anything).
 class SecretSqlDriver : public QSqlDriver
 {
     Q_OBJECT
@@ -50,9 +52,12 @@ private:
     friend class SecretSqlResult;
 
     bool execSimple(const char *sql, const QString &what, QSqlError::ErrorType type);
+    // The first problem SQLite's quick check finds, empty when none.
+    QString quickCheck() const;
+    void failOpen(const QSqlError &error);
 
     // Idle prepared statements by SQL text: the data layer runs the same few
-    // statements over and over (an insert, then "select max(id)"), and
+    // statements over and over (an insert, a look-up by id), and
     // compiling them anew each time is most of their cost.
     sqlite3_stmt *takeStatement(const QByteArray &sql);
     void returnStatement(const QByteArray &sql, sqlite3_stmt *statement);

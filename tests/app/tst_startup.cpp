@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
+#include "ProgramConfig.h"
 #include "ScriptedMusicBackend.h"
 #include "ScriptedPrompter.h"
 #include "Startup.h"
@@ -125,6 +126,8 @@ private slots:
     void applicationPointSize_data();
     void applicationPointSize();
     void startupLogsStoredUserInAutomatically();
+    void unusableStoreIsSaidOnceThenLogin_data();
+    void unusableStoreIsSaidOnceThenLogin();
     void secondInstanceIsRefused();
 };
 
@@ -221,6 +224,68 @@ void TestStartup::startupLogsStoredUserInAutomatically()
         AppConst::setAccountRefreshHandler(nullptr);
     }
     Clock::install(nullptr);
+}
+
+void TestStartup::unusableStoreIsSaidOnceThenLogin_data()
+{
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("zero length") << QByteArray("empty") << QStringLiteral("数据库文件 resource/data 是空的");
+    QTest::newRow("bits flipped mid-file") << QByteArray("flip") << QStringLiteral("数据库文件 resource/data 已损坏");
+    QTest::newRow("empty password") << QByteArray("nopassword")
+                                    << QStringLiteral("配置文件中的数据库密码（DATABASE/Password）为空");
+}
+
+void TestStartup::unusableStoreIsSaidOnceThenLogin()
+{
+    QFETCH(QByteArray, damage);
+    QFETCH(QString, problem);
+    TempProgramFolder folder;
+    QVERIFY(folder.openDatabase());
+    QVERIFY(TrainingFixture().build());
+    folder.closeDatabase();
+    const QString path = folder.filePath(QStringLiteral("resource/data"));
+    QByteArray bytes = readFile(path);
+    if (damage == "empty") {
+        bytes.clear();
+    } else if (damage == "flip") {
+        bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x10);
+    } else {
+        ProgramConfig::setValue(QStringLiteral("DATABASE/Password"), QString());
+    }
+    QVERIFY(writeFile(path, bytes));
+    writeUpdater(folder.path());
+
+    ImmediateClock clock;
+    Clock::install(&clock);
+    ScriptedPrompter prompter;
+    prompter.answer(QStringLiteral("确定"));
+    {
+        Startup startup;
+        QVERIFY(startup.run());
+        QCOMPARE(prompter.messages().size(), 1);
+        const Prompter::Message message = prompter.messages().first();
+        QCOMPARE(message.title, QStringLiteral("温馨提示"));
+        QVERIFY2(message.text.contains(problem), qPrintable(message.text));
+        QVERIFY(message.text.contains(QStringLiteral("保持原样")));
+        QVERIFY(message.text.contains(QStringLiteral("不会被保存")));
+        QCOMPARE(message.buttons, QStringList{QStringLiteral("确定")});
+
+        // Then the login window, as on every start.
+        auto *login = qobject_cast<LoginWindow *>(AppConst::loginWindow);
+        QVERIFY(login && login->isVisible());
+        clock.runHeld();
+        QCoreApplication::processEvents();
+        QCOMPARE(prompter.messages().size(), 1);
+        QCOMPARE(readFile(path), bytes);
+
+        delete AppConst::loginWindow;
+        delete AppConst::mainWindow;
+        AppConst::loginWindow = nullptr;
+        AppConst::mainWindow = nullptr;
+    }
+    Clock::install(nullptr);
+    QCOMPARE(readFile(path), bytes);
 }
 
 void TestStartup::secondInstanceIsRefused()

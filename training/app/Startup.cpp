@@ -61,8 +61,10 @@ bool Startup::run()
     buildWindows();
     initSpeedLevels();
     // After the main window's constructor; its pages read the catalogue
-    // only once the event loop runs.
-    TrainItemService().initTrainItems();
+    // only once the event loop runs. The first write of every start: when
+    // it fails, nothing the trainee trains for would be kept either.
+    if (!TrainItemService().initTrainItems())
+        tellStoreUnusable();
     LocalWebView::applyGlobalSettings();
 
     auto *loginWindow = static_cast<LoginWindow *>(AppConst::loginWindow.data());
@@ -103,6 +105,18 @@ void Startup::installTranslators()
 void Startup::setApplicationFont()
 {
     QApplication::setFont(QFont(AppConst::fontFamily(), applicationPointSize(AppConst::dpiScale())));
+}
+
+void Startup::tellStoreUnusable()
+{
+    const QString problem =
+        DbConn::problem().isEmpty() ? QStringLiteral("无法写入数据库文件 %1").arg(DbConn::fileName) : DbConn::problem();
+    Prompter::ask(m_splash.get(), Prompter::Warning, QStringLiteral("温馨提示"),
+                  QStringLiteral("训练数据无法使用：%1。\n"
+                                 "数据库文件保持原样，没有被覆盖或修复。"
+                                 "在此问题解决之前，训练成绩将不会被保存。")
+                      .arg(problem),
+                  {Prompter::okText}, 0);
 }
 
 void Startup::buildWindows()

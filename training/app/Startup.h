@@ -43,6 +43,9 @@ private:
     void installTranslators();
     void setApplicationFont();
     void buildWindows();
+    // The one message that the store cannot be used; the file is left
+    // exactly as it is and start-up goes on to the login window.
+    void tellStoreUnusable();
 
     std::unique_ptr<QSplashScreen> m_splash;
     std::unique_ptr<SingleInstance> m_instance;

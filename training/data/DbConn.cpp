@@ -7,22 +7,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QThread>
 
 QString DbConn::driverName = QStringLiteral("QSQLITESECRET");
 QString DbConn::fileName;
 QSqlDatabase DbConn::database;
 QString DbConn::s_password;
+QString DbConn::s_problem;
 QThread *DbConn::s_ownerThread = nullptr;
 
 void DbConn::open()
 {
     fileName = QStringLiteral("resource/data");
-
-    if (!QFileInfo::exists(fileName))
-        createFromResource(fileName);
+    s_problem.clear();
 
     s_password = ProgramConfig::databasePassword();
     s_ownerThread = QThread::currentThread();
@@ -32,14 +32,78 @@ void DbConn::open()
     database = QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).driverName() == driverName
                    ? QSqlDatabase::database(name, false)
                    : QSqlDatabase::addDatabase(driverName);
+    database.close();
+
+    // The driver would open and write a plain, unencrypted file.
+    if (s_password.isEmpty()) {
+        refuse(QStringLiteral("配置文件中的数据库密码（DATABASE/Password）为空"));
+        return;
+    }
+    if (!QFileInfo::exists(fileName) && !createFromResource(fileName)) {
+        refuse(QStringLiteral("无法创建数据库文件 %1").arg(fileName));
+        return;
+    }
+    const QFileInfo file(fileName);
+    if (!file.isFile()) {
+        refuse(QStringLiteral("数据库文件 %1 不是普通文件").arg(fileName));
+        return;
+    }
+    // What a power cut right after the file was made leaves behind; SQLite
+    // would take it for a new database and fill it.
+    if (file.size() == 0) {
+        refuse(QStringLiteral("数据库文件 %1 是空的").arg(fileName));
+        return;
+    }
+
     database.setDatabaseName(fileName);
     database.setPassword(s_password);
-    if (database.open()) {
-        qDebug().noquote() << QStringLiteral("数据库打开成功！1");
-    } else {
-        qDebug() << database.lastError();
-        database.close();
+    database.setConnectOptions(QStringLiteral("QSQLITESECRET_CHECK"));
+    if (!database.open()) {
+        const QSqlError error = database.lastError();
+        const int code = error.nativeErrorCode().toInt() & 0xFF;
+        const QString problem = code == 11 // SQLITE_CORRUPT
+                                    ? QStringLiteral("数据库文件 %1 已损坏")
+                                : code == 26 // SQLITE_NOTADB
+                                    ? QStringLiteral("数据库文件 %1 已损坏，或与配置的密码不符")
+                                    : QStringLiteral("无法打开数据库文件 %1");
+        refuse(problem.arg(fileName), error.text());
+        return;
     }
+    if (!canWrite())
+        return;
+    qDebug().noquote() << QStringLiteral("数据库打开成功！1");
+}
+
+QString DbConn::problem()
+{
+    return s_problem;
+}
+
+void DbConn::refuse(const QString &problem, const QString &detail)
+{
+    s_problem = problem;
+    database.close();
+    qDebug().noquote() << QStringLiteral("数据库打开失败：") + problem
+                              + (detail.isEmpty() ? QString() : QStringLiteral("（") + detail + QStringLiteral("）"));
+}
+
+bool DbConn::canWrite()
+{
+    // SQLite opens a file it may not write read-only without a word, and a
+    // full disk shows only at the first commit: rewrite one header field
+    // with its own value, a real commit that changes nothing.
+    QString detail;
+    {
+        QSqlQuery probe(database);
+        if (probe.exec(QStringLiteral("PRAGMA user_version")) && probe.next()) {
+            const int version = probe.value(0).toInt();
+            if (probe.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)))
+                return true;
+        }
+        detail = probe.lastError().text();
+    }
+    refuse(QStringLiteral("无法写入数据库文件 %1（文件只读或磁盘已满）").arg(fileName), detail);
+    return false;
 }
 
 bool DbConn::createFromResource(const QString &path)
@@ -54,15 +118,16 @@ bool DbConn::createFromResource(const QString &path)
         qDebug().noquote() << QStringLiteral("程序中没有初始数据库");
         return false;
     }
-    // Written to a temporary file and renamed, so that a failed copy never
-    // leaves a half-written database behind.
-    QSaveFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) != source.size() || !copy.commit()) {
+    // A temporary file is made owner-only from its first byte (no moment
+    // in which others could open it), filled, and only then given its name,
+    // so that a failed copy never leaves a half-written database behind.
+    QTemporaryFile copy(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    if (!copy.open() || copy.write(source.readAll()) != source.size() || !copy.flush()
+        || !copy.rename(target.absoluteFilePath())) {
         qDebug().noquote() << QStringLiteral("无法创建数据库文件：") << copy.errorString();
         return false;
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                    | QFileDevice::WriteUser);
+    copy.setAutoRemove(false);
     return true;
 }
 

@@ -17,8 +17,13 @@ public:
     static QSqlDatabase database;
 
     // Creates the database file from ":/db/data" when it is missing and opens
-    // the default connection. The outcome goes to the debug log only.
+    // the default connection. The outcome goes to the debug log, one line.
+    // A file that is empty, damaged or cannot be written, or an empty
+    // password, leaves the connection closed and the file as it was.
     static void open();
+    // What keeps the store from being used, in words for the user; empty
+    // after an open that succeeded.
+    static QString problem();
     // Closes the default connection (restart, tests); open() reopens it.
     static void close();
 
@@ -30,7 +35,10 @@ private:
     friend class ThreadConnection;
 
     static bool createFromResource(const QString &path);
+    static bool canWrite();
+    static void refuse(const QString &problem, const QString &detail = QString());
 
     static QString s_password;
+    static QString s_problem;
     static QThread *s_ownerThread;
 };
