@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ServiceStore.h"
+#include "TextScrambler.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// The operations of the web service, on plain (deciphered) arguments. Each
+// answers the plain "resultXml" text; the HTTP side enciphers it.
+//
+// Test hooks: every call is recorded with its deciphered arguments (in
+// memory only, never logged); refuseNext() makes the next call of an
+// operation answer success FALSE with a tip; setDuplicateUploadScore() sets
+// what the account check reports for an account.
+class ServiceOperations
+{
+public:
+    struct Call
+    {
+        QString operation;
+        QMap<QString, QString> arguments;
+    };
+
+    ServiceOperations(ServiceStore &store, const QString &origin);
+
+    static const QStringList &operations();
+    // False for an operation the service does not know.
+    bool handle(const QString &operation, const QMap<QString, QString> &arguments, QString &resultXml);
+
+    QList<Call> calls() const;
+    void clearCalls();
+    void refuseNext(const QString &operation, const QString &tip);
+    void setDuplicateUploadScore(const QString &userid, int value);
+
+    // Articles of each category an account holds at most.
+    static const int packageSize = 3;
+    static const int maxLevel = 63;
+
+private:
+    QString checkAndGetDictInfo(const QMap<QString, QString> &args);
+    QString checkUserAccount(const QMap<QString, QString> &args);
+    QString downLoadArticle(const QMap<QString, QString> &args);
+    QString receiveUpLoadData(const QMap<QString, QString> &args);
+    QString changePassword(const QMap<QString, QString> &args);
+    QString submitPasswordProtection(const QMap<QString, QString> &args);
+    QString submitAccountOtherInfo(const QMap<QString, QString> &args);
+    QString getWsktImagesList(const QMap<QString, QString> &args);
+
+    QJsonObject *account(const QMap<QString, QString> &args, const QString &passwordKey = QStringLiteral("userpwd"));
+    QString package(QJsonObject &account, const QMap<QString, QString> &used, const QString &upgradeInfo);
+    QString stored(const QString &resultXml);
+
+    ServiceStore &m_store;
+    QString m_origin;
+    TextScrambler m_scrambler;
+    QList<Call> m_calls;
+    QHash<QString, QString> m_refusals;
+    QHash<QString, int> m_duplicates;
+};

@@ -1,0 +1,245 @@
+#include "ServiceStore.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+
+const QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                         | QFileDevice::ReadUser | QFileDevice::WriteUser;
+const QFileDevice::Permissions ownerFolder = ownerFile | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+
+const QStringList categories{QStringLiteral("测试类"), QStringLiteral("阅读类"), QStringLiteral("短篇类")};
+
+} // namespace
+
+static void initSeedResource()
+{
+    Q_INIT_RESOURCE(seed);
+}
+
+bool writePrivateFile(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(ownerFile);
+    if (file.write(content) != content.size())
+        return false;
+    return file.commit();
+}
+
+bool ServiceArticle::fromJson(const QByteArray &json, ServiceArticle &article, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (!document.isObject()) {
+        *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                               : QStringLiteral("not an object");
+        return false;
+    }
+    const QJsonObject object = document.object();
+    ServiceArticle parsed;
+    parsed.id = object.value(QStringLiteral("id")).toInt();
+    parsed.category = object.value(QStringLiteral("category")).toString();
+    parsed.title = object.value(QStringLiteral("title")).toString();
+    parsed.content = object.value(QStringLiteral("content")).toString();
+    if (parsed.id <= 0 || !categories.contains(parsed.category) || parsed.content.trimmed().isEmpty()) {
+        *error = QStringLiteral("id, category or content missing");
+        return false;
+    }
+    const QJsonArray questions = object.value(QStringLiteral("questions")).toArray();
+    for (const QJsonValue &value : questions) {
+        const QJsonObject q = value.toObject();
+        Question question;
+        question.title = q.value(QStringLiteral("title")).toString();
+        question.type = q.value(QStringLiteral("type")).toInt();
+        for (const QJsonValue &option : q.value(QStringLiteral("options")).toArray())
+            question.options.append(option.toString());
+        if (question.title.isEmpty() || question.options.size() < 2 || question.options.size() > 4
+            || question.type < 1 || question.type > question.options.size()) {
+            *error = QStringLiteral("a question needs a title, 2 to 4 options and 1 to that many right ones");
+            return false;
+        }
+        parsed.questions.append(question);
+    }
+    article = parsed;
+    return true;
+}
+
+ServiceStore::ServiceStore(const QString &dataDir)
+    : m_dir(QDir(dataDir).absolutePath())
+{
+}
+
+QString ServiceStore::error() const
+{
+    return m_error;
+}
+
+QString ServiceStore::dataDir() const
+{
+    return m_dir;
+}
+
+QString ServiceStore::path(const QString &relative) const
+{
+    return QDir(m_dir).filePath(relative);
+}
+
+const ServiceArticle *ServiceStore::article(int id) const
+{
+    for (const ServiceArticle &a : articles) {
+        if (a.id == id)
+            return &a;
+    }
+    return nullptr;
+}
+
+bool ServiceStore::seed(const QString &dataDir, QString *error)
+{
+    initSeedResource();
+    QDir dir(dataDir);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        *error = QStringLiteral("cannot make %1").arg(dataDir);
+        return false;
+    }
+    QFile::setPermissions(dir.absolutePath(), ownerFolder);
+
+    QDirIterator it(QStringLiteral(":/seed"), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = source.mid(QStringLiteral(":/seed/").size());
+        if (relative == QLatin1String("service.json"))
+            continue;
+        const QString target = dir.filePath(relative);
+        const QString folder = QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            *error = QStringLiteral("cannot make %1").arg(folder);
+            return false;
+        }
+        QFile::setPermissions(folder, ownerFolder);
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly) || !writePrivateFile(target, file.readAll())) {
+            *error = QStringLiteral("cannot write %1").arg(target);
+            return false;
+        }
+    }
+    for (const char *folder : {"articles", "pages", "wsktImages", "update"}) {
+        dir.mkpath(QString::fromLatin1(folder));
+        QFile::setPermissions(dir.filePath(QString::fromLatin1(folder)), ownerFolder);
+    }
+
+    // The seed's own coursewares and accounts become the service's files.
+    QFile service(QStringLiteral(":/seed/service.json"));
+    if (!service.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("the built-in seed has no service.json");
+        return false;
+    }
+    const QJsonObject object = QJsonDocument::fromJson(service.readAll()).object();
+    QJsonObject accounts;
+    for (const QJsonValue &value : object.value(QStringLiteral("accounts")).toArray()) {
+        QJsonObject account = value.toObject();
+        account.insert(QStringLiteral("needDownArticle"), true);
+        accounts.insert(account.value(QStringLiteral("userid")).toString(), account);
+    }
+    if (!writePrivateFile(dir.filePath(QStringLiteral("accounts.json")), QJsonDocument(accounts).toJson())
+        || !writePrivateFile(dir.filePath(QStringLiteral("coursewares.json")),
+                             QJsonDocument(object.value(QStringLiteral("coursewares")).toArray()).toJson())
+        || !writePrivateFile(dir.filePath(QStringLiteral("uploads.json")), QJsonDocument(QJsonArray()).toJson())) {
+        *error = QStringLiteral("cannot write the service files in %1").arg(dataDir);
+        return false;
+    }
+    return true;
+}
+
+bool ServiceStore::readJson(const QString &name, QJsonDocument &document)
+{
+    QFile file(path(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("cannot read %1").arg(path(name));
+        return false;
+    }
+    QJsonParseError parseError;
+    document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (document.isNull()) {
+        m_error = QStringLiteral("%1 is damaged: %2").arg(path(name), parseError.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool ServiceStore::load()
+{
+    m_loaded = false;
+    m_error.clear();
+    const QDir dir(m_dir);
+    if (!dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (!seed(m_dir, &m_error))
+            return false;
+    } else if (!dir.exists(QStringLiteral("accounts.json"))) {
+        m_error = QStringLiteral("%1 is neither empty nor a service data folder").arg(m_dir);
+        return false;
+    }
+
+    QJsonDocument document;
+    if (!readJson(QStringLiteral("accounts.json"), document) || !document.isObject()) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("%1 is damaged").arg(path(QStringLiteral("accounts.json")));
+        return false;
+    }
+    accounts.clear();
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isObject()) {
+            m_error = QStringLiteral("%1 is damaged").arg(path(QStringLiteral("accounts.json")));
+            return false;
+        }
+        accounts.insert(it.key(), it.value().toObject());
+    }
+    if (!readJson(QStringLiteral("coursewares.json"), document) || !document.isArray()) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("%1 is damaged").arg(path(QStringLiteral("coursewares.json")));
+        return false;
+    }
+    coursewares = document.array();
+    if (!QFile::exists(path(QStringLiteral("uploads.json")))) {
+        uploads = QJsonArray();
+    } else if (!readJson(QStringLiteral("uploads.json"), document) || !document.isArray()) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("%1 is damaged").arg(path(QStringLiteral("uploads.json")));
+        return false;
+    } else {
+        uploads = document.array();
+    }
+
+    articles.clear();
+    const QStringList names = QDir(path(QStringLiteral("articles")))
+                                  .entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        QFile file(path(QStringLiteral("articles/") + name));
+        ServiceArticle article;
+        QString why;
+        if (!file.open(QIODevice::ReadOnly) || !ServiceArticle::fromJson(file.readAll(), article, &why)) {
+            m_error = QStringLiteral("article %1 is damaged: %2").arg(file.fileName(), why);
+            return false;
+        }
+        articles.append(article);
+    }
+    m_loaded = true;
+    return true;
+}
+
+bool ServiceStore::save()
+{
+    if (!m_loaded)
+        return false;
+    QJsonObject object;
+    for (auto it = accounts.cbegin(); it != accounts.cend(); ++it)
+        object.insert(it.key(), it.value());
+    return writePrivateFile(path(QStringLiteral("accounts.json")), QJsonDocument(object).toJson())
+        && writePrivateFile(path(QStringLiteral("uploads.json")), QJsonDocument(uploads).toJson());
+}

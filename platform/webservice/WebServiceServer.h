@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ServiceOperations.h"
+#include "ServiceStore.h"
+
+#include <KDSoapServer/KDSoapServer.h>
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QMap>
+
+#include <memory>
+
+// The local stand-in of the maker's web service, on loopback only.
+//
+// POST to the service path: one SOAP 1.1 call, read as strictly as the
+// maker's ASMX service reads it: the SOAPAction header must be the
+// namespace + "/" + the body element's name, the body element and every
+// argument must be in the service namespace; otherwise, or for an unknown
+// operation, a SOAP fault with HTTP 500. Arguments are deciphered, the
+// operation answers its "resultXml", which goes back enciphered in
+// <OperationResult>. No call is ever logged.
+//
+// GET: "/Webservice/wsktImages/NAME" (pictures), the statistics page
+// "/ZidudUzuDede/UserInfo/trainStatistic.html?userid=..&userpwd=..",
+// "/feedback.html", "/thanks.html", "/" (the site; the forum when asked for
+// by the host name "localhost"), "/forum.html", "/update/list" (GBK,
+// "stamp|path|SHA-256" per file of the update folder, records joined by
+// U+001E) and "/update/PATH". A path that leaves its folder gets 404.
+class WebServiceServer : public KDSoapServer
+{
+    Q_OBJECT
+
+public:
+    explicit WebServiceServer(const QString &dataDir, QObject *parent = nullptr);
+    ~WebServiceServer() override;
+
+    // Listens on 127.0.0.1 (port 0: a free one), then loads the data folder,
+    // seeding it when empty. False only when it cannot listen; a folder that
+    // cannot be read or seeded leaves isReady() false with error() saying
+    // why, and every call answers a fault.
+    bool start(quint16 port = 0);
+    bool isReady() const;
+    QString error() const;
+    quint16 port() const;
+    QString origin() const;
+    QString serviceNamespace() const;
+
+    ServiceStore &store();
+    ServiceOperations &operations();
+
+    // One HTTP exchange, as the connections run it.
+    QByteArray respond(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
+
+protected:
+    QObject *createServerObject() override;
+
+private:
+    QByteArray respondSoap(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
+    QByteArray respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target);
+    QByteArray statisticsPage(const QByteArray &query);
+    QByteArray updateList();
+
+    ServiceStore m_store;
+    std::unique_ptr<ServiceOperations> m_operations;
+    QString m_namespace;
+    QString m_error;
+    bool m_ready = false;
+};

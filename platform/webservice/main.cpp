@@ -1,0 +1,68 @@
+// The local stand-in of the maker's web service, for trials and tests:
+//   webservice --data DIR [--port N]
+// Listens on 127.0.0.1 only. An empty or missing DIR is first filled from
+// the seed built into the program.
+
+#include "WebServiceServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <csignal>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("webservice"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local stand-in of the trainer's web service (loopback only)."));
+    parser.addHelpOption();
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Data folder (seeded when empty)."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("TCP port (default 8765; 0: any free one)."),
+                                        QStringLiteral("N"), QStringLiteral("8765"));
+    parser.addOption(dataOption);
+    parser.addOption(portOption);
+    parser.process(app);
+
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+    if (!parser.isSet(dataOption) || parser.value(dataOption).trimmed().isEmpty()) {
+        err << "webservice: --data DIR is required\n";
+        return 2;
+    }
+    bool ok = false;
+    const int port = parser.value(portOption).toInt(&ok);
+    if (!ok || port < 0 || port > 65535) {
+        err << "webservice: --port takes a number from 0 to 65535\n";
+        return 2;
+    }
+
+    WebServiceServer server(parser.value(dataOption));
+    if (!server.start(static_cast<quint16>(port))) {
+        err << "webservice: " << server.error() << '\n';
+        return 1;
+    }
+
+    if (!server.isReady())
+        err << "webservice: the data folder is not usable, every call will fail: " << server.error() << '\n';
+
+    // Ctrl-C and a plain kill end the event loop, so the data files are
+    // never left half written.
+    for (int sig : {SIGINT, SIGTERM})
+        std::signal(sig, [](int) { QCoreApplication::quit(); });
+
+    QStringList trial;
+    for (auto it = server.store().accounts.cbegin(); it != server.store().accounts.cend(); ++it) {
+        if (it->value(QStringLiteral("trial")).toBool())
+            trial << it.key();
+    }
+    out << "webservice: listening on " << server.origin() << " (data " << server.store().dataDir() << ")\n";
+    if (!trial.isEmpty())
+        out << "webservice: trial account " << trial.join(QStringLiteral(", ")) << '\n';
+    out.flush();
+    return app.exec();
+}

@@ -1,0 +1,530 @@
+#include "ProgramConfig.h"
+#include "ServiceEndpoint.h"
+#include "SoapHttp.h"
+#include "SoapXmlDocument.h"
+#include "TempProgramFolder.h"
+#include "TestFiles.h"
+#include "TestWebService.h"
+#include "TextScrambler.h"
+#include "WebServiceServer.h"
+
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTextCodec>
+#include <QtTest>
+
+namespace {
+
+using Args = QMap<QString, QString>;
+
+struct Answer
+{
+    bool document = false;
+    bool success = false;
+    QString tip;
+    QString fault;
+    QDomDocument data; // a copy of "NewDataSet"
+
+    QString field(const QString &record, const QString &name) const
+    {
+        return data.documentElement().firstChildElement(record).firstChildElement(name).text();
+    }
+    int count(const QString &record) const
+    {
+        int n = 0;
+        for (QDomElement e = data.documentElement().firstChildElement(record); !e.isNull();
+             e = e.nextSiblingElement(record))
+            ++n;
+        return n;
+    }
+};
+
+Answer call(const QString &operation, const Args &arguments)
+{
+    Answer answer;
+    SoapHttp client;
+    bool done = false;
+    QObject::connect(&client, &SoapHttp::signalSoapResponse, [&](SoapXmlDocument *doc) {
+        answer.document = true;
+        answer.success = doc->success;
+        answer.tip = doc->tip;
+        QString text;
+        QTextStream stream(&text);
+        doc->dataSet.save(stream, 0);
+        answer.data.setContent(text);
+        done = true;
+    });
+    QObject::connect(&client, &SoapHttp::signalFault, [&](const QString &fault) {
+        answer.fault = fault;
+        done = true;
+    });
+    client.sendRequest(operation, arguments);
+    QTest::qWaitFor([&] { return done; }, 10000);
+    return answer;
+}
+
+struct HttpAnswer
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentLength;
+};
+
+HttpAnswer get(const QString &url)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
+    QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+    HttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+                      reply->rawHeader("Content-Length")};
+    delete reply;
+    return answer;
+}
+
+HttpAnswer post(const QString &url, const QByteArray &action, const QByteArray &body)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml;charset=utf-8"));
+    request.setRawHeader("SOAPAction", action);
+    QNetworkReply *reply = manager.post(request, body);
+    QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+    HttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), {}};
+    delete reply;
+    return answer;
+}
+
+Args trial(const Args &more = Args())
+{
+    Args args{{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("userpwd"), QStringLiteral("trial123")}};
+    for (auto it = more.cbegin(); it != more.cend(); ++it)
+        args.insert(it.key(), it.value());
+    return args;
+}
+
+const QString ns = QStringLiteral("http://webservice.example.com/WebService/ZodidAvodService200");
+
+// A request as QtSoap wrote it: SOAP-ENV prefix, xsi types, encoding style,
+// the arguments in the method's default namespace.
+QByteArray qtSoapShaped(const QString &operation, const Args &args, bool qualified)
+{
+    QString body = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<SOAP-ENV:Envelope xmlns:xsi=\"http://www.w3.org/1999/XMLSchema-instance\" "
+                                  "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                                  "xmlns:xsd=\"http://www.w3.org/1999/XMLSchema\" "
+                                  "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+                                  "<SOAP-ENV:Body>");
+    body += qualified ? QStringLiteral("<%1 xmlns=\"%2\">").arg(operation, ns)
+                      : QStringLiteral("<m:%1 xmlns:m=\"%2\">").arg(operation, ns);
+    for (auto it = args.cbegin(); it != args.cend(); ++it)
+        body += QStringLiteral("<%1 xsi:type=\"xsd:string\">%2</%1>").arg(it.key(), TextScrambler().encodeWithKey(it.value()));
+    body += qualified ? QStringLiteral("</%1>").arg(operation) : QStringLiteral("</m:%1>").arg(operation);
+    body += QStringLiteral("</SOAP-ENV:Body></SOAP-ENV:Envelope>");
+    return body.toUtf8();
+}
+
+QString resultOf(const QByteArray &envelope)
+{
+    QDomDocument dom;
+    dom.setContent(envelope, true);
+    const QDomElement response = dom.documentElement().firstChildElement().firstChildElement();
+    return TextScrambler().decodeWithKey(response.firstChildElement().text());
+}
+
+} // namespace
+
+class TestWebServiceProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void seedServesTheTrialAccount();
+    void eachOperationChecksThePassword_data();
+    void eachOperationChecksThePassword();
+    void coursewareLists();
+    void accountRowAndSeparatorsSurvive();
+    void downloadThenUpload();
+    void levelRisesOnGoodTests_data();
+    void levelRisesOnGoodTests();
+    void stateSurvivesARestart();
+    void qtSoapShapedRequestIsAnswered();
+    void strictLikeAsmx_data();
+    void strictLikeAsmx();
+    void damagedFilesGiveFaultsAndStayUntouched();
+    void hooksRecordAndRefuse();
+    void picturesAndList();
+    void getPaths_data();
+    void getPaths();
+    void updateListAndFiles();
+    void statisticsPage();
+
+private:
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<TestWebService> m_service;
+};
+
+void TestWebServiceProgram::init()
+{
+    m_folder = std::make_unique<TempProgramFolder>();
+    m_service = std::make_unique<TestWebService>();
+    QVERIFY(m_service->start());
+    QVERIFY(m_service->isReady());
+}
+
+void TestWebServiceProgram::cleanup()
+{
+    m_service.reset();
+    m_folder.reset();
+}
+
+void TestWebServiceProgram::seedServesTheTrialAccount()
+{
+    const Answer answer = call(QStringLiteral("CheckUserAccountIsExistedToXml"), trial());
+    QVERIFY2(answer.document, qPrintable(answer.fault));
+    QVERIFY(answer.success);
+    QCOMPARE(TextScrambler().decodeWithKey(answer.field(QStringLiteral("Table"), QStringLiteral("UserPwd"))),
+             QStringLiteral("trial123"));
+    QCOMPARE(answer.field(QStringLiteral("Table"), QStringLiteral("NeedDownArticle")), QStringLiteral("1"));
+
+    // Nobody but the owner may read the accounts.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(m_service->dataDir()).permissions() & others, QFileDevice::Permissions());
+    QVERIFY(QFileInfo(m_service->dataDir()).permissions() & QFileDevice::ExeOwner);
+    QCOMPARE(QFileInfo(m_service->dataPath(QStringLiteral("accounts.json"))).permissions() & others,
+             QFileDevice::Permissions());
+}
+
+void TestWebServiceProgram::eachOperationChecksThePassword_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<Args>("args");
+    QTest::addColumn<bool>("success");
+
+    const QString wrong = QStringLiteral("trial124");
+    const QList<QPair<QString, Args>> operations{
+        {QStringLiteral("CheckAndGetDictInfoToXml"), {{QStringLiteral("showAll"), QStringLiteral("false")}}},
+        {QStringLiteral("CheckUserAccountIsExistedToXml"), {}},
+        {QStringLiteral("DownLoadArticleToXml"), {{QStringLiteral("dictid"), QStringLiteral("1")}}},
+        {QStringLiteral("ReceiveUpLoadDataToXml"), {{QStringLiteral("dictid"), QStringLiteral("1")}}},
+        {QStringLiteral("SubmitPasswordProtectionToXml"),
+         {{QStringLiteral("question"), QStringLiteral("问")}, {QStringLiteral("anwser"), QStringLiteral("答")}}},
+        {QStringLiteral("SubmitAccountOtherInfoToXml"), {{QStringLiteral("nameCN"), QStringLiteral("张三")}}},
+        {QStringLiteral("GetWsktImagesListToXml"), {}}};
+    for (const auto &op : operations) {
+        QTest::newRow(qPrintable(op.first + QStringLiteral(" right"))) << op.first << trial(op.second) << true;
+        Args bad = trial(op.second);
+        bad.insert(QStringLiteral("userpwd"), wrong);
+        QTest::newRow(qPrintable(op.first + QStringLiteral(" wrong"))) << op.first << bad << false;
+        bad = trial(op.second);
+        bad.insert(QStringLiteral("userid"), QStringLiteral("nobody"));
+        QTest::newRow(qPrintable(op.first + QStringLiteral(" unknown"))) << op.first << bad << false;
+    }
+    QTest::newRow("ChangePasswordToXml right")
+        << QStringLiteral("ChangePasswordToXml")
+        << Args{{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("oldpwd"), QStringLiteral("trial123")},
+                {QStringLiteral("newpwd"), QStringLiteral("newpass1")}}
+        << true;
+    QTest::newRow("ChangePasswordToXml wrong")
+        << QStringLiteral("ChangePasswordToXml")
+        << Args{{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("oldpwd"), wrong},
+                {QStringLiteral("newpwd"), QStringLiteral("newpass1")}}
+        << false;
+    QTest::newRow("ChangePasswordToXml userpwd is not oldpwd")
+        << QStringLiteral("ChangePasswordToXml")
+        << Args{{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("userpwd"), QStringLiteral("trial123")},
+                {QStringLiteral("newpwd"), QStringLiteral("newpass1")}}
+        << false;
+}
+
+void TestWebServiceProgram::eachOperationChecksThePassword()
+{
+    QFETCH(QString, operation);
+    QFETCH(Args, args);
+    QFETCH(bool, success);
+    const Answer answer = call(operation, args);
+    QVERIFY2(answer.document, qPrintable(answer.fault));
+    QCOMPARE(answer.success, success);
+    if (!success)
+        QCOMPARE(answer.tip, QStringLiteral("帐号或密码错误！"));
+}
+
+void TestWebServiceProgram::coursewareLists()
+{
+    Answer some = call(QStringLiteral("CheckAndGetDictInfoToXml"), trial({{QStringLiteral("showAll"), QStringLiteral("false")}}));
+    QCOMPARE(some.count(QStringLiteral("Table")), 2);
+    Answer all = call(QStringLiteral("CheckAndGetDictInfoToXml"), trial({{QStringLiteral("showAll"), QStringLiteral("true")}}));
+    QCOMPARE(all.count(QStringLiteral("Table")), 3);
+    for (QDomElement t = all.data.documentElement().firstChildElement(); !t.isNull(); t = t.nextSiblingElement()) {
+        QVERIFY(t.firstChildElement(QStringLiteral("ID")).text().toInt() > 0);
+        QVERIFY(!t.firstChildElement(QStringLiteral("DictRootName")).text().isEmpty());
+        QVERIFY(!t.firstChildElement(QStringLiteral("Memo")).text().trimmed().isEmpty());
+    }
+}
+
+void TestWebServiceProgram::accountRowAndSeparatorsSurvive()
+{
+    const QString settings = QStringLiteral("NULL\x1ENULL\x1E" "NULL\x1E" "NULL\x1Etrue\x1E" "false\x1E" "18");
+    QVERIFY(call(QStringLiteral("ReceiveUpLoadDataToXml"),
+                 trial({{QStringLiteral("dictid"), QStringLiteral("1")}, {QStringLiteral("localData"), settings}}))
+                .success);
+    QVERIFY(call(QStringLiteral("SubmitAccountOtherInfoToXml"),
+                 trial({{QStringLiteral("otherInfo"), QStringLiteral("QQ：1\r\n通讯地址：<b>&")},
+                        {QStringLiteral("city"), QStringLiteral("浙江*杭州")}}))
+                .success);
+    QVERIFY(call(QStringLiteral("SubmitPasswordProtectionToXml"),
+                 trial({{QStringLiteral("question"), QStringLiteral("宠物？")}, {QStringLiteral("anwser"), QStringLiteral("猫")}}))
+                .success);
+    const Answer row = call(QStringLiteral("CheckUserAccountIsExistedToXml"), trial());
+    QCOMPARE(row.field(QStringLiteral("Table"), QStringLiteral("LocalData")), settings);
+    QCOMPARE(row.field(QStringLiteral("Table"), QStringLiteral("OtherInfo")), QStringLiteral("QQ：1\r\n通讯地址：<b>&"));
+    QCOMPARE(row.field(QStringLiteral("Table"), QStringLiteral("City")), QStringLiteral("浙江*杭州"));
+    QCOMPARE(TextScrambler().decodeWithKey(row.field(QStringLiteral("Table"), QStringLiteral("Question"))), QStringLiteral("宠物？"));
+    QCOMPARE(TextScrambler().decodeWithKey(row.field(QStringLiteral("Table"), QStringLiteral("Anwser"))), QStringLiteral("猫"));
+    QCOMPARE(row.field(QStringLiteral("Table"), QStringLiteral("DuplicateUploadScore")), QStringLiteral("0"));
+}
+
+void TestWebServiceProgram::downloadThenUpload()
+{
+    const Answer first = call(QStringLiteral("DownLoadArticleToXml"),
+                              trial({{QStringLiteral("dictid"), QStringLiteral("2")}, {QStringLiteral("usedtestid"), QString()}}));
+    QVERIFY(first.success);
+    QCOMPARE(first.field(QStringLiteral("UserInfo"), QStringLiteral("UserID")), QStringLiteral("trial"));
+    // Nothing held yet: the lists name no article, so the trainer keeps the
+    // user's own ones.
+    QCOMPARE(first.field(QStringLiteral("UsedArticle"), QStringLiteral("Usedtestid")), QStringLiteral("0"));
+    const int tests = first.count(QStringLiteral("TestArticle"));
+    QVERIFY(tests > 0 && tests <= ServiceOperations::packageSize);
+    QCOMPARE(first.count(QStringLiteral("Questions")), tests * 5);
+    const QString firstTest = first.field(QStringLiteral("TestArticle"), QStringLiteral("ID"));
+    QCOMPARE(first.field(QStringLiteral("Questions"), QStringLiteral("ArticleID")), firstTest);
+
+    Answer row = call(QStringLiteral("CheckUserAccountIsExistedToXml"), trial());
+    QCOMPARE(row.field(QStringLiteral("Table"), QStringLiteral("NeedDownArticle")), QStringLiteral("0"));
+
+    const Answer upload = call(QStringLiteral("ReceiveUpLoadDataToXml"),
+                               trial({{QStringLiteral("dictid"), QStringLiteral("2")},
+                                      {QStringLiteral("usedtestid"), firstTest},
+                                      {QStringLiteral("speedlevel"), QStringLiteral("1")}}));
+    QVERIFY(upload.success);
+    QCOMPARE(upload.field(QStringLiteral("UsedArticle"), QStringLiteral("Usedtestid")), firstTest);
+    // The used article is replaced by one the account has not been given.
+    QCOMPARE(upload.count(QStringLiteral("TestArticle")), 1);
+    QVERIFY(upload.field(QStringLiteral("TestArticle"), QStringLiteral("ID")) != firstTest);
+    QVERIFY(upload.field(QStringLiteral("UpgradeInfo"), QStringLiteral("FbtUrl")).endsWith(QLatin1String("/feedback.html")));
+    QCOMPARE(TextScrambler().decodeWithKey(upload.field(QStringLiteral("UpgradeInfo"), QStringLiteral("NewLevel"))),
+             QStringLiteral("1"));
+    QCOMPARE(upload.field(QStringLiteral("UpgradeInfo"), QStringLiteral("SysMessage")), QString());
+}
+
+void TestWebServiceProgram::levelRisesOnGoodTests_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QList<int>>("averages");
+    QTest::addColumn<int>("newLevel");
+    QTest::newRow("80 raises") << 5 << QList<int>{80} << 6;
+    QTest::newRow("mean 79 keeps") << 5 << QList<int>{90, 68} << 5;
+    QTest::newRow("no tests keeps") << 5 << QList<int>{} << 5;
+    QTest::newRow("63 is the top") << 63 << QList<int>{100} << 63;
+}
+
+void TestWebServiceProgram::levelRisesOnGoodTests()
+{
+    QFETCH(int, level);
+    QFETCH(QList<int>, averages);
+    QFETCH(int, newLevel);
+    m_service->server()->store().accounts[QStringLiteral("trial")].insert(QStringLiteral("level"), level);
+
+    QStringList records;
+    for (int average : averages)
+        records << QStringList{QStringLiteral("trial"), QStringLiteral("水平测试"), QString::number(average),
+                               QStringLiteral("2026-01-01 10:00:00"), QStringLiteral("0")}
+                       .join(QChar(0x1E));
+    const QString trainData = records.join(QChar(0x1F)) + QString(2, QChar(0x1F)) + QStringLiteral("1,2\x1E" "0");
+    const Answer upload = call(QStringLiteral("ReceiveUpLoadDataToXml"),
+                               trial({{QStringLiteral("dictid"), QStringLiteral("1")},
+                                      {QStringLiteral("trainDataString"), trainData}}));
+    QVERIFY(upload.success);
+    QCOMPARE(TextScrambler().decodeWithKey(upload.field(QStringLiteral("UpgradeInfo"), QStringLiteral("NewLevel"))).toInt(),
+             newLevel);
+    QCOMPARE(upload.field(QStringLiteral("UpgradeInfo"), QStringLiteral("SysMessage")).isEmpty(), newLevel == level);
+}
+
+void TestWebServiceProgram::stateSurvivesARestart()
+{
+    QVERIFY(call(QStringLiteral("ChangePasswordToXml"),
+                 {{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("oldpwd"), QStringLiteral("trial123")},
+                  {QStringLiteral("newpwd"), QStringLiteral("secret99")}})
+                .success);
+    QVERIFY(m_service->restart());
+    QVERIFY(!call(QStringLiteral("CheckUserAccountIsExistedToXml"), trial()).success);
+    QVERIFY(call(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                 {{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("userpwd"), QStringLiteral("secret99")}})
+                .success);
+}
+
+void TestWebServiceProgram::qtSoapShapedRequestIsAnswered()
+{
+    const QString url = m_service->origin() + ServiceEndpoint::servicePath();
+    const HttpAnswer answer = post(url, (ns + QStringLiteral("/CheckUserAccountIsExistedToXml")).toUtf8(),
+                                   qtSoapShaped(QStringLiteral("CheckUserAccountIsExistedToXml"), trial(), true));
+    QCOMPARE(answer.status, 200);
+    const QString result = resultOf(answer.body);
+    QVERIFY2(result.contains(QLatin1String("<success>TRUE</success>")), qPrintable(result));
+    QCOMPARE(m_service->calls().last().arguments, trial());
+}
+
+void TestWebServiceProgram::strictLikeAsmx_data()
+{
+    QTest::addColumn<QByteArray>("action");
+    QTest::addColumn<bool>("qualified");
+    QTest::addColumn<QString>("operation");
+    const QByteArray right = (ns + QStringLiteral("/CheckUserAccountIsExistedToXml")).toUtf8();
+    QTest::newRow("unqualified arguments") << right << false << QStringLiteral("CheckUserAccountIsExistedToXml");
+    QTest::newRow("wrong action") << (ns + QStringLiteral("/ChangePasswordToXml")).toUtf8() << true
+                                  << QStringLiteral("CheckUserAccountIsExistedToXml");
+    QTest::newRow("no action") << QByteArray() << true << QStringLiteral("CheckUserAccountIsExistedToXml");
+    QTest::newRow("unknown operation") << (ns + QStringLiteral("/DropTables")).toUtf8() << true << QStringLiteral("DropTables");
+}
+
+void TestWebServiceProgram::strictLikeAsmx()
+{
+    QFETCH(QByteArray, action);
+    QFETCH(bool, qualified);
+    QFETCH(QString, operation);
+    const HttpAnswer answer = post(m_service->origin() + ServiceEndpoint::servicePath(), action,
+                                   qtSoapShaped(operation, trial(), qualified));
+    QCOMPARE(answer.status, 500);
+    QVERIFY2(answer.body.contains("<faultstring>"), answer.body.constData());
+    QVERIFY(m_service->calls().isEmpty());
+}
+
+void TestWebServiceProgram::damagedFilesGiveFaultsAndStayUntouched()
+{
+    const QByteArray damaged = "{ \"trial\": { \"password\": ";
+    m_service->stop();
+    QVERIFY(writeFile(m_service->dataPath(QStringLiteral("accounts.json")), damaged));
+    QVERIFY(m_service->start());
+    QVERIFY(!m_service->isReady());
+    const Answer answer = call(QStringLiteral("ChangePasswordToXml"),
+                               {{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("oldpwd"), QStringLiteral("trial123")},
+                                {QStringLiteral("newpwd"), QStringLiteral("secret99")}});
+    QVERIFY(!answer.document);
+    QVERIFY(answer.fault.contains(QLatin1String("damaged")));
+    QCOMPARE(readFile(m_service->dataPath(QStringLiteral("accounts.json"))), damaged);
+}
+
+void TestWebServiceProgram::hooksRecordAndRefuse()
+{
+    m_service->refuseNext(QStringLiteral("DownLoadArticleToXml"), QStringLiteral("课件维护中"));
+    const Answer refused = call(QStringLiteral("DownLoadArticleToXml"), trial({{QStringLiteral("dictid"), QStringLiteral("1")}}));
+    QVERIFY(!refused.success);
+    QCOMPARE(refused.tip, QStringLiteral("课件维护中"));
+    QVERIFY(call(QStringLiteral("DownLoadArticleToXml"), trial({{QStringLiteral("dictid"), QStringLiteral("1")}})).success);
+    QCOMPARE(m_service->calls().size(), 2);
+    QCOMPARE(m_service->calls().first().operation, QStringLiteral("DownLoadArticleToXml"));
+    QCOMPARE(m_service->calls().first().arguments.value(QStringLiteral("dictid")), QStringLiteral("1"));
+
+    m_service->setDuplicateUploadScore(QStringLiteral("trial"), 1);
+    QCOMPARE(call(QStringLiteral("CheckUserAccountIsExistedToXml"), trial()).field(QStringLiteral("Table"),
+                                                                                    QStringLiteral("DuplicateUploadScore")),
+             QStringLiteral("1"));
+}
+
+void TestWebServiceProgram::picturesAndList()
+{
+    QVERIFY(writeFile(m_service->dataPath(QStringLiteral("wsktImages/A0000000002.jpg")), "second"));
+    QVERIFY(writeFile(m_service->dataPath(QStringLiteral("wsktImages/A0000000001.jpg")), "first"));
+    const Answer list = call(QStringLiteral("GetWsktImagesListToXml"), trial());
+    const QStringList names = TextScrambler().decodeWithKey(list.field(QStringLiteral("imageList"), QString()).isEmpty()
+                                                                 ? list.data.documentElement().firstChildElement(QStringLiteral("imageList")).text()
+                                                                 : QString())
+                                  .split(QLatin1Char('|'));
+    QVERIFY(names.contains(QStringLiteral("A0000000001.jpg")));
+    QVERIFY(names.indexOf(QStringLiteral("A0000000001.jpg")) < names.indexOf(QStringLiteral("A0000000002.jpg")));
+    const HttpAnswer picture = get(ServiceEndpoint().pictureBase().replace(QStringLiteral("http://webservice.example.com:80"),
+                                                                           m_service->origin())
+                                   + QStringLiteral("A0000000002.jpg"));
+    QCOMPARE(picture.status, 200);
+    QCOMPARE(picture.body, QByteArray("second"));
+}
+
+void TestWebServiceProgram::getPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::newRow("feedback") << "/feedback.html" << 200;
+    QTest::newRow("thanks") << "/thanks.html" << 200;
+    QTest::newRow("site") << "/" << 200;
+    QTest::newRow("dot-dot") << "/update/../accounts.json" << 404;
+    QTest::newRow("encoded dot-dot") << "/update/%2e%2e/accounts.json" << 404;
+    QTest::newRow("encoded upper") << "/Webservice/wsktImages/%2E%2E/accounts.json" << 404;
+    QTest::newRow("encoded slash") << "/update/sub%2f..%2f..%2faccounts.json" << 404;
+    QTest::newRow("data file") << "/accounts.json" << 404;
+    QTest::newRow("folder") << "/update/" << 404;
+}
+
+void TestWebServiceProgram::getPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QVERIFY(writeFile(m_service->dataPath(QStringLiteral("pages/feedback.html")), "<html>反馈</html>"));
+    QVERIFY(writeFile(m_service->dataPath(QStringLiteral("pages/thanks.html")), "<html>谢谢</html>"));
+    QVERIFY(writeFile(m_service->dataPath(QStringLiteral("pages/site.html")), "<html>站点</html>"));
+    // QUrl would tidy the path; send it as written.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_service->port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("GET " + path.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(socket.bytesAvailable() > 0 && socket.peek(4096).contains("\r\n\r\n"), 5000);
+    const QByteArray head = socket.readAll();
+    QVERIFY2(head.startsWith("HTTP/1.1 " + QByteArray::number(status)), head.constData());
+    QVERIFY(head.contains("Content-Length: "));
+}
+
+void TestWebServiceProgram::updateListAndFiles()
+{
+    const QByteArray program = "program bytes";
+    QVERIFY(writeFile(m_service->updateDir() + QStringLiteral("/Redudade"), program));
+    QVERIFY(QDir(m_service->updateDir()).mkpath(QStringLiteral("resource")));
+    QVERIFY(writeFile(m_service->updateDir() + QStringLiteral("/resource/说明.txt"), "x"));
+    const HttpAnswer list = get(m_service->origin() + QStringLiteral("/update/list"));
+    QCOMPARE(list.status, 200);
+    const QString text = QTextCodec::codecForName("GBK")->toUnicode(list.body);
+    const QStringList records = text.split(QChar(0x1E));
+    QCOMPARE(records.size(), 2);
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex());
+    QCOMPARE(records.first(), digest.left(16) + QStringLiteral("|Redudade|") + digest);
+    QVERIFY(records.last().contains(QStringLiteral("|resource/说明.txt|")));
+
+    const HttpAnswer file = get(m_service->origin() + QStringLiteral("/update/Redudade"));
+    QCOMPARE(file.body, program);
+    QCOMPARE(file.contentLength, QByteArray::number(program.size()));
+}
+
+void TestWebServiceProgram::statisticsPage()
+{
+    QVERIFY(call(QStringLiteral("SubmitAccountOtherInfoToXml"),
+                 trial({{QStringLiteral("nameCN"), QStringLiteral("<script>x</script>")}}))
+                .success);
+    QVERIFY(call(QStringLiteral("ReceiveUpLoadDataToXml"),
+                 trial({{QStringLiteral("dictid"), QStringLiteral("1")}, {QStringLiteral("speedlevel"), QStringLiteral("<b>7</b>")}}))
+                .success);
+    const QString base = m_service->origin() + QStringLiteral("/ZidudUzuDede/UserInfo/trainStatistic.html?userid=%1&userpwd=%2");
+    const HttpAnswer page = get(base.arg(QStringLiteral("trial"), QStringLiteral("trial123")));
+    const QString html = QString::fromUtf8(page.body);
+    QVERIFY(html.contains(QLatin1String("&lt;script&gt;")));
+    QVERIFY(!html.contains(QLatin1String("<script>")));
+    QVERIFY(html.contains(QLatin1String("&lt;b&gt;7&lt;/b&gt;")));
+    const QString refused = QString::fromUtf8(get(base.arg(QStringLiteral("trial"), QStringLiteral("nope"))).body);
+    QVERIFY(refused.contains(QStringLiteral("帐号或密码错误")));
+    QVERIFY(!refused.contains(QLatin1String("script")));
+}
+
+QTEST_MAIN(TestWebServiceProgram)
+#include "tst_webservice.moc"
