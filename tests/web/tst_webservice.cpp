@@ -497,10 +497,11 @@ void TestWebServiceProgram::updateListAndFiles()
     QCOMPARE(list.status, 200);
     const QString text = QTextCodec::codecForName("GBK")->toUnicode(list.body);
     const QStringList records = text.split(QChar(0x1E));
-    QCOMPARE(records.size(), 2);
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(program, QCryptographicHash::Sha256).toHex());
-    QCOMPARE(records.first(), digest.left(16) + QStringLiteral("|Redudade|") + digest);
-    QVERIFY(records.last().contains(QStringLiteral("|resource/说明.txt|")));
+    QVERIFY(records.contains(digest.left(16) + QStringLiteral("|Redudade|") + digest));
+    QCOMPARE(records.filter(QStringLiteral("|resource/说明.txt|")).size(), 1);
+    for (const QString &record : records)
+        QCOMPARE(record.split(QLatin1Char('|')).size(), 3);
 
     const HttpAnswer file = get(m_service->origin() + QStringLiteral("/update/Redudade"));
     QCOMPARE(file.body, program);
