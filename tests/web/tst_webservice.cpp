@@ -61,7 +61,8 @@ Answer call(const QString &operation, const Args &arguments)
         done = true;
     });
     client.sendRequest(operation, arguments);
-    QTest::qWaitFor([&] { return done; }, 10000);
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("no answer in time");
     return answer;
 }
 
@@ -76,7 +77,8 @@ HttpAnswer get(const QString &url)
 {
     QNetworkAccessManager manager;
     QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
-    QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+        qWarning("no answer in time");
     HttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
                       reply->rawHeader("Content-Length")};
     delete reply;
@@ -90,7 +92,8 @@ HttpAnswer post(const QString &url, const QByteArray &action, const QByteArray &
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml;charset=utf-8"));
     request.setRawHeader("SOAPAction", action);
     QNetworkReply *reply = manager.post(request, body);
-    QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+        qWarning("no answer in time");
     HttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), {}};
     delete reply;
     return answer;
