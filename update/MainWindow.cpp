@@ -159,11 +159,10 @@ void MainWindow::checkUpdate()
     // "config.ini" belongs to the trainer: read when it is there, never made.
     QNetworkProxy proxy(QNetworkProxy::NoProxy);
     if (QFileInfo::exists(QString::fromLatin1(ProgramConfig::fileName)) && ProgramConfig::load(QDir::currentPath())
-        && ProgramConfig::value(QStringLiteral("PROXY/Enable")).toInt() == 1) {
-        proxy = QNetworkProxy(QNetworkProxy::HttpProxy, ProgramConfig::value(QStringLiteral("PROXY/Host")).toString(),
-                              quint16(ProgramConfig::value(QStringLiteral("PROXY/Port")).toInt()),
-                              ProgramConfig::value(QStringLiteral("PROXY/User")).toString(),
-                              ProgramConfig::value(QStringLiteral("PROXY/Pwd")).toString());
+        && ProgramConfig::integer(Config::ProxyEnable) == 1) {
+        proxy = QNetworkProxy(QNetworkProxy::HttpProxy, ProgramConfig::text(Config::ProxyHost),
+                              quint16(ProgramConfig::integer(Config::ProxyPort)), ProgramConfig::text(Config::ProxyUser),
+                              ProgramConfig::text(Config::ProxyPassword));
     }
     networkManager.setProxy(proxy);
 

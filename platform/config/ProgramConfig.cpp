@@ -6,15 +6,6 @@
 
 namespace {
 
-const char defaultDatabasePassword[] =
-    "IPgK7qsWeOUgsPhrFiLs71JdjWK5kPYkvz47zLdoyV07TBLBEvC8gU1YitCXi6dIeR0fXKWQzUeaakP2Sd0ek7Jb"
-    "XZ1l0hIcYOU9LBJeyeYheHrQp9P2D6WKFV65hfccwPvxa8gDxaoJfQpPdCh9Q4K5pTJf0KfNMWAPSiJJqJMI08Fg"
-    "uFLpq2LSSuw2pBnUQiOcMJ2BoLfgcXXYeT1yjsPd3C2D5mswFRuEAEfCKDXbJuWFSW1ED438aghbY0Jd";
-
-const char keyDatabasePassword[] = "DATABASE/Password";
-const char keyScramblerKey[] = "SCRAMBLER/Key";
-const char keyScramblerByte[] = "SCRAMBLER/Byte";
-
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                          | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
@@ -38,9 +29,10 @@ bool ProgramConfig::load(const QString &programDir)
     file.close();
 
     QSettings settings(s_path, QSettings::IniFormat);
-    settings.setValue(QString::fromLatin1(keyDatabasePassword), QString::fromLatin1(defaultDatabasePassword));
-    settings.setValue(QString::fromLatin1(keyScramblerKey), QStringLiteral("TgMe19970318"));
-    settings.setValue(QString::fromLatin1(keyScramblerByte), 0x0E);
+    for (const ConfigRow *row : ConfigTable::rows()) {
+        if (row->writtenOnCreate)
+            settings.setValue(row->name(), row->defaultVariant());
+    }
     settings.sync();
     QFile::setPermissions(s_path, ownerOnly);
     return settings.status() == QSettings::NoError;
@@ -69,22 +61,62 @@ void ProgramConfig::setValue(const QString &key, const QVariant &value)
     QFile::setPermissions(s_path, ownerOnly);
 }
 
+QVariant ProgramConfig::value(Config id)
+{
+    const ConfigRow &row = ConfigTable::row(id);
+    const QVariant stored = value(row.name());
+    if (!stored.isValid())
+        return row.defaultVariant();
+    const QString text = stored.toString();
+    switch (row.type) {
+    case ConfigRow::Text:
+        return text;
+    case ConfigRow::RequiredText:
+        return text.isEmpty() ? row.defaultVariant() : text;
+    case ConfigRow::Host:
+        return text.trimmed().isEmpty() ? row.defaultVariant() : text.trimmed();
+    case ConfigRow::Integer: {
+        bool ok = false;
+        const int number = text.trimmed().toInt(&ok, 0);
+        if (ok)
+            return number;
+        if (row.secret)
+            qWarning("%s: %s is not a whole number; the default is used", fileName, row.key);
+        else
+            qWarning("%s: %s is not a whole number (\"%s\"); the default is used", fileName, row.key,
+                     qUtf8Printable(text));
+        return row.defaultVariant();
+    }
+    }
+    return row.defaultVariant();
+}
+
+QString ProgramConfig::text(Config id)
+{
+    return value(id).toString();
+}
+
+int ProgramConfig::integer(Config id)
+{
+    return value(id).toInt();
+}
+
+void ProgramConfig::setValue(Config id, const QVariant &value)
+{
+    setValue(ConfigTable::row(id).name(), value);
+}
+
 QString ProgramConfig::databasePassword()
 {
-    const QVariant v = value(QString::fromLatin1(keyDatabasePassword));
-    return v.isValid() ? v.toString() : QString::fromLatin1(defaultDatabasePassword);
+    return text(Config::DatabasePassword);
 }
 
 QString ProgramConfig::scramblerKey()
 {
-    const QVariant v = value(QString::fromLatin1(keyScramblerKey));
-    return v.isValid() && !v.toString().isEmpty() ? v.toString() : QStringLiteral("TgMe19970318");
+    return text(Config::ScramblerKey);
 }
 
 int ProgramConfig::scramblerByte()
 {
-    const QVariant v = value(QString::fromLatin1(keyScramblerByte));
-    bool ok = false;
-    const int byte = v.toString().toInt(&ok, 0);
-    return ok ? (byte & 0xFF) : 0x0E;
+    return integer(Config::ScramblerByte) & 0xFF;
 }

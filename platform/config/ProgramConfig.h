@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ConfigTable.h"
+
 #include <QString>
 #include <QVariant>
 
 // "config.ini" in the program folder: proxy settings shared with the updater,
 // and the values that would otherwise be built into the programs (database
-// password, scrambler key, service addresses). Every value has a default, so
-// a missing file or key behaves like the shipped configuration.
+// password, scrambler key, service addresses). Every key, with its type and
+// default, is a row of ConfigTable, so a missing file or key behaves like the
+// shipped configuration.
 class ProgramConfig
 {
 public:
@@ -20,6 +23,15 @@ public:
     // Raw access; an absent key reads as an invalid QVariant.
     static QVariant value(const QString &key);
     static void setValue(const QString &key, const QVariant &value);
+
+    // A setting of the table, typed (QString, or int for an Integer row),
+    // its default where the file has none or one its type cannot use. Such
+    // an unusable value is reported by key, with the value only when the
+    // row is not secret. Without a loaded file, the default.
+    static QVariant value(Config id);
+    static QString text(Config id);
+    static int integer(Config id);
+    static void setValue(Config id, const QVariant &value);
 
     static QString databasePassword();
     static QString scramblerKey();

@@ -2,28 +2,18 @@
 
 #include "ProgramConfig.h"
 
-const char *const ServiceEndpoint::keyScheme = "WEBSERVICE/Scheme";
-const char *const ServiceEndpoint::keyHost = "WEBSERVICE/Host";
-const char *const ServiceEndpoint::keyPort = "WEBSERVICE/Port";
-const char *const ServiceEndpoint::keyNamespaceHost = "WEBSERVICE/NamespaceHost";
-const char *const ServiceEndpoint::defaultHost = "webservice.example.com";
-const int ServiceEndpoint::defaultPort = 80;
-
-namespace {
-
-QString textSetting(const char *key, const QString &fallback)
-{
-    const QString value = ProgramConfig::value(QString::fromLatin1(key)).toString().trimmed();
-    return value.isEmpty() ? fallback : value;
-}
-
-} // namespace
+const char *const ServiceEndpoint::keyScheme = ConfigTable::row(Config::ServiceScheme).key;
+const char *const ServiceEndpoint::keyHost = ConfigTable::row(Config::ServiceHost).key;
+const char *const ServiceEndpoint::keyPort = ConfigTable::row(Config::ServicePort).key;
+const char *const ServiceEndpoint::keyNamespaceHost = ConfigTable::row(Config::ServiceNamespaceHost).key;
+const char *const ServiceEndpoint::defaultHost = ConfigTable::row(Config::ServiceHost).defaultValue;
+const int ServiceEndpoint::defaultPort = ConfigTable::row(Config::ServicePort).defaultVariant().toInt();
 
 ServiceEndpoint::ServiceEndpoint()
-    : scheme(QStringLiteral("http"))
-    , host(QString::fromLatin1(defaultHost))
-    , port(defaultPort)
-    , namespaceHost(QString::fromLatin1(defaultHost))
+    : scheme(ConfigTable::row(Config::ServiceScheme).defaultVariant().toString())
+    , host(ConfigTable::row(Config::ServiceHost).defaultVariant().toString())
+    , port(ConfigTable::row(Config::ServicePort).defaultVariant().toInt())
+    , namespaceHost(ConfigTable::row(Config::ServiceNamespaceHost).defaultVariant().toString())
 {
 }
 
@@ -32,17 +22,16 @@ ServiceEndpoint ServiceEndpoint::fromConfig()
     ServiceEndpoint endpoint;
     if (ProgramConfig::filePath().isEmpty())
         return endpoint;
-    const QString scheme = textSetting(keyScheme, endpoint.scheme).toLower();
+    const QString scheme = ProgramConfig::text(Config::ServiceScheme).trimmed().toLower();
     // Only plain HTTP and HTTPS make sense for the service; anything else
     // would send the calls somewhere no one listens.
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         endpoint.scheme = scheme;
-    endpoint.host = textSetting(keyHost, endpoint.host);
-    bool ok = false;
-    const int port = textSetting(keyPort, QString()).toInt(&ok);
-    if (ok && port > 0 && port < 65536)
+    endpoint.host = ProgramConfig::text(Config::ServiceHost);
+    const int port = ProgramConfig::integer(Config::ServicePort);
+    if (port > 0 && port < 65536)
         endpoint.port = port;
-    endpoint.namespaceHost = textSetting(keyNamespaceHost, endpoint.namespaceHost);
+    endpoint.namespaceHost = ProgramConfig::text(Config::ServiceNamespaceHost);
     return endpoint;
 }
 

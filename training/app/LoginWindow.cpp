@@ -29,8 +29,6 @@
 
 namespace {
 
-const char adminCodeKey[] = "LOGIN/AdminCode";
-const char defaultAdminCode[] = "-qado-20110905-";
 const QChar recordSeparator(0x1E);
 
 QString linkHtml(const QString &url, const QString &text)
@@ -194,8 +192,7 @@ LoginWindow::~LoginWindow()
 
 QString LoginWindow::adminCode()
 {
-    const QVariant value = AppConst::configValue(QString::fromLatin1(adminCodeKey));
-    return value.isValid() ? value.toString() : QString::fromLatin1(defaultAdminCode);
+    return AppConst::configValue(Config::AdminCode).toString();
 }
 
 const QStringList &LoginWindow::defaultMusics()

@@ -1,13 +1,16 @@
 #include "TextScrambler.h"
 
+#include "ConfigTable.h"
+
 #include <QFile>
 
 #include <algorithm>
 
 namespace {
 
-QString s_defaultKey = QStringLiteral("TgMe19970318");
-quint8 s_defaultXor = 0x0E;
+// The shipped settings until the program sets its own.
+QString s_defaultKey = ConfigTable::row(Config::ScramblerKey).defaultVariant().toString();
+quint8 s_defaultXor = static_cast<quint8>(ConfigTable::row(Config::ScramblerByte).defaultVariant().toInt());
 
 const QChar recordSeparator(0x1E);
 const QChar unitSeparator(0x1F);

@@ -63,15 +63,15 @@ void SoapHttp::setup(const QString &host, int port, const QString &serviceNamesp
 
 QNetworkProxy SoapHttp::proxyFromConfig()
 {
-    if (AppConst::configValue(QStringLiteral("PROXY/Enable")).toInt() != 1)
+    if (AppConst::configValue(Config::ProxyEnable).toInt() != 1)
         return QNetworkProxy(QNetworkProxy::NoProxy);
     QNetworkProxy proxy(QNetworkProxy::HttpProxy);
-    proxy.setHostName(AppConst::configValue(QStringLiteral("PROXY/Host")).toString());
-    proxy.setPort(static_cast<quint16>(AppConst::configValue(QStringLiteral("PROXY/Port")).toInt()));
-    const QString user = AppConst::configValue(QStringLiteral("PROXY/User")).toString();
+    proxy.setHostName(AppConst::configValue(Config::ProxyHost).toString());
+    proxy.setPort(static_cast<quint16>(AppConst::configValue(Config::ProxyPort).toInt()));
+    const QString user = AppConst::configValue(Config::ProxyUser).toString();
     if (!user.isEmpty())
         proxy.setUser(user);
-    const QString password = AppConst::configValue(QStringLiteral("PROXY/Pwd")).toString();
+    const QString password = AppConst::configValue(Config::ProxyPassword).toString();
     if (!password.isEmpty())
         proxy.setPassword(password);
     return proxy;

@@ -25,17 +25,7 @@
 
 namespace {
 
-const char keyWebHost[] = "WEB/Host";
-const char keyForumHost[] = "WEB/ForumHost";
-const char defaultWebHost[] = "www.redudade.cn";
-const char defaultForumHost[] = "bbs.redudade.cn";
 const char fontFileName[] = "vemodft.dll";
-
-QString hostSetting(const char *key, const char *fallback)
-{
-    const QString host = AppConst::configValue(QString::fromLatin1(key)).toString().trimmed();
-    return host.isEmpty() ? QString::fromLatin1(fallback) : host;
-}
 
 } // namespace
 
@@ -104,12 +94,12 @@ QString AppConst::version()
 
 QString AppConst::webHost()
 {
-    return hostSetting(keyWebHost, defaultWebHost);
+    return configValue(Config::WebHost).toString();
 }
 
 QString AppConst::forumHost()
 {
-    return hostSetting(keyForumHost, defaultForumHost);
+    return configValue(Config::ForumHost).toString();
 }
 
 QString AppConst::websiteUrl()
@@ -179,6 +169,13 @@ QVariant AppConst::configValue(const QString &key)
     if (ProgramConfig::filePath().isEmpty())
         ProgramConfig::load(programDir());
     return ProgramConfig::value(key);
+}
+
+QVariant AppConst::configValue(Config id)
+{
+    if (ProgramConfig::filePath().isEmpty())
+        ProgramConfig::load(programDir());
+    return ProgramConfig::value(id);
 }
 
 void AppConst::setConfigValue(const QString &key, const QVariant &value)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include "ConfigTable.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -76,6 +78,8 @@ public:
 
     // An absent key reads as an invalid QVariant, never as an empty text.
     static QVariant configValue(const QString &key);
+    // A setting of the table, typed, its default where the file has none.
+    static QVariant configValue(Config id);
     static void setConfigValue(const QString &key, const QVariant &value);
 
     static QString fontFamily();

@@ -103,11 +103,11 @@ void LocalWebView::applyGlobalSettings()
 void LocalWebView::applyProxy()
 {
     QNetworkAccessManager *manager = page()->networkAccessManager();
-    if (AppConst::configValue(QStringLiteral("PROXY/Enable")).toInt() == 1) {
-        const QString user = AppConst::configValue(QStringLiteral("PROXY/User")).toString();
-        const QString password = AppConst::configValue(QStringLiteral("PROXY/Pwd")).toString();
-        const auto port = static_cast<quint16>(AppConst::configValue(QStringLiteral("PROXY/Port")).toInt());
-        const QString host = AppConst::configValue(QStringLiteral("PROXY/Host")).toString();
+    if (AppConst::configValue(Config::ProxyEnable).toInt() == 1) {
+        const QString user = AppConst::configValue(Config::ProxyUser).toString();
+        const QString password = AppConst::configValue(Config::ProxyPassword).toString();
+        const auto port = static_cast<quint16>(AppConst::configValue(Config::ProxyPort).toInt());
+        const QString host = AppConst::configValue(Config::ProxyHost).toString();
         manager->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, host, port, user, password));
     } else {
         // Explicitly none: the system's proxy is not what the user chose.

@@ -1,0 +1,81 @@
+#include "ConfigTable.h"
+
+#include <iterator>
+
+namespace {
+
+// 256 characters of A-Z, a-z, 0-9; the initial database is made with it.
+constexpr char defaultDatabasePassword[] =
+    "IPgK7qsWeOUgsPhrFiLs71JdjWK5kPYkvz47zLdoyV07TBLBEvC8gU1YitCXi6dIeR0fXKWQzUeaakP2Sd0ek7Jb"
+    "XZ1l0hIcYOU9LBJeyeYheHrQp9P2D6WKFV65hfccwPvxa8gDxaoJfQpPdCh9Q4K5pTJf0KfNMWAPSiJJqJMI08Fg"
+    "uFLpq2LSSuw2pBnUQiOcMJ2BoLfgcXXYeT1yjsPd3C2D5mswFRuEAEfCKDXbJuWFSW1ED438aghbY0Jd";
+
+// Constant-initialised, so it can be read while other files' statics start.
+constexpr ConfigRow table[] = {
+    {Config::DatabasePassword, "DATABASE/Password", ConfigRow::Text, defaultDatabasePassword, true, true},
+    {Config::ScramblerKey, "SCRAMBLER/Key", ConfigRow::RequiredText, "TgMe19970318", true, true},
+    {Config::ScramblerByte, "SCRAMBLER/Byte", ConfigRow::Integer, "14", true, true},
+    // Typed as the account at the login, it turns on administrator mode.
+    {Config::AdminCode, "LOGIN/AdminCode", ConfigRow::Text, "-qado-20110905-", true, false},
+    // Reserved names: an unconfigured trainer sends nothing (the statistics
+    // address carries the password) to a server someone may own.
+    {Config::WebHost, "WEB/Host", ConfigRow::Host, "www.example.com", false, false},
+    {Config::ForumHost, "WEB/ForumHost", ConfigRow::Host, "bbs.example.com", false, false},
+    // Shared with the updater, as the programs have always stored them.
+    {Config::ProxyEnable, "PROXY/Enable", ConfigRow::Integer, "0", false, false},
+    {Config::ProxyHost, "PROXY/Host", ConfigRow::Text, "", false, false},
+    {Config::ProxyPort, "PROXY/Port", ConfigRow::Integer, "0", false, false},
+    {Config::ProxyUser, "PROXY/User", ConfigRow::Text, "", false, false},
+    {Config::ProxyPassword, "PROXY/Pwd", ConfigRow::Text, "", true, false},
+    {Config::ServiceScheme, "WEBSERVICE/Scheme", ConfigRow::RequiredText, "http", false, false},
+    {Config::ServiceHost, "WEBSERVICE/Host", ConfigRow::Host, "webservice.example.com", false, false},
+    {Config::ServicePort, "WEBSERVICE/Port", ConfigRow::Integer, "80", false, false},
+    {Config::ServiceNamespaceHost, "WEBSERVICE/NamespaceHost", ConfigRow::Host, "webservice.example.com", false,
+     false},
+};
+
+constexpr bool inOrder()
+{
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        if (static_cast<std::size_t>(table[i].id) != i)
+            return false;
+    }
+    return std::size(table) == static_cast<std::size_t>(Config::Count);
+}
+static_assert(inOrder(), "one row per Config value, in the order of the enum");
+
+} // namespace
+
+QString ConfigRow::name() const
+{
+    return QString::fromLatin1(key);
+}
+
+QVariant ConfigRow::defaultVariant() const
+{
+    if (type == Integer)
+        return QString::fromLatin1(defaultValue).toInt(nullptr, 0);
+    return QString::fromLatin1(defaultValue);
+}
+
+const ConfigRow &ConfigTable::row(Config id)
+{
+    return table[static_cast<int>(id)];
+}
+
+QList<const ConfigRow *> ConfigTable::rows()
+{
+    QList<const ConfigRow *> all;
+    for (const ConfigRow &row : table)
+        all << &row;
+    return all;
+}
+
+const ConfigRow *ConfigTable::find(const QString &key)
+{
+    for (const ConfigRow &row : table) {
+        if (key == QLatin1String(row.key))
+            return &row;
+    }
+    return nullptr;
+}

@@ -1,0 +1,192 @@
+#include "ConfigTable.h"
+#include "ProgramConfig.h"
+#include "TempProgramFolder.h"
+#include "TestFiles.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSettings>
+#include <QtTest>
+
+namespace {
+
+QStringList s_messages;
+
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    s_messages << message;
+}
+
+// Everything the process logs while it lives.
+class MessageRecorder
+{
+public:
+    MessageRecorder()
+        : m_previous(qInstallMessageHandler(recordMessage))
+    {
+        s_messages.clear();
+    }
+    ~MessageRecorder() { qInstallMessageHandler(m_previous); }
+
+private:
+    QtMessageHandler m_previous;
+};
+
+} // namespace
+
+// The table of "config.ini": every key read through it, its default when the
+// file has none or one the key's type cannot use, and no secret in the log.
+class TestConfigTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyDefaultReadsBack();
+    void newFileHoldsOnlyWhatStoredDataDependsOn();
+    void storedValues_data();
+    void storedValues();
+    void secretIsNeverLogged();
+    void hostsDefaultToReservedNames();
+    void readmeListsEveryKey();
+};
+
+void TestConfigTable::everyDefaultReadsBack()
+{
+    // Before any file is loaded, and from a new file, alike.
+    for (const ConfigRow *row : ConfigTable::rows())
+        QCOMPARE(ProgramConfig::value(row->id), row->defaultVariant());
+
+    TempProgramFolder folder;
+    QVERIFY(folder.isValid());
+    QSet<QString> keys;
+    for (const ConfigRow *row : ConfigTable::rows()) {
+        QVERIFY2(!keys.contains(row->name()), row->key);
+        keys << row->name();
+        QCOMPARE(ConfigTable::row(row->id).key, row->key);
+        QCOMPARE(ConfigTable::find(row->name()), row);
+        const QVariant value = ProgramConfig::value(row->id);
+        QCOMPARE(value, row->defaultVariant());
+        QCOMPARE(value.type(), row->type == ConfigRow::Integer ? QVariant::Int : QVariant::String);
+    }
+    QCOMPARE(ProgramConfig::scramblerKey(), QStringLiteral("TgMe19970318"));
+    QCOMPARE(ProgramConfig::scramblerByte(), 0x0E);
+    QCOMPARE(ProgramConfig::databasePassword().size(), 256);
+    QVERIFY(!ConfigTable::find(QStringLiteral("NO/SuchKey")));
+}
+
+void TestConfigTable::newFileHoldsOnlyWhatStoredDataDependsOn()
+{
+    TempProgramFolder folder;
+    QVERIFY(folder.isValid());
+    QSettings file(ProgramConfig::filePath(), QSettings::IniFormat);
+    QStringList expected;
+    for (const ConfigRow *row : ConfigTable::rows()) {
+        if (row->writtenOnCreate) {
+            expected << row->name();
+            QCOMPARE(file.value(row->name()).toString(), QString::fromLatin1(row->defaultValue));
+        }
+    }
+    expected.sort();
+    QStringList stored = file.allKeys();
+    stored.sort();
+    QCOMPARE(stored, expected);
+    QCOMPARE(stored, (QStringList{"DATABASE/Password", "SCRAMBLER/Byte", "SCRAMBLER/Key"}));
+}
+
+void TestConfigTable::storedValues_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QVariant>("expected");
+
+    const QString webDefault = QString::fromLatin1(ConfigTable::row(Config::WebHost).defaultValue);
+    QTest::newRow("host trimmed") << int(Config::WebHost) << " 127.0.0.1:8088 " << QVariant("127.0.0.1:8088");
+    QTest::newRow("blank host") << int(Config::WebHost) << "   " << QVariant(webDefault);
+    QTest::newRow("empty required text") << int(Config::ScramblerKey) << "" << QVariant("TgMe19970318");
+    QTest::newRow("required text kept") << int(Config::ScramblerKey) << "OtherKey" << QVariant("OtherKey");
+    QTest::newRow("empty text stays empty") << int(Config::AdminCode) << "" << QVariant(QString(""));
+    QTest::newRow("text kept as is") << int(Config::ProxyUser) << " zhang " << QVariant(" zhang ");
+    QTest::newRow("decimal") << int(Config::ProxyPort) << "8080" << QVariant(8080);
+    QTest::newRow("hexadecimal") << int(Config::ScramblerByte) << "0x3B" << QVariant(0x3B);
+    QTest::newRow("not a number") << int(Config::ServicePort) << "eighty" << QVariant(80);
+    QTest::newRow("empty number") << int(Config::ProxyEnable) << "" << QVariant(0);
+}
+
+void TestConfigTable::storedValues()
+{
+    QFETCH(int, id);
+    QFETCH(QString, stored);
+    QFETCH(QVariant, expected);
+
+    TempProgramFolder folder;
+    const Config setting = static_cast<Config>(id);
+    ProgramConfig::setValue(setting, stored);
+    QCOMPARE(ProgramConfig::value(ConfigTable::row(setting).name()).toString(), stored);
+    QCOMPARE(ProgramConfig::value(setting), expected);
+}
+
+void TestConfigTable::secretIsNeverLogged()
+{
+    TempProgramFolder folder;
+    // Values no type can use, so that every reading has a reason to complain.
+    QStringList secrets;
+    for (const ConfigRow *row : ConfigTable::rows()) {
+        const QString value = QStringLiteral("unusable-%1-value").arg(QString::fromLatin1(row->key).replace(QLatin1Char('/'), QLatin1Char('-')));
+        ProgramConfig::setValue(row->id, value);
+        if (row->secret)
+            secrets << value;
+    }
+    QVERIFY(secrets.size() >= 5);
+
+    MessageRecorder recorder;
+    for (const ConfigRow *row : ConfigTable::rows()) {
+        ProgramConfig::value(row->id);
+        ProgramConfig::text(row->id);
+        ProgramConfig::integer(row->id);
+    }
+    ProgramConfig::databasePassword();
+    ProgramConfig::scramblerKey();
+    ProgramConfig::scramblerByte();
+    ProgramConfig::load(folder.path());
+
+    // The unusable secret number is reported by its key alone; a plain one
+    // with its value, which shows the recorder hears the reports.
+    const QString all = s_messages.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(QStringLiteral("SCRAMBLER/Byte")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("unusable-PROXY-Port-value")), qPrintable(all));
+    for (const QString &secret : secrets)
+        QVERIFY2(!all.contains(secret), qPrintable(secret));
+}
+
+void TestConfigTable::hostsDefaultToReservedNames()
+{
+    for (const ConfigRow *row : ConfigTable::rows()) {
+        if (row->type == ConfigRow::Host)
+            QVERIFY2(QString::fromLatin1(row->defaultValue).endsWith(QLatin1String(".example.com")), row->key);
+    }
+    QCOMPARE(ConfigTable::row(Config::WebHost).type, ConfigRow::Host);
+    QCOMPARE(ConfigTable::row(Config::ForumHost).type, ConfigRow::Host);
+}
+
+void TestConfigTable::readmeListsEveryKey()
+{
+    // The README's list of settings: "- `SECTION/Key` ..." lines under
+    // "## Settings", up to the next heading.
+    const QString readme = QString::fromUtf8(readFile(QStringLiteral(SOURCE_DIR "/README.md")));
+    const int start = readme.indexOf(QStringLiteral("\n## Settings\n"));
+    QVERIFY(start >= 0);
+    const int end = readme.indexOf(QStringLiteral("\n## "), start + 1);
+    const QString section = readme.mid(start, end < 0 ? -1 : end - start);
+    QSet<QString> listed;
+    const QRegularExpression item(QStringLiteral("^- `([A-Z]+/[A-Za-z]+)`"), QRegularExpression::MultilineOption);
+    for (auto match = item.globalMatch(section); match.hasNext();)
+        listed << match.next().captured(1);
+    QSet<QString> keys;
+    for (const ConfigRow *row : ConfigTable::rows())
+        keys << row->name();
+    QCOMPARE(listed, keys);
+}
+
+QTEST_GUILESS_MAIN(TestConfigTable)
+#include "tst_configtable.moc"
