@@ -6,6 +6,7 @@
 #include "LocalWebView.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
+#include "NetConfig.h"
 #include "ProgramConfig.h"
 #include "ProgramNames.h"
 #include "Prompter.h"
@@ -24,7 +25,14 @@
 #include <QSplashScreen>
 #include <QTranslator>
 
-Startup::Startup() = default;
+Startup::Startup()
+{
+    // KDSoap prints every request and reply when this is set; nothing may
+    // log a SOAP argument or reply.
+    qunsetenv("KDSOAP_DEBUG");
+    // A manual update first asks for the network settings.
+    AppConst::setNetworkSettingsGate(&NetConfig::confirm);
+}
 
 void Startup::prepareProgramFolder(const QString &dir)
 {

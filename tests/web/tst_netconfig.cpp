@@ -1,0 +1,222 @@
+#include "AppConst.h"
+#include "NetConfig.h"
+#include "NetErrorBox.h"
+#include "ProgramConfig.h"
+#include "ScriptedPrompter.h"
+#include "Startup.h"
+#include "TempProgramFolder.h"
+#include "TestFiles.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QVariant config(const char *key)
+{
+    return ProgramConfig::value(QString::fromLatin1(key));
+}
+
+// What the dialog showed when it opened.
+struct Shown
+{
+    bool checked = false;
+    bool groupHidden = false;
+    QStringList fields;
+    QLineEdit::EchoMode passwordEcho = QLineEdit::Normal;
+};
+
+// Answers the next exec() of a NetConfig: records what it showed, then
+// sets the box and the four fields (a null text leaves a field as it is)
+// and presses the given button.
+void fillAndPress(ScriptedPrompter &prompter, Shown *shown, bool checked, const QStringList &fields,
+                  const QString &button = QStringLiteral("okButton"))
+{
+    prompter.answerExec([=](QDialog *dialog) {
+        auto *box = dialog->findChild<QCheckBox *>(QStringLiteral("proxyCheckBox"));
+        const QStringList names{QStringLiteral("hostEdit"), QStringLiteral("portEdit"), QStringLiteral("userEdit"),
+                                QStringLiteral("pwdEdit")};
+        if (shown) {
+            shown->checked = box->isChecked();
+            shown->groupHidden = dialog->findChild<QGroupBox *>(QStringLiteral("proxyGroup"))->isHidden();
+            for (const QString &name : names)
+                shown->fields << dialog->findChild<QLineEdit *>(name)->text();
+            shown->passwordEcho = dialog->findChild<QLineEdit *>(QStringLiteral("pwdEdit"))->echoMode();
+        }
+        box->setChecked(checked);
+        for (int i = 0; i < names.size() && i < fields.size(); ++i) {
+            if (!fields.at(i).isNull())
+                dialog->findChild<QLineEdit *>(names.at(i))->setText(fields.at(i));
+        }
+        dialog->findChild<QPushButton *>(button)->click();
+        return dialog->result();
+    });
+}
+
+} // namespace
+
+class TestNetConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void roundTrip();
+    void absentEnableShowsTheBoxUnchecked();
+    void proxyWithoutHostOrPortIsRefused_data();
+    void proxyWithoutHostOrPortIsRefused();
+    void uncheckedWritesOnlyEnable();
+    void cancelWritesNothing();
+    void confirmFreesTheDialog();
+    void manualUpdateStartsOnlyWhenAccepted();
+    void errorBoxes();
+
+private:
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+};
+
+void TestNetConfig::init()
+{
+    m_folder = std::make_unique<TempProgramFolder>();
+    m_prompter = std::make_unique<ScriptedPrompter>();
+}
+
+void TestNetConfig::cleanup()
+{
+    m_prompter.reset();
+    m_folder.reset();
+}
+
+void TestNetConfig::roundTrip()
+{
+    Shown first;
+    fillAndPress(*m_prompter, &first, true,
+                 {QStringLiteral(" proxy.example.com "), QStringLiteral(" 8080 "), QStringLiteral(" user "),
+                  QStringLiteral(" pass word ")});
+    QVERIFY(NetConfig::confirm(nullptr));
+    QCOMPARE(config("PROXY/Enable").toInt(), 1);
+    QCOMPARE(config("PROXY/Host").toString(), QStringLiteral("proxy.example.com"));
+    QCOMPARE(config("PROXY/Port").toString(), QStringLiteral("8080"));
+    QCOMPARE(config("PROXY/User").toString(), QStringLiteral("user"));
+    QCOMPARE(config("PROXY/Pwd").toString(), QStringLiteral("pass word"));
+    QCOMPARE(first.passwordEcho, QLineEdit::Password);
+
+    Shown second;
+    fillAndPress(*m_prompter, &second, true, {});
+    QVERIFY(NetConfig::confirm(nullptr));
+    QVERIFY(second.checked);
+    QVERIFY(!second.groupHidden);
+    QCOMPARE(second.fields, (QStringList{QStringLiteral("proxy.example.com"), QStringLiteral("8080"),
+                                         QStringLiteral("user"), QStringLiteral("pass word")}));
+    QCOMPARE(QFile::permissions(ProgramConfig::filePath()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
+}
+
+void TestNetConfig::absentEnableShowsTheBoxUnchecked()
+{
+    ProgramConfig::setValue(QStringLiteral("PROXY/Host"), QStringLiteral("kept.example.com"));
+    Shown shown;
+    fillAndPress(*m_prompter, &shown, false, {});
+    QVERIFY(NetConfig::confirm(nullptr));
+    QVERIFY(!shown.checked);
+    QVERIFY(shown.groupHidden);
+    QCOMPARE(shown.fields.first(), QStringLiteral("kept.example.com"));
+}
+
+void TestNetConfig::proxyWithoutHostOrPortIsRefused_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("blank host") << "   " << "80";
+    QTest::newRow("empty port") << "proxy" << "";
+}
+
+void TestNetConfig::proxyWithoutHostOrPortIsRefused()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    fillAndPress(*m_prompter, nullptr, true, {host, port, QString(), QString()});
+    m_prompter->answer(0);
+    QVERIFY(!NetConfig::confirm(nullptr));
+    QCOMPARE(m_prompter->titles(), QStringList{QStringLiteral("温馨提示")});
+    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("代理服务器的“主机”和“端口”不能为空！")});
+    QVERIFY(!config("PROXY/Enable").isValid());
+    QVERIFY(!config("PROXY/Host").isValid());
+}
+
+void TestNetConfig::uncheckedWritesOnlyEnable()
+{
+    ProgramConfig::setValue(QStringLiteral("PROXY/Enable"), 1);
+    ProgramConfig::setValue(QStringLiteral("PROXY/Host"), QStringLiteral("old.example.com"));
+    ProgramConfig::setValue(QStringLiteral("PROXY/Port"), QStringLiteral("3128"));
+    fillAndPress(*m_prompter, nullptr, false, {QStringLiteral("typed.example.com"), QStringLiteral("1")});
+    QVERIFY(NetConfig::confirm(nullptr));
+    QCOMPARE(config("PROXY/Enable").toInt(), 0);
+    QCOMPARE(config("PROXY/Host").toString(), QStringLiteral("old.example.com"));
+    QCOMPARE(config("PROXY/Port").toString(), QStringLiteral("3128"));
+}
+
+void TestNetConfig::cancelWritesNothing()
+{
+    fillAndPress(*m_prompter, nullptr, true, {QStringLiteral("h"), QStringLiteral("1")}, QStringLiteral("cancelButton"));
+    QVERIFY(!NetConfig::confirm(nullptr));
+    QVERIFY(!config("PROXY/Enable").isValid());
+}
+
+void TestNetConfig::confirmFreesTheDialog()
+{
+    QPointer<QDialog> seen;
+    m_prompter->answerExec([&](QDialog *dialog) {
+        seen = dialog;
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(NetConfig::confirm(nullptr));
+    QVERIFY(!seen.isNull()); // a scripted exec() closes nothing
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(seen.isNull());
+}
+
+void TestNetConfig::manualUpdateStartsOnlyWhenAccepted()
+{
+    Startup startup; // installs the network-settings gate
+    const QString marker = m_folder->filePath(QStringLiteral("started"));
+    QVERIFY(writeFile(m_folder->filePath(QStringLiteral("Update")),
+                      "#!/bin/sh\necho \"$#\" > started\n", true));
+
+    m_prompter->answerExec(QDialog::Rejected);
+    QVERIFY(!AppConst::startUpdate(false));
+    QCOMPARE(m_prompter->execCount(), 1);
+
+    fillAndPress(*m_prompter, nullptr, false, {});
+    QVERIFY(AppConst::startUpdate(false));
+    QTRY_VERIFY(QFile::exists(marker));
+    QTRY_COMPARE(readFile(marker).trimmed(), QByteArray("0")); // manual mode: no argument
+    QCOMPARE(m_prompter->execCount(), 2);
+}
+
+void TestNetConfig::errorBoxes()
+{
+    NetErrorBox::showFault(nullptr, QStringLiteral("<b>x</b>"));
+    NetErrorBox::showNoReply(nullptr);
+    const QList<Prompter::Message> messages = m_prompter->messages();
+    QCOMPARE(messages.size(), 2);
+    for (const Prompter::Message &m : messages) {
+        QCOMPARE(m.title, QStringLiteral("联网错误"));
+        QCOMPARE(m.icon, Prompter::Critical);
+        QCOMPARE(m.buttons, QStringList{QStringLiteral("确定")});
+        QVERIFY(m.plainText);
+        QVERIFY(m.text.startsWith(QStringLiteral("联网失败！请确认您的电脑已经连接互联网！\n")));
+    }
+    QVERIFY(messages.first().text.endsWith(QStringLiteral("如果使用代理服务器，请检查代理服务器设置。\n（<b>x</b>）")));
+    QVERIFY(messages.last().text.endsWith(QStringLiteral("如果使用代理服务器，请检查代理服务器设置。#1")));
+}
+
+QTEST_MAIN(TestNetConfig)
+#include "tst_netconfig.moc"
