@@ -1,0 +1,127 @@
+// screenshots-update OUTDIR
+// Runs the updater's window in manual mode in a throw-away program folder
+// against the local web service (in process, on a free loopback port, its
+// update folder seeded and given one large file) and saves
+// OUTDIR/update-idle.png (as it opens), OUTDIR/update-found.png (after the
+// check found the update) and OUTDIR/update-downloading.png (halfway
+// through the large file). The hand-over is never reached.
+#include "MainWindow.h"
+#include "Prompter.h"
+#include "TextScrambler.h"
+#include "WebServiceServer.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Says "是" to every question, so the download starts without a box.
+class YesPrompter : public Prompter
+{
+public:
+    int showMessage(const Message &) override { return 0; }
+    QStringList chooseFiles(const FileRequest &) override { return {}; }
+    int execDialog(QDialog *) override { return 0; }
+};
+
+bool waitFor(const std::function<bool()> &condition, int milliseconds = 30000)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool shoot(QWidget &window, const QString &path)
+{
+    QCoreApplication::processEvents();
+    const bool saved = window.grab().save(path);
+    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
+    return saved;
+}
+
+bool writeUpdateIni(const QString &checkFileUrl)
+{
+    const TextScrambler scrambler;
+    QSettings ini(QStringLiteral("update.ini"), QSettings::IniFormat);
+    ini.setIniCodec("GBK");
+    ini.setValue(QStringLiteral("UPDATEINFO/CheckFileUrl"), scrambler.encodeWithKey(checkFileUrl));
+    ini.setValue(QStringLiteral("UPDATEINFO/TempDir"), scrambler.encodeWithKey(QStringLiteral("temp")));
+    ini.setValue(QStringLiteral("APPLICATION/Name"), scrambler.encodeWithKey(QStringLiteral("慧眸达速读记忆训练系统")));
+    ini.setValue(QStringLiteral("APPLICATION/ProcessName"), scrambler.encodeWithKey(QStringLiteral("Redudade")));
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: screenshots-update OUTDIR\n");
+        return 2;
+    }
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(out);
+
+    QTemporaryDir programDir;
+    QTemporaryDir dataDir;
+    QDir::setCurrent(programDir.path());
+    WebServiceServer service(dataDir.path());
+    if (!service.start() || !service.isReady()) {
+        std::fprintf(stderr, "screenshots-update: the local service did not start: %s\n", qPrintable(service.error()));
+        return 1;
+    }
+    // A large file, so that a download can be caught halfway.
+    const QString updateDir = QDir(dataDir.path()).filePath(QStringLiteral("update"));
+    QFile large(QDir(updateDir).filePath(QStringLiteral("资料/训练素材.dat")));
+    if (!QDir().mkpath(QFileInfo(large).path()) || !large.open(QIODevice::WriteOnly)
+        || large.write(QByteArray(64 * 1024 * 1024, 'x')) < 0)
+        return 1;
+    large.close();
+    if (!writeUpdateIni(service.origin() + QStringLiteral("/update/list")))
+        return 1;
+
+    MainWindow window(QStringLiteral("manual"));
+    if (!waitFor([&] { return window.isVisible(); }))
+        return 1;
+    bool ok = shoot(window, out + QStringLiteral("/update-idle.png"));
+
+    auto *check = window.findChild<QPushButton *>(QStringLiteral("btnCheck"));
+    auto *update = window.findChild<QPushButton *>(QStringLiteral("btnUpdate"));
+    check->click();
+    if (!waitFor([&] { return update->isEnabled(); })) {
+        std::fprintf(stderr, "screenshots-update: no update found\n");
+        return 1;
+    }
+    ok = shoot(window, out + QStringLiteral("/update-found.png")) && ok;
+
+    YesPrompter yes;
+    Prompter::install(&yes);
+    update->click();
+    auto *fileBar = window.findChild<QProgressBar *>(QStringLiteral("progressBarDownloadFile"));
+    auto *tip = window.findChild<QLabel *>(QStringLiteral("labelTip"));
+    const bool halfway = waitFor([&] {
+        return tip->text().contains(QStringLiteral("训练素材")) && fileBar->maximum() > 0
+            && fileBar->value() * 10 >= fileBar->maximum() * 4 && fileBar->value() * 10 <= fileBar->maximum() * 7;
+    });
+    if (!halfway)
+        std::fprintf(stderr, "screenshots-update: the large file was not caught halfway\n");
+    ok = halfway && shoot(window, out + QStringLiteral("/update-downloading.png")) && ok;
+    Prompter::install(nullptr);
+    return ok ? 0 : 1;
+}
