@@ -33,6 +33,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 
 if [ "$mode" = run ]; then
+    # The updater's settings and local list for the local service on port
+    # 8765: one file of its update folder is new here.
+    sh tools/update-demo.sh build build/webservice/update http://127.0.0.1:8765/update/list
     exec build/program/Redudade
 fi
 cd build
