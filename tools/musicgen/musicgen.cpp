@@ -1,8 +1,11 @@
 // musicgen OUTDIR
-// Writes the five default background-music files of the trainer into
-// OUTDIR. Each is a short, soft tune (16-bit mono PCM WAV at 22050 Hz)
-// under the name the default music list expects. The names keep their
-// ".wma" extension; GStreamer recognises the content by its RIFF header.
+// musicgen --calm FILE
+// The first form writes the five default background-music files of the
+// trainer into OUTDIR. Each is a short, soft tune (16-bit mono PCM WAV at
+// 22050 Hz) under the name the default music list expects. The names keep
+// their ".wma" extension; GStreamer recognises the content by its RIFF
+// header. The second form writes the calm-breathing program's background
+// music: a minute of slow chords that loops without a seam.
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -161,12 +164,77 @@ std::vector<Tune> tunes()
     };
 }
 
+// A soft pad: the chord's tones as plain sines that swell and ebb over the
+// chord's length like a slow breath, so every chord starts and ends silent.
+void addPad(std::vector<double> &buffer, const std::vector<int> &keys, double startSeconds, double seconds,
+            double gain)
+{
+    const size_t first = size_t(startSeconds * sampleRate);
+    const size_t count = size_t(seconds * sampleRate);
+    for (int key : keys) {
+        const double frequency = 440.0 * std::pow(2.0, (key - 69) / 12.0);
+        for (size_t i = 0; i < count && first + i < buffer.size(); ++i) {
+            const double t = double(i) / sampleRate;
+            const double envelope = std::pow(std::sin(pi * t / seconds), 2.0);
+            const double phase = 2.0 * pi * frequency * t;
+            buffer[first + i] += gain * envelope * (std::sin(phase) + 0.2 * std::sin(2.0 * phase));
+        }
+    }
+}
+
+// Sixty seconds: ten chords of six slow beats, an arpeggio over a pad and a
+// bass. Whatever rings past the end is folded onto the beginning, and the
+// last chord leads back to the first, so the file loops without a seam.
+std::vector<double> renderCalm()
+{
+    const double beatSeconds = 1.0;
+    const int beatsPerChord = 6;
+    const std::vector<std::vector<int>> chords = {
+        {C3, E4, G4, B4}, {A3 - 12, C4, E4, A4}, {F3 - 12, A3, C4, E4}, {G3 - 12, B3, D4, G4},
+        {E3, G3, B3, E4}, {A3 - 12, C4, E4, G4}, {D3, F3, A3, C4},       {G3 - 12, B3, D4, F4},
+        {F3 - 12, A3, C4, F4}, {G3 - 12, B3, D4, G4},
+    };
+    const double loopSeconds = chords.size() * beatsPerChord * beatSeconds;
+    const size_t loop = size_t(loopSeconds * sampleRate);
+    std::vector<double> buffer(loop + size_t(6 * sampleRate), 0.0);
+    std::vector<Note> arpeggio;
+    std::vector<Note> bass;
+    for (size_t c = 0; c < chords.size(); ++c) {
+        const std::vector<int> &chord = chords[c];
+        addPad(buffer, {chord[1], chord[2], chord[3]}, double(c) * beatsPerChord * beatSeconds,
+               beatsPerChord * beatSeconds, 0.05);
+        // Up and down through the chord, one note a beat.
+        for (int key : {chord[1], chord[2], chord[3], chord[1] + 12, chord[3], chord[2]})
+            arpeggio.push_back({key, 1.0});
+        bass.push_back({chord[0], double(beatsPerChord)});
+    }
+    addVoice(buffer, arpeggio, beatSeconds, 0.16, 0.7);
+    addVoice(buffer, bass, beatSeconds, 0.14, 0.25);
+    for (size_t i = loop; i < buffer.size(); ++i)
+        buffer[i - loop] += buffer[i];
+    buffer.resize(loop);
+    double peak = 0.0;
+    for (double v : buffer)
+        peak = std::max(peak, std::abs(v));
+    if (peak > 0.0)
+        for (double &v : buffer)
+            v *= 0.7 / peak;
+    return buffer;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && std::strcmp(argv[1], "--calm") == 0) {
+        if (!writeWav(argv[2], renderCalm())) {
+            std::fprintf(stderr, "musicgen: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: musicgen OUTDIR\n");
+        std::fprintf(stderr, "usage: musicgen OUTDIR | musicgen --calm FILE\n");
         return 2;
     }
     const std::string dir = argv[1];

@@ -17,6 +17,8 @@
 //              leaves them out
 //     mindmap  a mind map drawn from the outline in the label:
 //              "title | branch: word, word | branch: word …"; written as JPEG
+//     button   a push-button face; the label is "up" or "down" (pressed)
+//              followed by its text
 // Pictures are PNG and the alias carries no extension, except for an alias
 // ending in ".jpg": that picture is written as JPEG under the alias's name.
 // Mind maps are JPEG too, under an alias without extension.
@@ -513,6 +515,24 @@ QImage draw(const QString &alias, const QSize &size, const QString &kind, const 
         drawBodyFigure(p, size, label == QLatin1String("marks"));
     } else if (kind == QLatin1String("mindmap")) {
         drawMindMap(p, size, label);
+    } else if (kind == QLatin1String("button")) {
+        const bool down = label.startsWith(QLatin1String("down"));
+        const QString text = label.section(QLatin1Char(' '), 1);
+        // Both faces of one button share the colour of its text.
+        const QColor tone = colourFor(text);
+        const QRectF r(0.5, 0.5, size.width() - 1, size.height() - 1);
+        QLinearGradient fill(0, 0, 0, size.height());
+        fill.setColorAt(0, down ? tone.darker(150) : tone.lighter(120));
+        fill.setColorAt(1, down ? tone.darker(115) : tone.darker(130));
+        p.setPen(QPen(tone.darker(down ? 190 : 160), 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(r, size.height() / 4.0, size.height() / 4.0);
+        QFont font(g_family);
+        font.setPixelSize(qMax(6, size.height() * 9 / 20));
+        p.setFont(font);
+        p.setPen(Qt::white);
+        // The pressed face moves its text a pixel down and right, like a key.
+        p.drawText(QRectF(r).translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, text);
     } else if (kind == QLatin1String("sprite4")) {
         const int w = size.width() / 4;
         const QColor states[4] = {base, base.lighter(115), base.darker(125), QColor(190, 190, 190)};
