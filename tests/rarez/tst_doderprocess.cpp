@@ -1,0 +1,47 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The real program in a program folder of its own: "resource/Doder" below a
+// temporary folder, started from somewhere else.
+class TestDoderProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void secondInstanceEndsAtOnce();
+};
+
+void TestDoderProcess::secondInstanceEndsAtOnce()
+{
+    QTemporaryDir programDir;
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir(programDir.path()).mkpath(QStringLiteral("resource")));
+    const QString program = programDir.filePath(QStringLiteral("resource/Doder"));
+    QVERIFY(QFile::copy(QStringLiteral(DODER_PATH), program));
+
+    QProcess first;
+    first.setWorkingDirectory(elsewhere.path());
+    first.start(program, QStringList());
+    QVERIFY(first.waitForStarted());
+    // It works in the program folder, not where it was started.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(programDir.filePath(QStringLiteral("rarez.lock"))), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(programDir.filePath(QStringLiteral("temp"))).isDir(), 20000);
+    QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("temp"))));
+
+    QProcess second;
+    second.setWorkingDirectory(elsewhere.path());
+    second.start(program, QStringList());
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    first.kill();
+    QVERIFY(first.waitForFinished(20000));
+}
+
+QTEST_MAIN(TestDoderProcess)
+#include "tst_doderprocess.moc"

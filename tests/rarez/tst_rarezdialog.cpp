@@ -1,0 +1,510 @@
+#include "AboutDialog.h"
+#include "DoderResources.h"
+#include "FakeSoundBackend.h"
+#include "ManualClock.h"
+#include "RarezDialog.h"
+#include "ScriptedPrompter.h"
+#include "TestFiles.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QTextEdit>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray resource(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestRarezDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void instructionScreen();
+    void layout_data();
+    void layout();
+    void clockCountsAnHourRound();
+    void nothingIsRevealedBeforeStart();
+    void revealsCountFromTheLastOne();
+    void enterRevealsAndNeverCloses();
+    void barHidesWhenTimerZeroExpires();
+    void tickReplaysOnlyFinishedPlayers();
+    void slidersSetBothVolumes();
+    void checkBoxPausesResumesAndDisablesItsSlider();
+    void scratchFolderStaysEmptyWhileRunning();
+    void endRemovesOnlyItsOwnFiles();
+    void escapeBeforeStartEndsTheProgram();
+    void unwritableScratchFolderGoesOnWithoutSound();
+    void windowMenuShowsTheAboutBox();
+
+private:
+    RarezDialog &dialog(const QSize &screen = QSize(1024, 768));
+    QString tempPath(const QString &name = QString()) const;
+    QPoint at(int id) const;
+    bool barShown() const;
+    bool barHidden() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<FakeSoundBackendFactory> m_devices;
+    std::unique_ptr<RarezDialog> m_dialog;
+};
+
+void TestRarezDialog::initTestCase()
+{
+    initDoderResources();
+    m_previousDir = QDir::currentPath();
+}
+
+void TestRarezDialog::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_clock = std::make_unique<ManualClock>();
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_devices = std::make_unique<FakeSoundBackendFactory>();
+}
+
+void TestRarezDialog::cleanup()
+{
+    if (m_dialog)
+        m_dialog->CleanUp();
+    m_dialog.reset();
+    m_devices.reset();
+    m_prompter.reset();
+    m_clock.reset();
+    QDir::setCurrent(m_previousDir);
+    m_dir.reset();
+}
+
+RarezDialog &TestRarezDialog::dialog(const QSize &screen)
+{
+    m_dialog = std::make_unique<RarezDialog>(nullptr, screen);
+    m_dialog->InitScreen();
+    return *m_dialog;
+}
+
+QString TestRarezDialog::tempPath(const QString &name) const
+{
+    return m_dir->filePath(name.isEmpty() ? QStringLiteral("temp") : QStringLiteral("temp/") + name);
+}
+
+QPoint TestRarezDialog::at(int id) const
+{
+    return m_dialog->control(id)->pos();
+}
+
+bool TestRarezDialog::barShown() const
+{
+    for (int id : RarezDialog::exerciseControls)
+        if (m_dialog->control(id)->isHidden())
+            return false;
+    return true;
+}
+
+bool TestRarezDialog::barHidden() const
+{
+    for (int id : RarezDialog::exerciseControls)
+        if (!m_dialog->control(id)->isHidden())
+            return false;
+    return true;
+}
+
+void TestRarezDialog::instructionScreen()
+{
+    RarezDialog &d = dialog();
+    const QString expected = QStringLiteral(
+        "    为了获得良好的训练状态，达到最好的训练效果，在训练之前，先做“慧眸达速读记忆静心调息”训练，忘记之前的烦恼和不安，使我们进入身心放松平和而适度活跃的最佳学习状态。\r\n"
+        "    静心调息训练，不仅有助于产生α脑波，而且有助于集中精力。\r\n"
+        "\r\n"
+        "   “静心调息”分为三个步骤：坐姿调整、心绪调整和气息调整。\r\n"
+        "    坐姿调整：两腿前屈自然地坐在座位的三分之一处，上身挺直，两肩微微向后，两臂自然下垂，两手平放在大腿上。\r\n"
+        "    心绪调整：随着静心调息解说音的引导去想象。\r\n"
+        "    气息调整：使用腹式呼吸，随着解说音的引导进行呼吸。\r\n"
+        "\r\n"
+        "    腹式呼吸方法：吸气时要用力，吸气要深，随着吸气使腹部凸起，保持吸气状态，中间不要停顿，然后屏住呼吸4秒钟，此时身体感觉有些紧张，再缓缓地吐气，吐气要缓且长，中间不要有停顿，随着吐气使腹部收缩凹陷，保持吐气状态8秒钟，反复做5次后，身心会感到舒畅。");
+    QCOMPARE(RarezDialog::instructionText(), expected);
+    QCOMPARE(expected.size(), 400);
+    auto *instruction = qobject_cast<QTextEdit *>(d.control(RarezDialog::IdInstruction));
+    QVERIFY(instruction && instruction->isReadOnly());
+    QCOMPARE(instruction->toPlainText(), QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(instruction->font().family(), QStringLiteral("AR PL UKai CN"));
+    QCOMPARE(instruction->font().pointSize(), 18);
+    QCOMPARE(d.windowTitle(), QStringLiteral("慧眸达速读记忆训练系统－静心调息训练"));
+    QVERIFY(d.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(d.geometry(), QRect(0, 0, 1024, 768));
+    QVERIFY(!d.control(RarezDialog::IdStart)->isHidden());
+    QCOMPARE(d.control(RarezDialog::IdStart)->size(), QSize(108, 37));
+    QVERIFY(barHidden());
+    // Only the music plays on the instruction screen, at 500.
+    QCOMPARE(m_devices->made.size(), 1);
+    QCOMPARE(m_devices->made.first()->volume, 500);
+    QVERIFY(m_devices->made.first()->playing);
+    auto *title = qobject_cast<QLabel *>(d.control(RarezDialog::IdTitle));
+    QCOMPARE(title->text(), QStringLiteral("慧眸达速读记忆静心调息训练"));
+    QCOMPARE(title->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    QCOMPARE(title->font().pointSize(), 30);
+}
+
+void TestRarezDialog::layout_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QPoint>("instruction");
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<QPoint>("title");
+    QTest::addColumn<QPoint>("end");
+    QTest::addColumn<QPoint>("narrationGroup");
+    QTest::addColumn<QPoint>("musicGroup");
+    QTest::addColumn<QPoint>("clock");
+    QTest::addColumn<QPoint>("pictures");
+    QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(212, 109) << QPoint(394, 731) << QPoint(241, 5)
+                              << QPoint(916, 731) << QPoint(662, 730) << QPoint(408, 730) << QPoint(5, 737)
+                              << QPoint(112, 84);
+    QTest::newRow("640x480") << QSize(640, 480) << QPoint(20, -35) << QPoint(202, 443) << QPoint(49, 5)
+                             << QPoint(532, 443) << QPoint(278, 442) << QPoint(24, 442) << QPoint(5, 449)
+                             << QPoint(-80, -60);
+}
+
+void TestRarezDialog::layout()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QPoint, instruction);
+    QFETCH(QPoint, start);
+    QFETCH(QPoint, title);
+    QFETCH(QPoint, end);
+    QFETCH(QPoint, narrationGroup);
+    QFETCH(QPoint, musicGroup);
+    QFETCH(QPoint, clock);
+    QFETCH(QPoint, pictures);
+    RarezDialog &d = dialog(screen);
+    QCOMPARE(d.control(RarezDialog::IdInstruction)->geometry(), QRect(instruction, QSize(600, 550)));
+    QCOMPARE(at(RarezDialog::IdStart), start);
+    QCOMPARE(at(RarezDialog::IdEnd), start + QPoint(128, 0));
+    QCOMPARE(at(RarezDialog::IdTitle), title);
+
+    d.OnStart();
+    QCOMPARE(at(RarezDialog::IdEnd), end);
+    QCOMPARE(at(RarezDialog::IdNarrationGroup), narrationGroup);
+    QCOMPARE(d.control(RarezDialog::IdNarrationGroup)->size(), QSize(234, 38));
+    QCOMPARE(at(RarezDialog::IdMusicGroup), musicGroup);
+    QCOMPARE(at(RarezDialog::IdClock), clock);
+    QCOMPARE(d.control(RarezDialog::IdClock)->size(), QSize(104, 26));
+    // Inside each group, right to left: slider, label, check box.
+    const int sw = screen.width();
+    const int sh = screen.height();
+    QCOMPARE(at(RarezDialog::IdNarrationSlider), QPoint(sw - 108 - 25 - 128, sh - 23 - 5));
+    QCOMPARE(at(RarezDialog::IdNarrationLabel), QPoint(sw - 108 - 128 - 38 - 15, sh - 14 - 7));
+    QCOMPARE(at(RarezDialog::IdNarrationCheck), QPoint(sw - 108 - 128 - 38 - 48 - 25, sh - 14 - 7));
+    QCOMPARE(at(RarezDialog::IdMusicSlider), QPoint(sw - 108 - 234 - 128 - 50, sh - 23 - 5));
+    QCOMPARE(at(RarezDialog::IdMusicLabel), QPoint(sw - 108 - 234 - 128 - 38 - 40, sh - 14 - 7));
+    QCOMPARE(at(RarezDialog::IdMusicCheck), QPoint(sw - 108 - 234 - 128 - 38 - 48 - 50, sh - 14 - 7));
+    QCOMPARE(at(RarezDialog::IdTitle), title);
+
+    d.OnTimerTick(RarezDialog::PictureTimer);
+    QCOMPARE(d.pictureWorker().origin(), pictures);
+}
+
+void TestRarezDialog::clockCountsAnHourRound()
+{
+    RarezDialog &d = dialog();
+    d.OnStart();
+    auto *clock = qobject_cast<QLabel *>(d.control(RarezDialog::IdClock));
+    QCOMPARE(clock->font().family(), QStringLiteral("Liberation Serif"));
+    d.OnTimerTick(RarezDialog::SecondTimer);
+    QCOMPARE(clock->text(), QStringLiteral("00:00"));
+    d.OnTimerTick(RarezDialog::SecondTimer);
+    QCOMPARE(clock->text(), QStringLiteral("00:01"));
+    for (int i = 2; i < 3600; ++i)
+        d.UpdateClock();
+    QCOMPARE(clock->text(), QStringLiteral("59:59"));
+    d.UpdateClock();
+    QCOMPARE(clock->text(), QStringLiteral("00:00"));
+    d.UpdateClock();
+    QCOMPARE(clock->text(), QStringLiteral("00:01"));
+    for (int i = 0; i < 600; ++i)
+        d.UpdateClock();
+    QCOMPARE(clock->text(), QStringLiteral("10:01"));
+}
+
+void TestRarezDialog::nothingIsRevealedBeforeStart()
+{
+    RarezDialog &d = dialog();
+    d.OnMouseMoved(300, 300);
+    d.OnMouseClicked(10, 10);
+    d.OnEnter();
+    QVERIFY(barHidden());
+    QVERIFY(!d.timer(RarezDialog::HideBarTimer)->isActive());
+    QVERIFY(!d.control(RarezDialog::IdInstruction)->isHidden());
+}
+
+void TestRarezDialog::revealsCountFromTheLastOne()
+{
+    RarezDialog &d = dialog();
+    d.OnStart();
+    d.OnTimerTick(RarezDialog::HideBarTimer);
+    QVERIFY(barHidden());
+
+    d.OnMouseMoved(49, 49);
+    QVERIFY(barHidden());
+    d.OnMouseMoved(50, 0);
+    QVERIFY(barShown());
+    QVERIFY(d.timer(RarezDialog::HideBarTimer)->isActive());
+    QCOMPARE(d.timer(RarezDialog::HideBarTimer)->interval(), 5000);
+
+    d.OnTimerTick(RarezDialog::HideBarTimer);
+    QVERIFY(barHidden());
+    // Counted from (50, 0) now, not from where the mouse was last seen.
+    d.OnMouseMoved(99, 49);
+    QVERIFY(barHidden());
+    d.OnMouseMoved(50, 49);
+    QVERIFY(barHidden());
+    d.OnMouseMoved(50, 50);
+    QVERIFY(barShown());
+
+    d.OnTimerTick(RarezDialog::HideBarTimer);
+    d.OnMouseClicked(51, 51);
+    QVERIFY(barShown());
+    d.OnTimerTick(RarezDialog::HideBarTimer);
+    d.OnMouseMoved(100, 51);
+    QVERIFY(barHidden());
+    d.OnMouseMoved(101, 51);
+    QVERIFY(barShown());
+}
+
+void TestRarezDialog::enterRevealsAndNeverCloses()
+{
+    RarezDialog &d = dialog();
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTest::keyClick(&d, Qt::Key_Return);
+    QVERIFY(d.isVisible());
+    QVERIFY(barHidden());
+
+    QTest::mouseClick(d.control(RarezDialog::IdStart), Qt::LeftButton);
+    QVERIFY(d.control(RarezDialog::IdInstruction)->isHidden());
+    d.OnTimerTick(RarezDialog::HideBarTimer);
+    QTest::keyClick(&d, Qt::Key_Enter);
+    QVERIFY(d.isVisible());
+    QVERIFY(barShown());
+    QVERIFY(d.timer(RarezDialog::HideBarTimer)->isActive());
+    d.accept();
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.result(), 0);
+}
+
+void TestRarezDialog::barHidesWhenTimerZeroExpires()
+{
+    RarezDialog &d = dialog();
+    d.OnStart();
+    QCOMPARE(d.timer(RarezDialog::HideBarTimer)->interval(), 5000);
+    QCOMPARE(d.timer(RarezDialog::PictureTimer)->interval(), 1);
+    QCOMPARE(d.timer(RarezDialog::SecondTimer)->interval(), 1000);
+    QVERIFY(d.timer(RarezDialog::SecondTimer)->isActive());
+    d.OnEnter();
+    QVERIFY(barShown());
+    d.OnTimerTick(RarezDialog::HideBarTimer);
+    QVERIFY(barHidden());
+    QVERIFY(!d.timer(RarezDialog::HideBarTimer)->isActive());
+    // Each action restarts the timer.
+    for (const auto &action : {std::function<void()>([&] { d.OnVolumeSlider(); }),
+                               std::function<void()>([&] { d.OnMusicCheck(); }),
+                               std::function<void()>([&] { d.OnEnter(); })}) {
+        d.timer(RarezDialog::HideBarTimer)->stop();
+        action();
+        QVERIFY(d.timer(RarezDialog::HideBarTimer)->isActive());
+        QCOMPARE(d.timer(RarezDialog::HideBarTimer)->interval(), 5000);
+    }
+    // The picture timer runs every ten seconds after the first picture.
+    d.OnTimerTick(RarezDialog::PictureTimer);
+    QCOMPARE(d.timer(RarezDialog::PictureTimer)->interval(), 10000);
+    QVERIFY(d.timer(RarezDialog::PictureTimer)->isActive());
+}
+
+void TestRarezDialog::tickReplaysOnlyFinishedPlayers()
+{
+    RarezDialog &d = dialog();
+    FakeSoundBackend *music = m_devices->made.value(0);
+    // Before START the narration player is not open: nothing to replay.
+    music->finish();
+    d.OnTimerTick(RarezDialog::SecondTimer);
+    QCOMPARE(music->replays, 1);
+
+    d.OnStart();
+    FakeSoundBackend *narration = m_devices->made.value(1);
+    QVERIFY(narration);
+    narration->finish();
+    d.OnTimerTick(RarezDialog::SecondTimer);
+    QCOMPARE(narration->replays, 1);
+    QCOMPARE(music->replays, 1);
+
+    // Paused at its end: left alone.
+    d.OnNarrationCheck();
+    narration->finish();
+    d.OnTimerTick(RarezDialog::SecondTimer);
+    QCOMPARE(narration->replays, 1);
+    d.OnNarrationCheck();
+    d.OnTimerTick(RarezDialog::SecondTimer);
+    QCOMPARE(narration->replays, 2);
+}
+
+void TestRarezDialog::slidersSetBothVolumes()
+{
+    RarezDialog &d = dialog();
+    d.OnStart();
+    FakeSoundBackend *music = m_devices->made.value(0);
+    FakeSoundBackend *narration = m_devices->made.value(1);
+    QCOMPARE(music->volume, 500);
+    QCOMPARE(narration->volume, 500);
+    auto *musicSlider = qobject_cast<QSlider *>(d.control(RarezDialog::IdMusicSlider));
+    auto *narrationSlider = qobject_cast<QSlider *>(d.control(RarezDialog::IdNarrationSlider));
+    QCOMPARE(musicSlider->minimum(), 10);
+    QCOMPARE(musicSlider->maximum(), 100);
+    QCOMPARE(musicSlider->value(), 50);
+    musicSlider->setValue(80);
+    QCOMPARE(music->volume, 800);
+    QCOMPARE(narration->volume, 500);
+    narrationSlider->setValue(10);
+    QCOMPARE(narration->volume, 100);
+    QCOMPARE(music->volume, 800);
+    QVERIFY(d.timer(RarezDialog::HideBarTimer)->isActive());
+}
+
+void TestRarezDialog::checkBoxPausesResumesAndDisablesItsSlider()
+{
+    RarezDialog &d = dialog();
+    d.OnStart();
+    d.OnEnter();
+    FakeSoundBackend *narration = m_devices->made.value(1);
+    narration->lengthValue = 1000;
+    narration->positionValue = 321;
+    auto *check = qobject_cast<QCheckBox *>(d.control(RarezDialog::IdNarrationCheck));
+    QWidget *slider = d.control(RarezDialog::IdNarrationSlider);
+    QVERIFY(check->isChecked());
+
+    check->click();
+    QVERIFY(!check->isChecked());
+    QVERIFY(!narration->playing);
+    QVERIFY(!slider->isEnabled());
+    QVERIFY(d.control(RarezDialog::IdMusicSlider)->isEnabled());
+    QVERIFY(m_devices->made.value(0)->playing);
+
+    check->click();
+    QVERIFY(check->isChecked());
+    QVERIFY(narration->playing);
+    QVERIFY(slider->isEnabled());
+    QCOMPARE(narration->positionValue, 321);
+    QCOMPARE(narration->replays, 0);
+}
+
+void TestRarezDialog::scratchFolderStaysEmptyWhileRunning()
+{
+    RarezDialog &d = dialog();
+    QVERIFY(QFileInfo(tempPath()).isDir());
+    QCOMPARE(QDir(tempPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(m_devices->made.value(0)->data, resource(QStringLiteral(":/MUSIC/169")));
+
+    d.OnStart();
+    QCOMPARE(QDir(tempPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(m_devices->made.value(1)->data, resource(QStringLiteral(":/MUSIC/170")));
+
+    d.OnTimerTick(RarezDialog::PictureTimer);
+    const int picture = d.pictureWorker().state().drawingPicture;
+    QVERIFY(picture >= 0);
+    QCOMPARE(QDir(tempPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{QStringLiteral("%1.bmp").arg(198 + picture)});
+}
+
+void TestRarezDialog::endRemovesOnlyItsOwnFiles()
+{
+    RarezDialog &d = dialog();
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.OnStart();
+    d.OnTimerTick(RarezDialog::PictureTimer);
+    QVERIFY(writeFile(tempPath(QStringLiteral("update.zip")), "the updater's"));
+    QVERIFY(writeFile(tempPath(QStringLiteral("m.wma")), "left over"));
+
+    d.OnEnd();
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QVERIFY(!m_devices->made.value(0)->playing);
+    QVERIFY(!d.musicPlayer().isOpen());
+    QVERIFY(!d.narrationPlayer().isOpen());
+    QCOMPARE(QDir(tempPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{QStringLiteral("update.zip")});
+    QVERIFY(!d.timer(RarezDialog::SecondTimer)->isActive());
+
+    QFile::remove(tempPath(QStringLiteral("update.zip")));
+    d.CleanUp();
+    QVERIFY(!QFileInfo::exists(tempPath()));
+}
+
+void TestRarezDialog::escapeBeforeStartEndsTheProgram()
+{
+    RarezDialog &d = dialog();
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QVERIFY(!QFileInfo::exists(tempPath()));
+    // Only the music had been opened.
+    QCOMPARE(m_devices->made.size(), 1);
+}
+
+void TestRarezDialog::unwritableScratchFolderGoesOnWithoutSound()
+{
+    // A file where the scratch folder should be.
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("temp")), "not a folder"));
+    RarezDialog &d = dialog();
+    QVERIFY(m_devices->made.value(0)->data.isEmpty());
+    d.OnStart();
+    QVERIFY(m_devices->made.value(1)->data.isEmpty());
+    d.OnTimerTick(RarezDialog::PictureTimer);
+    d.OnTimerTick(RarezDialog::PictureTimer);
+    // A box for each picture that could not be written; nothing is shown.
+    QCOMPARE(m_prompter->messages().size(), 2);
+    QCOMPARE(m_prompter->titles().first(), QStringLiteral("CPicture Error"));
+    QCOMPARE(d.pictureWorker().state().drawingPicture, -1);
+    QVERIFY(d.timer(RarezDialog::PictureTimer)->isActive());
+    d.OnEnd();
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("temp"))), QByteArray("not a folder"));
+}
+
+void TestRarezDialog::windowMenuShowsTheAboutBox()
+{
+    RarezDialog &d = dialog();
+    QString shown;
+    m_prompter->answerExec([&shown](QDialog *box) {
+        auto *about = qobject_cast<QDialog *>(box);
+        const auto labels = about->findChildren<QLabel *>(QStringLiteral("aboutVersion"));
+        shown = labels.isEmpty() ? QString() : labels.first()->text();
+        return int(QDialog::Accepted);
+    });
+    d.OnWindowMenu(0x10);
+    QCOMPARE(m_prompter->execCount(), 1);
+    QCOMPARE(shown, AboutDialog::versionText);
+    d.OnWindowMenu(0xF060);
+    QCOMPARE(m_prompter->execCount(), 1);
+    QCOMPARE(d.DragIcon().isNull(), false);
+    QCOMPARE(RarezDialog::aboutMenuText, QStringLiteral("关于 Doder(&A)..."));
+}
+
+QTEST_MAIN(TestRarezDialog)
+#include "tst_rarezdialog.moc"

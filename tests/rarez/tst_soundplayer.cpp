@@ -1,0 +1,187 @@
+#include "DoderResources.h"
+#include "FakeSoundBackend.h"
+#include "MediaSoundBackend.h"
+#include "SoundPlayer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Seconds of a PCM WAV recording, from its header; 0 when it is none.
+double wavSeconds(const QByteArray &wav)
+{
+    if (!wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
+        return 0;
+    int at = 12;
+    quint32 byteRate = 0;
+    while (at + 8 <= wav.size()) {
+        const QByteArray id = wav.mid(at, 4);
+        const quint32 size = qFromLittleEndian<quint32>(wav.constData() + at + 4);
+        if (id == "fmt ")
+            byteRate = qFromLittleEndian<quint32>(wav.constData() + at + 16);
+        else if (id == "data")
+            return byteRate ? double(size) / byteRate : 0;
+        at += 8 + int(size);
+    }
+    return 0;
+}
+
+QByteArray resource(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSoundPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void volumeBeforeOpenIsOnlyRecorded();
+    void openPlaysTheBytesFromMemory();
+    void finishedOnlyAtTheEndOfAnOpenRecording();
+    void pauseAndResumeKeepThePosition();
+    void closeLetsGoOfTheDevice();
+    void unplayableRecordingNeverFinishes();
+    void recordingsAreWavesOfTheirLength();
+};
+
+void TestSoundPlayer::initTestCase()
+{
+    initDoderResources();
+}
+
+void TestSoundPlayer::volumeBeforeOpenIsOnlyRecorded()
+{
+    FakeSoundBackendFactory devices;
+    SoundPlayer player(nullptr);
+    QCOMPARE(player.volume(), 500);
+    player.SetVolume(300);
+    QCOMPARE(player.volume(), 300);
+    QVERIFY(!player.isOpen());
+    QVERIFY(devices.made.isEmpty());
+
+    player.Open(QStringLiteral("no such file"));
+    QCOMPARE(devices.made.size(), 1);
+    QCOMPARE(devices.made.first()->volume, 500);
+    QCOMPARE(player.volume(), 500);
+    player.SetVolume(700);
+    QCOMPARE(devices.made.first()->volume, 700);
+    player.Close();
+}
+
+void TestSoundPlayer::openPlaysTheBytesFromMemory()
+{
+    FakeSoundBackendFactory devices;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.wma"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("RIFF-recording");
+    file.close();
+
+    SoundPlayer player(nullptr);
+    player.Open(path);
+    // The file may go at once: the recording is in memory.
+    QVERIFY(QFile::remove(path));
+    FakeSoundBackend *device = devices.made.value(0);
+    QVERIFY(device);
+    QCOMPARE(device->data, QByteArray("RIFF-recording"));
+    QVERIFY(device->playing);
+    device->finish();
+    QVERIFY(player.IsFinished());
+    player.ReplayFromStart();
+    QCOMPARE(device->replays, 1);
+    QVERIFY(device->playing);
+    QVERIFY(!player.IsFinished());
+    player.Close();
+}
+
+void TestSoundPlayer::finishedOnlyAtTheEndOfAnOpenRecording()
+{
+    FakeSoundBackendFactory devices;
+    SoundPlayer player(nullptr);
+    QVERIFY(!player.IsFinished());
+    player.ReplayFromStart(); // nothing to replay, nothing happens
+
+    player.Open(QStringLiteral("missing"));
+    FakeSoundBackend *device = devices.made.value(0);
+    // Length 0: a recording that did not open is never finished.
+    QVERIFY(!player.IsFinished());
+    device->lengthValue = 1000;
+    device->positionValue = 999;
+    QVERIFY(!player.IsFinished());
+    device->positionValue = 1000;
+    QVERIFY(player.IsFinished());
+    // Switched off at its very end: it stays off.
+    player.Pause();
+    QVERIFY(!player.IsFinished());
+    player.Resume();
+    QVERIFY(player.IsFinished());
+    player.Close();
+    QVERIFY(!player.IsFinished());
+}
+
+void TestSoundPlayer::pauseAndResumeKeepThePosition()
+{
+    FakeSoundBackendFactory devices;
+    SoundPlayer player(nullptr);
+    player.Pause();
+    QVERIFY(player.isPaused());
+    player.Resume();
+    QVERIFY(!player.isPaused());
+
+    player.Open(QStringLiteral("missing"));
+    FakeSoundBackend *device = devices.made.value(0);
+    device->lengthValue = 1000;
+    device->positionValue = 400;
+    player.Pause();
+    QVERIFY(player.isPaused());
+    QVERIFY(!device->playing);
+    player.Resume();
+    QVERIFY(device->playing);
+    QCOMPARE(device->positionValue, 400);
+    QCOMPARE(device->replays, 0);
+    player.Close();
+}
+
+void TestSoundPlayer::closeLetsGoOfTheDevice()
+{
+    FakeSoundBackendFactory devices;
+    SoundPlayer player(nullptr);
+    player.Close(); // closing a player never opened is harmless
+    player.Open(QStringLiteral("missing"));
+    QVERIFY(player.isOpen());
+    player.Close();
+    QVERIFY(!player.isOpen());
+    QVERIFY(player.device() == nullptr);
+    player.SetVolume(200);
+    QCOMPARE(player.volume(), 200);
+}
+
+void TestSoundPlayer::unplayableRecordingNeverFinishes()
+{
+    MediaSoundBackend device;
+    device.open(QByteArray("this is no recording at all"));
+    device.setVolume(500);
+    // Whatever the media framework makes of it, it has no length.
+    QTest::qWait(0);
+    QCOMPARE(device.length(), qint64(0));
+    device.close();
+}
+
+void TestSoundPlayer::recordingsAreWavesOfTheirLength()
+{
+    const double music = wavSeconds(resource(QStringLiteral(":/MUSIC/169")));
+    const double narration = wavSeconds(resource(QStringLiteral(":/MUSIC/170")));
+    QVERIFY2(music >= 50 && music <= 70, qPrintable(QString::number(music)));
+    QVERIFY2(narration > 30, qPrintable(QString::number(narration)));
+}
+
+QTEST_MAIN(TestSoundPlayer)
+#include "tst_soundplayer.moc"
