@@ -1,0 +1,91 @@
+// screenshots-doder OUTDIR
+// Runs Doder's window the way the program does, in a throw-away program
+// folder, and saves OUTDIR/instruction.png (the instruction screen) and
+// OUTDIR/transition.png (a left-to-right wipe half done over the previous
+// picture, with the control bar shown and the clock running).
+#include "Clock.h"
+#include "PictureWorker.h"
+#include "RarezDialog.h"
+#include "TransitionEffect.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// Time stands still and pauses never end: every step is taken by hand.
+class StillClock : public Clock
+{
+public:
+    qint64 msecsSinceEpoch() const override { return m_now; }
+    void singleShot(int, QObject *, std::function<void()>) override {}
+
+    qint64 m_now = 0;
+};
+
+// The first second from `from` on that picks that effect kind.
+qint64 secondFor(int kind, qint64 from, int notPicture = -1)
+{
+    for (qint64 s = from;; ++s) {
+        const int r = PictureWorker::firstRandom(unsigned(s));
+        if (r % 10 + 1 == kind && r % 18 != notPicture)
+            return s;
+    }
+}
+
+bool save(QWidget &window, const QString &path)
+{
+    QCoreApplication::processEvents();
+    const bool ok = window.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(doder_pictures);
+    Q_INIT_RESOURCE(doder_sounds);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: screenshots-doder OUTDIR\n");
+        return 2;
+    }
+    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(out);
+    QTemporaryDir programDir;
+    QDir::setCurrent(programDir.path());
+    StillClock clock;
+    Clock::install(&clock);
+
+    RarezDialog dialog;
+    dialog.InitScreen();
+    dialog.show();
+    bool ok = save(dialog, out + QStringLiteral("/instruction.png"));
+
+    dialog.OnStart();
+    for (QTimer *timer : {dialog.timer(0), dialog.timer(1), dialog.timer(2)})
+        timer->stop();
+    PictureWorker &pictures = dialog.pictureWorker();
+    clock.m_now = secondFor(2, 1700000000) * 1000;
+    dialog.OnTimerTick(RarezDialog::PictureTimer);
+    while (pictures.isDrawing())
+        pictures.step();
+    clock.m_now = secondFor(5, clock.m_now / 1000 + 10, pictures.state().shownPicture) * 1000;
+    dialog.OnTimerTick(RarezDialog::PictureTimer);
+    while (pictures.state().effectStep < TransitionEffect::lastStep(5, 800, 600) / 2)
+        pictures.step();
+    for (int second = 0; second < 75; ++second)
+        dialog.OnTimerTick(RarezDialog::SecondTimer);
+    dialog.OnEnter();
+    ok = save(dialog, out + QStringLiteral("/transition.png")) && ok;
+
+    dialog.CleanUp();
+    Clock::install(nullptr);
+    return ok ? 0 : 1;
+}
