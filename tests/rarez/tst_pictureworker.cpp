@@ -40,6 +40,7 @@ private slots:
     void oneNumberPicksPictureAndEffect();
     void compositeEqualsRebuild_data();
     void compositeEqualsRebuild();
+    void stepsWaitTheirPause();
     void pictureDueMidEffectCompletesThePreviousOne();
     void unloadablePictureKeepsThePrevious();
     void picturesAreCentred_data();
@@ -159,28 +160,49 @@ void TestPictureWorker::compositeEqualsRebuild()
     }
 }
 
+void TestPictureWorker::stepsWaitTheirPause()
+{
+    ScriptedPrompter prompter;
+    // A wipe: 801 steps with 10 ms after each.
+    startAt(secondFor(5, 1700000000));
+    QCOMPARE(m_worker->state().effectStep, 0);
+    m_clock->advance(9);
+    QCOMPARE(m_worker->state().effectStep, 0);
+    m_clock->advance(1);
+    QCOMPARE(m_worker->state().effectStep, 1);
+    m_clock->advance(7990);
+    QCOMPARE(m_worker->state().effectStep, 800);
+    // The last step's pause is part of the effect too.
+    m_clock->advance(9);
+    QVERIFY(m_worker->isDrawing());
+    QCOMPARE(m_worker->state().shownPicture, -1);
+    m_clock->advance(1);
+    QVERIFY(!m_worker->isDrawing());
+    QCOMPARE(m_worker->state().shownPicture, m_worker->state().drawingPicture);
+    QCOMPARE(m_clock->pendingShots(), 0);
+}
+
 void TestPictureWorker::pictureDueMidEffectCompletesThePreviousOne()
 {
     ScriptedPrompter prompter;
-    const qint64 first = secondFor(5, 1700000000);
-    startAt(first);
-    for (int i = 0; i < 100; ++i)
-        m_worker->step();
+    startAt(secondFor(7, 1700000000));
+    m_clock->advance(500);
     const SlideshowState before = m_worker->state();
-    QCOMPARE(before.effectStep, 100);
+    QCOMPARE(before.effectStep, 50);
+    QCOMPARE(before.shownPicture, -1);
 
-    const qint64 second = secondFor(2, first + 10, before.drawingPicture);
-    startAt(second);
+    // Due again within the same second: the same picture over the whole
+    // of itself, the previous effect completed first.
+    m_worker->start();
     const SlideshowState after = m_worker->state();
     QCOMPARE(after.shownPicture, before.drawingPicture);
-    QCOMPARE(after.drawingPicture, PictureWorker::firstRandom(unsigned(second)) % 18);
-    QCOMPARE(after.effectKind, 2);
+    QCOMPARE(after.drawingPicture, before.drawingPicture);
+    QCOMPARE(after.effectKind, 7);
     QCOMPARE(after.effectStep, 0);
-    // Under the new picture's first step lies the whole previous picture.
-    const QImage previous = PictureWorker::loadPicture(before.drawingPicture);
-    QCOMPARE(m_worker->composite(),
-             PictureWorker::rebuild(after, previous, PictureWorker::loadPicture(after.drawingPicture)));
-    QCOMPARE(m_worker->composite().pixel(799, 1), previous.pixel(799, 1));
+    QCOMPARE(m_worker->composite(), PictureWorker::loadPicture(before.drawingPicture));
+    // Only the new effect's steps are still to come.
+    m_clock->advance(10);
+    QCOMPARE(m_worker->state().effectStep, 1);
 }
 
 void TestPictureWorker::unloadablePictureKeepsThePrevious()
