@@ -152,6 +152,9 @@ private slots:
     void shortFileStopsAndTheRetryResumesThere();
     void filesWithoutContentLengthPass();
     void missingFileIsANetworkError();
+    void unwritableFileFails_data();
+    void unwritableFileFails();
+    void listCharacterSplitOverTwoReadsIsDecodedWhole();
     void listNotFoundFailsTheCheck();
     void closingMidDownload_data();
     void closingMidDownload();
@@ -351,6 +354,66 @@ void TestUpdateRoad::missingFileIsANetworkError()
     QVERIFY(QFile::exists(road.folder.filePath(QStringLiteral("temp/a.txt"))));
     QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("temp/b.txt"))));
     QCOMPARE(window.currentState(), 0);
+}
+
+void TestUpdateRoad::unwritableFileFails_data()
+{
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("with Content-Length") << true;
+    QTest::newRow("without Content-Length") << false;
+}
+
+void TestUpdateRoad::unwritableFileFails()
+{
+    QFETCH(bool, announced);
+    Road road;
+    road.serve({{QStringLiteral("a/b.txt"), "some bytes", QStringLiteral("2")}});
+    if (!announced) {
+        CannedReply answer = CannedReply::ok("some bytes", "application/octet-stream");
+        answer.contentLength = -2;
+        road.server.setRoute(routeOf(QStringLiteral("a/b.txt")), answer);
+    }
+    // A file where the folder "a" should be: nothing can be written below it.
+    QVERIFY(QDir(road.folder.path()).mkpath(QStringLiteral("temp")));
+    QVERIFY(writeFile(road.folder.filePath(QStringLiteral("temp/a")), "in the way"));
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    prompter.answer(Prompter::yesText);
+    prompter.answer(Prompter::okText);
+    button(window, "btnUpdate")->click();
+    QTRY_COMPARE(prompter.messages().size(), 2);
+    QCOMPARE(prompter.messages().last().text, QStringLiteral("文件a/b.txt") + shortFileTail);
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
+}
+
+void TestUpdateRoad::listCharacterSplitOverTwoReadsIsDecodedWhole()
+{
+    Road road;
+    road.serve({{QStringLiteral("资料/说明.txt"), "notes", QStringLiteral("2")}});
+    // The list arrives in two parts, cut inside the two bytes of "资".
+    const QString text = QStringLiteral("2|资料/说明.txt|") + sha256("notes") + QChar(0x1E) + QStringLiteral("1|update.sh|")
+        + sha256(scriptBody);
+    const QByteArray bytes = gbk(text);
+    CannedReply held = CannedReply::ok(bytes, "text/plain; charset=gbk");
+    held.mode = CannedReply::Hold;
+    held.heldBytes = bytes.indexOf(gbk(QStringLiteral("资"))) + 1;
+    road.server.setRoute("/update/list", held);
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    button(window, "btnCheck")->click();
+    QTRY_COMPARE(road.server.heldCount(), 1);
+    road.server.releaseHeld();
+    QTRY_VERIFY(!window.isRequestOut());
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
+
+    prompter.answer(Prompter::yesText);
+    button(window, "btnUpdate")->click();
+    QCOMPARE(runUntilExit(), 0);
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/资料/说明.txt"))), QByteArray("notes"));
 }
 
 void TestUpdateRoad::listNotFoundFailsTheCheck()
