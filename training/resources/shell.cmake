@@ -46,7 +46,8 @@ foreach(qm ${QT_ZH_FILES})
     list(APPEND QT_QM_PATHS ${QT_TRANSLATIONS_DIR}/${qm}.qm)
 endforeach()
 string(APPEND qrc "</qresource>\n</RCC>\n")
-file(WRITE ${SHELL_QRC} "${qrc}")
+# Written only when it changes, so a configure run alone rebuilds nothing.
+file(CONFIGURE OUTPUT ${SHELL_QRC} CONTENT "${qrc}" @ONLY)
 
 set(SHELL_RCC ${CMAKE_CURRENT_BINARY_DIR}/qrc_shell.cpp)
 add_custom_command(
