@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine (installs only what is missing), builds the
 # programs and the tests, then starts the trainer or runs every test.
-#   tools/build.sh run    build and start Redudade
+#   tools/build.sh run    build, start the local web service and Redudade
 #   tools/build.sh test   build and run the test suite (CTest)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,10 +34,57 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 
 if [ "$mode" = run ]; then
-    # The updater's settings and local list for the local service on port
-    # 8765: one file of its update folder is new here.
-    sh tools/update-demo.sh build build/webservice/update http://127.0.0.1:8765/update/list
-    exec build/program/Redudade
+    # The trainer talks to the local stand-in of the web service on
+    # 127.0.0.1:8765; the site and the forum pages come from it too (the
+    # forum under the host name "localhost").
+    port=8765
+    program_dir=$(cd build/program && pwd -P)
+    build/tools/setconfig/setconfig build/program \
+        WEBSERVICE/Host=127.0.0.1 WEBSERVICE/Port=$port \
+        WEB/Host=127.0.0.1:$port WEB/ForumHost=localhost:$port
+    # The updater's settings and local list for the local service: one file
+    # of its update folder is new here.
+    sh tools/update-demo.sh build build/webservice/update http://127.0.0.1:$port/update/list
+
+    if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
+        echo "Port $port on 127.0.0.1 is taken: stop what listens there and run again." >&2
+        exit 1
+    fi
+    log=build/webservice.log
+    build/platform/webservice/webservice --data build/webservice --port $port >"$log" 2>&1 &
+    service=$!
+    for _ in $(seq 50); do
+        grep -q 'listening on' "$log" 2>/dev/null && break
+        kill -0 "$service" 2>/dev/null || break
+        sleep 0.2
+    done
+    if ! grep -q 'listening on' "$log" 2>/dev/null; then
+        echo "The local web service did not start:" >&2
+        cat "$log" >&2
+        kill "$service" 2>/dev/null || true
+        exit 1
+    fi
+    cat "$log"
+    trap 'kill "$service" 2>/dev/null || true' INT TERM EXIT
+
+    # The service lives while any process works in the program folder: the
+    # trainer, a restarted trainer, the updater and its update.sh. Once none
+    # has for 3 s, it stops.
+    (
+        idle=0
+        while kill -0 "$service" 2>/dev/null; do
+            busy=0
+            for cwd in /proc/[0-9]*/cwd; do
+                if [ "$(readlink "$cwd" 2>/dev/null)" = "$program_dir" ]; then busy=1; break; fi
+            done
+            if [ "$busy" = 1 ]; then idle=0; else idle=$((idle + 1)); fi
+            if [ "$idle" -ge 3 ]; then kill "$service" 2>/dev/null; break; fi
+            sleep 1
+        done
+    ) &
+    (cd build/program && ./Redudade) || true
+    wait "$service" 2>/dev/null || true
+    exit 0
 fi
 cd build
 exec ctest --output-on-failure --parallel "$(nproc)"

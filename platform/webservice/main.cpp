@@ -49,6 +49,7 @@ int main(int argc, char *argv[])
 
     if (!server.isReady())
         err << "webservice: the data folder is not usable, every call will fail: " << server.error() << '\n';
+    err.flush();
 
     // Ctrl-C and a plain kill end the event loop, so the data files are
     // never left half written.

@@ -1,0 +1,109 @@
+#include "TestFiles.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The two command-line tools of the run command: setconfig, and the
+// webservice program it points the trainer at.
+class TestSetConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newFileGetsDefaultsAndStaysPrivate();
+    void badPairsWriteNothing_data();
+    void badPairsWriteNothing();
+    void webserviceSeedsAndNamesTheTrialAccount();
+    void webserviceRefusesADataFolderNotItsOwn();
+
+private:
+    static int run(const QString &program, const QStringList &args, QByteArray *out = nullptr);
+};
+
+int TestSetConfig::run(const QString &program, const QStringList &args, QByteArray *out)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(20000))
+        return -1;
+    if (out)
+        *out = process.readAllStandardOutput() + process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void TestSetConfig::newFileGetsDefaultsAndStaysPrivate()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config.ini"));
+    QCOMPARE(run(QStringLiteral(SETCONFIG_PATH), {dir.path(), QStringLiteral("WEBSERVICE/Host=127.0.0.1"),
+                                                  QStringLiteral("WEBSERVICE/Port=8765"), QStringLiteral("WEB/Host=")}),
+             0);
+    QSettings settings(ini, QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("WEBSERVICE/Host")).toString(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(settings.value(QStringLiteral("WEBSERVICE/Port")).toString(), QStringLiteral("8765"));
+    QCOMPARE(settings.value(QStringLiteral("WEB/Host")).toString(), QString());
+    QVERIFY(!settings.value(QStringLiteral("DATABASE/Password")).toString().isEmpty());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                          | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(ini) & others, QFileDevice::Permissions());
+
+    QCOMPARE(run(QStringLiteral(SETCONFIG_PATH), {dir.path(), QStringLiteral("PROXY/Enable=0")}), 0);
+    QCOMPARE(QFile::permissions(ini) & others, QFileDevice::Permissions());
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("WEBSERVICE/Host")).toString(),
+             QStringLiteral("127.0.0.1"));
+}
+
+void TestSetConfig::badPairsWriteNothing_data()
+{
+    QTest::addColumn<QStringList>("pairs");
+    QTest::newRow("no section") << QStringList{QStringLiteral("Host=1")};
+    QTest::newRow("no equals") << QStringList{QStringLiteral("WEB/Host")};
+    QTest::newRow("one bad of two") << QStringList{QStringLiteral("WEB/Host=a"), QStringLiteral("=b")};
+    QTest::newRow("nothing") << QStringList{};
+}
+
+void TestSetConfig::badPairsWriteNothing()
+{
+    QFETCH(QStringList, pairs);
+    QTemporaryDir dir;
+    QCOMPARE(run(QStringLiteral(SETCONFIG_PATH), QStringList{dir.path()} + pairs), 2);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("config.ini"))));
+}
+
+void TestSetConfig::webserviceSeedsAndNamesTheTrialAccount()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("service"));
+    QProcess service;
+    service.setProcessChannelMode(QProcess::MergedChannels);
+    service.start(QStringLiteral(WEBSERVICE_PATH), {QStringLiteral("--data"), data, QStringLiteral("--port"), QStringLiteral("0")});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += service.readAll()).contains("trial account"), 20000);
+    QVERIFY2(out.contains("listening on http://127.0.0.1:"), out.constData());
+    QVERIFY(out.contains("trial account trial"));
+    QVERIFY(!out.contains("trial123"));
+    QVERIFY(QFile::exists(data + QStringLiteral("/accounts.json")));
+    QVERIFY(QFile::exists(data + QStringLiteral("/pages/feedback.html")));
+    service.terminate();
+    QVERIFY(service.waitForFinished(10000));
+    QCOMPARE(service.exitCode(), 0);
+}
+
+void TestSetConfig::webserviceRefusesADataFolderNotItsOwn()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("notes.txt")), "mine"));
+    QProcess service;
+    service.setProcessChannelMode(QProcess::MergedChannels);
+    service.start(QStringLiteral(WEBSERVICE_PATH), {QStringLiteral("--data"), dir.path(), QStringLiteral("--port"), QStringLiteral("0")});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += service.readAll()).contains("not usable"), 20000);
+    service.terminate();
+    QVERIFY(service.waitForFinished(10000));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
+}
+
+QTEST_GUILESS_MAIN(TestSetConfig)
+#include "tst_setconfig.moc"

@@ -1,0 +1,55 @@
+// Writes keys of a program folder's "config.ini" through the programs' own
+// settings code, so a new file gets every default and stays owner-only:
+//   setconfig DIR KEY=VALUE...
+// e.g. setconfig build/program WEBSERVICE/Host=127.0.0.1 WEBSERVICE/Port=8765
+
+#include "ProgramConfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() < 2) {
+        err << "usage: setconfig DIR KEY=VALUE...\n";
+        return 2;
+    }
+    const QString dir = args.first();
+    if (!QFileInfo(dir).isDir()) {
+        err << "setconfig: " << dir << " is not a folder\n";
+        return 2;
+    }
+
+    QList<QPair<QString, QString>> pairs;
+    for (const QString &arg : args.mid(1)) {
+        const int equals = arg.indexOf(QLatin1Char('='));
+        const QString key = arg.left(equals).trimmed();
+        // "SECTION/Name": a key without its section would land in [General],
+        // where no program looks.
+        if (equals <= 0 || key.count(QLatin1Char('/')) != 1 || key.startsWith(QLatin1Char('/'))
+            || key.endsWith(QLatin1Char('/'))) {
+            err << "setconfig: not a SECTION/Name=VALUE pair: " << arg << '\n';
+            return 2;
+        }
+        pairs.append({key, arg.mid(equals + 1)});
+    }
+
+    if (!ProgramConfig::load(dir)) {
+        err << "setconfig: cannot write " << QDir(dir).filePath(QString::fromLatin1(ProgramConfig::fileName)) << '\n';
+        return 1;
+    }
+    for (const auto &pair : pairs)
+        ProgramConfig::setValue(pair.first, pair.second);
+    for (const auto &pair : pairs) {
+        if (ProgramConfig::value(pair.first).toString() != pair.second) {
+            err << "setconfig: " << pair.first << " was not stored\n";
+            return 1;
+        }
+    }
+    return 0;
+}
