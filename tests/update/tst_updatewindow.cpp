@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -110,6 +111,10 @@ void TestUpdateWindow::formHasTheDesignedLayout()
     QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!window.windowIcon().isNull());
+    // Qt's own dialog texts in Chinese, as the program entry installs them.
+    QTranslator qtTranslator;
+    QVERIFY(qtTranslator.load(QStringLiteral(":/qm/qt_zh_CN")));
+    QCOMPARE(qtTranslator.translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
     QVERIFY(!window.statusBar()->isVisible());
 
     QCOMPARE(tipOf(window), QStringLiteral("检查更新需要联网，请确保电脑已经联网！"));
