@@ -129,11 +129,6 @@ bool MainWindow::isRequestOut() const
     return reply != nullptr;
 }
 
-void MainWindow::setStopGracePeriod(int milliseconds)
-{
-    stopGracePeriod = milliseconds;
-}
-
 void MainWindow::readUpdateIni()
 {
     const UpdateSettings settings = UpdateIni::read(iniFile, scrambler);
@@ -232,9 +227,7 @@ void MainWindow::confirmUpdate()
         return;
     // Blocks the window until the trainer is gone; whatever the outcome, the
     // download goes on.
-    TrainerStopper stopper(QDir::currentPath());
-    stopper.setGracePeriod(stopGracePeriod);
-    stopper.stop(processName);
+    TrainerStopper(QDir::currentPath()).stop(processName);
     downloadNext();
 }
 

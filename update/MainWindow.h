@@ -33,9 +33,6 @@ public:
     // Whether a request is still out (it may outlive a closed window).
     bool isRequestOut() const;
 
-    // How long the trainer gets to end after SIGTERM before SIGKILL.
-    void setStopGracePeriod(int milliseconds);
-
 public slots:
     void checkUpdate();
     void httpFinished();
@@ -85,7 +82,6 @@ private:
     std::unique_ptr<QTextDecoder> listDecoder;
     QString scriptHash;
     qint64 bytesReceived = 0;
-    int stopGracePeriod = 5000;
     // Set once the program is to end (hand-over, automatic mode) or the
     // window has closed: nothing may happen after that.
     bool finished = false;
