@@ -60,7 +60,8 @@ void PictureWorker::start()
             drawNextStep();
         finish();
     }
-    const unsigned int seconds = unsigned(Clock::current()->msecsSinceEpoch() / 1000);
+    const qint64 now = Clock::current()->msecsSinceEpoch();
+    const unsigned int seconds = unsigned(now / 1000);
     const int r = firstRandom(seconds);
     const int picture = r % pictureCount;
     const QImage image = loadPicture(picture, m_window);
@@ -79,6 +80,7 @@ void PictureWorker::start()
     m_state.effectKind = r % TransitionEffect::kindCount + 1;
     m_state.effectStep = -1;
     m_running = true;
+    m_effectStart = now;
     m_window->update(QRect(origin(), m_composite.size()));
     drawNextStep();
     scheduleNext();
@@ -121,8 +123,15 @@ void PictureWorker::drawNextStep()
 
 void PictureWorker::scheduleNext()
 {
+    // Each step is due a whole number of pauses after the effect began, so
+    // the time the drawing and a late timer take is made up by the next
+    // pause instead of adding up over hundreds of steps. A step is never
+    // more than one pause away, whatever the wall clock does.
+    const int pause = TransitionEffect::pauseMs(m_state.effectKind);
+    const qint64 due = m_effectStart + qint64(m_state.effectStep + 1) * pause;
+    const qint64 wait = qBound<qint64>(0, due - Clock::current()->msecsSinceEpoch(), pause);
     const quint64 generation = ++m_generation;
-    Clock::current()->singleShot(TransitionEffect::pauseMs(m_state.effectKind), this, [this, generation] {
+    Clock::current()->singleShot(int(wait), this, [this, generation] {
         if (generation == m_generation)
             step();
     });

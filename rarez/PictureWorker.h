@@ -79,6 +79,7 @@ private:
     QImage m_drawingImage;
     QImage m_composite;
     bool m_running = false;
+    qint64 m_effectStart = 0;
     // Tells a pending step apart from one of an effect that was completed
     // or stopped since it was scheduled.
     quint64 m_generation = 0;

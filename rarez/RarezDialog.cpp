@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -79,6 +80,7 @@ const QList<int> RarezDialog::exerciseControls = {IdEnd,        IdNarrationGroup
 RarezDialog::RarezDialog(QWidget *parent, const QSize &screenSize)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_icon(QStringLiteral(":/ICON/128"))
+    , m_blackBrush(Qt::black)
     , m_musicPlayer(this)
     , m_narrationPlayer(this)
     , m_screenSize(screenSize)
@@ -89,6 +91,7 @@ RarezDialog::RarezDialog(QWidget *parent, const QSize &screenSize)
         m_screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
     }
     setObjectName(QStringLiteral("rarezDialog"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     QFont font(templateFamily);
     font.setPointSize(9);
@@ -270,7 +273,8 @@ void RarezDialog::OnControlColours(QWidget *control)
         control->setFont(font);
     }
     control->setPalette(colours(text));
-    control->setAutoFillBackground(control == this || id == IdInstruction);
+    // The window paints its own black background.
+    control->setAutoFillBackground(id == IdInstruction);
 }
 
 void RarezDialog::OnTimerTick(int id)
@@ -527,9 +531,17 @@ void RarezDialog::reject()
     OnEscape();
 }
 
-void RarezDialog::paintEvent(QPaintEvent *)
+void RarezDialog::paintEvent(QPaintEvent *event)
 {
+    // The window paints all of itself: black around the picture area, the
+    // area in one copy.
     QPainter painter(this);
+    QRegion black = event->region();
+    const QImage &area = m_pictureWorker->composite();
+    if (m_pictureWorker->state().drawingPicture != -1 && !area.isNull())
+        black -= QRect(m_pictureWorker->origin(), area.size());
+    for (const QRect &rect : black)
+        painter.fillRect(rect, m_blackBrush);
     m_pictureWorker->paint(painter);
 }
 
