@@ -19,6 +19,7 @@ const QStringList categories{QStringLiteral("测试类"), QStringLiteral("阅读
 static void initSeedResource()
 {
     Q_INIT_RESOURCE(seed);
+    Q_INIT_RESOURCE(seedpictures);
 }
 
 bool writePrivateFile(const QString &path, const QByteArray &content)

@@ -10,6 +10,7 @@
 
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTextCodec>
@@ -193,6 +194,17 @@ void TestWebServiceProgram::seedServesTheTrialAccount()
     QCOMPARE(TextScrambler().decodeWithKey(answer.field(QStringLiteral("Table"), QStringLiteral("UserPwd"))),
              QStringLiteral("trial123"));
     QCOMPARE(answer.field(QStringLiteral("Table"), QStringLiteral("NeedDownArticle")), QStringLiteral("1"));
+
+    const Answer list = call(QStringLiteral("GetWsktImagesListToXml"), trial());
+    const QStringList names = TextScrambler()
+                                  .decodeWithKey(list.data.documentElement().firstChildElement(QStringLiteral("imageList")).text())
+                                  .split(QLatin1Char('|'));
+    QCOMPARE(names.size(), 24);
+    for (const QString &name : names)
+        QVERIFY2(QRegularExpression(QStringLiteral("^A\\d{10}\\.jpg$")).match(name).hasMatch(), qPrintable(name));
+    const HttpAnswer picture = get(m_service->origin() + QStringLiteral("/Webservice/wsktImages/") + names.first());
+    QVERIFY(picture.body.startsWith("\xFF\xD8"));
+    QCOMPARE(QImage::fromData(picture.body).size(), QSize(800, 600));
 
     // Nobody but the owner may read the accounts.
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
