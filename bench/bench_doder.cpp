@@ -46,14 +46,6 @@ private:
     qint64 m_setAt = 0;
 };
 
-qint64 secondFor(int kind, qint64 from)
-{
-    for (qint64 s = from;; ++s) {
-        if (PictureWorker::firstRandom(unsigned(s)) % 10 + 1 == kind)
-            return s;
-    }
-}
-
 struct Spread
 {
     double median;
@@ -107,7 +99,7 @@ int main(int argc, char *argv[])
     PictureWorker &pictures = dialog.pictureWorker();
     double worst = 0;
     for (int kind = 1; kind <= TransitionEffect::kindCount; ++kind) {
-        clock.seed(secondFor(kind, clock.seedSeconds() + 1));
+        clock.seed(PictureWorker::secondPicking(kind, clock.seedSeconds() + 1));
         QElapsedTimer took;
         took.start();
         pictures.start();
@@ -125,7 +117,7 @@ int main(int argc, char *argv[])
     std::printf("\n%-18s %10s %10s %10s %10s %12s\n", "repaint at last", "median ms", "p99 ms", "cpu med", "cpu p99",
                 "rebuild p99");
     for (int kind : {3, 5}) {
-        clock.seed(secondFor(kind, clock.seedSeconds() + 1));
+        clock.seed(PictureWorker::secondPicking(kind, clock.seedSeconds() + 1));
         pictures.start();
         while (pictures.state().effectStep < TransitionEffect::lastStep(kind, 800, 600))
             pictures.step();

@@ -23,6 +23,15 @@ int PictureWorker::firstRandom(unsigned int seed)
     return int((next >> 16) & 0x7FFF);
 }
 
+qint64 PictureWorker::secondPicking(int kind, qint64 from, int notPicture)
+{
+    for (qint64 second = from;; ++second) {
+        const int r = firstRandom(unsigned(second));
+        if (r % TransitionEffect::kindCount + 1 == kind && r % pictureCount != notPicture)
+            return second;
+    }
+}
+
 QImage PictureWorker::loadPicture(int index, QWidget *owner)
 {
     const QString path = PreparePicture(firstPictureId + index, owner);

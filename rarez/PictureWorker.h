@@ -61,6 +61,9 @@ public:
     // The first number of the runtime's generator (0 to 32767) after
     // seeding it with seed: it picks both the picture and the effect.
     static int firstRandom(unsigned int seed);
+    // The first second from `from` on whose number picks that effect kind,
+    // and not picture notPicture: for showing a chosen effect.
+    static qint64 secondPicking(int kind, qint64 from, int notPicture = -1);
     // Picture index (0 to 17) as a bitmap, made from its resource first
     // when its file is missing; null when it cannot be loaded.
     static QImage loadPicture(int index, QWidget *owner = nullptr);

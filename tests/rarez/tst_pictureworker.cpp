@@ -13,21 +13,6 @@
 
 #include <memory>
 
-namespace {
-
-// The first second from `from` on whose random number picks that effect
-// kind (and, when asked, not that picture).
-qint64 secondFor(int kind, qint64 from, int notPicture = -1)
-{
-    for (qint64 s = from;; ++s) {
-        const int r = PictureWorker::firstRandom(unsigned(s));
-        if (r % 10 + 1 == kind && r % 18 != notPicture)
-            return s;
-    }
-}
-
-} // namespace
-
 class TestPictureWorker : public QObject
 {
     Q_OBJECT
@@ -133,12 +118,12 @@ void TestPictureWorker::compositeEqualsRebuild()
     QFETCH(int, step);
     ScriptedPrompter prompter;
     // A first picture in full, then the one under test over it.
-    const qint64 first = secondFor(1, 1700000000);
+    const qint64 first = PictureWorker::secondPicking(1, 1700000000);
     startAt(first);
     while (m_worker->isDrawing())
         m_worker->step();
     const int shown = m_worker->state().shownPicture;
-    startAt(secondFor(kind, first + 10, shown));
+    startAt(PictureWorker::secondPicking(kind, first + 10, shown));
     while (m_worker->state().effectStep < step)
         m_worker->step();
 
@@ -164,7 +149,7 @@ void TestPictureWorker::stepsWaitTheirPause()
 {
     ScriptedPrompter prompter;
     // A wipe: 801 steps with 10 ms after each.
-    startAt(secondFor(5, 1700000000));
+    startAt(PictureWorker::secondPicking(5, 1700000000));
     QCOMPARE(m_worker->state().effectStep, 0);
     m_clock->advance(9);
     QCOMPARE(m_worker->state().effectStep, 0);
@@ -185,7 +170,7 @@ void TestPictureWorker::stepsWaitTheirPause()
 void TestPictureWorker::pictureDueMidEffectCompletesThePreviousOne()
 {
     ScriptedPrompter prompter;
-    startAt(secondFor(7, 1700000000));
+    startAt(PictureWorker::secondPicking(7, 1700000000));
     m_clock->advance(500);
     const SlideshowState before = m_worker->state();
     QCOMPARE(before.effectStep, 50);
@@ -208,14 +193,14 @@ void TestPictureWorker::pictureDueMidEffectCompletesThePreviousOne()
 void TestPictureWorker::unloadablePictureKeepsThePrevious()
 {
     ScriptedPrompter prompter;
-    const qint64 first = secondFor(3, 1700000000);
+    const qint64 first = PictureWorker::secondPicking(3, 1700000000);
     startAt(first);
     while (m_worker->isDrawing())
         m_worker->step();
     const SlideshowState before = m_worker->state();
     const QImage shown = m_worker->composite();
 
-    const qint64 second = secondFor(4, first + 10, before.shownPicture);
+    const qint64 second = PictureWorker::secondPicking(4, first + 10, before.shownPicture);
     const int next = PictureWorker::firstRandom(unsigned(second)) % 18;
     QVERIFY(writeFile(tempFilePath(QStringLiteral("%1.bmp").arg(198 + next)), "not a bitmap"));
     startAt(second);

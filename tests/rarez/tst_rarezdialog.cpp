@@ -16,16 +16,6 @@
 
 #include <memory>
 
-namespace {
-
-QByteArray resource(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 class TestRarezDialog : public QObject
 {
     Q_OBJECT
@@ -417,11 +407,11 @@ void TestRarezDialog::scratchFolderStaysEmptyWhileRunning()
     RarezDialog &d = dialog();
     QVERIFY(QFileInfo(tempPath()).isDir());
     QCOMPARE(QDir(tempPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-    QCOMPARE(m_devices->made.value(0)->data, resource(QStringLiteral(":/MUSIC/169")));
+    QCOMPARE(m_devices->made.value(0)->data, readFile(QStringLiteral(":/MUSIC/169")));
 
     d.OnStart();
     QCOMPARE(QDir(tempPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-    QCOMPARE(m_devices->made.value(1)->data, resource(QStringLiteral(":/MUSIC/170")));
+    QCOMPARE(m_devices->made.value(1)->data, readFile(QStringLiteral(":/MUSIC/170")));
 
     d.OnTimerTick(RarezDialog::PictureTimer);
     const int picture = d.pictureWorker().state().drawingPicture;

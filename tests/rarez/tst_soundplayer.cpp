@@ -2,6 +2,7 @@
 #include "FakeSoundBackend.h"
 #include "MediaSoundBackend.h"
 #include "SoundPlayer.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,11 +29,6 @@ double wavSeconds(const QByteArray &wav)
     return 0;
 }
 
-QByteArray resource(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -170,15 +166,16 @@ void TestSoundPlayer::unplayableRecordingNeverFinishes()
     device.open(QByteArray("this is no recording at all"));
     device.setVolume(500);
     // Whatever the media framework makes of it, it has no length.
-    QTest::qWait(0);
+    QCoreApplication::processEvents();
     QCOMPARE(device.length(), qint64(0));
+    QCOMPARE(device.position(), qint64(0));
     device.close();
 }
 
 void TestSoundPlayer::recordingsAreWavesOfTheirLength()
 {
-    const double music = wavSeconds(resource(QStringLiteral(":/MUSIC/169")));
-    const double narration = wavSeconds(resource(QStringLiteral(":/MUSIC/170")));
+    const double music = wavSeconds(readFile(QStringLiteral(":/MUSIC/169")));
+    const double narration = wavSeconds(readFile(QStringLiteral(":/MUSIC/170")));
     QVERIFY2(music >= 50 && music <= 70, qPrintable(QString::number(music)));
     QVERIFY2(narration > 30, qPrintable(QString::number(narration)));
 }

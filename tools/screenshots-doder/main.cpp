@@ -27,16 +27,6 @@ public:
     qint64 m_now = 0;
 };
 
-// The first second from `from` on that picks that effect kind.
-qint64 secondFor(int kind, qint64 from, int notPicture = -1)
-{
-    for (qint64 s = from;; ++s) {
-        const int r = PictureWorker::firstRandom(unsigned(s));
-        if (r % 10 + 1 == kind && r % 18 != notPicture)
-            return s;
-    }
-}
-
 bool save(QWidget &window, const QString &path)
 {
     QCoreApplication::processEvents();
@@ -72,11 +62,11 @@ int main(int argc, char *argv[])
     for (QTimer *timer : {dialog.timer(0), dialog.timer(1), dialog.timer(2)})
         timer->stop();
     PictureWorker &pictures = dialog.pictureWorker();
-    clock.m_now = secondFor(2, 1700000000) * 1000;
+    clock.m_now = PictureWorker::secondPicking(2, 1700000000) * 1000;
     dialog.OnTimerTick(RarezDialog::PictureTimer);
     while (pictures.isDrawing())
         pictures.step();
-    clock.m_now = secondFor(5, clock.m_now / 1000 + 10, pictures.state().shownPicture) * 1000;
+    clock.m_now = PictureWorker::secondPicking(5, clock.m_now / 1000 + 10, pictures.state().shownPicture) * 1000;
     dialog.OnTimerTick(RarezDialog::PictureTimer);
     while (pictures.state().effectStep < TransitionEffect::lastStep(5, 800, 600) / 2)
         pictures.step();
