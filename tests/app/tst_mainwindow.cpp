@@ -4,13 +4,11 @@
 #include "QuitProbe.h"
 #include "MainWindow.h"
 #include "ScriptedMusicBackend.h"
-#include "ScriptedPrompter.h"
-#include "SpeedLevels.h"
-#include "TempProgramFolder.h"
 #include "TestFiles.h"
 #include "TitleWidget.h"
 #include "ToolButton.h"
 #include "TrainingFixture.h"
+#include "WindowTest.h"
 #include "User.h"
 #include "UserService.h"
 
@@ -21,7 +19,6 @@
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
 #include <QPointer>
-#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -60,12 +57,17 @@ int storedMusicIndex(int userId)
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public WindowTest
 {
     Q_OBJECT
 
+public:
+    TestMainWindow()
+        : WindowTest(TrainingData)
+    {
+    }
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -89,29 +91,14 @@ private:
     QString writeTrack(const QString &name);
     void fillPlaylist(const QStringList &paths);
 
-    QTranslator m_translator;
-    std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<TrainingFixture> m_fixture;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
     QPointer<MainWindow> m_window;
 };
 
-void TestMainWindow::initTestCase()
-{
-    ScriptedMusicBackend::install();
-    QVERIFY(m_translator.load(QStringLiteral(":/qm/Training_zh")));
-    QCoreApplication::installTranslator(&m_translator);
-    initSpeedLevels();
-}
-
 void TestMainWindow::init()
 {
-    m_folder = std::make_unique<TempProgramFolder>();
-    QVERIFY(m_folder->openDatabase());
-    m_fixture = std::make_unique<TrainingFixture>();
-    QVERIFY(m_fixture->build());
-    m_prompter = std::make_unique<ScriptedPrompter>();
-    ScriptedMusicBackend::reset();
+    WindowTest::init();
+    if (QTest::currentTestFailed())
+        return;
     m_window = new MainWindow;
     AppConst::mainWindow = m_window;
     // Let the pages build their contents.
@@ -121,10 +108,7 @@ void TestMainWindow::init()
 void TestMainWindow::cleanup()
 {
     delete m_window;
-    AppConst::mainWindow = nullptr;
-    m_prompter.reset();
-    m_fixture.reset();
-    m_folder.reset();
+    WindowTest::cleanup();
 }
 
 QString TestMainWindow::writeTrack(const QString &name)

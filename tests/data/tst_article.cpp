@@ -1,7 +1,7 @@
 #include "Article.h"
 #include "ArticleDao.h"
+#include "DataTest.h"
 #include "DbConn.h"
-#include "TempProgramFolder.h"
 #include "TextScrambler.h"
 #include "User.h"
 
@@ -65,14 +65,11 @@ struct UserRef
 
 } // namespace
 
-class TestArticle : public QObject
+class TestArticle : public DataTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void newRecord();
     void storedFormAndReadBack();
     void deleteByOriginalIds_data();
@@ -88,21 +85,7 @@ private slots:
     void recordWithoutContentKeepsStoredText();
     void categoryWithBlanksFindsNothing();
     void closedDatabaseGivesEmptyResults();
-
-private:
-    std::unique_ptr<TempProgramFolder> m_folder;
 };
-
-void TestArticle::init()
-{
-    m_folder = std::make_unique<TempProgramFolder>();
-    QVERIFY(m_folder->openDatabase());
-}
-
-void TestArticle::cleanup()
-{
-    m_folder.reset();
-}
 
 void TestArticle::newRecord()
 {

@@ -1,12 +1,11 @@
 #include "Article.h"
 #include "ArticleService.h"
+#include "DataTest.h"
 #include "DbConn.h"
 #include "Question.h"
 #include "RandomSource.h"
-#include "TempProgramFolder.h"
 #include "TextScrambler.h"
 #include "ThreadConnection.h"
-#include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
 
@@ -111,12 +110,17 @@ struct Package
 
 } // namespace
 
-class TestArticleService : public QObject
+class TestArticleService : public DataTest
 {
     Q_OBJECT
 
+public:
+    TestArticleService()
+        : DataTest(TrainingData)
+    {
+    }
+
 private slots:
-    void init();
     void cleanup();
 
     void addArticleAndQuestionStatus();
@@ -137,25 +141,12 @@ private slots:
     void failureHalfwayStoresNothing();
     void addUserFailureStoresNoHalfUser();
     void workerLoadsWhileGuiThreadWrites();
-
-private:
-    std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<TrainingFixture> m_fixture;
 };
-
-void TestArticleService::init()
-{
-    m_folder = std::make_unique<TempProgramFolder>();
-    QVERIFY(m_folder->openDatabase());
-    m_fixture = std::make_unique<TrainingFixture>();
-    QVERIFY(m_fixture->build());
-}
 
 void TestArticleService::cleanup()
 {
     RandomSource::release();
-    m_fixture.reset();
-    m_folder.reset();
+    DataTest::cleanup();
 }
 
 void TestArticleService::addArticleAndQuestionStatus()

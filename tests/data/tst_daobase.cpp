@@ -1,6 +1,6 @@
 #include "DaoBase.h"
+#include "DataTest.h"
 #include "DbConn.h"
-#include "TempProgramFolder.h"
 #include "ThreadConnection.h"
 
 #include <QMutex>
@@ -151,14 +151,11 @@ protected:
     const QMetaObject *entityMetaObject() override { return &Text::staticMetaObject; }
 };
 
-class TestDaoBase : public QObject
+class TestDaoBase : public DataTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void updateStatementAndBindings();
     void insertStatementFollowsDeclarationOrder();
     void insertReturnsNewIdAndRoundTrips();
@@ -176,21 +173,7 @@ private slots:
     void errorListIsClearedOnlyByBegin();
     void statementsFailCleanlyWithoutDatabase();
     void lastErrorIsThatOfTheLastStatement();
-
-private:
-    std::unique_ptr<TempProgramFolder> m_folder;
 };
-
-void TestDaoBase::init()
-{
-    m_folder = std::make_unique<TempProgramFolder>();
-    QVERIFY(m_folder->openDatabase());
-}
-
-void TestDaoBase::cleanup()
-{
-    m_folder.reset();
-}
 
 void TestDaoBase::updateStatementAndBindings()
 {

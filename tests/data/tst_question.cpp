@@ -1,8 +1,8 @@
 #include "Article.h"
+#include "DataTest.h"
 #include "DbConn.h"
 #include "Question.h"
 #include "QuestionDao.h"
-#include "TempProgramFolder.h"
 #include "TextScrambler.h"
 
 #include <QSqlQuery>
@@ -37,35 +37,18 @@ struct ArticleRef
     Article article;
 };
 
-class TestQuestion : public QObject
+class TestQuestion : public DataTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void newRecordHasEmptyTexts();
     void columnMapFollowsTheTable();
     void storedEncodedAndReadBack();
     void findByArticleIdMatchesOnlyThatArticle();
     void deleteByArticleIdLeavesOthers();
     void missingRowsGiveNullOrEmpty();
-
-private:
-    std::unique_ptr<TempProgramFolder> m_folder;
 };
-
-void TestQuestion::init()
-{
-    m_folder = std::make_unique<TempProgramFolder>();
-    QVERIFY(m_folder->openDatabase());
-}
-
-void TestQuestion::cleanup()
-{
-    m_folder.reset();
-}
 
 void TestQuestion::newRecordHasEmptyTexts()
 {

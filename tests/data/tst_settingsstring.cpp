@@ -1,4 +1,4 @@
-#include "TempProgramFolder.h"
+#include "DataTest.h"
 #include "TextScrambler.h"
 #include "User.h"
 #include "UserService.h"
@@ -45,14 +45,11 @@ QStringList state(const User &user)
 
 } // namespace
 
-class TestSettingsString : public QObject
+class TestSettingsString : public DataTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void write_data();
     void write();
     void roundTrip();
@@ -60,21 +57,7 @@ private slots:
     void read();
     void blankTextChangesAndStoresNothing();
     void nullUserIsRefused();
-
-private:
-    std::unique_ptr<TempProgramFolder> m_folder;
 };
-
-void TestSettingsString::init()
-{
-    m_folder = std::make_unique<TempProgramFolder>();
-    QVERIFY(m_folder->openDatabase());
-}
-
-void TestSettingsString::cleanup()
-{
-    m_folder.reset();
-}
 
 void TestSettingsString::write_data()
 {

@@ -1,5 +1,5 @@
+#include "DataTest.h"
 #include "DbConn.h"
-#include "TempProgramFolder.h"
 #include "TextScrambler.h"
 #include "TrainHistory.h"
 #include "TrainHistoryDao.h"
@@ -32,14 +32,11 @@ QList<int> idsOf(const QList<TrainHistory *> &records)
 
 } // namespace
 
-class TestTrainHistory : public QObject
+class TestTrainHistory : public DataTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void newRecordIsEmpty();
     void columnMapIsFreshAndEncoded();
     void storedEncodedAndReadBack();
@@ -47,21 +44,7 @@ private slots:
     void deleteByUserLeavesOtherUsers();
     void findByIdOfMissingRowIsNull();
     void failedStatementsGiveEmptyResults();
-
-private:
-    std::unique_ptr<TempProgramFolder> m_folder;
 };
-
-void TestTrainHistory::init()
-{
-    m_folder = std::make_unique<TempProgramFolder>();
-    QVERIFY(m_folder->openDatabase());
-}
-
-void TestTrainHistory::cleanup()
-{
-    m_folder.reset();
-}
 
 void TestTrainHistory::newRecordIsEmpty()
 {

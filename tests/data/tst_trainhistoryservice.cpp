@@ -1,9 +1,8 @@
 #include "CurrentUser.h"
+#include "DataTest.h"
 #include "DbConn.h"
-#include "TempProgramFolder.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
-#include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
 
@@ -32,14 +31,17 @@ QString storedBestScore(int uid)
 
 } // namespace
 
-class TestTrainHistoryService : public QObject
+class TestTrainHistoryService : public DataTest
 {
     Q_OBJECT
 
-private slots:
-    void init();
-    void cleanup();
+public:
+    TestTrainHistoryService()
+        : DataTest(TrainingData)
+    {
+    }
 
+private slots:
     void addTrainHistory();
     void addTrainHistoryFailure();
     void historiesNewestFirstPerUserAndCourse();
@@ -55,25 +57,7 @@ private slots:
     void bestScoreStoredHigherSavesNothing();
     void bestScoreIgnoresOtherScoreForms();
     void deleteUserHistoriesOnlyCurrentUser();
-
-private:
-    std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<TrainingFixture> m_fixture;
 };
-
-void TestTrainHistoryService::init()
-{
-    m_folder = std::make_unique<TempProgramFolder>();
-    QVERIFY(m_folder->openDatabase());
-    m_fixture = std::make_unique<TrainingFixture>();
-    QVERIFY(m_fixture->build());
-}
-
-void TestTrainHistoryService::cleanup()
-{
-    m_fixture.reset();
-    m_folder.reset();
-}
 
 void TestTrainHistoryService::addTrainHistory()
 {

@@ -1,5 +1,5 @@
+#include "DataTest.h"
 #include "DbConn.h"
-#include "TempProgramFolder.h"
 #include "TextScrambler.h"
 #include "TrainCatalogue.h"
 #include "TrainItem.h"
@@ -44,14 +44,11 @@ QStringList names(const QList<TrainItem *> &items)
 
 } // namespace
 
-class TestTrainItem : public QObject
+class TestTrainItem : public DataTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void defaultRecordAndColumns();
     void rebuildGivesSameIdsEveryTime();
     void kindsAndLevelTestLookups();
@@ -61,21 +58,7 @@ private slots:
     void unknownNamesAndLeaves();
     void valuesAreStoredEncoded();
     void failedRebuildKeepsPreviousCatalogue();
-
-private:
-    std::unique_ptr<TempProgramFolder> m_folder;
 };
-
-void TestTrainItem::init()
-{
-    m_folder = std::make_unique<TempProgramFolder>();
-    QVERIFY(m_folder->openDatabase());
-}
-
-void TestTrainItem::cleanup()
-{
-    m_folder.reset();
-}
 
 void TestTrainItem::defaultRecordAndColumns()
 {

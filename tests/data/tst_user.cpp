@@ -1,6 +1,6 @@
 #include "CurrentUser.h"
+#include "DataTest.h"
 #include "DbConn.h"
-#include "TempProgramFolder.h"
 #include "TextScrambler.h"
 #include "User.h"
 #include "UserDao.h"
@@ -48,14 +48,11 @@ QList<int> markedIds(const char *property)
 
 } // namespace
 
-class TestUser : public QObject
+class TestUser : public DataTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void defaultRecord();
     void currentUserStartsAsDefaultRecord();
     void fieldConfigsAreFreshEachCall();
@@ -71,21 +68,7 @@ private slots:
     void markIsAllOrNothing();
     void nullOrUnstoredMarkClearsEveryRow();
     void findAutoLoginUserTakesFirstMarked();
-
-private:
-    std::unique_ptr<TempProgramFolder> m_folder;
 };
-
-void TestUser::init()
-{
-    m_folder = std::make_unique<TempProgramFolder>();
-    QVERIFY(m_folder->openDatabase());
-}
-
-void TestUser::cleanup()
-{
-    m_folder.reset();
-}
 
 void TestUser::defaultRecord()
 {
