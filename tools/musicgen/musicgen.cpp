@@ -1,11 +1,15 @@
 // musicgen OUTDIR
 // musicgen --calm FILE
+// musicgen --effects OUTDIR
 // The first form writes the five default background-music files of the
 // trainer into OUTDIR. Each is a short, soft tune (16-bit mono PCM WAV at
 // 22050 Hz) under the name the default music list expects. The names keep
 // their ".wma" extension; GStreamer recognises the content by its RIFF
 // header. The second form writes the calm-breathing program's background
-// music: a minute of slow chords that loops without a seam.
+// music: a minute of slow chords that loops without a seam. The third
+// writes the exercises' two short sounds: "ta", the prompt tick, and "pai",
+// the rhythm clap (WAV without an extension, as the resource aliases name
+// them).
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <vector>
 
@@ -222,6 +227,68 @@ std::vector<double> renderCalm()
     return buffer;
 }
 
+// The prompt tick: a bright, dry wooden "ta", 60 ms.
+std::vector<double> tick()
+{
+    std::vector<double> buffer(size_t(0.06 * sampleRate), 0.0);
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        const double t = double(i) / sampleRate;
+        const double envelope = std::min(1.0, t / 0.001) * std::exp(-t * 70.0);
+        buffer[i] = 0.7 * envelope * (std::sin(2.0 * pi * 1760.0 * t) + 0.4 * std::sin(2.0 * pi * 2640.0 * t));
+    }
+    return buffer;
+}
+
+// The clap: a burst of band-limited noise with a very quick decay, 90 ms, so
+// that it ends well before the fastest beat (130 ms) begins the next.
+std::vector<double> clap()
+{
+    std::vector<double> buffer(size_t(0.09 * sampleRate), 0.0);
+    uint32_t state = 0x2545F491u;
+    double low = 0.0;
+    double previous = 0.0;
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const double noise = double(state) / 4294967295.0 * 2.0 - 1.0;
+        // A simple band: a low-pass, then the difference takes the lowest part off.
+        low += 0.45 * (noise - low);
+        const double band = low - previous;
+        previous = low;
+        const double t = double(i) / sampleRate;
+        // Two quick strikes, as hands clap, then the ring-out.
+        const double strike = t < 0.012 ? std::exp(-t * 400.0) + std::exp(-std::fabs(t - 0.008) * 600.0) : 0.0;
+        const double envelope = std::min(1.0, t / 0.0005) * (0.6 * strike + std::exp(-t * 45.0));
+        buffer[i] = 1.6 * envelope * band;
+    }
+    return buffer;
+}
+
+bool makeDir(const std::string &dir)
+{
+    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "musicgen: cannot create %s: %s\n", dir.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+int writeEffects(const std::string &dir)
+{
+    if (!makeDir(dir))
+        return 1;
+    const std::pair<const char *, std::vector<double>> effects[] = {{"ta", tick()}, {"pai", clap()}};
+    for (const auto &effect : effects) {
+        const std::string path = dir + "/" + effect.first;
+        if (!writeWav(path, effect.second)) {
+            std::fprintf(stderr, "musicgen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -233,15 +300,15 @@ int main(int argc, char *argv[])
         }
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--effects") == 0)
+        return writeEffects(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: musicgen OUTDIR | musicgen --calm FILE\n");
+        std::fprintf(stderr, "usage: musicgen OUTDIR | musicgen --calm FILE | musicgen --effects OUTDIR\n");
         return 2;
     }
     const std::string dir = argv[1];
-    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "musicgen: cannot create %s: %s\n", dir.c_str(), std::strerror(errno));
+    if (!makeDir(dir))
         return 1;
-    }
     for (const Tune &tune : tunes()) {
         const std::string path = dir + "/" + tune.fileName;
         if (!writeWav(path, render(tune))) {

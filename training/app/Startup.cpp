@@ -3,6 +3,7 @@
 #include "AppConst.h"
 #include "Clock.h"
 #include "DbConn.h"
+#include "DeviceSoundEffects.h"
 #include "LocalWebView.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
@@ -42,7 +43,11 @@ void Startup::prepareProgramFolder(const QString &dir)
     SecretSqlDriver::registerDriver();
 }
 
-Startup::~Startup() = default;
+Startup::~Startup()
+{
+    if (SoundEffects::current() == m_soundEffects.get())
+        SoundEffects::install(nullptr);
+}
 
 bool Startup::run()
 {
@@ -74,6 +79,9 @@ bool Startup::run()
     if (!TrainItemService().initTrainItems())
         tellStoreUnusable();
     LocalWebView::applyGlobalSettings();
+    // Decoded now, so the first clap of an exercise starts on its beat.
+    m_soundEffects = std::make_unique<DeviceSoundEffects>();
+    SoundEffects::install(m_soundEffects.get());
 
     auto *loginWindow = static_cast<LoginWindow *>(AppConst::loginWindow.data());
     loginWindow->showAndAutoLogin();

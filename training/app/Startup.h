@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DeviceSoundEffects;
 class QSplashScreen;
 class QTranslator;
 class SingleInstance;
@@ -51,4 +52,5 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QTranslator> m_qtTranslator;
     std::unique_ptr<QTranslator> m_appTranslator;
+    std::unique_ptr<DeviceSoundEffects> m_soundEffects;
 };
