@@ -9,6 +9,8 @@
 //     checkbox a check-box indicator; the label is "on" or "off", with
 //              "disabled" for the greyed form
 //     arrow    a down arrow for drop-down lists; the label is its colour
+//     sidearrow a narrow tab with a chevron, for collapsing a side column;
+//              the label is "left" or "right" (where the chevron points)
 //     scene    a calm landscape without text (sky, hills, water, soft shapes);
 //              the label, when given, is its seed word, else the alias is
 //     bodyfigure  a standing figure; the label "marks" adds the twenty
@@ -533,6 +535,16 @@ QImage draw(const QString &alias, const QSize &size, const QString &kind, const 
         p.setPen(Qt::white);
         // The pressed face moves its text a pixel down and right, like a key.
         p.drawText(QRectF(r).translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, text);
+    } else if (kind == QLatin1String("sidearrow")) {
+        const qreal w = size.width(), h = size.height();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 70));
+        p.drawRoundedRect(QRectF(0, 0, w, h), w / 4, w / 4);
+        p.setPen(QPen(Qt::white, qMax(2.0, w / 6.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const bool right = label.startsWith(QLatin1String("right"));
+        const qreal tip = right ? w * 0.68 : w * 0.32;
+        const qreal back = right ? w * 0.32 : w * 0.68;
+        p.drawPolyline(QPolygonF({QPointF(back, h * 0.32), QPointF(tip, h * 0.5), QPointF(back, h * 0.68)}));
     } else if (kind == QLatin1String("sprite4")) {
         const int w = size.width() / 4;
         const QColor states[4] = {base, base.lighter(115), base.darker(125), QColor(190, 190, 190)};

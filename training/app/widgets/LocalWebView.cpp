@@ -100,6 +100,11 @@ void LocalWebView::applyGlobalSettings()
     settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, true);
 }
 
+void LocalWebView::releaseMemoryCaches()
+{
+    QWebSettings::clearMemoryCaches();
+}
+
 void LocalWebView::applyProxy()
 {
     QNetworkAccessManager *manager = page()->networkAccessManager();

@@ -29,6 +29,10 @@ public:
     // The settings every web view of the trainer shares: scripts run (the
     // frame needs them); plug-ins and the inspector stay off.
     static void applyGlobalSettings();
+    // Lets the web engine give back what it keeps of pages that are gone
+    // (resource and page caches, unreachable script objects). A window that
+    // is opened and closed again and again calls it once its views are gone.
+    static void releaseMemoryCaches();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -9,6 +9,37 @@
     </message>
 </context>
 <context>
+    <name>BaseReadTrainWindow</name>
+    <message>
+        <source>hide right column</source>
+        <translation>隐藏侧边栏&lt;br&gt;单击侧边栏可恢复显示</translation>
+    </message>
+    <message>
+        <source>show right column</source>
+        <translation>显示侧边栏</translation>
+    </message>
+    <message>
+        <source>pre button text</source>
+        <translation>上一练习</translation>
+    </message>
+    <message>
+        <source>next button text</source>
+        <translation>下一练习</translation>
+    </message>
+    <message>
+        <source>start button text</source>
+        <translation>开始训练</translation>
+    </message>
+    <message>
+        <source>pause button text</source>
+        <translation>暂      停</translation>
+    </message>
+    <message>
+        <source>close button text</source>
+        <translation>返      回</translation>
+    </message>
+</context>
+<context>
     <name>LoginWindow</name>
     <message>
         <source>login</source>

@@ -1,0 +1,47 @@
+#include "ExerciseFixture.h"
+
+#include "AppConst.h"
+#include "BaseReadTrainWindow.h"
+#include "SpeedLevels.h"
+#include "TrainHistory.h"
+#include "TrainHistoryService.h"
+#include "User.h"
+#include "UserService.h"
+
+ExerciseFixture::ExerciseFixture()
+    : m_previousSessionLength(AppConst::sessionLength)
+{
+    if (!folder.isValid() || !folder.openDatabase() || !training.build())
+        return;
+    training.user()->setLevel(20);
+    if (!UserService().updateUser(training.user()))
+        return;
+    initSpeedLevels();
+    AppConst::sessionLength = 120000;
+    BaseReadTrainWindow::trainingRunning = false;
+    m_ok = true;
+}
+
+ExerciseFixture::~ExerciseFixture()
+{
+    AppConst::sessionLength = m_previousSessionLength;
+    BaseReadTrainWindow::trainingRunning = false;
+}
+
+bool ExerciseFixture::ok() const
+{
+    return m_ok;
+}
+
+User *ExerciseFixture::user() const
+{
+    return training.user();
+}
+
+int ExerciseFixture::historyCount(int trainItemId) const
+{
+    const QList<TrainHistory *> histories = TrainHistoryService().getHistories(trainItemId);
+    const int count = histories.size();
+    qDeleteAll(histories);
+    return count;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ManualClock.h"
+#include "RecordingSoundEffects.h"
+#include "ScriptedPrompter.h"
+#include "TempProgramFolder.h"
+#include "TrainingFixture.h"
+
+class User;
+
+// What an exercise-window test stands on: a fresh program folder with its
+// database, the trainee of TrainingFixture (level 20) logged in, runs of
+// 120000 ms, the speed levels, a scripted prompter, recorded sounds and a
+// manual clock. Make it first in a test function (or in init()) and check
+// ok(); everything is undone when it goes.
+class ExerciseFixture
+{
+public:
+    ExerciseFixture();
+    ~ExerciseFixture();
+
+    ExerciseFixture(const ExerciseFixture &) = delete;
+    ExerciseFixture &operator=(const ExerciseFixture &) = delete;
+
+    bool ok() const;
+    User *user() const;
+    // The stored history rows of one training item for the trainee.
+    int historyCount(int trainItemId) const;
+
+    TempProgramFolder folder;
+    TrainingFixture training;
+    ScriptedPrompter prompter;
+    RecordingSoundEffects sounds;
+    ManualClock clock;
+
+private:
+    bool m_ok = false;
+    int m_previousSessionLength;
+};
