@@ -7,6 +7,7 @@
 // two; the program folder and its database are made once, before the runs,
 // as on a machine where the trainer has started before.
 #include "Clock.h"
+#include "ResidentMemory.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -28,18 +29,6 @@ class NoWaitClock : public Clock
 public:
     void waitProcessingEvents(int) override { QCoreApplication::processEvents(); }
 };
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 void report()
 {
