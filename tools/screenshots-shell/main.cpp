@@ -6,11 +6,9 @@
 // after the login), OUTDIR/sdxl.png and OUTDIR/jyxl.png (the two
 // training-centre pages). Prints what the background music is doing.
 #include "AppConst.h"
-#include "Clock.h"
-#include "DbConn.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
-#include "Startup.h"
+#include "ScreenshotSession.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
@@ -19,11 +17,8 @@
 #include "UserService.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
-#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <cstdio>
@@ -31,22 +26,11 @@
 
 namespace {
 
-class NoWaitClock : public Clock
-{
-public:
-    void waitProcessingEvents(int) override { QCoreApplication::processEvents(); }
-};
-
 // The trainee "zhangsan": level 12, last to log in, password remembered;
 // history on a few courses of both training kinds.
 bool storeTrainee()
 {
-    DbConn::open();
-    if (!DbConn::database.isOpen())
-        return false;
     TrainItemService items;
-    if (!items.initTrainItems())
-        return false;
     UserService users;
     User fresh;
     fresh.setAccount(QStringLiteral("zhangsan"));
@@ -94,18 +78,6 @@ bool storeTrainee()
         qDeleteAll(courses);
     }
     AppConst::currentUser = previous;
-    DbConn::close();
-    return true;
-}
-
-bool save(QWidget *window, const QString &outDir, const QString &name)
-{
-    const QString file = QDir(outDir).filePath(name);
-    if (!window->grab().save(file)) {
-        std::fprintf(stderr, "screenshots-shell: cannot write %s\n", qPrintable(file));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(file));
     return true;
 }
 
@@ -114,40 +86,17 @@ bool save(QWidget *window, const QString &outDir, const QString &name)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (app.arguments().size() < 2) {
-        std::fprintf(stderr, "usage: screenshots-shell OUTDIR\n");
+    ScreenshotSession session("screenshots-shell", app.arguments(), true);
+    if (!session.isValid())
         return 2;
-    }
-    const QString outDir = QDir(app.arguments().at(1)).absolutePath();
-    QDir().mkpath(outDir);
-
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return 1;
-    const QDir program(QStringLiteral(PROGRAM_DIR));
-    QFile::copy(program.filePath(QStringLiteral("vemodft.dll")), folder.filePath(QStringLiteral("vemodft.dll")));
-    QDir().mkpath(folder.filePath(QStringLiteral("resource/music")));
-    const QDir music(program.filePath(QStringLiteral("resource/music")));
-    for (const QString &name : music.entryList(QDir::Files))
-        QFile::copy(music.filePath(name), folder.filePath(QStringLiteral("resource/music/") + name));
-
-    Startup::prepareProgramFolder(folder.path());
-    if (!storeTrainee()) {
-        std::fprintf(stderr, "screenshots-shell: cannot store the trainee\n");
-        return 1;
-    }
-
-    NoWaitClock clock;
-    Clock::install(&clock);
-    Startup startup;
-    if (!startup.run())
+    if (!session.startTrainer(storeTrainee))
         return 1;
     auto *login = static_cast<LoginWindow *>(AppConst::loginWindow.data());
     auto *main = static_cast<MainWindow *>(AppConst::mainWindow.data());
     if (!QTest::qWaitForWindowExposed(login))
         std::fprintf(stderr, "screenshots-shell: login window not exposed\n");
     QTest::qWait(500);
-    int failures = save(login, outDir, QStringLiteral("login.png")) ? 0 : 1;
+    int failures = session.save(login, QStringLiteral("login.png")) ? 0 : 1;
 
     login->login();
     if (!main->isVisible()) {
@@ -158,13 +107,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "screenshots-shell: main window not exposed\n");
     // The pages build themselves and their web views load.
     QTest::qWait(1500);
-    failures += save(main, outDir, QStringLiteral("home.png")) ? 0 : 1;
+    failures += session.save(main, QStringLiteral("home.png")) ? 0 : 1;
     main->turnPage(QStringLiteral("5"));
     QTest::qWait(800);
-    failures += save(main, outDir, QStringLiteral("sdxl.png")) ? 0 : 1;
+    failures += session.save(main, QStringLiteral("sdxl.png")) ? 0 : 1;
     main->turnPage(QStringLiteral("6"));
     QTest::qWait(800);
-    failures += save(main, outDir, QStringLiteral("jyxl.png")) ? 0 : 1;
+    failures += session.save(main, QStringLiteral("jyxl.png")) ? 0 : 1;
 
     std::printf("music: state %d, status %d, track %d, %s\n", int(main->player->state()),
                 int(main->player->mediaStatus()), main->playlist->currentIndex(),

@@ -1,0 +1,83 @@
+#include "ScreenshotSession.h"
+
+#include "DbConn.h"
+#include "Startup.h"
+#include "TrainItemService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+#include <cstdio>
+
+void ScreenshotSession::NoWaitClock::waitProcessingEvents(int)
+{
+    QCoreApplication::processEvents();
+}
+
+ScreenshotSession::ScreenshotSession(const char *program, const QStringList &arguments, bool withMusic)
+    : m_program(program)
+{
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: %s OUTDIR\n", program);
+        return;
+    }
+    m_outDir = QDir(arguments.at(1)).absolutePath();
+    QDir().mkpath(m_outDir);
+    if (!m_folder.isValid()) {
+        std::fprintf(stderr, "%s: cannot make a program folder\n", program);
+        return;
+    }
+    const QDir built(QStringLiteral(PROGRAM_DIR));
+    QFile::copy(built.filePath(QStringLiteral("vemodft.dll")), m_folder.filePath(QStringLiteral("vemodft.dll")));
+    if (withMusic) {
+        QDir().mkpath(m_folder.filePath(QStringLiteral("resource/music")));
+        const QDir music(built.filePath(QStringLiteral("resource/music")));
+        for (const QString &name : music.entryList(QDir::Files))
+            QFile::copy(music.filePath(name), m_folder.filePath(QStringLiteral("resource/music/") + name));
+    }
+    Startup::prepareProgramFolder(m_folder.path());
+    Clock::install(&m_clock);
+    m_valid = true;
+}
+
+ScreenshotSession::~ScreenshotSession()
+{
+    if (Clock::current() == &m_clock)
+        Clock::install(nullptr);
+}
+
+bool ScreenshotSession::isValid() const
+{
+    return m_valid;
+}
+
+QString ScreenshotSession::folderPath() const
+{
+    return m_folder.path();
+}
+
+bool ScreenshotSession::startTrainer(const std::function<bool()> &store)
+{
+    DbConn::open();
+    const bool stored = DbConn::database.isOpen() && TrainItemService().initTrainItems() && store();
+    DbConn::close();
+    if (!stored) {
+        std::fprintf(stderr, "%s: cannot store what the pictures show\n", m_program);
+        return false;
+    }
+    m_startup = std::make_unique<Startup>();
+    return m_startup->run();
+}
+
+bool ScreenshotSession::save(QWidget *window, const QString &name)
+{
+    const QString file = QDir(m_outDir).filePath(name);
+    if (!window->grab().save(file)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", m_program, qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}

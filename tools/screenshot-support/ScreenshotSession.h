@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Clock.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+class Startup;
+class QWidget;
+
+// What the trainer's screenshot programs share: the output folder from the
+// command line ("PROGRAM OUTDIR"), a throw-away program folder made the
+// working folder (the font copied in, the default music too when asked),
+// busy waits that take no time, and pictures saved by name.
+class ScreenshotSession
+{
+public:
+    ScreenshotSession(const char *program, const QStringList &arguments, bool withMusic);
+    ~ScreenshotSession();
+
+    ScreenshotSession(const ScreenshotSession &) = delete;
+    ScreenshotSession &operator=(const ScreenshotSession &) = delete;
+
+    // False when the arguments or the folder were not usable; it has said so.
+    bool isValid() const;
+    QString folderPath() const;
+
+    // Opens the folder's database with the catalogue written, lets `store`
+    // put in what the pictures need, closes it again and starts the trainer
+    // as the program does, up to the shown login window.
+    bool startTrainer(const std::function<bool()> &store);
+    // Saves the window's picture as OUTDIR/name and prints its path.
+    bool save(QWidget *window, const QString &name);
+
+private:
+    class NoWaitClock : public Clock
+    {
+    public:
+        void waitProcessingEvents(int ms) override;
+    };
+
+    const char *m_program;
+    QString m_outDir;
+    QTemporaryDir m_folder;
+    NoWaitClock m_clock;
+    std::unique_ptr<Startup> m_startup;
+    bool m_valid = false;
+};

@@ -1,0 +1,20 @@
+# Sourced by the screenshot scripts: run_screenshots PROGRAM [BUILD_DIR [OUT_DIR]]
+# builds the screenshot program PROGRAM (tools/PROGRAM) in BUILD_DIR (default:
+# build) and runs it on a virtual X display, writing into OUT_DIR (default:
+# BUILD_DIR/PROGRAM).
+run_screenshots() {
+    program=$1
+    here=$(cd "$(dirname "$0")/.." && pwd)
+    build=${2:-$here/build}
+    out=${3:-$build/$program}
+    log=$(mktemp)
+    trap 'rm -f "$log"' EXIT
+    if ! { cmake -S "$here" -B "$build" -G Ninja && cmake --build "$build" --target "$program"; } >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "$program: build failed" >&2
+        exit 1
+    fi
+    mkdir -p "$out"
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "$build/tools/$program/$program" "$out"
+}
