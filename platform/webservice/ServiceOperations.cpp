@@ -161,6 +161,11 @@ const QStringList &ServiceOperations::operations()
     return names;
 }
 
+void ServiceOperations::setRecording(bool on)
+{
+    m_recording = on;
+}
+
 QList<ServiceOperations::Call> ServiceOperations::calls() const
 {
     return m_calls;
@@ -185,7 +190,8 @@ bool ServiceOperations::handle(const QString &operation, const QMap<QString, QSt
 {
     if (!operations().contains(operation))
         return false;
-    m_calls.append({operation, arguments});
+    if (m_recording)
+        m_calls.append({operation, arguments});
     if (m_refusals.contains(operation)) {
         resultXml = failure(m_refusals.take(operation));
         return true;

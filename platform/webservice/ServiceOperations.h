@@ -11,8 +11,9 @@
 // The operations of the web service, on plain (deciphered) arguments. Each
 // answers the plain "resultXml" text; the HTTP side enciphers it.
 //
-// Test hooks: every call is recorded with its deciphered arguments (in
-// memory only, never logged); refuseNext() makes the next call of an
+// Test hooks: with setRecording(true), every call is kept with its
+// deciphered arguments (in memory only, never logged; off by default, so
+// the program keeps nothing); refuseNext() makes the next call of an
 // operation answer success FALSE with a tip; setDuplicateUploadScore() sets
 // what the account check reports for an account.
 class ServiceOperations
@@ -30,6 +31,7 @@ public:
     // False for an operation the service does not know.
     bool handle(const QString &operation, const QMap<QString, QString> &arguments, QString &resultXml);
 
+    void setRecording(bool on);
     QList<Call> calls() const;
     void clearCalls();
     void refuseNext(const QString &operation, const QString &tip);
@@ -56,6 +58,7 @@ private:
     ServiceStore &m_store;
     QString m_origin;
     TextScrambler m_scrambler;
+    bool m_recording = false;
     QList<Call> m_calls;
     QHash<QString, QString> m_refusals;
     QHash<QString, int> m_duplicates;

@@ -16,6 +16,12 @@
 #include <QUrlQuery>
 #include <QXmlStreamReader>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 const QString soapEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
@@ -102,12 +108,17 @@ public:
 
     bool newRequest(const QByteArray &, const QMap<QByteArray, QByteArray> &httpHeaders) override
     {
+        acknowledgeNow();
         m_headers = httpHeaders;
         m_body.clear();
         return true;
     }
 
-    void processXML(const QByteArray &xmlChunk) override { m_body += xmlChunk; }
+    void processXML(const QByteArray &xmlChunk) override
+    {
+        m_body += xmlChunk;
+        acknowledgeNow();
+    }
 
     void endRequest() override
     {
@@ -121,6 +132,19 @@ public:
     }
 
 private:
+    // Clients send the headers and the body of a POST in two writes; the
+    // second waits (Nagle) until the first is acknowledged, and a delayed
+    // ACK would hold every call for about 40 ms.
+    void acknowledgeNow()
+    {
+#ifdef Q_OS_LINUX
+        if (QAbstractSocket *socket = serverSocket()) {
+            const int one = 1;
+            setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+        }
+#endif
+    }
+
     WebServiceServer *m_server;
     QMap<QByteArray, QByteArray> m_headers;
     QByteArray m_body;

@@ -23,6 +23,7 @@ bool TestWebService::start()
     if (!m_server->start(m_port))
         return false;
     m_port = m_server->port();
+    m_server->operations().setRecording(true);
     ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyHost), QStringLiteral("127.0.0.1"));
     ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyPort), m_port);
     return true;
