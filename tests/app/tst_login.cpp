@@ -3,12 +3,10 @@
 #include "LoginWindow.h"
 #include "MainWindow.h"
 #include "ScriptedMusicBackend.h"
-#include "ScriptedPrompter.h"
-#include "SpeedLevels.h"
-#include "TempProgramFolder.h"
 #include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
+#include "WindowTest.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -20,7 +18,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolTip>
-#include <QTranslator>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -67,12 +64,11 @@ QString firstLinkTarget(const QString &html)
 
 } // namespace
 
-class TestLogin : public QObject
+class TestLogin : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -98,45 +94,23 @@ private:
     void makeWindows();
     void enter(const QString &account, const QString &password);
 
-    QTranslator m_translator;
-    std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<ScriptedPrompter> m_prompter;
     QPointer<MainWindow> m_main;
     QPointer<LoginWindow> m_login;
-    User *m_previousUser = nullptr;
 };
-
-void TestLogin::initTestCase()
-{
-    ScriptedMusicBackend::install();
-    QVERIFY(m_translator.load(QStringLiteral(":/qm/Training_zh")));
-    QCoreApplication::installTranslator(&m_translator);
-    initSpeedLevels();
-    m_previousUser = AppConst::currentUser;
-}
 
 void TestLogin::init()
 {
-    m_folder = std::make_unique<TempProgramFolder>();
-    QVERIFY(m_folder->openDatabase());
-    QVERIFY(TrainingFixture::writeCatalogue());
-    m_prompter = std::make_unique<ScriptedPrompter>();
+    WindowTest::init();
     AppConst::superAdminMode = false;
     AppConst::sessionLength = 0;
-    AppConst::currentUser = m_previousUser;
-    ScriptedMusicBackend::reset();
 }
 
 void TestLogin::cleanup()
 {
     delete m_login;
     delete m_main;
-    AppConst::loginWindow = nullptr;
-    AppConst::mainWindow = nullptr;
-    AppConst::currentUser = m_previousUser;
     QToolTip::hideText();
-    m_prompter.reset();
-    m_folder.reset();
+    WindowTest::cleanup();
 }
 
 void TestLogin::makeWindows()

@@ -38,8 +38,9 @@ protected:
     std::unique_ptr<TrainingFixture> m_fixture;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     QTranslator m_translator;
+    // The current user before the test; put back after it.
+    User *m_previousUser = nullptr;
 
 private:
     Contents m_contents;
-    User *m_previousUser = nullptr;
 };
