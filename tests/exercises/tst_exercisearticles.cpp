@@ -95,6 +95,12 @@ private slots:
     void ownArticleGone();
     void requestNext_data();
     void requestNext();
+    void takeNextRandom();
+    void takeNextOwn_data();
+    void takeNextOwn();
+    void takeNextWithoutArticle();
+    void keepSelfArticleProgress_data();
+    void keepSelfArticleProgress();
     void readCountThread();
     void readCountOfMissingArticle();
     void loadWhileGuiThreadWrites();
@@ -430,6 +436,123 @@ void TestExerciseArticles::requestNext()
         QCOMPARE(article->id(), m_own.at(expected));
     else
         QVERIFY(!m_own.contains(article->id()));
+}
+
+void TestExerciseArticles::takeNextRandom()
+{
+    auto window = filledWindow();
+    window->currentArticleText = QStringLiteral("读完的文字");
+    window->textPosition = 5;
+    window->requestNextArticle();
+    QVERIFY(window->takeNextArticle());
+    QVERIFY(!window->currentSelfArticle);
+    QCOMPARE(window->textPosition, 0);
+    QVERIFY(window->needNextArticle);
+    // The fixture's texts have Windows line breaks; the drill's text has none.
+    QVERIFY(window->currentArticle->content().contains(QStringLiteral("\r\n")));
+    QCOMPARE(window->currentArticleText, QString(window->currentArticle->content()).remove(QStringLiteral("\r\n")));
+    // Counted as read at once.
+    window->readCountThread->wait();
+    QCOMPARE(storedArticle(window->currentArticle->id())->usedCount(), 1);
+}
+
+void TestExerciseArticles::takeNextOwn_data()
+{
+    QTest::addColumn<bool>("finishedText");
+    QTest::addColumn<int>("bookmark");
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("first text, from its start") << false << 0 << 0;
+    QTest::newRow("first text, from its bookmark") << false << 7 << 7;
+    QTest::newRow("bookmark beyond the text: its end") << false << 5000 << -1;
+    QTest::newRow("next text after a finished one") << true << 3 << 3;
+}
+
+void TestExerciseArticles::takeNextOwn()
+{
+    QFETCH(bool, finishedText);
+    QFETCH(int, bookmark);
+    QFETCH(int, position);
+
+    auto window = filledWindow();
+    window->selfArticleOption->show();
+    window->selfArticleOption->setChecked(true);
+    // The entry read now, the one after it, and the article that comes.
+    const int reading = 0;
+    const int coming = finishedText ? 1 : 0;
+    setBookmark(m_own.at(coming), bookmark);
+    if (finishedText) {
+        window->currentArticleText = QStringLiteral("读完的自选文章");
+        window->requestNextArticle();
+    } else {
+        window->loadArticle();
+    }
+    QVERIFY(window->takeNextArticle());
+
+    QVERIFY(window->currentSelfArticle);
+    QCOMPARE(window->currentSelfArticle->id(), m_own.at(coming));
+    QVERIFY(!window->currentArticleText.contains(QStringLiteral("\r\n")));
+    QCOMPARE(window->textPosition, position >= 0 ? position : window->currentArticleText.size());
+    QCOMPARE(window->selfArticleList->currentIndex(), coming);
+    QCOMPARE(window->selfArticleIndex, coming);
+    // Only a finished own article counts as read; moving the list asked
+    // nothing and the trainee's next choice still counts.
+    window->readCountThread->wait();
+    QCOMPARE(storedArticle(m_own.at(reading))->usedCount(), finishedText ? 1 : 0);
+    QCOMPARE(storedArticle(m_own.at(1))->usedCount(), 0);
+    QVERIFY(m_fixture->prompter.messages().isEmpty());
+    QVERIFY(window->selfArticleChangeArmed);
+}
+
+void TestExerciseArticles::takeNextWithoutArticle()
+{
+    auto window = filledWindow();
+    AppConst::currentUser = nullptr;
+    window->loadArticle();
+    AppConst::currentUser = m_fixture->user();
+    QVERIFY(!window->takeNextArticle());
+    QVERIFY(!window->currentSelfArticle);
+    QVERIFY(window->currentArticleText.isEmpty());
+}
+
+void TestExerciseArticles::keepSelfArticleProgress_data()
+{
+    QTest::addColumn<bool>("readToTheEnd");
+    QTest::newRow("part-read") << false;
+    QTest::newRow("read to the end") << true;
+}
+
+void TestExerciseArticles::keepSelfArticleProgress()
+{
+    QFETCH(bool, readToTheEnd);
+
+    auto window = filledWindow();
+    window->selfArticleOption->show();
+    window->selfArticleOption->setChecked(true);
+    window->loadArticle();
+    QVERIFY(window->takeNextArticle());
+    const int id = window->currentSelfArticle->id();
+    const int length = window->currentArticleText.size();
+    window->textPosition = readToTheEnd ? length : 9;
+
+    window->keepSelfArticleProgress();
+    const auto stored = storedArticle(id);
+    std::unique_ptr<User> user(UserService().getUserById(m_fixture->training.userId()));
+    QCOMPARE(stored->bookmarkPosition(), readToTheEnd ? 0 : 9);
+    QCOMPARE(stored->usedCount(), readToTheEnd ? 1 : 0);
+    QCOMPARE(user->currentSelfAricleId(), readToTheEnd ? 0 : id);
+    QCOMPARE(window->currentArticleText.isEmpty(), readToTheEnd);
+    QCOMPARE(window->selfArticleList->currentIndex(), readToTheEnd ? 1 : 0);
+    QCOMPARE(window->selfArticleIndex, readToTheEnd ? 1 : 0);
+    QVERIFY(window->selfArticleChangeArmed);
+    QVERIFY(m_fixture->prompter.messages().isEmpty());
+
+    // Without an own article in hand nothing is written.
+    window->selfArticleOption->setChecked(false);
+    window->takeNextArticle();
+    window->keepSelfArticleProgress();
+    QCOMPARE(storedArticle(id)->bookmarkPosition(), readToTheEnd ? 0 : 9);
+    window->readCountThread->wait();
 }
 
 void TestExerciseArticles::readCountThread()

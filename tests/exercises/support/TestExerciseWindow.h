@@ -80,6 +80,7 @@ public:
     using BaseReadTrainWindow::courseItems;
     using BaseReadTrainWindow::currentArticle;
     using BaseReadTrainWindow::currentArticleText;
+    using BaseReadTrainWindow::currentSelfArticle;
     using BaseReadTrainWindow::descriptionBox;
     using BaseReadTrainWindow::descriptionView;
     using BaseReadTrainWindow::eyeJumpTime;
@@ -92,6 +93,7 @@ public:
     using BaseReadTrainWindow::historyBox;
     using BaseReadTrainWindow::historyTable;
     using BaseReadTrainWindow::isEdgeColumnCollapsed;
+    using BaseReadTrainWindow::keepSelfArticleProgress;
     using BaseReadTrainWindow::leftColumn;
     using BaseReadTrainWindow::lineCountSpin;
     using BaseReadTrainWindow::loadArticle;
@@ -126,6 +128,7 @@ public:
     using BaseReadTrainWindow::stopForMissingMaterial;
     using BaseReadTrainWindow::stopRun;
     using BaseReadTrainWindow::takeLoadedArticle;
+    using BaseReadTrainWindow::takeNextArticle;
     using BaseReadTrainWindow::textPosition;
     using BaseReadTrainWindow::titleLabel;
     using BaseReadTrainWindow::waitInRun;

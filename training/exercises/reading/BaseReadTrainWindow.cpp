@@ -855,11 +855,57 @@ Article *BaseReadTrainWindow::takeLoadedArticle()
     if (needNextArticle && !articleThread->isRunning())
         loadArticle();
     articleThread->wait();
+    currentSelfArticle = nullptr;
     currentArticle = articleThread->takeArticle();
     currentArticleText = currentArticle ? currentArticle->content() : QString();
     textPosition = 0;
     needNextArticle = true;
     return currentArticle.get();
+}
+
+bool BaseReadTrainWindow::takeNextArticle()
+{
+    const bool own = selfArticleInUse();
+    if (own && !currentArticleText.isEmpty()) {
+        readCountThread->startUpdate(selfArticleList->itemData(selfArticleIndex).toInt());
+        selfArticleIndex = selfArticleList->currentIndex();
+        moveSelfArticleListToNext();
+    }
+    currentSelfArticle = nullptr;
+    Article *article = takeLoadedArticle();
+    if (!article)
+        return false;
+    currentArticleText.remove(QStringLiteral("\r\n"));
+    if (own) {
+        currentSelfArticle = article;
+        // A bookmark saved against a text since edited may lie beyond it.
+        textPosition = qBound(0, article->bookmarkPosition(), int(currentArticleText.size()));
+    } else {
+        readCountThread->startUpdate(article->id());
+    }
+    return true;
+}
+
+void BaseReadTrainWindow::keepSelfArticleProgress()
+{
+    if (!selfArticleOption->isChecked() || !currentSelfArticle)
+        return;
+    User *user = AppConst::currentUser;
+    if (textPosition < currentArticleText.size()) {
+        currentSelfArticle->setBookmarkPosition(textPosition);
+        if (user)
+            user->setCurrentSelfAricleId(currentSelfArticle->id());
+    } else {
+        currentSelfArticle->setBookmarkPosition(0);
+        currentSelfArticle->setUsedCount(currentSelfArticle->usedCount() + 1);
+        currentArticleText.clear();
+        textPosition = 0;
+        moveSelfArticleListToNext();
+        if (user)
+            user->setCurrentSelfAricleId(0);
+    }
+    articleService->updateArticle(currentSelfArticle);
+    saveCurrentUser();
 }
 
 void BaseReadTrainWindow::stopForMissingMaterial()

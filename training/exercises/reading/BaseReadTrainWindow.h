@@ -61,8 +61,10 @@ class UserService;
 //   also once that run has stopped or another has begun). On false the
 //   caller returns at once without touching the window.
 // - Reading windows request an article with loadArticle() or
-//   requestNextArticle() and take it with takeLoadedArticle(); no article
-//   means stopForMissingMaterial().
+//   requestNextArticle() and take it with takeLoadedArticle(), or, in a
+//   text drill whose text ran out, with takeNextArticle(); no article means
+//   stopForMissingMaterial(). A text drill's afterStop keeps the place in
+//   an own article with keepSelfArticleProgress().
 class BaseReadTrainWindow : public QWidget
 {
     Q_OBJECT
@@ -164,6 +166,21 @@ protected:
     // Null when there is no article; the caller then stops with
     // stopForMissingMaterial().
     Article *takeLoadedArticle();
+    // The step of the text drills when their text runs out: the loaded
+    // article becomes the text (without its "\r\n" line breaks), read from
+    // the start. With the own-article option in use, the own article just
+    // finished (when there was a text) is counted as read and the list moves
+    // on; the loaded own article becomes currentSelfArticle and is read from
+    // its bookmark (at most the end of its text). Otherwise the loaded
+    // article is counted as read at once. False when no article came: the
+    // caller then stops with stopForMissingMaterial().
+    bool takeNextArticle();
+    // After a stop of a text drill reading an own article: an article left
+    // part-read keeps the place as its bookmark and as the user's current
+    // own article; one read to the end counts as read, its text is emptied
+    // and the list moves on. Both records are saved. Nothing without an own
+    // article.
+    void keepSelfArticleProgress();
     // Stops the run without a record and tells the trainee that no article
     // is available.
     void stopForMissingMaterial();
@@ -256,6 +273,8 @@ protected:
     QString currentArticleText;
     int textPosition = 0;
     std::unique_ptr<Article> currentArticle;
+    // The own article being read (currentArticle), or null.
+    Article *currentSelfArticle = nullptr;
     const QString materialsUsedUpText;
     int selfArticleIndex = 0;
     bool selfArticleState = false;
