@@ -1,6 +1,7 @@
 // Prepares material for the trainer:
 //   scramble encode|decode|encodekey|decodekey TEXT   result on stdout, no line break
 //   scramble xor IN OUT                              scrambles (or unscrambles) a file
+//   scramble encodefile IN OUT                       a UTF-8 text file encoded whole
 // The key and byte come from "config.ini" in the working directory when it
 // has them.
 #include "ProgramConfig.h"
@@ -18,7 +19,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: scramble encode|decode|encodekey|decodekey TEXT\n"
-                         "       scramble xor IN OUT\n");
+                         "       scramble xor IN OUT\n"
+                         "       scramble encodefile IN OUT\n");
     return 2;
 }
 
@@ -37,7 +39,7 @@ int main(int argc, char *argv[])
     const TextScrambler scrambler;
 
     const QString &command = args.at(1);
-    if (command == QLatin1String("xor")) {
+    if (command == QLatin1String("xor") || command == QLatin1String("encodefile")) {
         if (args.size() != 4)
             return usage();
         QFile in(args.at(2));
@@ -45,8 +47,12 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "scramble: cannot read %s\n", qPrintable(args.at(2)));
             return 1;
         }
+        const QByteArray bytes = in.readAll();
+        const QByteArray result = command == QLatin1String("xor")
+                                      ? scrambler.xorBytes(bytes)
+                                      : scrambler.encode(QString::fromUtf8(bytes)).toUtf8();
         QSaveFile out(args.at(3));
-        if (!out.open(QIODevice::WriteOnly) || out.write(scrambler.xorBytes(in.readAll())) < 0 || !out.commit()) {
+        if (!out.open(QIODevice::WriteOnly) || out.write(result) < 0 || !out.commit()) {
             std::fprintf(stderr, "scramble: cannot write %s\n", qPrintable(args.at(3)));
             return 1;
         }
