@@ -159,4 +159,25 @@
         <translation>关闭</translation>
     </message>
 </context>
+<context>
+    <name>VisionRangeWindow</name>
+    <message>
+        <source>vision range course</source>
+        <translation>视幅扩展</translation>
+    </message>
+</context>
+<context>
+    <name>FocusMoveWindow</name>
+    <message>
+        <source>focus move course</source>
+        <translation>焦点移动</translation>
+    </message>
+</context>
+<context>
+    <name>EliminatePronunciationWindow</name>
+    <message>
+        <source>Eliminate Pronunciation course</source>
+        <translation>消除音读</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,128 @@
+#include "ArticleFeedWindow.h"
+
+#include "AppConst.h"
+#include "Article.h"
+#include "ArticleService.h"
+#include "Prompter.h"
+#include "RandomArticleThread.h"
+#include "UpdateArticleReadCountThread.h"
+#include "User.h"
+#include "UserService.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QSize>
+
+#include "CheckBox.h"
+
+ArticleFeedWindow::ArticleFeedWindow(QWidget *parent)
+    : BaseReadTrainWindow(parent, true)
+{
+}
+
+ArticleFeedWindow::~ArticleFeedWindow() = default;
+
+bool ArticleFeedWindow::manualChangedSelfArticleCombIndex(int index)
+{
+    const bool taken = BaseReadTrainWindow::manualChangedSelfArticleCombIndex(index);
+    if (taken) {
+        currentArticleText.clear();
+        textPosition = 0;
+    }
+    return taken;
+}
+
+QFont ArticleFeedWindow::blockFont() const
+{
+    QFont font(AppConst::fontFamily());
+    font.setPointSize(AppConst::scaledPointSize(fontSizeChoice->currentData().toInt()));
+    return font;
+}
+
+bool ArticleFeedWindow::takeNextArticle()
+{
+    const bool ownArticles = selfArticleInUse();
+    // The list moves on only past an article read to its end; the first
+    // block of a run reads the entry the list shows.
+    if (ownArticles && !currentArticleText.isEmpty() && selfArticleList->count() > 0) {
+        readCountThread->startUpdate(selfArticleList->itemData(selfArticleIndex).toInt());
+        selfArticleIndex = qMax(0, selfArticleList->currentIndex());
+        moveSelfArticleListToNext();
+    }
+    Article *article = takeLoadedArticle();
+    if (!article)
+        return false;
+    if (ownArticles) {
+        currentSelfArticle = std::move(currentArticle);
+        currentArticleText.remove(QStringLiteral("\r\n"));
+        textPosition = qBound(0, currentSelfArticle->bookmarkPosition(), currentArticleText.size());
+    } else {
+        currentSelfArticle.reset();
+        readCountThread->startUpdate(article->id());
+        currentArticleText.remove(QStringLiteral("\r\n"));
+    }
+    return true;
+}
+
+QString ArticleFeedWindow::nextTextBlock()
+{
+    QString block;
+    for (int row = 0; row < lineCount; ++row) {
+        if (!block.isEmpty())
+            block += QLatin1Char('\n');
+        if (textPosition >= currentArticleText.size() && !takeNextArticle()) {
+            stopForMissingMaterial();
+            return QString();
+        }
+        block += currentArticleText.mid(textPosition, charsPerLine);
+        textPosition += charsPerLine;
+        if (textPosition > currentArticleText.size() / 2 && needNextArticle)
+            requestNextArticle();
+    }
+    return block;
+}
+
+void ArticleFeedWindow::keepSelfArticlePlace()
+{
+    if (!selfArticleOption->isChecked() || !currentSelfArticle)
+        return;
+    User *user = AppConst::currentUser;
+    if (textPosition < currentArticleText.size()) {
+        currentSelfArticle->setBookmarkPosition(textPosition);
+        if (user)
+            user->setCurrentSelfAricleId(currentSelfArticle->id());
+    } else {
+        currentSelfArticle->setBookmarkPosition(0);
+        currentSelfArticle->setUsedCount(currentSelfArticle->usedCount() + 1);
+        currentArticleText.clear();
+        textPosition = 0;
+        moveSelfArticleListToNext();
+        if (user)
+            user->setCurrentSelfAricleId(0);
+    }
+    articleService->updateArticle(currentSelfArticle.get());
+    if (user)
+        userService->updateUser(user);
+}
+
+bool ArticleFeedWindow::keepFontSizeFor(const QSize &blockSize)
+{
+    if (blockSize.width() <= centralArea->width() && blockSize.height() <= centralArea->height())
+        return true;
+    return !Prompter::confirm(
+        this, QStringLiteral("温馨提示"),
+        QStringLiteral("由于您当前选择的字体字号过大，将影响训练区域文字的正常显示，建议您选择比当前字号小的字体。\n"
+                       "如果仍使用当前字号，部分文字将会被截断。\n\n您要更改字体大小后再继续训练吗？"),
+        true);
+}
+
+bool ArticleFeedWindow::articlesLeftOrGoOn()
+{
+    User *user = AppConst::currentUser;
+    if (!articleService->isCategoryUsedUp(user, QStringLiteral("短篇类"))
+        || !articleService->isCategoryUsedUp(user, QStringLiteral("阅读类")))
+        return true;
+    return Prompter::confirm(this, QStringLiteral("温馨提示"),
+                             materialsUsedUpText
+                                 + QStringLiteral("\n您还可以自行添加文章做为训练材料进行训练。\n\n继续本项目的训练吗？"));
+}
