@@ -139,6 +139,8 @@ private slots:
     void pointingAtAButtonScrollsToItsAnchor();
     void clickOpensAFreshWindowAndHidesTheMainWindow();
     void clickOnAnUnregisteredClassOpensNothing();
+    void readingDrillsOpen_data();
+    void readingDrillsOpen();
 
 private:
     std::unique_ptr<TempProgramFolder> folder;
@@ -345,6 +347,35 @@ void TestTrainingCentre::clickOnAnUnregisteredClassOpensNothing()
     QCOMPARE(FakeExerciseWindow::constructed, before);
     QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
     QVERIFY(mainWindow->isVisible());
+}
+
+void TestTrainingCentre::readingDrillsOpen_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("消除音读") << 0 << "EliminatePronunciationWindow";
+    QTest::newRow("视幅扩展") << 2 << "VisionRangeWindow";
+    QTest::newRow("焦点移动") << 3 << "FocusMoveWindow";
+}
+
+void TestTrainingCentre::readingDrillsOpen()
+{
+    QFETCH(int, button);
+    QFETCH(QString, className);
+    mainWindow->show();
+    SDXLWidget page;
+    QTRY_VERIFY(built(&page));
+    const QList<QWidget *> before = QApplication::topLevelWidgets();
+    itemButtons(&page).at(button)->click();
+    QWidget *opened = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (!before.contains(widget) && widget->inherits(qPrintable(className)))
+            opened = widget;
+    QVERIFY(opened);
+    QCOMPARE(QString::fromLatin1(opened->metaObject()->className()), className);
+    QVERIFY(opened->isVisible());
+    QVERIFY(!mainWindow->isVisible());
+    delete opened;
 }
 
 QTEST_MAIN(TestTrainingCentre)

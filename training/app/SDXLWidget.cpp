@@ -1,5 +1,10 @@
 #include "SDXLWidget.h"
 
+#include "ClassRegistry.h"
+#include "EliminatePronunciationWindow.h"
+#include "FocusMoveWindow.h"
+#include "VisionRangeWindow.h"
+
 #include <QString>
 
 SDXLWidget::SDXLWidget(QWidget *parent)
@@ -14,8 +19,10 @@ void SDXLWidget::initCategoryName()
 
 void SDXLWidget::registerTrainWindows()
 {
-    // Each speed-reading window is registered here, in this order, once it
-    // is built: ReadExamWindow, EliminatePronunciationWindow,
+    // In the catalogue's order: ReadExamWindow, EliminatePronunciationWindow,
     // HolisticPerceptionWindow, VisionRangeWindow, FocusMoveWindow,
-    // ReadCombatWindow. Until then its button opens nothing.
+    // ReadCombatWindow. A window not yet built opens nothing.
+    ClassRegistry::registerClass(&EliminatePronunciationWindow::staticMetaObject);
+    ClassRegistry::registerClass(&VisionRangeWindow::staticMetaObject);
+    ClassRegistry::registerClass(&FocusMoveWindow::staticMetaObject);
 }
