@@ -68,6 +68,7 @@ private slots:
     void refusedConnectionIsATransportFault();
     void documentIsFreedAfterTheSignal();
     void clientMayDieInsideItsSignal();
+    void replyAfterTheClientDiedIsDropped();
     void proxyOnlyWhenEnabledIsOne_data();
     void proxyOnlyWhenEnabledIsOne();
     void proxyChangeBetweenCallsCounts();
@@ -311,6 +312,27 @@ void TestSoapHttp::clientMayDieInsideItsSignal()
     client->sendRequest(QStringLiteral("X"), {});
     QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
     QVERIFY(guard.isNull());
+}
+
+void TestSoapHttp::replyAfterTheClientDiedIsDropped()
+{
+    CannedReply held = CannedReply::ok(enciphered(QStringLiteral("X"), QStringLiteral("<resultXml/>")));
+    held.mode = CannedReply::Hold;
+    held.heldBytes = 10;
+    m_server->enqueue(held);
+    int answers = 0;
+    {
+        SoapHttp client;
+        client.setup(QStringLiteral("127.0.0.1"), m_server->port(), ns, path);
+        connect(&client, &SoapHttp::signalSoapResponse, this, [&](SoapXmlDocument *) { ++answers; });
+        connect(&client, &SoapHttp::signalFault, this, [&](const QString &) { ++answers; });
+        client.sendRequest(QStringLiteral("X"), {});
+        QTRY_COMPARE(m_server->heldCount(), 1);
+    }
+    m_server->releaseHeld();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(answers, 0);
 }
 
 void TestSoapHttp::proxyOnlyWhenEnabledIsOne_data()
