@@ -10,7 +10,15 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <QSocketNotifier>
+
 #include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int signalPipe[2] = {-1, -1};
+}
 
 int main(int argc, char *argv[])
 {
@@ -51,10 +59,21 @@ int main(int argc, char *argv[])
         err << "webservice: the data folder is not usable, every call will fail: " << server.error() << '\n';
     err.flush();
 
-    // Ctrl-C and a plain kill end the event loop, so the data files are
-    // never left half written.
-    for (int sig : {SIGINT, SIGTERM})
-        std::signal(sig, [](int) { QCoreApplication::quit(); });
+    // Ctrl-C and a plain kill end the event loop between two requests, so
+    // the data files are never left half written. The handler only writes a
+    // byte; the loop reads it.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        struct sigaction action = {};
+        action.sa_handler = [](int) {
+            const char byte = 1;
+            (void)!::write(signalPipe[0], &byte, 1);
+        };
+        sigemptyset(&action.sa_mask);
+        for (int sig : {SIGINT, SIGTERM})
+            ::sigaction(sig, &action, nullptr);
+    }
 
     QStringList trial;
     for (auto it = server.store().accounts.cbegin(); it != server.store().accounts.cend(); ++it) {
