@@ -75,7 +75,7 @@ private slots:
     void constructionListsAccounts();
     void refusedLogin_data();
     void refusedLogin();
-    void accountCheckSaysItIsNotAvailable();
+    void accountCheckAsksForTheNetworkSettings();
     void successfulLogin();
     void loginKeepsOtherUsersAutoLoginMark();
     void blankMusicListGetsDefaults();
@@ -217,23 +217,28 @@ void TestLogin::refusedLogin()
     QVERIFY(ScriptedMusicBackend::playAttempts().isEmpty());
 }
 
-void TestLogin::accountCheckSaysItIsNotAvailable()
+void TestLogin::accountCheckAsksForTheNetworkSettings()
 {
     makeWindows();
     enter(QStringLiteral("newcomer"), QStringLiteral("pw"));
     m_prompter->answer(QStringLiteral("是"));
-    m_prompter->answer(QStringLiteral("确定"));
+    QPointer<QDialog> settings;
+    m_prompter->answerExec([&](QDialog *dialog) {
+        settings = dialog;
+        return int(QDialog::Rejected);
+    });
     m_login->login();
 
-    QCOMPARE(m_prompter->messages().size(), 2);
-    const Prompter::Message note = m_prompter->messages().at(1);
-    QCOMPARE(note.icon, Prompter::Information);
-    QCOMPARE(note.parent, m_login.data());
-    QVERIFY(note.text.contains(QStringLiteral("核对更新帐号")));
-    QVERIFY2(!note.text.contains(QStringLiteral("网络")) && !note.text.contains(QStringLiteral("失败")),
-             qPrintable(note.text));
+    // The account check starts with the network settings, over the login
+    // window; cancelled, nothing more happens.
+    QCOMPARE(m_prompter->execCount(), 1);
+    QVERIFY(settings);
+    QCOMPARE(settings->parentWidget(), m_login.data());
+    QCOMPARE(m_prompter->messages().size(), 1);
+    QCOMPARE(m_prompter->unexpectedCount(), 0);
     QVERIFY(!AppConst::currentUser);
     QVERIFY(m_login->isVisible());
+    QTRY_VERIFY(m_login->findChildren<QDialog *>().isEmpty());
 }
 
 void TestLogin::successfulLogin()

@@ -6,6 +6,7 @@
 #include "Article.h"
 #include "ArticleService.h"
 #include "CheckBox.h"
+#include "CheckUpdateWindow.h"
 #include "MainWindow.h"
 #include "Prompter.h"
 #include "PushButton3.h"
@@ -213,10 +214,13 @@ void LoginWindow::showAndAutoLogin()
 
 void LoginWindow::startAccountCheck()
 {
-    // The account check with the web service is not part of this version;
-    // say so instead of pretending that the network failed.
-    Prompter::information(this, QStringLiteral("温馨提示"),
-                          QStringLiteral("本版本暂不提供“核对更新帐号”功能，无法从服务器取得该训练帐号。"));
+    auto *window = new CheckUpdateWindow(accountCombo->currentText().trimmed(), passwordEdit->text(), this, false);
+    // Once the first download stored the account, the login finds it.
+    connect(window, &CheckUpdateWindow::newAccountStored, this, [this](const QString &account) {
+        login();
+        accountCombo->addItem(account);
+    });
+    window->start();
 }
 
 void LoginWindow::login()

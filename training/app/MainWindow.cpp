@@ -23,6 +23,7 @@
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -145,6 +146,14 @@ MainWindow::MainWindow(QWidget *parent)
     connect(playlist, &QMediaPlaylist::mediaRemoved, this, [this] { m_failedTracks.clear(); });
 
     showSkinButton();
+
+    // The server windows reach the home page's statistics only through
+    // this hook; statistics never shown since the home page was reset load
+    // fresh when first opened.
+    AppConst::setStatisticsRefreshHandler([window = QPointer<MainWindow>(this)] {
+        if (window && window->shouYeWidget->statisticsLoaded)
+            window->refreshStatistics();
+    });
 }
 
 MainWindow::~MainWindow() = default;

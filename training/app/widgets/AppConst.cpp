@@ -75,6 +75,7 @@ QPointer<QWidget> AppConst::loginWindow;
 QPointer<QWidget> AppConst::mainWindow;
 QPointer<QMediaPlayer> AppConst::musicPlayer;
 std::function<void()> AppConst::s_accountRefreshHandler;
+std::function<void()> AppConst::s_statisticsRefreshHandler;
 std::function<void()> AppConst::s_restartHandler;
 int AppConst::sessionLength = 0;
 bool AppConst::superAdminMode = false;
@@ -244,6 +245,17 @@ void AppConst::refreshAccountInfo()
 void AppConst::setAccountRefreshHandler(std::function<void()> handler)
 {
     s_accountRefreshHandler = std::move(handler);
+}
+
+void AppConst::refreshStatistics()
+{
+    if (s_statisticsRefreshHandler)
+        s_statisticsRefreshHandler();
+}
+
+void AppConst::setStatisticsRefreshHandler(std::function<void()> handler)
+{
+    s_statisticsRefreshHandler = std::move(handler);
 }
 
 void AppConst::setRestartHandler(std::function<void()> handler)

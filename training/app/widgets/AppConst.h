@@ -100,6 +100,12 @@ public:
     // Does nothing until the shell sets the handler.
     static void refreshAccountInfo();
     static void setAccountRefreshHandler(std::function<void()> handler);
+    // Reloads the home page's training statistics after an upload, when
+    // they have been shown since the home page was last reset (otherwise
+    // they load fresh when first opened). Does nothing until the shell sets
+    // the handler.
+    static void refreshStatistics();
+    static void setStatisticsRefreshHandler(std::function<void()> handler);
 
     // Ends this process and starts it anew: nothing after the call runs.
     // With a restart handler set (tests), calls it instead and returns, so
@@ -118,5 +124,6 @@ private:
     static double s_dpiScaleOverride;
     static std::function<bool(QWidget *)> s_networkSettingsGate;
     static std::function<void()> s_accountRefreshHandler;
+    static std::function<void()> s_statisticsRefreshHandler;
     static std::function<void()> s_restartHandler;
 };

@@ -1,0 +1,272 @@
+#include "AccountReply.h"
+#include "Article.h"
+#include "CoursewarePackage.h"
+#include "Question.h"
+#include "TextScrambler.h"
+#include "User.h"
+
+#include <QDomDocument>
+#include <QtTest>
+
+namespace {
+
+// "NewDataSet" of a reply made of the given records.
+QDomDocument dataSet(const QString &records)
+{
+    QDomDocument document;
+    document.setContent(QStringLiteral("<NewDataSet>") + records + QStringLiteral("</NewDataSet>"));
+    return document;
+}
+
+QString key(const QString &text)
+{
+    return TextScrambler().encodeWithKey(text);
+}
+
+QString articleText(const Article *a)
+{
+    return QStringLiteral("%1|%2|%3").arg(a->originalId()).arg(a->category(), a->content());
+}
+
+QStringList articleTexts(const QList<Article *> &articles)
+{
+    QStringList texts;
+    for (const Article *a : articles)
+        texts << articleText(a);
+    return texts;
+}
+
+QStringList questionTexts(const QList<Question *> &questions)
+{
+    QStringList texts;
+    for (const Question *q : questions)
+        texts << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                     .arg(q->articleOriginalId())
+                     .arg(q->type())
+                     .arg(q->title(), q->option1(), q->option2(), q->option3(), q->option4());
+    return texts;
+}
+
+QString userText(const User &u)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5").arg(u.account(), u.password(), u.nameCN()).arg(u.level()).arg(u.dictName());
+}
+
+} // namespace
+
+class TestCoursewarePackage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void records_data();
+    void records();
+    void userFields_data();
+    void userFields();
+    void texts_data();
+    void texts();
+    void accountReply_data();
+    void accountReply();
+};
+
+void TestCoursewarePackage::records_data()
+{
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QStringList>("tests");
+    QTest::addColumn<QStringList>("reads");
+    QTest::addColumn<QStringList>("shorts");
+    QTest::addColumn<QStringList>("questions");
+
+    QTest::newRow("each kind in package order")
+        << QStringLiteral("<ShortArticle><ID>31</ID><Category>短篇类</Category><Content>短</Content></ShortArticle>"
+                          "<TestArticle><ID>11</ID><Category>测试类</Category><Title>不读</Title><Content>测</Content></TestArticle>"
+                          "<Questions><ArticleID>11</ArticleID><QuestionType>2</QuestionType><Question>问</Question>"
+                          "<Option1>甲</Option1><Option2>乙</Option2><Option3>丙</Option3><Option4>丁</Option4></Questions>"
+                          "<ReadArticle><ID>21</ID><Category>阅读类</Category><Content>读</Content></ReadArticle>"
+                          "<TestArticle><ID>12</ID><Category>测试类</Category><Content>测二</Content></TestArticle>")
+        << QStringList{QStringLiteral("11|测试类|测"), QStringLiteral("12|测试类|测二")}
+        << QStringList{QStringLiteral("21|阅读类|读")} << QStringList{QStringLiteral("31|短篇类|短")}
+        << QStringList{QStringLiteral("11|2|问|甲|乙|丙|丁")};
+    // The record, not its category field, decides the list.
+    QTest::newRow("record decides the list")
+        << QStringLiteral("<ReadArticle><ID>5</ID><Category>测试类</Category><Content>x</Content></ReadArticle>")
+        << QStringList() << QStringList{QStringLiteral("5|测试类|x")} << QStringList() << QStringList();
+    QTest::newRow("doubled field: the later wins")
+        << QStringLiteral("<TestArticle><ID>1</ID><ID>2</ID><Content>a</Content><Content>b</Content></TestArticle>")
+        << QStringList{QStringLiteral("2||b")} << QStringList() << QStringList() << QStringList();
+    QTest::newRow("non-numbers read as 0")
+        << QStringLiteral("<TestArticle><ID>七</ID><Content>a</Content></TestArticle>"
+                          "<Questions><ArticleID>1x</ArticleID><QuestionType></QuestionType><Question>q</Question></Questions>")
+        << QStringList{QStringLiteral("0||a")} << QStringList() << QStringList()
+        << QStringList{QStringLiteral("0|0|q||||")};
+    QTest::newRow("names are case-sensitive, unknown ones skipped")
+        << QStringLiteral("<testarticle><ID>1</ID></testarticle><Extra><ID>2</ID></Extra>"
+                          "<ShortArticle><id>3</id><ID>4</ID><content>no</content></ShortArticle>")
+        << QStringList() << QStringList() << QStringList{QStringLiteral("4||")} << QStringList();
+    QTest::newRow("question of no article of the package still read")
+        << QStringLiteral("<Questions><ArticleID>99</ArticleID><QuestionType>1</QuestionType><Question>q</Question>"
+                          "<Option1>a</Option1><Option2>b</Option2></Questions>")
+        << QStringList() << QStringList() << QStringList() << QStringList{QStringLiteral("99|1|q|a|b||")};
+    QTest::newRow("text and comments between records")
+        << QStringLiteral("text<!-- c --><ShortArticle><ID>3</ID></ShortArticle>")
+        << QStringList() << QStringList() << QStringList{QStringLiteral("3||")} << QStringList();
+}
+
+void TestCoursewarePackage::records()
+{
+    QFETCH(QString, records);
+    QFETCH(QStringList, tests);
+    QFETCH(QStringList, reads);
+    QFETCH(QStringList, shorts);
+    QFETCH(QStringList, questions);
+
+    const QDomDocument document = dataSet(records);
+    CoursewarePackage package;
+    package.read(document.documentElement().firstChild(), TextScrambler());
+    QCOMPARE(articleTexts(package.testArticles), tests);
+    QCOMPARE(articleTexts(package.readArticles), reads);
+    QCOMPARE(articleTexts(package.shortArticles), shorts);
+    QCOMPARE(questionTexts(package.questions), questions);
+    for (const Article *a : package.testArticles + package.readArticles + package.shortArticles) {
+        QCOMPARE(a->usedCount(), 0);
+        QCOMPARE(a->uid(), 0);
+    }
+}
+
+void TestCoursewarePackage::userFields_data()
+{
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QString>("expected"); // account|password|nameCN|level|dictName
+
+    // The user starts as "old|oldpw|旧名|5|旧课件"; the courseware chosen is "新课件".
+    QTest::newRow("no UserInfo: nothing changes")
+        << QStringLiteral("<TestArticle><ID>1</ID></TestArticle>") << QStringLiteral("old|oldpw|旧名|5|旧课件");
+    QTest::newRow("UserInfo")
+        << QStringLiteral("<UserInfo><UserID>new</UserID><UserPwd>%1</UserPwd><UserNameCN>新名</UserNameCN>"
+                          "<SpeedLevel>%2</SpeedLevel></UserInfo>")
+               .arg(key(QStringLiteral("newpw")), key(QStringLiteral("7")))
+        << QStringLiteral("new|newpw|新名|7|新课件");
+    QTest::newRow("UpgradeInfo alone sets level and courseware")
+        << QStringLiteral("<UpgradeInfo><NewLevel>%1</NewLevel></UpgradeInfo>").arg(key(QStringLiteral("9")))
+        << QStringLiteral("old|oldpw|旧名|9|新课件");
+    QTest::newRow("NewLevel after SpeedLevel wins")
+        << QStringLiteral("<UserInfo><SpeedLevel>%1</SpeedLevel></UserInfo><UpgradeInfo><NewLevel>%2</NewLevel></UpgradeInfo>")
+               .arg(key(QStringLiteral("7")), key(QStringLiteral("8")))
+        << QStringLiteral("old|oldpw|旧名|8|新课件");
+    QTest::newRow("SpeedLevel after NewLevel wins")
+        << QStringLiteral("<UpgradeInfo><NewLevel>%2</NewLevel></UpgradeInfo><UserInfo><SpeedLevel>%1</SpeedLevel></UserInfo>")
+               .arg(key(QStringLiteral("7")), key(QStringLiteral("8")))
+        << QStringLiteral("old|oldpw|旧名|7|新课件");
+    QTest::newRow("second UserInfo: later values win, missing ones stay")
+        << QStringLiteral("<UserInfo><UserNameCN>甲</UserNameCN><UserPwd>%1</UserPwd></UserInfo>"
+                          "<UserInfo><UserNameCN>乙</UserNameCN></UserInfo>")
+               .arg(key(QStringLiteral("p1")))
+        << QStringLiteral("old|p1|乙|5|新课件");
+    QTest::newRow("level that is no number reads 0")
+        << QStringLiteral("<UserInfo><SpeedLevel>%1</SpeedLevel></UserInfo>").arg(key(QStringLiteral("abc")))
+        << QStringLiteral("old|oldpw|旧名|0|新课件");
+    // Blank account or password would lock the trainee out.
+    QTest::newRow("blank account and password keep the stored ones")
+        << QStringLiteral("<UserInfo><UserID>  </UserID><UserPwd></UserPwd><UserNameCN></UserNameCN></UserInfo>")
+        << QStringLiteral("old|oldpw||5|新课件");
+}
+
+void TestCoursewarePackage::userFields()
+{
+    QFETCH(QString, records);
+    QFETCH(QString, expected);
+
+    User user;
+    user.setAccount(QStringLiteral("old"));
+    user.setPassword(QStringLiteral("oldpw"));
+    user.setNameCN(QStringLiteral("旧名"));
+    user.setLevel(5);
+    user.setDictName(QStringLiteral("旧课件"));
+    const QDomDocument document = dataSet(records);
+    CoursewarePackage package;
+    package.read(document.documentElement().firstChild(), TextScrambler());
+    package.applyTo(&user, QStringLiteral("新课件"));
+    QCOMPARE(userText(user), expected);
+}
+
+void TestCoursewarePackage::texts_data()
+{
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QStringList>("expected"); // localData, sysMessage, feedbackUrl, used test, read, short
+
+    QTest::newRow("none") << QStringLiteral("<TestArticle/>") << QStringList{QString(), QString(), QString(), QString(), QString(), QString()};
+    QTest::newRow("all, as received")
+        << QStringLiteral("<UserInfo><LocalData> a&#30;b </LocalData></UserInfo>"
+                          "<UpgradeInfo><SysMessage> 公告 </SysMessage><FbtUrl> http://x/f.html </FbtUrl></UpgradeInfo>"
+                          "<UsedArticle><Usedtestid>1,2</Usedtestid><Usedreadid>3</Usedreadid><Usedshortid>0</Usedshortid></UsedArticle>")
+        << QStringList{QStringLiteral(" a") + QChar(0x1E) + QStringLiteral("b "),
+                       QStringLiteral(" 公告 "), QStringLiteral(" http://x/f.html "), QStringLiteral("1,2"),
+                       QStringLiteral("3"), QStringLiteral("0")};
+    QTest::newRow("second UsedArticle wins field by field")
+        << QStringLiteral("<UsedArticle><Usedtestid>1</Usedtestid><Usedreadid>2</Usedreadid></UsedArticle>"
+                          "<UsedArticle><Usedtestid>5</Usedtestid></UsedArticle>")
+        << QStringList{QString(), QString(), QString(), QStringLiteral("5"), QStringLiteral("2"), QString()};
+}
+
+void TestCoursewarePackage::texts()
+{
+    QFETCH(QString, records);
+    QFETCH(QStringList, expected);
+
+    const QDomDocument document = dataSet(records);
+    CoursewarePackage package;
+    package.read(document.documentElement().firstChild(), TextScrambler());
+    const QStringList got{package.localData,   package.sysMessage,  package.feedbackUrl,
+                          package.usedTestIds, package.usedReadIds, package.usedShortIds};
+    QCOMPARE(got, expected);
+}
+
+void TestCoursewarePackage::accountReply_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("expected"); // hasPassword|password|nameCN|hasLevel|level|need|localData|duplicate
+
+    QTest::newRow("one row")
+        << QStringLiteral("<Table><UserID>a</UserID><UserPwd>%1</UserPwd><UserNameCN>张三</UserNameCN><SpeedLevel>%2</SpeedLevel>"
+                          "<NeedDownArticle>1</NeedDownArticle><LocalData>ld</LocalData>"
+                          "<DuplicateUploadScore>1</DuplicateUploadScore></Table>")
+               .arg(key(QStringLiteral("pw")), key(QStringLiteral("12")))
+        << QStringLiteral("1|pw|张三|1|12|1|ld|1");
+    QTest::newRow("missing fields") << QStringLiteral("<Table><UserNameCN>李四</UserNameCN></Table>")
+                                    << QStringLiteral("0||李四|0|0|0||0");
+    QTest::newRow("later row wins")
+        << QStringLiteral("<Table><UserNameCN>甲</UserNameCN><NeedDownArticle>1</NeedDownArticle></Table>"
+                          "<Table><UserNameCN>乙</UserNameCN></Table>")
+        << QStringLiteral("0||乙|0|0|1||0");
+    QTest::newRow("non-numbers are 0")
+        << QStringLiteral("<Table><SpeedLevel>%1</SpeedLevel><NeedDownArticle>yes</NeedDownArticle>"
+                          "<DuplicateUploadScore>1.5</DuplicateUploadScore></Table>")
+               .arg(key(QStringLiteral("x")))
+        << QStringLiteral("0|||1|0|0||0");
+    QTest::newRow("empty password counts as none")
+        << QStringLiteral("<Table><UserPwd></UserPwd></Table>") << QStringLiteral("0|||0|0|0||0");
+    QTest::newRow("rows of other names are skipped")
+        << QStringLiteral("<Table1><UserNameCN>甲</UserNameCN></Table1><table><UserNameCN>乙</UserNameCN></table>")
+        << QStringLiteral("0|||0|0|0||0");
+}
+
+void TestCoursewarePackage::accountReply()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, expected);
+
+    const QDomDocument document = dataSet(rows);
+    const AccountReply r = AccountReply::read(document.documentElement(), TextScrambler());
+    const QString got = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(int(r.hasPassword))
+                            .arg(r.password, r.nameCN)
+                            .arg(int(r.hasSpeedLevel))
+                            .arg(r.speedLevel)
+                            .arg(r.needDownArticle)
+                            .arg(r.localData)
+                            .arg(r.duplicateUploadScore);
+    QCOMPARE(got, expected);
+}
+
+QTEST_GUILESS_MAIN(TestCoursewarePackage)
+#include "tst_coursewarepackage.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QDomElement;
+class TextScrambler;
+
+// What the account check reads of the server's answer: the "Table" rows of
+// "NewDataSet", a field read later overwriting one read earlier.
+//
+// A field the rows never carry is told apart from an empty one where acting
+// on the empty value would do harm: without a password the stored one
+// stays (an empty one would lock the trainee out), and without a level the
+// local level and training history stay. A number that does not read as
+// one, and a missing "NeedDownArticle" or "DuplicateUploadScore", is 0.
+struct AccountReply
+{
+    bool hasPassword = false;
+    QString password;
+    QString nameCN;
+    bool hasSpeedLevel = false;
+    int speedLevel = 0;
+    int needDownArticle = 0;
+    QString localData;
+    int duplicateUploadScore = 0;
+
+    static AccountReply read(const QDomElement &dataSet, const TextScrambler &scrambler);
+    // Decimal text as the service sends numbers; anything else is 0.
+    static int number(const QString &text);
+};

@@ -1,0 +1,510 @@
+#include "CheckUpdateWindow.h"
+
+#include "AccountReply.h"
+#include "AppConst.h"
+#include "ArticleService.h"
+#include "Clock.h"
+#include "CoursewarePackage.h"
+#include "DictRadioButton.h"
+#include "FeedbackPageWindow.h"
+#include "NetConfig.h"
+#include "NetErrorBox.h"
+#include "Prompter.h"
+#include "PushButton3.h"
+#include "SoapHttp.h"
+#include "SoapXmlDocument.h"
+#include "TextLabel.h"
+#include "TrainHistoryService.h"
+#include "User.h"
+#include "UserService.h"
+#include "WaitingWindow.h"
+
+#include <QButtonGroup>
+#include <QDomElement>
+#include <QDomNode>
+#include <QHBoxLayout>
+#include <QMap>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+#include <memory>
+
+namespace {
+
+const QString tipTitle = QStringLiteral("温馨提示");
+
+// Nobody is logged in while the current user is missing or is the default
+// record that stands in before the first login.
+bool loggedIn()
+{
+    return AppConst::currentUser && AppConst::currentUser->id() > 0;
+}
+
+QScrollArea *scrollAreaFor(QWidget *inner)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setWidget(inner);
+    return area;
+}
+
+} // namespace
+
+CheckUpdateWindow::CheckUpdateWindow(const QString &userid, const QString &userpwd, QWidget *parent,
+                                     bool uploadMode)
+    : BaseSimpleWindow(parent, true)
+    , ownerWidget(parent)
+    , userService(std::make_unique<UserService>())
+    , articleService(std::make_unique<ArticleService>())
+    , trainHistoryService(std::make_unique<TrainHistoryService>())
+    , userid(userid)
+    , userpwd(userpwd)
+    , uploadMode(uploadMode)
+{
+    setObjectName(QStringLiteral("CheckUpdateWindow"));
+    closeMode = 0;
+    maximizeAllowed = false;
+    setTitleText(QStringLiteral("核对更新帐号"));
+    if (uploadMode)
+        setTitleText(QStringLiteral("上传更新——选择课件"));
+    showCloseButtonOnly();
+    setFixedSize(500, 500);
+
+    dictLayout = new QVBoxLayout;
+
+    auto *body = new QWidget;
+    QPalette palette = body->palette();
+    palette.setColor(QPalette::Window, QColor(QStringLiteral("#FFFFFF")));
+    body->setPalette(palette);
+    body->setAutoFillBackground(true);
+    auto *bodyLayout = new QHBoxLayout(body);
+
+    explanationLabel = new TextLabel(accountCheckText(), 11, QStringLiteral("#000000"), 50);
+    explanationLabel->setObjectName(QStringLiteral("explanationLabel"));
+    // The upload text carries the courseware name the server gave.
+    explanationLabel->setTextFormat(Qt::PlainText);
+    explanationLabel->setWordWrap(true);
+    explanationLabel->setContentsMargins(10, 10, 10, 10);
+    if (uploadMode)
+        explanationLabel->setText(uploadText(AppConst::currentUser ? AppConst::currentUser->dictName() : QString()));
+    explanationLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QScrollArea *leftArea = scrollAreaFor(explanationLabel);
+
+    auto *rightColumn = new QVBoxLayout;
+    auto *dictWidget = new QWidget;
+    dictWidget->setLayout(dictLayout);
+    QScrollArea *dictArea = scrollAreaFor(dictWidget);
+    dictArea->setObjectName(QStringLiteral("dictArea"));
+    dictArea->setFixedWidth(200);
+    rightColumn->addWidget(dictArea, 1);
+    memoLabel = new TextLabel(QString(), 11, QStringLiteral("#0000FF"), 50);
+    memoLabel->setObjectName(QStringLiteral("memoLabel"));
+    memoLabel->setTextFormat(Qt::PlainText);
+    memoLabel->setWordWrap(true);
+    memoLabel->setContentsMargins(5, 5, 5, 5);
+    memoLabel->setFixedWidth(200);
+    rightColumn->addWidget(memoLabel, 1, Qt::AlignTop);
+
+    bodyLayout->addWidget(leftArea, 1);
+    bodyLayout->addLayout(rightColumn, 0);
+    contentLayout->addWidget(body, 1);
+
+    auto *okButton = new PushButton3(QSize(80, 30), QStringLiteral("确 定"), 10, QStringLiteral("black"));
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &CheckUpdateWindow::clickBtnOk);
+    auto *cancelButton = new PushButton3(QSize(80, 30), QStringLiteral("取 消"), 10, QStringLiteral("black"));
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancelButton, &QPushButton::clicked, this, &QWidget::close);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(okButton, 0, Qt::AlignCenter);
+    buttonRow->addWidget(cancelButton, 0, Qt::AlignCenter);
+    buttonRow->setContentsMargins(0, 10, 0, 10);
+    contentLayout->addLayout(buttonRow);
+    contentLayout->setSpacing(0);
+    contentLayout->setContentsMargins(2, 0, 2, 2);
+
+    soapHttp = new SoapHttp;
+    connect(soapHttp, &SoapHttp::signalSoapResponse, this, &CheckUpdateWindow::getSoapResponse);
+    connect(soapHttp, &SoapHttp::signalFault, this, &CheckUpdateWindow::getSoapFault);
+}
+
+CheckUpdateWindow::~CheckUpdateWindow()
+{
+    // The window may go inside one of the client's signals.
+    soapHttp->deleteLater();
+    closeWaiting();
+}
+
+QString CheckUpdateWindow::accountCheckText()
+{
+    return QStringLiteral("    如果您是首次进行核对更新帐号，请选择您要使用的“训练课件”，系统将核对更新您的帐号信息，并下载选定课件；\n\n"
+                          "    如果您已经选定过课件，则不能在此更改，系统仅核对更新您的帐号信息。\n\n"
+                          "    何时可以更改训练课件？\n\n"
+                          "    课件选定后，在本次训练过程中不能更改课件；\n\n"
+                          "    当您完成本次训练后，在“上传更新”时可以更改训练课件，这样您在下一次训练中就可以使用选定课件进行训练。");
+}
+
+QString CheckUpdateWindow::uploadText(const QString &dictName)
+{
+    return QStringLiteral("    您已经完成本次训练的课程要求，可以上传训练数据并更新下一次训练课程了！\n\n"
+                          "    您当前使用的课件是：")
+        + dictName
+        + QStringLiteral("\n\n    您可以继续使用本次训练的课件，也可以更换其它课件。一旦更换，则下一次训练课程中途将不能再次更换，请慎重！\n\n"
+                         "    何时可以更改训练课件？\n\n"
+                         "    当您完成本次训练后，在“上传更新”时可以更改训练课件，这样您在下一次训练中就可以使用选定课件进行训练。");
+}
+
+QString CheckUpdateWindow::successText(const QString &elapsed)
+{
+    return QStringLiteral("课件下载完成！相关训练数据已下载到本地（耗时：") + elapsed
+        + QStringLiteral("），您可以开始训练了！");
+}
+
+void CheckUpdateWindow::start()
+{
+    if (!NetConfig::confirm(ownerWidget)) {
+        deleteLater();
+        return;
+    }
+    showWaiting(QStringLiteral("联网提示"), QStringLiteral("正在连接服务器，请稍候……"), ownerWidget);
+    Clock::current()->singleShot(100, this, [this] { requestDictInfo(); });
+}
+
+void CheckUpdateWindow::requestDictInfo()
+{
+    QMap<QString, QString> arguments;
+    arguments.insert(QStringLiteral("userid"), userid);
+    arguments.insert(QStringLiteral("userpwd"), userpwd);
+    arguments.insert(QStringLiteral("showAll"), uploadMode ? QStringLiteral("true") : QStringLiteral("false"));
+    requestState = 0;
+    soapHttp->sendRequest(QStringLiteral("CheckAndGetDictInfoToXml"), arguments);
+}
+
+void CheckUpdateWindow::getSoapResponse(SoapXmlDocument *xmlDoc)
+{
+    closeWaiting();
+    if (!xmlDoc) {
+        NetErrorBox::showNoReply(this);
+        return;
+    }
+    if (!xmlDoc->success) {
+        message(requestState == 1 ? Prompter::Warning : Prompter::Critical, tipTitle, xmlDoc->tip, true);
+        if (requestState == 0)
+            deleteLater();
+        return;
+    }
+    const QDomNode first = xmlDoc->dataSet.firstChild();
+    if (first.isNull()) {
+        if (requestState == 0) {
+            message(Prompter::Warning, tipTitle, QStringLiteral("未获取到供您使用的训练课件！"), false);
+            deleteLater();
+        }
+        return;
+    }
+    switch (requestState) {
+    case 0:
+        showDictList(xmlDoc);
+        break;
+    case 1:
+        handleAccountReply(xmlDoc);
+        break;
+    case 2:
+        handleDownloadResult(first);
+        break;
+    case 3: {
+        QPointer<CheckUpdateWindow> self(this);
+        handleDownloadResult(first);
+        // The records are on the server once it answered with success, so
+        // they go here whatever the import did, even if the window went
+        // while the feedback page was open.
+        if (self)
+            trainHistoryService->deleteUserHistories();
+        else
+            TrainHistoryService().deleteUserHistories();
+        AppConst::refreshAccountInfo();
+        AppConst::refreshStatistics();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CheckUpdateWindow::getSoapFault(const QString &fault)
+{
+    closeWaiting();
+    NetErrorBox::showFault(this, fault);
+    if (requestState == 0)
+        deleteLater();
+}
+
+void CheckUpdateWindow::showDictList(const SoapXmlDocument *xmlDoc)
+{
+    dictButtons.clear();
+    for (QDomElement row = xmlDoc->dataSet.firstChildElement(); !row.isNull(); row = row.nextSiblingElement()) {
+        if (row.tagName() != QLatin1String("Table"))
+            continue;
+        auto *button = new DictRadioButton;
+        for (QDomElement field = row.firstChildElement(); !field.isNull(); field = field.nextSiblingElement()) {
+            const QString name = field.tagName();
+            if (name == QLatin1String("ID"))
+                button->setId(AccountReply::number(field.text()));
+            else if (name == QLatin1String("DictRootName"))
+                button->setName(field.text());
+            else if (name == QLatin1String("DictRoot"))
+                button->setRoot(AccountReply::number(field.text()));
+            else if (name == QLatin1String("Memo"))
+                button->setMemo(field.text());
+        }
+        button->setObjectName(QStringLiteral("dictButton%1").arg(dictButtons.size()));
+        dictButtons.append(button);
+    }
+
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (DictRadioButton *button : qAsConst(dictButtons)) {
+        dictLayout->addWidget(button, 0, Qt::AlignTop);
+        group->addButton(button);
+    }
+    dictLayout->addStretch(1);
+    connect(group, QOverload<QAbstractButton *, bool>::of(&QButtonGroup::buttonToggled), this,
+            &CheckUpdateWindow::clickDictRadio);
+
+    if (loggedIn()) {
+        const QString dictName = AppConst::currentUser->dictName();
+        for (DictRadioButton *button : qAsConst(dictButtons)) {
+            if (button->name() == dictName) {
+                button->setChecked(true);
+                break;
+            }
+        }
+    } else if (!dictButtons.isEmpty()) {
+        dictButtons.first()->setChecked(true);
+    }
+
+    // A real exec() deletes this window on return; a scripted one may leave
+    // it, and then it goes here. Nothing else touches it afterwards.
+    QPointer<CheckUpdateWindow> self(this);
+    Prompter::exec(this);
+    if (self)
+        self->deleteLater();
+}
+
+void CheckUpdateWindow::clickDictRadio(QAbstractButton *btn, bool checked)
+{
+    if (!checked)
+        return;
+    selectedDict = static_cast<DictRadioButton *>(btn);
+    memoLabel->setText(selectedDict->memo());
+}
+
+void CheckUpdateWindow::clickBtnOk()
+{
+    if (memoLabel->text().trimmed().isEmpty() || !selectedDict) {
+        message(Prompter::Critical, QStringLiteral("错误提示"), QStringLiteral("请选择训练课件！"), false);
+        return;
+    }
+    if (dictButtons.size() >= 2) {
+        Prompter::Message question;
+        question.parent = this;
+        question.icon = Prompter::Question;
+        question.title = tipTitle;
+        question.text = QStringLiteral("您选择的课件是：") + selectedDict->name() + QStringLiteral("。\n\n课件说明：\n")
+                      + selectedDict->memo() + QStringLiteral("\n\n确定选择该课件吗？");
+        question.buttons = QStringList{Prompter::yesText, Prompter::noText};
+        question.defaultButton = 1;
+        question.plainText = true;
+        if (Prompter::current()->showMessage(question) != 0)
+            return;
+    }
+    showWaiting(QStringLiteral("核对更新"), QStringLiteral("正在进行核对更新，请稍候……"), this);
+    Clock::current()->singleShot(100, this, [this] { requestAccountInfo(); });
+}
+
+void CheckUpdateWindow::requestAccountInfo()
+{
+    QMap<QString, QString> arguments;
+    arguments.insert(QStringLiteral("userid"), userid);
+    arguments.insert(QStringLiteral("userpwd"), userpwd);
+    if (!AppConst::superAdminMode && trainHistoryService->levelTestCount() > 0)
+        arguments.insert(QStringLiteral("trainDataString"), trainHistoryService->trainDataString());
+    requestState = 1;
+    soapHttp->sendRequest(QStringLiteral("CheckUserAccountIsExistedToXml"), arguments);
+}
+
+void CheckUpdateWindow::handleAccountReply(const SoapXmlDocument *xmlDoc)
+{
+    const AccountReply reply = AccountReply::read(xmlDoc->dataSet, scrambler);
+    int duplicate = reply.duplicateUploadScore;
+    if (loggedIn()) {
+        User *user = AppConst::currentUser;
+        // A reply without a level says nothing about the local one, so it
+        // neither differs nor costs the history.
+        if (duplicate == 1 || (reply.hasSpeedLevel && user->level() != reply.speedLevel)) {
+            trainHistoryService->deleteUserHistories();
+            duplicate = 1;
+        }
+        if (reply.hasPassword)
+            user->setPassword(reply.password);
+        user->setNameCN(reply.nameCN);
+        if (reply.hasSpeedLevel)
+            user->setLevel(reply.speedLevel);
+        user->setDictName(selectedDict->name());
+        userService->updateUser(user);
+        if (!uploadMode)
+            userService->settingsStringToUser(user, reply.localData);
+        AppConst::refreshAccountInfo();
+    }
+
+    if (uploadMode) {
+        if (duplicate == 1) {
+            message(Prompter::Warning, tipTitle,
+                    QStringLiteral("上传的训练数据出现异常，可能是网络故障所导致！\n已为您校正训练数据，可以开始新的训练！"),
+                    false);
+            close();
+        } else {
+            startUpload();
+        }
+    } else if (!loggedIn() || reply.needDownArticle == 1) {
+        startDownload();
+    } else {
+        message(Prompter::Information, tipTitle, QStringLiteral("您本地的帐号信息已经更新！"), false);
+        close();
+    }
+}
+
+void CheckUpdateWindow::startDownload()
+{
+    showWaiting(QStringLiteral("核对更新"),
+                QStringLiteral("正在下载训练课件，请稍候……\n视当前网络情况，可能需要几十秒或几分钟……"), this, 120);
+    Clock::current()->singleShot(100, this, [this] { requestDownloadArticle(); });
+}
+
+void CheckUpdateWindow::startUpload()
+{
+    showWaiting(QStringLiteral("上传更新"), QStringLiteral("正在上传训练数据和更新课件，请稍候……"), this);
+    Clock::current()->singleShot(100, this, [this] { requestUploadData(); });
+}
+
+void CheckUpdateWindow::requestDownloadArticle()
+{
+    QMap<QString, QString> arguments;
+    arguments.insert(QStringLiteral("userid"), userid);
+    arguments.insert(QStringLiteral("userpwd"), userpwd);
+    arguments.insert(QStringLiteral("usedtestid"), QString());
+    arguments.insert(QStringLiteral("usedreadid"), QString());
+    arguments.insert(QStringLiteral("usedshortid"), QString());
+    arguments.insert(QStringLiteral("dictid"), QString::number(selectedDict->id()));
+    requestState = 2;
+    soapHttp->sendRequest(QStringLiteral("DownLoadArticleToXml"), arguments);
+}
+
+void CheckUpdateWindow::requestUploadData()
+{
+    User *user = AppConst::currentUser;
+    QMap<QString, QString> arguments;
+    arguments.insert(QStringLiteral("userid"), userid);
+    arguments.insert(QStringLiteral("userpwd"), userpwd);
+    arguments.insert(QStringLiteral("trainDataString"), trainHistoryService->trainDataString());
+    arguments.insert(QStringLiteral("usedshortid"), articleService->usedArticleIds(user, QStringLiteral("短篇类")));
+    arguments.insert(QStringLiteral("usedreadid"), articleService->usedArticleIds(user, QStringLiteral("阅读类")));
+    arguments.insert(QStringLiteral("usedtestid"), articleService->usedArticleIds(user, QStringLiteral("测试类")));
+    arguments.insert(QStringLiteral("speedlevel"), QString::number(user ? user->level() : 0));
+    arguments.insert(QStringLiteral("dictid"), QString::number(selectedDict->id()));
+    arguments.insert(QStringLiteral("localData"), userService->userToSettingsString(user));
+    requestState = 3;
+    soapHttp->sendRequest(QStringLiteral("ReceiveUpLoadDataToXml"), arguments);
+}
+
+void CheckUpdateWindow::handleDownloadResult(const QDomNode &firstRecord)
+{
+    // While nobody is logged in the package makes a new user, stored by the
+    // import; the login then loads its stored copy.
+    std::unique_ptr<User> newUser;
+    User *target = AppConst::currentUser;
+    if (!loggedIn()) {
+        newUser = std::make_unique<User>();
+        target = newUser.get();
+    }
+    CoursewarePackage package;
+    package.read(firstRecord, scrambler);
+    package.applyTo(target, selectedDict ? selectedDict->name() : QString());
+    if (newUser) {
+        // A user stored without account or password could never log in.
+        if (newUser->account().trimmed().isEmpty())
+            newUser->setAccount(userid);
+        if (newUser->password().isEmpty())
+            newUser->setPassword(userpwd);
+    }
+
+    const QString elapsed = waitingWindow ? waitingWindow->elapsedText : QStringLiteral("00:00");
+    showWaiting(QStringLiteral("联网提示"), QStringLiteral("正在处理课件资料，请稍候……"), this);
+    // The store blocks the GUI thread: let the note paint first.
+    QPointer<CheckUpdateWindow> self(this);
+    Clock::current()->waitProcessingEvents(100);
+    if (!self)
+        return;
+
+    const bool stored = articleService->saveDownloadedArticles(
+        target, package.testArticles, package.readArticles, package.shortArticles, package.questions,
+        package.usedTestIds, package.usedReadIds, package.usedShortIds);
+    closeWaiting();
+    if (!stored) {
+        message(Prompter::Critical, tipTitle, articleService->message(), true);
+        return;
+    }
+
+    message(Prompter::Information, tipTitle, successText(elapsed), false);
+    close();
+
+    if (!AppConst::currentUser)
+        emit newAccountStored(userid);
+    if (!self)
+        return;
+    if (!package.localData.trimmed().isEmpty() && loggedIn())
+        userService->settingsStringToUser(AppConst::currentUser, package.localData);
+    if (!package.sysMessage.trimmed().isEmpty())
+        message(Prompter::Information, QStringLiteral("慧眸达系统公告"), package.sysMessage, true);
+
+    const QString address = package.feedbackUrl.trimmed();
+    if (address.isEmpty())
+        return;
+    if (!FeedbackPageWindow::canOpen(QUrl(address, QUrl::TolerantMode))) {
+        qWarning("The feedback page was not opened: its address is no http or https address.");
+        return;
+    }
+    QPointer<FeedbackPageWindow> page = new FeedbackPageWindow(address);
+    Prompter::exec(page);
+    if (page)
+        page->deleteLater();
+}
+
+void CheckUpdateWindow::showWaiting(const QString &title, const QString &text, QWidget *parent, int extraWidth)
+{
+    waitingWindow = new WaitingWindow(title, text, parent, true);
+    if (extraWidth)
+        waitingWindow->setFixedWidth(waitingWindow->width() + extraWidth);
+    waitingWindow->show();
+}
+
+void CheckUpdateWindow::closeWaiting()
+{
+    if (waitingWindow)
+        waitingWindow->close();
+}
+
+void CheckUpdateWindow::message(int icon, const QString &title, const QString &text, bool plainText)
+{
+    Prompter::Message box;
+    box.parent = this;
+    box.icon = static_cast<Prompter::Icon>(icon);
+    box.title = title;
+    box.text = text;
+    box.buttons = QStringList{Prompter::okText};
+    box.defaultButton = 0;
+    box.plainText = plainText;
+    Prompter::current()->showMessage(box);
+}

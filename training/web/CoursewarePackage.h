@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Article;
+class QDomNode;
+class Question;
+class TextScrambler;
+class User;
+
+// The courseware package that both the download and the upload bring back:
+// the records under the reply's "NewDataSet", in any order and number.
+// Article and question records become new objects, owned here until the
+// package goes; the user fields, the settings text, the notice, the
+// feedback address and the used-article lists are held for the import.
+// A field or record that occurs twice leaves the value read last; a field
+// that does not read as a number is 0. Unknown records and fields are
+// skipped.
+class CoursewarePackage
+{
+public:
+    CoursewarePackage() = default;
+    ~CoursewarePackage();
+
+    CoursewarePackage(const CoursewarePackage &) = delete;
+    CoursewarePackage &operator=(const CoursewarePackage &) = delete;
+
+    // Reads firstRecord and its following siblings.
+    void read(const QDomNode &firstRecord, const TextScrambler &scrambler);
+
+    // Writes the user fields the package carried into the user, and the
+    // courseware name once a "UserInfo" or "UpgradeInfo" record was read;
+    // fields the package did not carry stay as they were.
+    void applyTo(User *user, const QString &dictName) const;
+
+    QList<Article *> testArticles;
+    QList<Article *> readArticles;
+    QList<Article *> shortArticles;
+    QList<Question *> questions;
+
+    bool hasUserInfo = false;
+    bool hasUpgradeInfo = false;
+    bool hasAccount = false;
+    QString account;
+    bool hasPassword = false;
+    QString password;
+    bool hasNameCN = false;
+    QString nameCN;
+    // "SpeedLevel" of "UserInfo" or "NewLevel" of "UpgradeInfo", whichever
+    // came last.
+    bool hasLevel = false;
+    int level = 0;
+
+    QString localData;
+    QString sysMessage;
+    QString feedbackUrl;
+    QString usedTestIds;
+    QString usedReadIds;
+    QString usedShortIds;
+};
