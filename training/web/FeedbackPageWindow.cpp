@@ -11,6 +11,7 @@
 FeedbackPageWindow::FeedbackPageWindow(const QString &address, QWidget *parent)
     : BaseSimpleWindow(parent, true)
     , m_webView(new QWebView(this))
+    , m_address(address, QUrl::TolerantMode)
 {
     closeMode = 0;
     maximizeAllowed = false;
@@ -28,7 +29,7 @@ FeedbackPageWindow::FeedbackPageWindow(const QString &address, QWidget *parent)
     page->settings()->setAttribute(QWebSettings::JavascriptCanCloseWindows, true);
     connect(page, &QWebPage::windowCloseRequested, this, &QWidget::close);
     m_webView->setPage(page);
-    m_webView->load(QUrl(address, QUrl::TolerantMode));
+    m_webView->load(m_address);
 }
 
 FeedbackPageWindow::~FeedbackPageWindow() = default;
@@ -38,6 +39,11 @@ bool FeedbackPageWindow::canOpen(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty()
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QUrl FeedbackPageWindow::address() const
+{
+    return m_address;
 }
 
 QWebView *FeedbackPageWindow::webView() const

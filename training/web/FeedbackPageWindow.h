@@ -3,8 +3,8 @@
 #include "BaseSimpleWindow.h"
 
 #include <QString>
+#include <QUrl>
 
-class QUrl;
 class QWebView;
 
 // The trainee feedback page the server names after an upload, in a plain
@@ -12,6 +12,8 @@ class QWebView;
 // button) closes this window. Deletes itself on close.
 class FeedbackPageWindow : public BaseSimpleWindow
 {
+    Q_OBJECT
+
 public:
     FeedbackPageWindow(const QString &address, QWidget *parent = nullptr);
     ~FeedbackPageWindow() override;
@@ -20,8 +22,10 @@ public:
     // https, on any host.
     static bool canOpen(const QUrl &url);
 
+    QUrl address() const;
     QWebView *webView() const;
 
 private:
     QWebView *m_webView;
+    QUrl m_address;
 };

@@ -1,6 +1,7 @@
 #include "ScriptedPrompter.h"
 
 #include <QDialog>
+#include <QPointer>
 
 ScriptedPrompter::ScriptedPrompter()
 {
@@ -114,8 +115,10 @@ int ScriptedPrompter::execDialog(QDialog *dialog)
         ++m_unexpected;
         return QDialog::Rejected;
     }
+    // The handler may close a delete-on-close dialog and let it go.
+    const QPointer<QDialog> guard(dialog);
     const int result = m_execs.dequeue()(dialog);
-    if (dialog)
-        dialog->setResult(result);
+    if (guard)
+        guard->setResult(result);
     return result;
 }

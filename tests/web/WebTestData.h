@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+// A small data folder for the local web service, written before it starts:
+// three coursewares (one with a blank description, one with "&" in its name
+// and markup in its description), a few accounts and four short articles,
+// two of them test articles with questions (server ids 101, 102, 201, 301).
+namespace WebTestData {
+
+QJsonArray threeCoursewares();
+QJsonObject account(const QString &userid, const QString &password, int level, bool needDownArticle,
+                    const QString &localData = QString());
+// Writes the folder; every account in `accounts` replaces the defaults.
+bool write(const QString &dir, const QJsonArray &coursewares, const QList<QJsonObject> &accounts);
+
+} // namespace WebTestData

@@ -1,0 +1,701 @@
+#include "AppConst.h"
+#include "Article.h"
+#include "ArticleService.h"
+#include "CheckUpdateWindow.h"
+#include "DictRadioButton.h"
+#include "FeedbackPageWindow.h"
+#include "ManualClock.h"
+#include "ProgramConfig.h"
+#include "Question.h"
+#include "ScriptedPrompter.h"
+#include "TempProgramFolder.h"
+#include "TestWebService.h"
+#include "TextLabel.h"
+#include "TextScrambler.h"
+#include "TrainHistoryService.h"
+#include "TrainingFixture.h"
+#include "User.h"
+#include "UserService.h"
+#include "WaitingWindow.h"
+#include "WebTestData.h"
+
+#include <QDomDocument>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QWebView>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString accountCall = QStringLiteral("CheckUserAccountIsExistedToXml");
+const QString listCall = QStringLiteral("CheckAndGetDictInfoToXml");
+const QString downloadCall = QStringLiteral("DownLoadArticleToXml");
+const QString uploadCall = QStringLiteral("ReceiveUpLoadDataToXml");
+
+std::unique_ptr<User> storedUser(const QString &account)
+{
+    return std::unique_ptr<User>(UserService().getUserByAccount(account));
+}
+
+int count(const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery query;
+    query.prepare(sql);
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    if (!query.exec() || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+int articleCount(int uid)
+{
+    return uid > 0 ? count(QStringLiteral("select count(*) from table5 where f1 = ?"),
+                           {TextScrambler().encode(QString::number(uid))})
+                   : -1;
+}
+
+// A settings text with font size 22, as the server keeps it.
+QString serverSettings()
+{
+    User user;
+    user.setFontSize(22);
+    return UserService().userToSettingsString(&user);
+}
+
+} // namespace
+
+class TestCheckUpdateWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void accountReplies_data();
+    void accountReplies();
+    void uploadSendsNineArguments();
+    void singleCoursewareAsksNothing();
+    void noMatchingCoursewareAndBlankMemo();
+    void serverTextsShowAsGiven();
+    void emptyListClosesTheHiddenWindow();
+    void refusalsAndFaults_data();
+    void refusalsAndFaults();
+    void faultDuringCheckThenRetry();
+    void storeFailureKeepsEverything();
+    void feedbackAddress_data();
+    void feedbackAddress();
+    void trainDataOnlyWithLevelTests_data();
+    void trainDataOnlyWithLevelTests();
+    void windowForm();
+
+private:
+    bool startService(const QJsonArray &coursewares, const QList<QJsonObject> &accounts);
+    // Opens the window as its openers do, settings accepted, and runs `act`
+    // inside the window's modal run. Returns whether the exchange ran out.
+    // `later` answers a modal run after the window's own (the feedback page).
+    bool open(const QString &userid, const QString &password, bool uploadMode,
+              std::function<void(CheckUpdateWindow *)> act, std::function<int(QDialog *)> later = nullptr);
+    // Moves the clock over each 100 ms step and waits for each answer, until
+    // no step is left.
+    bool runExchange(const QPointer<CheckUpdateWindow> &window);
+    void pickAndConfirm(CheckUpdateWindow *window, int index);
+    QStringList operations() const;
+    ServiceOperations::Call lastCall(const QString &operation) const;
+
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<QTemporaryDir> m_serviceDir;
+    std::unique_ptr<TestWebService> m_service;
+    std::unique_ptr<TrainingFixture> m_fixture;
+    std::unique_ptr<User> m_ownUser;
+    User *m_previousUser = nullptr;
+    int m_accountRefreshes = 0;
+    int m_statisticsRefreshes = 0;
+    bool m_exchangeDone = false;
+};
+
+void TestCheckUpdateWindow::init()
+{
+    m_previousUser = AppConst::currentUser;
+    m_folder = std::make_unique<TempProgramFolder>();
+    QVERIFY(m_folder->openDatabase());
+    QVERIFY(TrainingFixture::writeCatalogue());
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_clock = std::make_unique<ManualClock>();
+    AppConst::superAdminMode = false;
+    m_accountRefreshes = 0;
+    m_statisticsRefreshes = 0;
+    AppConst::setAccountRefreshHandler([this] { ++m_accountRefreshes; });
+    AppConst::setStatisticsRefreshHandler([this] { ++m_statisticsRefreshes; });
+}
+
+void TestCheckUpdateWindow::cleanup()
+{
+    AppConst::setAccountRefreshHandler(nullptr);
+    AppConst::setStatisticsRefreshHandler(nullptr);
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_service.reset();
+    m_serviceDir.reset();
+    m_fixture.reset();
+    AppConst::currentUser = m_previousUser;
+    m_ownUser.reset();
+    m_clock.reset();
+    m_prompter.reset();
+    m_folder.reset();
+}
+
+bool TestCheckUpdateWindow::startService(const QJsonArray &coursewares, const QList<QJsonObject> &accounts)
+{
+    m_serviceDir = std::make_unique<QTemporaryDir>();
+    const QString dir = m_serviceDir->filePath(QStringLiteral("service"));
+    if (!WebTestData::write(dir, coursewares, accounts))
+        return false;
+    m_service = std::make_unique<TestWebService>(dir);
+    return m_service->start() && m_service->isReady();
+}
+
+bool TestCheckUpdateWindow::open(const QString &userid, const QString &password, bool uploadMode,
+                                 std::function<void(CheckUpdateWindow *)> act, std::function<int(QDialog *)> later)
+{
+    m_prompter->answerExec(QDialog::Accepted);
+    m_prompter->answerExec([this, act](QDialog *dialog) {
+        QPointer<CheckUpdateWindow> window = qobject_cast<CheckUpdateWindow *>(dialog);
+        act(window);
+        runExchange(window);
+        return int(QDialog::Rejected);
+    });
+    if (later)
+        m_prompter->answerExec(later);
+    QPointer<CheckUpdateWindow> window = new CheckUpdateWindow(userid, password, nullptr, uploadMode);
+    window->start();
+    const bool done = runExchange(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return done && !window;
+}
+
+bool TestCheckUpdateWindow::runExchange(const QPointer<CheckUpdateWindow> &window)
+{
+    while (window && m_clock->pendingShots() > 0) {
+        m_clock->advance(100);
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                return !window || m_clock->pendingShots() > 0 || !window->waitingWindow
+                    || !window->waitingWindow->isVisible();
+            },
+            20000);
+        if (!answered)
+            return false;
+    }
+    return true;
+}
+
+void TestCheckUpdateWindow::pickAndConfirm(CheckUpdateWindow *window, int index)
+{
+    window->dictButtons.at(index)->setChecked(true);
+    if (window->dictButtons.size() > 1)
+        m_prompter->answer(QStringLiteral("是"));
+    window->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+}
+
+QStringList TestCheckUpdateWindow::operations() const
+{
+    QStringList names;
+    for (const ServiceOperations::Call &call : m_service->calls())
+        names << call.operation;
+    return names;
+}
+
+ServiceOperations::Call TestCheckUpdateWindow::lastCall(const QString &operation) const
+{
+    const QList<ServiceOperations::Call> calls = m_service->calls();
+    for (int i = calls.size() - 1; i >= 0; --i) {
+        if (calls.at(i).operation == operation)
+            return calls.at(i);
+    }
+    return {};
+}
+
+void TestCheckUpdateWindow::accountReplies_data()
+{
+    QTest::addColumn<bool>("uploadMode");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::addColumn<int>("duplicate");
+    QTest::addColumn<int>("serverLevel"); // the local level is 1
+    QTest::addColumn<bool>("needDown");
+    QTest::addColumn<QString>("nextCall");
+    QTest::addColumn<QString>("closingText");
+    QTest::addColumn<bool>("historyKept");
+    QTest::addColumn<bool>("serverSettingsApplied");
+
+    const QString updated = QStringLiteral("您本地的帐号信息已经更新！");
+    const QString success = CheckUpdateWindow::successText(QStringLiteral("00:00"));
+    const QString anomaly = QStringLiteral("上传的训练数据出现异常，可能是网络故障所导致！\n已为您校正训练数据，可以开始新的训练！");
+
+    QTest::newRow("check: same level, nothing to fetch") << false << true << 0 << 1 << false << QString() << updated << true << true;
+    QTest::newRow("check: other level") << false << true << 0 << 4 << false << QString() << updated << false << true;
+    QTest::newRow("check: duplicate") << false << true << 1 << 1 << false << QString() << updated << false << true;
+    QTest::newRow("check: courseware due") << false << true << 0 << 1 << true << downloadCall << success << true << true;
+    QTest::newRow("check: nobody logged in") << false << false << 0 << 1 << false << downloadCall << success << true << false;
+    QTest::newRow("upload") << true << true << 0 << 1 << false << uploadCall << success << false << false;
+    QTest::newRow("upload: duplicate") << true << true << 1 << 1 << false << QString() << anomaly << false << false;
+    QTest::newRow("upload: other level") << true << true << 0 << 5 << false << QString() << anomaly << false << false;
+}
+
+void TestCheckUpdateWindow::accountReplies()
+{
+    QFETCH(bool, uploadMode);
+    QFETCH(bool, loggedIn);
+    QFETCH(int, duplicate);
+    QFETCH(int, serverLevel);
+    QFETCH(bool, needDown);
+    QFETCH(QString, nextCall);
+    QFETCH(QString, closingText);
+    QFETCH(bool, historyKept);
+    QFETCH(bool, serverSettingsApplied);
+
+    const QString account = loggedIn ? TrainingFixture::account : QStringLiteral("newbie");
+    const QString password = loggedIn ? TrainingFixture::password : QStringLiteral("secret");
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(account, password, serverLevel, needDown, serverSettings())}));
+    m_service->setDuplicateUploadScore(account, duplicate);
+    if (loggedIn) {
+        m_fixture = std::make_unique<TrainingFixture>();
+        QVERIFY(m_fixture->build());
+    } else {
+        AppConst::currentUser = nullptr;
+    }
+    const int historyBefore = TrainHistoryService().levelTestCount();
+
+    // An upload opens the feedback page.
+    int feedbackPages = 0;
+    QVERIFY(open(account, password, uploadMode, [this](CheckUpdateWindow *w) { pickAndConfirm(w, 1); },
+                 [&](QDialog *) {
+                     ++feedbackPages;
+                     return int(QDialog::Rejected);
+                 }));
+    QCOMPARE(feedbackPages, nextCall == uploadCall ? 1 : 0);
+
+    const QStringList expected = nextCall.isEmpty() ? QStringList{listCall, accountCall}
+                                                    : QStringList{listCall, accountCall, nextCall};
+    QCOMPARE(operations(), expected);
+    QVERIFY(m_prompter->texts().contains(closingText));
+
+    std::unique_ptr<User> user = storedUser(account);
+    QVERIFY(user);
+    QCOMPARE(user->nameCN(), QStringLiteral("服务器名"));
+    QCOMPARE(user->level(), serverLevel);
+    QCOMPARE(user->dictName(), QStringLiteral("乙&丙课件"));
+    QCOMPARE(user->fontSize() == 22, serverSettingsApplied);
+    if (loggedIn) {
+        QCOMPARE(TrainHistoryService().levelTestCount(), historyKept ? historyBefore : 0);
+        QVERIFY(m_accountRefreshes >= 1);
+        QCOMPARE(m_statisticsRefreshes, uploadMode && nextCall == uploadCall ? 1 : 0);
+    }
+    QCOMPARE(m_prompter->messages().first().icon, Prompter::Question);
+}
+
+void TestCheckUpdateWindow::uploadSendsNineArguments()
+{
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(TrainingFixture::account, TrainingFixture::password, 1, false)}));
+    m_fixture = std::make_unique<TrainingFixture>();
+    QVERIFY(m_fixture->build());
+    QSqlQuery used;
+    QVERIFY(used.exec(QStringLiteral("update table5 set f5 = 2")));
+    m_fixture->user()->setDictName(QStringLiteral("甲课件"));
+    UserService().updateUser(m_fixture->user());
+    ArticleService articles;
+    const QString trainData = TrainHistoryService().trainDataString();
+    const QString localData = UserService().userToSettingsString(m_fixture->user());
+    const QString usedTests = articles.usedArticleIds(m_fixture->user(), QStringLiteral("测试类"));
+    QVERIFY(!trainData.isEmpty());
+    QCOMPARE(usedTests, QStringLiteral("101,102,103"));
+
+    QString feedbackTitle;
+    QString feedbackAddress;
+    QVERIFY(open(
+        TrainingFixture::account, TrainingFixture::password, true,
+        [this](CheckUpdateWindow *w) {
+            // The trainee's courseware is preselected; "确 定" asks first.
+            if (w->selectedDict && w->selectedDict->id() == 1)
+                m_prompter->answer(QStringLiteral("是"));
+            w->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        },
+        [&](QDialog *dialog) {
+            auto *page = qobject_cast<FeedbackPageWindow *>(dialog);
+            feedbackTitle = page->findChild<QLabel *>(QStringLiteral("titleLabel"))
+                                ? page->findChild<QLabel *>(QStringLiteral("titleLabel"))->text()
+                                : QString();
+            feedbackAddress = page->address().toString();
+            return int(QDialog::Rejected);
+        }));
+
+    const ServiceOperations::Call call = lastCall(uploadCall);
+    const QMap<QString, QString> expected{
+        {QStringLiteral("userid"), TrainingFixture::account},
+        {QStringLiteral("userpwd"), TrainingFixture::password},
+        {QStringLiteral("trainDataString"), trainData},
+        {QStringLiteral("usedshortid"), QStringLiteral("201,202,203")},
+        {QStringLiteral("usedreadid"), QStringLiteral("301,302,303")},
+        {QStringLiteral("usedtestid"), usedTests},
+        {QStringLiteral("speedlevel"), QStringLiteral("1")},
+        {QStringLiteral("dictid"), QStringLiteral("1")},
+        {QStringLiteral("localData"), localData}};
+    QCOMPARE(call.arguments, expected);
+    QCOMPARE(lastCall(listCall).arguments.value(QStringLiteral("showAll")), QStringLiteral("true"));
+    QCOMPARE(TrainHistoryService().levelTestCount(), 0);
+    QCOMPARE(m_statisticsRefreshes, 1);
+    QCOMPARE(m_accountRefreshes, 2);
+    QCOMPARE(feedbackAddress, m_service->origin() + QStringLiteral("/feedback.html"));
+}
+
+void TestCheckUpdateWindow::singleCoursewareAsksNothing()
+{
+    QJsonArray one{WebTestData::threeCoursewares().at(0)};
+    QVERIFY(startService(one, {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+    bool preselected = false;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
+        preselected = w->dictButtons.first()->isChecked();
+        w->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    }));
+    QVERIFY(preselected);
+    QCOMPARE(operations(), (QStringList{listCall, accountCall, downloadCall}));
+    const QList<Prompter::Message> messages = m_prompter->messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, Prompter::Information);
+    QCOMPARE(lastCall(downloadCall).arguments.value(QStringLiteral("dictid")), QStringLiteral("1"));
+    for (const char *key : {"usedtestid", "usedreadid", "usedshortid"})
+        QCOMPARE(lastCall(downloadCall).arguments.value(QString::fromLatin1(key)), QString());
+}
+
+void TestCheckUpdateWindow::noMatchingCoursewareAndBlankMemo()
+{
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(TrainingFixture::account, TrainingFixture::password, 1, false)}));
+    m_fixture = std::make_unique<TrainingFixture>();
+    QVERIFY(m_fixture->build());
+    m_fixture->user()->setDictName(QStringLiteral("不在列表中的课件"));
+
+    int checkedCount = -1;
+    QString memoShown = QStringLiteral("?");
+    QVERIFY(open(TrainingFixture::account, TrainingFixture::password, false, [&](CheckUpdateWindow *w) {
+        checkedCount = 0;
+        for (DictRadioButton *b : w->dictButtons)
+            checkedCount += b->isChecked();
+        memoShown = w->memoLabel->text();
+        auto *ok = w->findChild<QPushButton *>(QStringLiteral("okButton"));
+        ok->click();
+        w->dictButtons.at(2)->setChecked(true); // blank description
+        ok->click();
+        w->close();
+    }));
+    QCOMPARE(checkedCount, 0);
+    QCOMPARE(memoShown, QString());
+    QCOMPARE(operations(), QStringList{listCall});
+    QCOMPARE(m_prompter->titles(), (QStringList{QStringLiteral("错误提示"), QStringLiteral("错误提示")}));
+    QCOMPARE(m_prompter->texts(), (QStringList{QStringLiteral("请选择训练课件！"), QStringLiteral("请选择训练课件！")}));
+    QCOMPARE(m_prompter->messages().first().icon, Prompter::Critical);
+}
+
+void TestCheckUpdateWindow::serverTextsShowAsGiven()
+{
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+    QString buttonText, name, memo;
+    Qt::TextFormat memoFormat = Qt::RichText;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
+        w->dictButtons.at(1)->setChecked(true);
+        buttonText = w->dictButtons.at(1)->text();
+        name = w->dictButtons.at(1)->name();
+        memo = w->memoLabel->text();
+        memoFormat = w->memoLabel->textFormat();
+        m_prompter->answer(QStringLiteral("否"));
+        w->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        w->close();
+    }));
+    QCOMPARE(buttonText, QStringLiteral("乙&&丙课件"));
+    QCOMPARE(name, QStringLiteral("乙&丙课件"));
+    QCOMPARE(memo, QStringLiteral("<b>乙</b> & 丙的说明"));
+    QCOMPARE(memoFormat, Qt::PlainText);
+    const Prompter::Message question = m_prompter->messages().first();
+    QCOMPARE(question.icon, Prompter::Question);
+    QVERIFY(question.plainText);
+    QCOMPARE(question.buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+    QCOMPARE(question.defaultButton, 1);
+    QCOMPARE(question.text, QStringLiteral("您选择的课件是：乙&丙课件。\n\n课件说明：\n<b>乙</b> & 丙的说明\n\n确定选择该课件吗？"));
+    // "否": nothing was sent.
+    QCOMPARE(operations(), QStringList{listCall});
+}
+
+void TestCheckUpdateWindow::emptyListClosesTheHiddenWindow()
+{
+    QVERIFY(startService(QJsonArray(), {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+    bool ran = false;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *) { ran = true; }));
+    QVERIFY(!ran);
+    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("未获取到供您使用的训练课件！")});
+    QCOMPARE(m_prompter->messages().first().icon, Prompter::Warning);
+}
+
+void TestCheckUpdateWindow::refusalsAndFaults_data()
+{
+    QTest::addColumn<QString>("refused"); // operation refused with a tip, or "" for the service gone
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("windowStays");
+
+    QTest::newRow("list refused") << listCall << int(Prompter::Critical) << QStringLiteral("温馨提示") << false;
+    QTest::newRow("list fault") << QString() << int(Prompter::Critical) << QStringLiteral("联网错误") << false;
+    QTest::newRow("check refused") << accountCall << int(Prompter::Warning) << QStringLiteral("温馨提示") << true;
+    QTest::newRow("download refused") << downloadCall << int(Prompter::Critical) << QStringLiteral("温馨提示") << true;
+}
+
+void TestCheckUpdateWindow::refusalsAndFaults()
+{
+    QFETCH(QString, refused);
+    QFETCH(int, icon);
+    QFETCH(QString, title);
+    QFETCH(bool, windowStays);
+
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+    const QString tip = QStringLiteral("<b>暂停</b>服务");
+    if (refused.isEmpty())
+        m_service->stop();
+    else
+        m_service->refuseNext(refused, tip);
+
+    bool ran = false;
+    bool alive = false;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
+        ran = true;
+        QPointer<CheckUpdateWindow> window(w);
+        pickAndConfirm(w, 0);
+        runExchange(window);
+        alive = !window.isNull();
+        if (window)
+            window->close();
+    }));
+    const bool shown = refused != listCall && !refused.isEmpty();
+    QCOMPARE(ran, shown);
+    QCOMPARE(alive, windowStays);
+    const Prompter::Message box = m_prompter->messages().last();
+    QCOMPARE(int(box.icon), icon);
+    QCOMPARE(box.title, title);
+    QVERIFY(box.plainText);
+    if (!refused.isEmpty())
+        QCOMPARE(box.text, tip);
+    QVERIFY(!storedUser(QStringLiteral("newbie")));
+}
+
+void TestCheckUpdateWindow::faultDuringCheckThenRetry()
+{
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+    // A proxy that is not there makes the next call fail in transport; the
+    // client reads the proxy anew for every call.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 deadPort = closed.serverPort();
+    closed.close();
+
+    bool aliveAfterFault = false;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
+        QPointer<CheckUpdateWindow> window(w);
+        ProgramConfig::setValue(QStringLiteral("PROXY/Enable"), 1);
+        ProgramConfig::setValue(QStringLiteral("PROXY/Host"), QStringLiteral("127.0.0.1"));
+        ProgramConfig::setValue(QStringLiteral("PROXY/Port"), deadPort);
+        pickAndConfirm(w, 0);
+        runExchange(window);
+        aliveAfterFault = !window.isNull();
+        if (!window)
+            return;
+        ProgramConfig::setValue(QStringLiteral("PROXY/Enable"), 0);
+        pickAndConfirm(window, 0);
+        runExchange(window);
+    }));
+    QVERIFY(aliveAfterFault);
+    // The settings were asked for once, before the list.
+    QCOMPARE(m_prompter->execCount(), 2);
+    const int fault = m_prompter->titles().indexOf(QStringLiteral("联网错误"));
+    QVERIFY(fault > 0);
+    QVERIFY(m_prompter->messages().at(fault).plainText);
+    QVERIFY(m_prompter->texts().at(fault).contains(QStringLiteral("Network transport error")));
+    QCOMPARE(operations(), (QStringList{listCall, accountCall, downloadCall}));
+    QVERIFY(m_prompter->texts().last().startsWith(QStringLiteral("课件下载完成！")));
+    QVERIFY(storedUser(QStringLiteral("newbie")));
+}
+
+void TestCheckUpdateWindow::storeFailureKeepsEverything()
+{
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+    QSqlQuery trigger;
+    QVERIFY2(trigger.exec(QStringLiteral("create trigger refuse before insert on table4 "
+                                         "begin select raise(abort, 'refused by the test'); end")),
+             qPrintable(trigger.lastError().text()));
+    const int usersBefore = count(QStringLiteral("select count(*) from table8"));
+
+    bool alive = false;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
+        QPointer<CheckUpdateWindow> window(w);
+        pickAndConfirm(w, 0);
+        runExchange(window);
+        alive = !window.isNull();
+        if (window)
+            window->close();
+    }));
+    QVERIFY(alive);
+    const Prompter::Message box = m_prompter->messages().last();
+    QCOMPARE(box.icon, Prompter::Critical);
+    QCOMPARE(box.title, QStringLiteral("温馨提示"));
+    QVERIFY(box.text.contains(QStringLiteral("refused by the test")));
+    QCOMPARE(count(QStringLiteral("select count(*) from table8")), usersBefore);
+    QCOMPARE(count(QStringLiteral("select count(*) from table5")), 0);
+    QVERIFY(!storedUser(QStringLiteral("newbie")));
+}
+
+void TestCheckUpdateWindow::feedbackAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("http") << QStringLiteral(" http://127.0.0.1:1/feedback.html ") << true;
+    QTest::newRow("https") << QStringLiteral("HTTPS://example.com/f") << true;
+    QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
+    QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
+    QTest::newRow("no scheme") << QStringLiteral("example.com/feedback.html") << false;
+    QTest::newRow("blank") << QStringLiteral("   ") << false;
+}
+
+void TestCheckUpdateWindow::feedbackAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, opens);
+
+    m_fixture = std::make_unique<TrainingFixture>();
+    QVERIFY(m_fixture->build());
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("NewDataSet"));
+    document.appendChild(root);
+    QDomElement upgrade = document.createElement(QStringLiteral("UpgradeInfo"));
+    root.appendChild(upgrade);
+    QDomElement url = document.createElement(QStringLiteral("FbtUrl"));
+    url.appendChild(document.createTextNode(address));
+    upgrade.appendChild(url);
+
+    QString opened;
+    m_prompter->answerExec([&](QDialog *dialog) {
+        opened = qobject_cast<FeedbackPageWindow *>(dialog)->address().toString();
+        return int(QDialog::Rejected);
+    });
+    QPointer<CheckUpdateWindow> window =
+        new CheckUpdateWindow(TrainingFixture::account, TrainingFixture::password, nullptr, true);
+    window->handleDownloadResult(root.firstChild());
+    QCOMPARE(m_prompter->execCount(), opens ? 1 : 0);
+    if (opens)
+        QCOMPARE(QUrl(opened), QUrl(address.trimmed()));
+    QCOMPARE(m_prompter->texts().first(), CheckUpdateWindow::successText(QStringLiteral("00:00")));
+    QTRY_VERIFY(!window);
+}
+
+void TestCheckUpdateWindow::trainDataOnlyWithLevelTests_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<bool>("levelTests");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("trainee with level tests") << false << true << true;
+    QTest::newRow("administrator") << true << true << false;
+    QTest::newRow("no level tests") << false << false << false;
+}
+
+void TestCheckUpdateWindow::trainDataOnlyWithLevelTests()
+{
+    QFETCH(bool, admin);
+    QFETCH(bool, levelTests);
+    QFETCH(bool, sent);
+
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(TrainingFixture::account, TrainingFixture::password, 1, false)}));
+    if (levelTests) {
+        m_fixture = std::make_unique<TrainingFixture>();
+        QVERIFY(m_fixture->build());
+    } else {
+        QVERIFY(TrainingFixture::addUser(TrainingFixture::account, TrainingFixture::password) > 0);
+        m_ownUser = storedUser(TrainingFixture::account);
+        AppConst::currentUser = m_ownUser.get();
+    }
+    AppConst::superAdminMode = admin;
+    const QString trainData = TrainHistoryService().trainDataString();
+    QVERIFY(open(TrainingFixture::account, TrainingFixture::password, false,
+                 [this](CheckUpdateWindow *w) { pickAndConfirm(w, 0); }));
+    const QMap<QString, QString> arguments = lastCall(accountCall).arguments;
+    QCOMPARE(arguments.contains(QStringLiteral("trainDataString")), sent);
+    if (sent)
+        QCOMPARE(arguments.value(QStringLiteral("trainDataString")), trainData);
+    QCOMPARE(arguments.value(QStringLiteral("userid")), TrainingFixture::account);
+}
+
+void TestCheckUpdateWindow::windowForm()
+{
+    m_fixture = std::make_unique<TrainingFixture>();
+    QVERIFY(m_fixture->build());
+    m_fixture->user()->setDictName(QStringLiteral("<i>课件</i>"));
+    for (bool upload : {false, true}) {
+        std::unique_ptr<CheckUpdateWindow> window(
+            new CheckUpdateWindow(TrainingFixture::account, TrainingFixture::password, nullptr, upload));
+        QCOMPARE(window->size(), QSize(500, 500));
+        QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(window->explanationLabel->textFormat(), Qt::PlainText);
+        QCOMPARE(window->explanationLabel->text(),
+                 upload ? CheckUpdateWindow::uploadText(QStringLiteral("<i>课件</i>"))
+                        : CheckUpdateWindow::accountCheckText());
+        QVERIFY(!window->isVisible());
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    // The download note is wider than the others.
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+    QList<QPair<QString, int>> notes;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
+        QPointer<CheckUpdateWindow> window(w);
+        pickAndConfirm(w, 0);
+        while (window && m_clock->pendingShots() > 0) {
+            if (window->waitingWindow)
+                notes.append({window->waitingWindow->findChild<QLabel *>(QStringLiteral("textLabel"))->text(),
+                              window->waitingWindow->width()});
+            m_clock->advance(100);
+            QTest::qWaitFor([&] {
+                return !window || m_clock->pendingShots() > 0 || !window->waitingWindow
+                    || !window->waitingWindow->isVisible();
+            }, 20000);
+        }
+    }));
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes.at(0).first, QStringLiteral("正在进行核对更新，请稍候……"));
+    QCOMPARE(notes.at(0).second, 300);
+    QCOMPARE(notes.at(1).first, QStringLiteral("正在下载训练课件，请稍候……\n视当前网络情况，可能需要几十秒或几分钟……"));
+    QCOMPARE(notes.at(1).second, 420);
+}
+
+QTEST_MAIN(TestCheckUpdateWindow)
+#include "tst_checkupdatewindow.moc"
