@@ -55,13 +55,6 @@ int count(const QString &sql, const QVariantList &values = {})
     return query.value(0).toInt();
 }
 
-int articleCount(int uid)
-{
-    return uid > 0 ? count(QStringLiteral("select count(*) from table5 where f1 = ?"),
-                           {TextScrambler().encode(QString::number(uid))})
-                   : -1;
-}
-
 // A settings text with font size 22, as the server keeps it.
 QString serverSettings()
 {
