@@ -677,10 +677,11 @@ void TestCheckUpdateWindow::windowForm()
                 notes.append({window->waitingWindow->findChild<QLabel *>(QStringLiteral("textLabel"))->text(),
                               window->waitingWindow->width()});
             m_clock->advance(100);
-            QTest::qWaitFor([&] {
-                return !window || m_clock->pendingShots() > 0 || !window->waitingWindow
-                    || !window->waitingWindow->isVisible();
-            }, 20000);
+            if (!QTest::qWaitFor([&] {
+                    return !window || m_clock->pendingShots() > 0 || !window->waitingWindow
+                        || !window->waitingWindow->isVisible();
+                }, 20000))
+                break;
         }
     }));
     QCOMPARE(notes.size(), 2);

@@ -146,10 +146,11 @@ void TestFirstLogin::firstLogin()
         window->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
         while (window && m_clock->pendingShots() > 0) {
             m_clock->advance(100);
-            QTest::qWaitFor([&] {
-                return !window || m_clock->pendingShots() > 0 || !window->waitingWindow
-                    || !window->waitingWindow->isVisible();
-            }, 20000);
+            if (!QTest::qWaitFor([&] {
+                    return !window || m_clock->pendingShots() > 0 || !window->waitingWindow
+                        || !window->waitingWindow->isVisible();
+                }, 20000))
+                break;
         }
         return int(QDialog::Rejected);
     });
