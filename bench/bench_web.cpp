@@ -3,8 +3,25 @@
 // from sendRequest to the result document (p50, p99), and the resident
 // memory of the process (client and service) before and after.
 // Goals: p99 under 20 ms; memory growth under 1 MB.
+//
+// Then a first login's courseware download of 300 articles and 1,500
+// questions from the web service program (its own process, so that only
+// the trainer's memory counts), through the account-check window as the
+// login opens it: the longest time the GUI thread did not get back to its
+// event loop, the time of the import alone (reading the package and
+// storing it), and the peak resident memory above the idle process.
+// Goals: GUI thread blocked under 400 ms; peak under 60 MB above idle.
 
+#include "AppConst.h"
+#include "ArticleService.h"
+#include "CheckUpdateWindow.h"
+#include "DictRadioButton.h"
 #include "ProgramConfig.h"
+#include "ScriptedPrompter.h"
+#include "TempProgramFolder.h"
+#include "TrainHistoryService.h"
+#include "User.h"
+#include "UserService.h"
 #include "ServiceEndpoint.h"
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
@@ -12,6 +29,18 @@
 #include "WebServiceServer.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QThread>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -54,6 +83,179 @@ qint64 timedCall(SoapHttp &client, const QString &operation, const QMap<QString,
     return ok ? elapsed : -1;
 }
 
+qint64 peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// A service data folder whose account "bench" is given 100 articles of each
+// kind, each test article with 15 questions.
+bool writeLargeService(const QString &dir)
+{
+    QDir folder(dir);
+    if (!folder.mkpath(QStringLiteral("articles")))
+        return false;
+    const QString paragraph = QStringLiteral("阅读训练让眼睛一次看到更多的字，减少回读，保持理解。").repeated(40);
+    int id = 1000;
+    for (const QString &category : {QStringLiteral("测试类"), QStringLiteral("阅读类"), QStringLiteral("短篇类")}) {
+        for (int i = 0; i < 100; ++i) {
+            QJsonArray questions;
+            for (int q = 0; category == QStringLiteral("测试类") && q < 15; ++q)
+                questions.append(QJsonObject{{QStringLiteral("title"), QStringLiteral("第%1题：文中说了什么？").arg(q + 1)},
+                                             {QStringLiteral("type"), 1},
+                                             {QStringLiteral("options"), QJsonArray{QStringLiteral("甲"), QStringLiteral("乙"),
+                                                                                     QStringLiteral("丙"), QStringLiteral("丁")}}});
+            const QJsonObject article{{QStringLiteral("id"), ++id},
+                                      {QStringLiteral("category"), category},
+                                      {QStringLiteral("title"), QStringLiteral("文章%1").arg(id)},
+                                      {QStringLiteral("content"), paragraph},
+                                      {QStringLiteral("questions"), questions}};
+            QFile file(folder.filePath(QStringLiteral("articles/%1.json").arg(id)));
+            if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(article).toJson()) < 0)
+                return false;
+        }
+    }
+    const QJsonObject account{{QStringLiteral("userid"), QStringLiteral("bench")},
+                              {QStringLiteral("password"), QStringLiteral("bench-pw")},
+                              {QStringLiteral("nameCN"), QStringLiteral("测速")},
+                              {QStringLiteral("level"), 1},
+                              {QStringLiteral("needDownArticle"), true},
+                              {QStringLiteral("packageSize"), 100}};
+    const QJsonArray coursewares{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("大课件")},
+                                             {QStringLiteral("root"), 1}, {QStringLiteral("memo"), QStringLiteral("三百篇文章。")},
+                                             {QStringLiteral("showAll"), false}}};
+    QFile accounts(folder.filePath(QStringLiteral("accounts.json")));
+    QFile courses(folder.filePath(QStringLiteral("coursewares.json")));
+    return accounts.open(QIODevice::WriteOnly)
+        && accounts.write(QJsonDocument(QJsonObject{{QStringLiteral("bench"), account}}).toJson()) > 0
+        && courses.open(QIODevice::WriteOnly) && courses.write(QJsonDocument(coursewares).toJson()) > 0;
+}
+
+int packageBench(QTextStream &out)
+{
+    QTemporaryDir serviceDir;
+    if (!writeLargeService(serviceDir.filePath(QStringLiteral("service")))) {
+        out << "bench_web: the service data could not be written\n";
+        return 1;
+    }
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QProcess service;
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(QStringLiteral(WEBSERVICE_PROGRAM),
+                  {QStringLiteral("--data"), serviceDir.filePath(QStringLiteral("service")), QStringLiteral("--port"),
+                   QString::number(port)});
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        up = socket.waitForConnected(100);
+        if (!up)
+            QThread::msleep(100);
+    }
+    if (!up) {
+        out << "bench_web: the web service program did not answer\n";
+        return 1;
+    }
+
+    TempProgramFolder folder;
+    if (!folder.openDatabase()) {
+        out << "bench_web: the database did not open\n";
+        return 1;
+    }
+    ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyHost), QStringLiteral("127.0.0.1"));
+    ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyPort), port);
+    User *previous = AppConst::currentUser;
+    AppConst::currentUser = nullptr;
+
+    // The longest stretch between two turns of the event loop.
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, sinceTick.elapsed());
+        sinceTick.restart();
+    });
+
+    ScriptedPrompter prompter;
+    prompter.answerExec(QDialog::Accepted);
+    bool finished = false;
+    qint64 importMs = -1;
+    prompter.answerExec([&](QDialog *dialog) {
+        QPointer<CheckUpdateWindow> window = qobject_cast<CheckUpdateWindow *>(dialog);
+        window->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        QEventLoop wait;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!window || window->requestState == 2)
+                wait.quit();
+        });
+        poll.start(1);
+        wait.exec();
+        poll.stop();
+        // From here the download's reply is read and stored.
+        QElapsedTimer import;
+        import.start();
+        QTimer done;
+        QObject::connect(&done, &QTimer::timeout, [&] {
+            if (!window || !prompter.messages().isEmpty())
+                wait.quit();
+        });
+        done.start(1);
+        wait.exec();
+        importMs = import.elapsed();
+        finished = true;
+        return int(QDialog::Rejected);
+    });
+
+    const qint64 idle = residentKiB();
+    sinceTick.start();
+    ticker.start(5);
+    auto *window = new CheckUpdateWindow(QStringLiteral("bench"), QStringLiteral("bench-pw"), nullptr, false);
+    window->start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (finished)
+            loop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ticker.stop();
+    const qint64 peak = peakKiB();
+
+    std::unique_ptr<User> user(UserService().getUserByAccount(QStringLiteral("bench")));
+    int articles = 0;
+    int questions = 0;
+    QSqlQuery count;
+    if (count.exec(QStringLiteral("select count(*) from table5")) && count.next())
+        articles = count.value(0).toInt();
+    if (count.exec(QStringLiteral("select count(*) from table4")) && count.next())
+        questions = count.value(0).toInt();
+    service.terminate();
+    service.waitForFinished(5000);
+    AppConst::currentUser = previous;
+
+    out << "bench_web: first download of " << articles << " articles and " << questions << " questions"
+        << (user ? "" : " (the user was not stored!)") << "\n";
+    out << "  GUI thread blocked at most " << longestStall << " ms (goal: under 400 ms); reply to stored "
+        << importMs << " ms\n";
+    out << "  resident " << idle << " KiB idle, peak " << peak << " KiB, " << (peak - idle) / 1024
+        << " MB above idle (goal: under 60 MB)\n";
+    return user && articles == 300 && questions == 1500 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -61,6 +263,9 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    // First, while the process is still small: its peak is the download's.
+    const int packageResult = packageBench(out);
+    out.flush();
 
     QTemporaryDir folder;
     ProgramConfig::load(folder.path());
@@ -112,5 +317,5 @@ int main(int argc, char *argv[])
         << QString::number(times.isEmpty() ? 0.0 : times.last() / 1000.0, 'f', 2) << " ms (goal: p99 under 20 ms)\n";
     out << "  resident " << before << " KiB before, " << after << " KiB after, growth " << (after - before)
         << " KiB (goal: under 1024 KiB)\n";
-    return failed ? 1 : 0;
+    return failed || packageResult ? 1 : 0;
 }

@@ -309,6 +309,8 @@ QString ServiceOperations::package(QJsonObject &account, const QMap<QString, QSt
     const QList<QPair<QString, QString>> kinds{{QStringLiteral("test"), QStringLiteral("TestArticle")},
                                                {QStringLiteral("read"), QStringLiteral("ReadArticle")},
                                                {QStringLiteral("short"), QStringLiteral("ShortArticle")}};
+    // An account may hold more (the benchmarks' large packages).
+    const int size = qMax(1, account.value(QStringLiteral("packageSize")).toInt(packageSize));
     for (const auto &kind : kinds) {
         QList<int> holding = idList(held.value(kind.first));
         QList<int> round = idList(given.value(kind.first));
@@ -317,9 +319,9 @@ QString ServiceOperations::package(QJsonObject &account, const QMap<QString, QSt
             if (kindOf(a.category) == kind.first)
                 pool.append(&a);
         }
-        for (int pass = 0; pass < 2 && holding.size() < packageSize; ++pass) {
+        for (int pass = 0; pass < 2 && holding.size() < size; ++pass) {
             for (const ServiceArticle *a : pool) {
-                if (holding.size() >= packageSize)
+                if (holding.size() >= size)
                     break;
                 if (holding.contains(a->id) || round.contains(a->id))
                     continue;
@@ -341,7 +343,7 @@ QString ServiceOperations::package(QJsonObject &account, const QMap<QString, QSt
                     records.close(QStringLiteral("Questions"));
                 }
             }
-            if (holding.size() < packageSize)
+            if (holding.size() < size)
                 round.clear(); // every article given once: the next round
         }
         held.insert(kind.first, idArray(holding));

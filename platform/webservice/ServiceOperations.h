@@ -37,7 +37,8 @@ public:
     void refuseNext(const QString &operation, const QString &tip);
     void setDuplicateUploadScore(const QString &userid, int value);
 
-    // Articles of each category an account holds at most.
+    // Articles of each category an account holds at most, unless its
+    // "packageSize" says otherwise.
     static const int packageSize = 3;
     static const int maxLevel = 63;
 
