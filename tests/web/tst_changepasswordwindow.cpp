@@ -1,0 +1,233 @@
+#include "AppConst.h"
+#include "ChangePasswordWindow.h"
+#include "NetErrorBox.h"
+#include "TestWebService.h"
+#include "TrainingFixture.h"
+#include "User.h"
+#include "UserService.h"
+#include "WaitingWindow.h"
+#include "WindowTest.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+class TestChangePasswordWindow : public WindowTest
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void checks_data();
+    void checks();
+    void failingCheckSendsNothing();
+    void successStoresAndRestarts();
+    void failedStoreWarnsAndRunsOn();
+    void refusalAndFaultKeepTheInputs_data();
+    void refusalAndFaultKeepTheInputs();
+    void cancelledSettingsSendNothing();
+
+private:
+    ChangePasswordWindow *openWindow(const QString &oldPwd, const QString &newPwd, const QString &confirm);
+
+    std::unique_ptr<TestWebService> m_service;
+    std::unique_ptr<User> m_user;
+    int m_restarts = 0;
+};
+
+void TestChangePasswordWindow::init()
+{
+    WindowTest::init();
+    m_service = std::make_unique<TestWebService>();
+    QVERIFY(m_service->start());
+    const int id = TrainingFixture::addUser(QStringLiteral("trial"), QStringLiteral("trial123"));
+    QVERIFY(id > 0);
+    UserService users;
+    m_user.reset(users.getUserById(id));
+    QVERIFY(m_user);
+    m_user->setRememberPwd(true);
+    m_user->setAutoLogin(true);
+    QVERIFY(users.updateUser(m_user.get()));
+    AppConst::currentUser = m_user.get();
+    m_restarts = 0;
+    AppConst::setRestartHandler([this] { ++m_restarts; });
+}
+
+void TestChangePasswordWindow::cleanup()
+{
+    m_service.reset();
+    WindowTest::cleanup();
+    m_user.reset();
+}
+
+ChangePasswordWindow *TestChangePasswordWindow::openWindow(const QString &oldPwd, const QString &newPwd,
+                                                           const QString &confirm)
+{
+    auto *window = new ChangePasswordWindow;
+    window->findChild<QLineEdit *>(QStringLiteral("oldPasswordEdit"))->setText(oldPwd);
+    window->findChild<QLineEdit *>(QStringLiteral("newPasswordEdit"))->setText(newPwd);
+    window->findChild<QLineEdit *>(QStringLiteral("confirmEdit"))->setText(confirm);
+    window->show();
+    return window;
+}
+
+void TestChangePasswordWindow::checks_data()
+{
+    QTest::addColumn<QString>("oldPwd");
+    QTest::addColumn<QString>("newPwd");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<QString>("message");
+
+    const QString empty = QStringLiteral("输入的密码不能为空！");
+    const QString wrongOld = QStringLiteral("输入的“原密码”不正确！");
+    const QString differ = QStringLiteral("两次输入的“新密码”不一致！");
+    const QString same = QStringLiteral("输入的“原密码”与“新密码”完全一样，无需修改密码！");
+    const QString tooShort = QStringLiteral("输入的“新密码”必须是6位以上的字母或数字！");
+
+    QTest::newRow("old empty") << "" << "abcdef" << "abcdef" << empty;
+    QTest::newRow("blanks only count as empty") << "trial123" << "   " << "   " << empty;
+    QTest::newRow("empty wins over a wrong old password") << "wrong" << "" << "x" << empty;
+    QTest::newRow("wrong old before differing new") << "wrong" << "abcdef" << "abcdeg" << wrongOld;
+    QTest::newRow("old is case-sensitive") << "TRIAL123" << "abcdef" << "abcdef" << wrongOld;
+    QTest::newRow("differing new") << "trial123" << "abcdef" << "abcdeg" << differ;
+    QTest::newRow("differ before same and short") << "trial123" << "abc" << "abd" << differ;
+    QTest::newRow("same as old") << "trial123" << "trial123" << "trial123" << same;
+    QTest::newRow("five characters") << "trial123" << "abcde" << "abcde" << tooShort;
+    QTest::newRow("six characters pass") << "trial123" << "abcdef" << "abcdef" << "";
+    QTest::newRow("punctuation passes") << "trial123" << "!@#$%^" << "!@#$%^" << "";
+    QTest::newRow("blanks around are trimmed") << " trial123 " << " abcdef" << "abcdef " << "";
+}
+
+void TestChangePasswordWindow::checks()
+{
+    QFETCH(QString, oldPwd);
+    QFETCH(QString, newPwd);
+    QFETCH(QString, confirm);
+    QFETCH(QString, message);
+    QCOMPARE(ChangePasswordWindow::checkInputs(oldPwd.trimmed(), newPwd.trimmed(), confirm.trimmed(),
+                                               QStringLiteral("trial123")),
+             message);
+}
+
+void TestChangePasswordWindow::failingCheckSendsNothing()
+{
+    QPointer<ChangePasswordWindow> window = openWindow(QStringLiteral("wrong"), QStringLiteral("abcdef"),
+                                                       QStringLiteral("abcdeg"));
+    window->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    QCOMPARE(m_prompter->titles(), QStringList{QStringLiteral("系统提示")});
+    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("输入的“原密码”不正确！")});
+    QCOMPARE(m_prompter->execCount(), 0); // the network settings never opened
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("oldPasswordEdit"))->text(), QStringLiteral("wrong"));
+    QVERIFY(m_service->calls().isEmpty());
+    delete window;
+}
+
+void TestChangePasswordWindow::successStoresAndRestarts()
+{
+    m_prompter->answerExec(QDialog::Accepted);
+    QPointer<ChangePasswordWindow> window = openWindow(QStringLiteral(" trial123"), QStringLiteral("newpass1 "),
+                                                       QStringLiteral("newpass1"));
+    window->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
+
+    const auto calls = m_service->calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().operation, QStringLiteral("ChangePasswordToXml"));
+    const QMap<QString, QString> expected{{QStringLiteral("userid"), QStringLiteral("trial")},
+                                          {QStringLiteral("oldpwd"), QStringLiteral("trial123")},
+                                          {QStringLiteral("newpwd"), QStringLiteral("newpass1")}};
+    QCOMPARE(calls.first().arguments, expected);
+
+    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("密码修改成功！\n请牢记新密码，重新登录！")});
+    QVERIFY(!m_prompter->texts().first().contains(QStringLiteral("newpass1")));
+    QCOMPARE(m_restarts, 1);
+
+    UserService users;
+    std::unique_ptr<User> stored(users.getUserById(m_user->id()));
+    QCOMPARE(stored->password(), QStringLiteral("newpass1"));
+    QVERIFY(!stored->rememberPwd());
+    QVERIFY(!stored->autoLogin());
+}
+
+void TestChangePasswordWindow::failedStoreWarnsAndRunsOn()
+{
+    m_prompter->answerExec(QDialog::Accepted);
+    QPointer<ChangePasswordWindow> window = openWindow(QStringLiteral("trial123"), QStringLiteral("newpass1"),
+                                                       QStringLiteral("newpass1"));
+    window->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    // The database goes away while the call is out: storing must fail.
+    m_folder->closeDatabase();
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
+
+    QCOMPARE(m_prompter->texts().size(), 2);
+    QCOMPARE(m_prompter->messages().at(1).icon, Prompter::Warning);
+    QCOMPARE(m_prompter->titles().at(1), QStringLiteral("温馨提示"));
+    QVERIFY(m_prompter->texts().at(1).startsWith(QStringLiteral("新密码已在服务器上生效，但本地帐号信息保存失败！")));
+    QCOMPARE(m_restarts, 0);
+    // The program runs on with the new password in memory.
+    QCOMPARE(AppConst::currentUser->password(), QStringLiteral("newpass1"));
+}
+
+void TestChangePasswordWindow::refusalAndFaultKeepTheInputs_data()
+{
+    QTest::addColumn<bool>("fault");
+    QTest::newRow("refused") << false;
+    QTest::newRow("fault") << true;
+}
+
+void TestChangePasswordWindow::refusalAndFaultKeepTheInputs()
+{
+    QFETCH(bool, fault);
+    if (fault)
+        m_service->stop();
+    else
+        m_service->refuseNext(QStringLiteral("ChangePasswordToXml"), QStringLiteral("<b>帐号已停用</b>"));
+    m_prompter->answerExec(QDialog::Accepted);
+    QPointer<ChangePasswordWindow> window = openWindow(QStringLiteral("trial123"), QStringLiteral("newpass1"),
+                                                       QStringLiteral("newpass1"));
+    window->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompter->messages().size(), 1, 10000);
+
+    const Prompter::Message message = m_prompter->messages().first();
+    QCOMPARE(message.icon, Prompter::Critical);
+    QVERIFY(message.plainText);
+    if (fault) {
+        QCOMPARE(message.title, QStringLiteral("联网错误"));
+        QVERIFY(message.text.startsWith(NetErrorBox::faultText(QString()).chopped(1)));
+    } else {
+        QCOMPARE(message.title, QStringLiteral("温馨提示"));
+        QCOMPARE(message.text, QStringLiteral("<b>帐号已停用</b>"));
+    }
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("newPasswordEdit"))->text(), QStringLiteral("newpass1"));
+    QCOMPARE(m_restarts, 0);
+    UserService users;
+    std::unique_ptr<User> stored(users.getUserById(m_user->id()));
+    QCOMPARE(stored->password(), QStringLiteral("trial123"));
+    QVERIFY(stored->autoLogin());
+    QCOMPARE(AppConst::currentUser->password(), QStringLiteral("trial123"));
+    delete window;
+}
+
+void TestChangePasswordWindow::cancelledSettingsSendNothing()
+{
+    m_prompter->answerExec(QDialog::Rejected);
+    QPointer<ChangePasswordWindow> window = openWindow(QStringLiteral("trial123"), QStringLiteral("newpass1"),
+                                                       QStringLiteral("newpass1"));
+    window->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    // No note means no request timer either.
+    QVERIFY(!window->findChild<WaitingWindow *>());
+    QVERIFY(m_service->calls().isEmpty());
+    QVERIFY(m_prompter->messages().isEmpty());
+    QVERIFY(window && window->isVisible());
+    delete window;
+}
+
+QTEST_MAIN(TestChangePasswordWindow)
+#include "tst_changepasswordwindow.moc"
