@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DbConn.h"
 #include "DeviceSoundEffects.h"
+#include "EliminatePronunciationWindow.h"
 #include "LocalWebView.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
@@ -16,6 +17,7 @@
 #include "SpeedLevels.h"
 #include "TextScrambler.h"
 #include "TrainItemService.h"
+#include "UpdateWsktImageWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +35,13 @@ Startup::Startup()
     qunsetenv("KDSOAP_DEBUG");
     // A manual update first asks for the network settings.
     AppConst::setNetworkSettingsGate(&NetConfig::confirm);
+    EliminatePronunciationWindow::pictureUpdater = &Startup::updatePictures;
+}
+
+void Startup::updatePictures(QWidget *exercise)
+{
+    // The window shows itself once the list is in, or releases itself.
+    (new UpdateWsktImageWindow(exercise))->start();
 }
 
 void Startup::prepareProgramFolder(const QString &dir)

@@ -15,6 +15,8 @@ class SingleInstance;
 // login window. main() runs it and then the event loop; tests run it in
 // their own process. The splash waits go through the installed Clock.
 // Whoever runs it has first called prepareProgramFolder().
+class QWidget;
+
 class Startup
 {
 public:
@@ -37,6 +39,10 @@ public:
     // The application font's point size at a screen scale (logical DPI /
     // 96): 10 points divided by the scale, truncated.
     static int applicationPointSize(double dpiScale);
+
+    // The pronunciation exercise's "更新图片": the picture download with
+    // the exercise as parent, started at once.
+    static void updatePictures(QWidget *exercise);
 
 private:
     void showSplash();
