@@ -11,6 +11,12 @@
 // event loop, the time of the import alone (reading the package and
 // storing it), and the peak resident memory above the idle process.
 // Goals: GUI thread blocked under 400 ms; peak under 60 MB above idle.
+//
+// Then a 20 MB exercise picture from the web service program through the
+// picture window: throughput from its file being made to the window
+// closed, and the highest resident memory sampled meanwhile above the idle
+// process (bytes go to disk as they arrive).
+// Goals: over 50 MB/s; under 5 MB growth.
 
 #include "AppConst.h"
 #include "ArticleService.h"
@@ -23,6 +29,10 @@
 #include "User.h"
 #include "UserService.h"
 #include "ServiceEndpoint.h"
+#include "ServiceStore.h"
+#include "UpdateWsktImageWindow.h"
+#include <QProgressBar>
+#include <QRandomGenerator>
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
 #include "TextScrambler.h"
@@ -44,6 +54,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -256,6 +267,98 @@ int packageBench(QTextStream &out)
     return user && articles == 300 && questions == 1500 ? 0 : 1;
 }
 
+int pictureBench(QTextStream &out)
+{
+    QTemporaryDir serviceDir;
+    const QString dataDir = serviceDir.filePath(QStringLiteral("service"));
+    QString error;
+    if (!ServiceStore::seed(dataDir, &error)) {
+        out << "bench_web: the service data could not be written: " << error << "\n";
+        return 1;
+    }
+    QDir pictures(QDir(dataDir).filePath(QStringLiteral("wsktImages")));
+    for (const QString &name : pictures.entryList(QDir::Files))
+        pictures.remove(name);
+    const qint64 size = 20 * 1024 * 1024;
+    {
+        QByteArray bytes(int(size), Qt::Uninitialized);
+        QRandomGenerator generator(20);
+        generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), int(size / 4));
+        QFile big(pictures.filePath(QStringLiteral("A0000000001.jpg")));
+        if (!big.open(QIODevice::WriteOnly) || big.write(bytes) != size) {
+            out << "bench_web: the picture could not be written\n";
+            return 1;
+        }
+    }
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QProcess service;
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(QStringLiteral(WEBSERVICE_PROGRAM),
+                  {QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QString::number(port)});
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        up = socket.waitForConnected(100);
+        if (!up)
+            QThread::msleep(100);
+    }
+    if (!up) {
+        out << "bench_web: the web service program did not answer\n";
+        return 1;
+    }
+
+    TempProgramFolder folder;
+    ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyHost), QStringLiteral("127.0.0.1"));
+    ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyPort), port);
+    User *previous = AppConst::currentUser;
+    User trial;
+    trial.setAccount(QStringLiteral("trial"));
+    trial.setPassword(QStringLiteral("trial123"));
+    AppConst::currentUser = &trial;
+
+    ScriptedPrompter prompter;
+    prompter.answerExec(QDialog::Accepted);
+    const qint64 idle = residentKiB();
+    qint64 highest = idle;
+    QTimer sampler;
+    // The clock starts when the picture's file is made, right before its GET.
+    const QString target = QDir(UpdateWsktImageWindow::pictureFolder()).filePath(QStringLiteral("A0000000001.jpg"));
+    QElapsedTimer clock;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        highest = std::max(highest, residentKiB());
+        if (!clock.isValid() && QFile::exists(target))
+            clock.start();
+    });
+    sampler.setTimerType(Qt::PreciseTimer);
+    sampler.start(2);
+
+    QPointer<UpdateWsktImageWindow> window = new UpdateWsktImageWindow;
+    QElapsedTimer limit;
+    limit.start();
+    window->start();
+    while (window && limit.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const qint64 ms = clock.isValid() ? clock.elapsed() : -1;
+    sampler.stop();
+    highest = std::max(highest, residentKiB());
+
+    const qint64 stored = QFileInfo(target).size();
+    service.terminate();
+    service.waitForFinished(5000);
+    AppConst::currentUser = previous;
+
+    const double mbPerSecond = ms > 0 ? (size / 1048576.0) / (ms / 1000.0) : 0.0;
+    out << "bench_web: a 20 MB picture through the picture window, " << stored << " bytes stored\n";
+    out << "  " << ms << " ms, " << QString::number(mbPerSecond, 'f', 1) << " MB/s (goal: over 50 MB/s)\n";
+    out << "  resident " << idle << " KiB idle, highest " << highest << " KiB during, growth "
+        << (highest - idle) << " KiB (goal: under 5120 KiB)\n";
+    return stored == size ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -265,6 +368,8 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     // First, while the process is still small: its peak is the download's.
     const int packageResult = packageBench(out);
+    out.flush();
+    const int pictureResult = pictureBench(out);
     out.flush();
 
     QTemporaryDir folder;
@@ -317,5 +422,5 @@ int main(int argc, char *argv[])
         << QString::number(times.isEmpty() ? 0.0 : times.last() / 1000.0, 'f', 2) << " ms (goal: p99 under 20 ms)\n";
     out << "  resident " << before << " KiB before, " << after << " KiB after, growth " << (after - before)
         << " KiB (goal: under 1024 KiB)\n";
-    return failed || packageResult ? 1 : 0;
+    return failed || packageResult || pictureResult ? 1 : 0;
 }

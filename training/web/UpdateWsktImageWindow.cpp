@@ -215,6 +215,9 @@ void UpdateWsktImageWindow::downloadNextImage()
     QUrl url(pictureBase);
     url.setPath(url.path() + name, QUrl::DecodedMode);
     QNetworkReply *reply = networkManager.get(QNetworkRequest(url));
+    // Bytes go to disk as they arrive: a bounded buffer keeps a large
+    // picture from piling up in memory while the disk catches up.
+    reply->setReadBufferSize(256 * 1024);
     currentReply = reply;
     connect(reply, &QNetworkReply::errorOccurred, this, &UpdateWsktImageWindow::httpError);
     connect(reply, &QNetworkReply::finished, this, &UpdateWsktImageWindow::httpFinished);
