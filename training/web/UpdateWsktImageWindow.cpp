@@ -97,7 +97,11 @@ UpdateWsktImageWindow::UpdateWsktImageWindow(QWidget *parent)
 
 UpdateWsktImageWindow::~UpdateWsktImageWindow()
 {
-    dropReply();
+    // Gone in the middle of a download: its partial file goes too.
+    if (currentReply) {
+        dropReply();
+        removeCurrentFile();
+    }
     // The window may go while its client is still emitting the reply.
     soapHttp.release()->deleteLater();
 }
