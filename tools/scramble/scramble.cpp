@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -51,6 +52,13 @@ int main(int argc, char *argv[])
         const QByteArray result = command == QLatin1String("xor")
                                       ? scrambler.xorBytes(bytes)
                                       : scrambler.encode(QString::fromUtf8(bytes)).toUtf8();
+        // The new file is renamed over the target: a device or a pipe
+        // named as OUT would be replaced by a regular file.
+        const QFileInfo target(args.at(3));
+        if (target.exists() && !target.isFile()) {
+            std::fprintf(stderr, "scramble: %s exists and is not a regular file\n", qPrintable(args.at(3)));
+            return 1;
+        }
         QSaveFile out(args.at(3));
         if (!out.open(QIODevice::WriteOnly) || out.write(result) < 0 || !out.commit()) {
             std::fprintf(stderr, "scramble: cannot write %s\n", qPrintable(args.at(3)));
