@@ -30,12 +30,20 @@ bool hasElement(LocalWebView &view, const QString &id)
 }
 
 // Clicks the middle of the first element the selector finds, as the user would.
+// The box comes from getBoundingClientRect(), which lays the page out first
+// and answers in the view's coordinates. QWebElement::geometry() reads the
+// last layout instead: an element whose script just showed it may have no
+// box yet, and the click would land outside the view.
 void clickElement(LocalWebView &view, const QString &selector)
 {
-    const QWebElement element = view.page()->mainFrame()->findFirstElement(selector);
-    QVERIFY2(!element.isNull(), qPrintable(selector));
-    // Element geometry is in document coordinates; the click is in the view's.
-    const QPoint at = element.geometry().center() - view.page()->mainFrame()->scrollPosition();
+    const QVariantList box =
+        js(view, QStringLiteral("(function(){var e=document.querySelector('%1');if(!e)return [];"
+                                "var r=e.getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()")
+                     .arg(selector))
+            .toList();
+    QVERIFY2(box.size() == 4 && box.at(2).toDouble() > 0 && box.at(3).toDouble() > 0, qPrintable(selector));
+    const QPoint at(int(box.at(0).toDouble() + box.at(2).toDouble() / 2),
+                    int(box.at(1).toDouble() + box.at(3).toDouble() / 2));
     QTest::mouseClick(&view, Qt::LeftButton, {}, at);
 }
 
@@ -161,6 +169,8 @@ void TestLocalWebView::backToTopFollowsScrolling()
 
     view.page()->mainFrame()->setScrollPosition(QPoint(0, 600));
     QTRY_COMPARE(displayOf(view, QStringLiteral("divReturnTop")), QStringLiteral("block"));
+    // The button is its picture: until the picture has loaded it has no size.
+    QTRY_VERIFY(js(view, QStringLiteral("document.querySelector('#divReturnTop img').naturalWidth > 0")).toBool());
 
     clickElement(view, QStringLiteral("#divReturnTop img"));
     QTRY_COMPARE(view.page()->mainFrame()->scrollPosition(), QPoint(0, 0));
