@@ -12,9 +12,11 @@ constexpr char defaultDatabasePassword[] =
 
 // Constant-initialised, so it can be read while other files' statics start.
 constexpr ConfigRow table[] = {
-    {Config::DatabasePassword, "DATABASE/Password", ConfigRow::Text, defaultDatabasePassword, true, true},
+    {Config::DatabasePassword, "DATABASE/Password", ConfigRow::NonEmptyText, defaultDatabasePassword, true, true},
     {Config::ScramblerKey, "SCRAMBLER/Key", ConfigRow::RequiredText, "TgMe19970318", true, true},
-    {Config::ScramblerByte, "SCRAMBLER/Byte", ConfigRow::Integer, "14", true, true},
+    // Above 0x7F the text codec no longer gives back what it was given, and
+    // 0 would scramble nothing.
+    {Config::ScramblerByte, "SCRAMBLER/Byte", ConfigRow::Integer, "14", true, true, 1, 0x7F},
     // Typed as the account at the login, it turns on administrator mode.
     {Config::AdminCode, "LOGIN/AdminCode", ConfigRow::Text, "-qado-20110905-", true, false},
     // Reserved names: an unconfigured trainer sends nothing (the statistics

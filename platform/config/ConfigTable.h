@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QList>
+
+#include <limits>
+
 #include <QString>
 #include <QVariant>
 
@@ -33,11 +36,15 @@ struct ConfigRow
         Text,
         // Text that must not be empty: blank reads as the default.
         RequiredText,
+        // Text that must not be empty and has no harmless stand-in (the
+        // database password: empty would turn encryption off). Empty reads
+        // as empty, for its user to refuse, and is never written.
+        NonEmptyText,
         // A host name (with an optional ":port"), trimmed; blank reads as the
         // default.
         Host,
-        // A whole number, decimal or "0x" hexadecimal; anything else reads as
-        // the default.
+        // A whole number, decimal or "0x" hexadecimal, within minimum and
+        // maximum; anything else reads as the default.
         Integer,
     };
 
@@ -51,6 +58,9 @@ struct ConfigRow
     // Written into a new "config.ini", so that a later default cannot
     // change what the existing database and texts were made with.
     bool writtenOnCreate;
+    // The range an Integer row accepts.
+    int minimum = std::numeric_limits<int>::min();
+    int maximum = std::numeric_limits<int>::max();
 
     QString name() const;
     // The default, typed: QString, or int for Integer.

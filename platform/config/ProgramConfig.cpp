@@ -17,8 +17,14 @@ QString ProgramConfig::s_path;
 bool ProgramConfig::load(const QString &programDir)
 {
     s_path = QDir(programDir).absoluteFilePath(QString::fromLatin1(fileName));
-    if (QFile::exists(s_path))
+    if (QFile::exists(s_path)) {
+        // It holds the database password: a copy left readable by others
+        // (made by hand, or by an older version) is narrowed by whichever
+        // program loads it first.
+        if ((QFile::permissions(s_path) & ~ownerOnly) != 0 && !QFile::setPermissions(s_path, ownerOnly))
+            qWarning("%s: cannot make it readable by its owner only", fileName);
         return true;
+    }
 
     // Create the file empty and owner-only first, so the secrets never sit in
     // a file that others can read, not even for a moment.
@@ -55,6 +61,11 @@ void ProgramConfig::setValue(const QString &key, const QVariant &value)
 {
     if (s_path.isEmpty())
         return;
+    const ConfigRow *row = ConfigTable::find(key);
+    if (row && row->type == ConfigRow::NonEmptyText && value.toString().isEmpty()) {
+        qWarning("%s: an empty %s is refused; the stored value stays", fileName, row->key);
+        return;
+    }
     QSettings settings(s_path, QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
@@ -73,11 +84,22 @@ QVariant ProgramConfig::value(Config id)
         return text;
     case ConfigRow::RequiredText:
         return text.isEmpty() ? row.defaultVariant() : text;
+    case ConfigRow::NonEmptyText:
+        return text;
     case ConfigRow::Host:
         return text.trimmed().isEmpty() ? row.defaultVariant() : text.trimmed();
     case ConfigRow::Integer: {
         bool ok = false;
         const int number = text.trimmed().toInt(&ok, 0);
+        if (ok && (number < row.minimum || number > row.maximum)) {
+            if (row.secret)
+                qWarning("%s: %s is outside %d..%d; the default is used", fileName, row.key, row.minimum,
+                         row.maximum);
+            else
+                qWarning("%s: %s is outside %d..%d (%d); the default is used", fileName, row.key, row.minimum,
+                         row.maximum, number);
+            return row.defaultVariant();
+        }
         if (ok)
             return number;
         if (row.secret)
@@ -118,5 +140,5 @@ QString ProgramConfig::scramblerKey()
 
 int ProgramConfig::scramblerByte()
 {
-    return integer(Config::ScramblerByte) & 0xFF;
+    return integer(Config::ScramblerByte);
 }

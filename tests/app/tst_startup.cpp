@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QProcess>
+#include <QSettings>
 #include <QTextStream>
 #include <QWebSettings>
 #include <QtTest>
@@ -251,7 +252,9 @@ void TestStartup::unusableStoreIsSaidOnceThenLogin()
     } else if (damage == "flip") {
         bytes[bytes.size() / 2] = char(bytes.at(bytes.size() / 2) ^ 0x10);
     } else {
-        ProgramConfig::setValue(QStringLiteral("DATABASE/Password"), QString());
+        // Emptied by hand: the settings themselves never write it.
+        QSettings(ProgramConfig::filePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("DATABASE/Password"), QString());
     }
     QVERIFY(writeFile(path, bytes));
     writeUpdater(folder.path());

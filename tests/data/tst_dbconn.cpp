@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
+#include <QSettings>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -292,7 +293,9 @@ bool damage(TempProgramFolder &folder, Damage kind)
         ProgramConfig::setValue(QStringLiteral("DATABASE/Password"), QStringLiteral("NotTheRightPassword0123456789"));
         return true;
     case Damage::EmptyPassword:
-        ProgramConfig::setValue(QStringLiteral("DATABASE/Password"), QString());
+        // Emptied by hand: the settings themselves never write it.
+        QSettings(ProgramConfig::filePath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("DATABASE/Password"), QString());
         return true;
     }
     return false;

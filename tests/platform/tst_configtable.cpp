@@ -47,6 +47,10 @@ private slots:
     void storedValues_data();
     void storedValues();
     void secretIsNeverLogged();
+    void scramblerByteOutsideItsRangeIsRefused_data();
+    void scramblerByteOutsideItsRangeIsRefused();
+    void emptyDatabasePasswordIsNeverWritten();
+    void looseFileIsMadeOwnerOnly();
     void hostsDefaultToReservedNames();
     void readmeListsEveryKey();
 };
@@ -157,6 +161,73 @@ void TestConfigTable::secretIsNeverLogged()
     QVERIFY2(all.contains(QStringLiteral("unusable-PROXY-Port-value")), qPrintable(all));
     for (const QString &secret : secrets)
         QVERIFY2(!all.contains(secret), qPrintable(secret));
+}
+
+void TestConfigTable::scramblerByteOutsideItsRangeIsRefused_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("byte");
+
+    // Above 0x7F the text codec loses what it stores; 0 scrambles nothing.
+    QTest::newRow("-1") << "-1" << 0x0E;
+    QTest::newRow("0") << "0" << 0x0E;
+    QTest::newRow("1") << "1" << 1;
+    QTest::newRow("127") << "127" << 127;
+    QTest::newRow("128") << "128" << 0x0E;
+    QTest::newRow("0x80") << "0x80" << 0x0E;
+    QTest::newRow("999") << "999" << 0x0E;
+}
+
+void TestConfigTable::scramblerByteOutsideItsRangeIsRefused()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, byte);
+    TempProgramFolder folder;
+    ProgramConfig::setValue(Config::ScramblerByte, stored);
+
+    MessageRecorder recorder;
+    QCOMPARE(ProgramConfig::scramblerByte(), byte);
+    const bool refused = byte == 0x0E;
+    QCOMPARE(s_messages.size(), refused ? 1 : 0);
+    if (refused) {
+        QVERIFY2(s_messages.first().contains(QStringLiteral("SCRAMBLER/Byte is outside 1..127")),
+                 qPrintable(s_messages.first()));
+        // A secret: its value is not logged.
+        QVERIFY(!s_messages.first().contains(QStringLiteral("(") + stored));
+    }
+}
+
+void TestConfigTable::emptyDatabasePasswordIsNeverWritten()
+{
+    TempProgramFolder folder;
+    const QString password = ProgramConfig::databasePassword();
+    {
+        MessageRecorder recorder;
+        ProgramConfig::setValue(Config::DatabasePassword, QString());
+        QCOMPARE(s_messages.size(), 1);
+        QVERIFY(s_messages.first().contains(QStringLiteral("DATABASE/Password")));
+    }
+    QCOMPARE(ProgramConfig::databasePassword(), password);
+
+    // Emptied by hand, it reads as empty (no silent stand-in), and the
+    // database refuses to open on it.
+    QSettings(ProgramConfig::filePath(), QSettings::IniFormat).setValue(QStringLiteral("DATABASE/Password"), QString());
+    QCOMPARE(ProgramConfig::databasePassword(), QString());
+}
+
+void TestConfigTable::looseFileIsMadeOwnerOnly()
+{
+    TempProgramFolder folder;
+    const QString path = ProgramConfig::filePath();
+    const QFileDevice::Permissions loose = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                         | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(path, loose));
+    const QByteArray content = readFile(path);
+
+    QVERIFY(ProgramConfig::load(folder.path()));
+    QCOMPARE(QFile::permissions(path),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(readFile(path), content);
 }
 
 void TestConfigTable::hostsDefaultToReservedNames()

@@ -15,6 +15,7 @@ class TestScramble : public QObject
 
 private slots:
     void xorRoundTrips();
+    void looseSettingsFileIsMadeOwnerOnly();
     void xorRefusesATargetThatIsNoRegularFile_data();
     void xorRefusesATargetThatIsNoRegularFile();
 };
@@ -44,6 +45,20 @@ void TestScramble::xorRoundTrips()
     QVERIFY(readFile(dir.filePath(QStringLiteral("mid"))) != picture);
     QCOMPARE(runScramble({QStringLiteral("xor"), QStringLiteral("mid"), QStringLiteral("out")}, dir.path()), 0);
     QCOMPARE(readFile(dir.filePath(QStringLiteral("out"))), picture);
+}
+
+void TestScramble::looseSettingsFileIsMadeOwnerOnly()
+{
+    // Every program that loads "config.ini" narrows it: it holds the
+    // database password.
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config.ini"));
+    QVERIFY(writeFile(config, "[SCRAMBLER]\nByte=14\n"));
+    QVERIFY(QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                              | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QCOMPARE(runScramble({QStringLiteral("encode"), QStringLiteral("text")}, dir.path()), 0);
+    QCOMPARE(QFile::permissions(config),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 void TestScramble::xorRefusesATargetThatIsNoRegularFile_data()
