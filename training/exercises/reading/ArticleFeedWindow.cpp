@@ -1,26 +1,18 @@
 #include "ArticleFeedWindow.h"
 
 #include "AppConst.h"
-#include "Article.h"
 #include "ArticleService.h"
 #include "Prompter.h"
-#include "RandomArticleThread.h"
-#include "UpdateArticleReadCountThread.h"
 #include "User.h"
-#include "UserService.h"
 
 #include <QComboBox>
-#include <QPointer>
 #include <QSize>
-
-#include "CheckBox.h"
 
 ArticleFeedWindow::ArticleFeedWindow(QWidget *parent)
     : BaseReadTrainWindow(parent, true)
 {
 }
 
-ArticleFeedWindow::~ArticleFeedWindow() = default;
 
 bool ArticleFeedWindow::manualChangedSelfArticleCombIndex(int index)
 {
@@ -39,31 +31,6 @@ QFont ArticleFeedWindow::blockFont() const
     return font;
 }
 
-bool ArticleFeedWindow::takeNextArticle()
-{
-    const bool ownArticles = selfArticleInUse();
-    // The list moves on only past an article read to its end; the first
-    // block of a run reads the entry the list shows.
-    if (ownArticles && !currentArticleText.isEmpty() && selfArticleList->count() > 0) {
-        readCountThread->startUpdate(selfArticleList->itemData(selfArticleIndex).toInt());
-        selfArticleIndex = qMax(0, selfArticleList->currentIndex());
-        moveSelfArticleListToNext();
-    }
-    Article *article = takeLoadedArticle();
-    if (!article)
-        return false;
-    if (ownArticles) {
-        currentSelfArticle = std::move(currentArticle);
-        currentArticleText.remove(QStringLiteral("\r\n"));
-        textPosition = qBound(0, currentSelfArticle->bookmarkPosition(), currentArticleText.size());
-    } else {
-        currentSelfArticle.reset();
-        readCountThread->startUpdate(article->id());
-        currentArticleText.remove(QStringLiteral("\r\n"));
-    }
-    return true;
-}
-
 QString ArticleFeedWindow::nextTextBlock()
 {
     QString block;
@@ -80,29 +47,6 @@ QString ArticleFeedWindow::nextTextBlock()
             requestNextArticle();
     }
     return block;
-}
-
-void ArticleFeedWindow::keepSelfArticlePlace()
-{
-    if (!selfArticleOption->isChecked() || !currentSelfArticle)
-        return;
-    User *user = AppConst::currentUser;
-    if (textPosition < currentArticleText.size()) {
-        currentSelfArticle->setBookmarkPosition(textPosition);
-        if (user)
-            user->setCurrentSelfAricleId(currentSelfArticle->id());
-    } else {
-        currentSelfArticle->setBookmarkPosition(0);
-        currentSelfArticle->setUsedCount(currentSelfArticle->usedCount() + 1);
-        currentArticleText.clear();
-        textPosition = 0;
-        moveSelfArticleListToNext();
-        if (user)
-            user->setCurrentSelfAricleId(0);
-    }
-    articleService->updateArticle(currentSelfArticle.get());
-    if (user)
-        userService->updateUser(user);
 }
 
 bool ArticleFeedWindow::keepFontSizeFor(const QSize &blockSize)

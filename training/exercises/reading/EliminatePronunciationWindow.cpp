@@ -1,6 +1,7 @@
 #include "EliminatePronunciationWindow.h"
 
 #include "AppConst.h"
+#include "DrillView.h"
 #include "ImageLabel.h"
 #include "Prompter.h"
 #include "PronunciationRules.h"
@@ -29,11 +30,6 @@ namespace {
 const QString promptTitle = QStringLiteral("温馨提示");
 const QString materialMissing = QStringLiteral("训练材料缺失，无法进行当前训练！\n\n请更新训练材料或重新安装软件。");
 
-QPen dotPen(const QColor &colour)
-{
-    return QPen(QBrush(colour), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-}
-
 } // namespace
 
 EliminatePronunciationWindow::EliminatePronunciationWindow(QWidget *parent)
@@ -41,14 +37,8 @@ EliminatePronunciationWindow::EliminatePronunciationWindow(QWidget *parent)
     , letters({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")})
 {
     scene = new QGraphicsScene(this);
-    view = new QGraphicsView(scene);
-    view->setObjectName(QStringLiteral("drillView"));
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setEnabled(false);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setStyleSheet(QStringLiteral("background-color:#C9C9C9;border:0px;"));
-    scene->setSceneRect(-(view->width() / 2), -(view->height() / 2), view->width(), view->height());
+    view = DrillView::create(scene);
+    DrillView::centreScene(scene, view);
 
     gridWidget = new QWidget;
     gridWidget->setObjectName(QStringLiteral("wordGrid"));
@@ -176,7 +166,7 @@ void EliminatePronunciationWindow::clearDrill()
 void EliminatePronunciationWindow::buildDots()
 {
     const int w = view->width();
-    scene->setSceneRect(-(w / 2), -(view->height() / 2), w, view->height());
+    DrillView::centreScene(scene, view);
     QFont big(AppConst::fontFamily());
     big.setPointSize(AppConst::scaledPointSize(50));
     QFont small(AppConst::fontFamily());
@@ -195,7 +185,7 @@ void EliminatePronunciationWindow::buildDots()
     if (courseIndex != 0)
         corners << QPointF(-0.2 * w - 20, h / 2) << QPointF(0.2 * w - 20, h / 2);
     for (int i = 0; i < corners.size(); ++i) {
-        auto *dot = scene->addEllipse(corners[i].x(), corners[i].y(), 40, 40, dotPen(Qt::black), QBrush(Qt::black));
+        auto *dot = scene->addEllipse(corners[i].x(), corners[i].y(), 40, 40, DrillView::pen(Qt::black), QBrush(Qt::black));
         dot->setZValue(0);
         auto *letter = scene->addSimpleText(letters.at(i), small);
         letter->setBrush(Qt::white);
@@ -265,14 +255,14 @@ void EliminatePronunciationWindow::timerEliminatePronunciationTimeOut()
     }
     for (QGraphicsEllipseItem *dot : qAsConst(dotItems)) {
         dot->setBrush(Qt::black);
-        dot->setPen(dotPen(Qt::black));
+        dot->setPen(DrillView::pen(Qt::black));
     }
     if (!waitInRun(30))
         return;
     QGraphicsEllipseItem *lit = dotItems.value(dotOrder.at(orderPosition));
     if (lit) {
         lit->setBrush(Qt::red);
-        lit->setPen(dotPen(Qt::red));
+        lit->setPen(DrillView::pen(Qt::red));
     }
     orderPosition = (orderPosition + 1) % dotOrder.size();
 }

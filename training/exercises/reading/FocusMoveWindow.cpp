@@ -1,6 +1,7 @@
 #include "FocusMoveWindow.h"
 
 #include "AppConst.h"
+#include "DrillView.h"
 #include "CheckBox.h"
 #include "TextLabel.h"
 #include "Timer1.h"
@@ -15,27 +16,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-QPen blackPen()
-{
-    return QPen(QBrush(Qt::black), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-}
-
-} // namespace
-
 FocusMoveWindow::FocusMoveWindow(QWidget *parent)
     : ArticleFeedWindow(parent)
     , blockColour(QStringLiteral("#008080"))
 {
     scene = new QGraphicsScene(this);
-    view = new QGraphicsView(scene);
-    view->setObjectName(QStringLiteral("drillView"));
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setEnabled(false);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setStyleSheet(QStringLiteral("background-color:#C9C9C9;border:0px;"));
+    view = DrillView::create(scene);
 
     // The block moves freely over the view, so it is the view's child and
     // not in the layout.
@@ -50,7 +36,7 @@ FocusMoveWindow::FocusMoveWindow(QWidget *parent)
     drill->addWidget(view);
 
     titleLabel->setText(tr("focus move course"));
-    scene->setSceneRect(-(view->width() / 2), -(view->height() / 2), view->width(), view->height());
+    DrillView::centreScene(scene, view);
     initCourses(QStringLiteral("焦点移动"));
 }
 
@@ -87,7 +73,7 @@ bool FocusMoveWindow::canStart()
 void FocusMoveWindow::afterStop()
 {
     if (isText())
-        keepSelfArticlePlace();
+        keepSelfArticleProgress();
 }
 
 void FocusMoveWindow::endWithMinutes()
@@ -125,11 +111,11 @@ void FocusMoveWindow::startTrain()
     dotItem = nullptr;
     const int w = view->width();
     const int h = view->height();
-    scene->setSceneRect(-(w / 2), -(h / 2), w, h);
+    DrillView::centreScene(scene, view);
     path.setUp(courseIndex, w, h, dotRadius);
     if (courseIndex == 0) {
         const int r = path.circleRadius();
-        scene->addEllipse(-r, -r, 2 * r, 2 * r, blackPen(), Qt::NoBrush);
+        scene->addEllipse(-r, -r, 2 * r, 2 * r, DrillView::pen(Qt::black), Qt::NoBrush);
     } else if (courseIndex == 1 || courseIndex == 2) {
         QPainterPath wave;
         const QVector<QPointF> points = path.wavePoints();
@@ -138,13 +124,13 @@ void FocusMoveWindow::startTrain()
             for (const QPointF &p : points)
                 wave.lineTo(p);
         }
-        scene->addPath(wave, blackPen());
+        scene->addPath(wave, DrillView::pen(Qt::black));
     } else {
         const QVector<QPointF> c = path.corners(); // TL, BR, TR, BL
-        scene->addLine(QLineF(c[0], c[1]), blackPen());
-        scene->addLine(QLineF(c[1], c[2]), blackPen());
-        scene->addLine(QLineF(c[2], c[3]), blackPen());
-        scene->addLine(QLineF(c[3], c[0]), blackPen());
+        scene->addLine(QLineF(c[0], c[1]), DrillView::pen(Qt::black));
+        scene->addLine(QLineF(c[1], c[2]), DrillView::pen(Qt::black));
+        scene->addLine(QLineF(c[2], c[3]), DrillView::pen(Qt::black));
+        scene->addLine(QLineF(c[3], c[0]), DrillView::pen(Qt::black));
     }
     scene->addEllipse(-5, -5, 10, 10, QPen(Qt::white), QBrush(Qt::white));
     placeDot();

@@ -1,6 +1,7 @@
 #include "VisionRangeWindow.h"
 
 #include "AppConst.h"
+#include "DrillView.h"
 #include "CheckBox.h"
 #include "Prompter.h"
 #include "PushButton3.h"
@@ -23,11 +24,6 @@
 namespace {
 
 const QString systemTitle = QStringLiteral("系统提示");
-
-QPen blackPen(double width)
-{
-    return QPen(QBrush(Qt::black), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-}
 
 QString cellStyle(bool clicked, int row, int column, int n)
 {
@@ -59,13 +55,7 @@ VisionRangeWindow::VisionRangeWindow()
 void VisionRangeWindow::build()
 {
     scene = new QGraphicsScene(this);
-    view = new QGraphicsView(scene);
-    view->setObjectName(QStringLiteral("drillView"));
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setEnabled(false);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setStyleSheet(QStringLiteral("background-color:#C9C9C9;border:0px;"));
+    view = DrillView::create(scene);
 
     const QString symbols = QStringLiteral("誩騳呌圢夃屽巼卺彃彄彅戙戜斠斢斣旘旙旚欻欼");
     for (const QChar c : symbols)
@@ -103,7 +93,7 @@ void VisionRangeWindow::build()
     setGridSize(VisionRangeRules::firstGridSide(level, maxGridSize));
 
     titleLabel->setText(tr("vision range course"));
-    scene->setSceneRect(-(view->width() / 2), -(view->height() / 2), view->width(), view->height());
+    DrillView::centreScene(scene, view);
     initCourses(QStringLiteral("视幅扩展"));
     maxStepIndex = VisionRangeRules::maxStepIndex(level);
 }
@@ -142,7 +132,7 @@ bool VisionRangeWindow::canStart()
 void VisionRangeWindow::afterStop()
 {
     if (courseIndex == 5)
-        keepSelfArticlePlace();
+        keepSelfArticleProgress();
 }
 
 void VisionRangeWindow::timerMainTimeout()
@@ -167,8 +157,7 @@ void VisionRangeWindow::stopTrain()
         scene->clear();
         stepIndex = 0;
     } else if (isSchulte()) {
-        removeCells();
-        inTimeStreak = 0;
+        dropGrid();
     }
 }
 
@@ -181,7 +170,7 @@ void VisionRangeWindow::endWithMinutes()
 
 void VisionRangeWindow::drawDot(double x, double y)
 {
-    scene->addEllipse(x - dotRadius, y - dotRadius, 2 * dotRadius, 2 * dotRadius, blackPen(1.0),
+    scene->addEllipse(x - dotRadius, y - dotRadius, 2 * dotRadius, 2 * dotRadius, DrillView::pen(Qt::black),
                       QBrush(Qt::black));
 }
 
@@ -226,7 +215,7 @@ void VisionRangeWindow::timerEyeJumpTimeout()
         playPromptSound();
     } else if (courseIndex == 1) {
         clearFigure();
-        scene->addEllipse(-ringRadius, -ringRadius, 2 * ringRadius, 2 * ringRadius, blackPen(2.0), Qt::NoBrush);
+        scene->addEllipse(-ringRadius, -ringRadius, 2 * ringRadius, 2 * ringRadius, DrillView::pen(Qt::black, 2.0), Qt::NoBrush);
         if (!soundPlayed)
             playPromptSound();
         soundPlayed = true;
@@ -344,6 +333,12 @@ void VisionRangeWindow::removeCells()
     cellButtons.clear();
 }
 
+void VisionRangeWindow::dropGrid()
+{
+    removeCells();
+    inTimeStreak = 0;
+}
+
 QString VisionRangeWindow::gridScore() const
 {
     return lastCompletedSize == 0 ? TrainScoreText::notPassed() : TrainScoreText::gridSize(lastCompletedSize);
@@ -435,8 +430,7 @@ void VisionRangeWindow::clickCellBtn(QWidget *cellbtn)
                                   + QStringLiteral("结束！"));
         if (!self || !running)
             return;
-        removeCells();
-        inTimeStreak = 0;
+        dropGrid();
         endWithGridScore();
         return;
     }
@@ -462,8 +456,7 @@ void VisionRangeWindow::clickCellBtn(QWidget *cellbtn)
                 challengeMode = true;
                 setGridSize(nextGridSize);
             } else {
-                removeCells();
-                inTimeStreak = 0;
+                dropGrid();
             }
         }
     }
@@ -493,16 +486,13 @@ void VisionRangeWindow::gridTimeUp()
                                QStringLiteral("您在本轮挑战中出现了点小问题，挑战失败。\n请不要气馁，继续努力！"));
             if (!self || !running)
                 return;
-            removeCells();
-            inTimeStreak = 0;
+            dropGrid();
         }
         endWithGridScore();
         return;
     }
     mainTimer->start(remaining);
-    if (challengeMode) {
-        removeCells();
-        inTimeStreak = 0;
-    }
+    if (challengeMode)
+        dropGrid();
     startTrain();
 }

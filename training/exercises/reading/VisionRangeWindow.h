@@ -90,6 +90,8 @@ private:
     void startTextBlocks();
     void gridTimeUp();
     void removeCells();
+    // The cells go and the count of grids in time starts again.
+    void dropGrid();
     void endWithMinutes();
     void endWithGridScore();
     QString gridScore() const;
