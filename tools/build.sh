@@ -3,11 +3,13 @@
 # programs and the tests, then starts the trainer or runs every test.
 #   tools/build.sh run    build, start the local web service and Redudade
 #   tools/build.sh test   build and run the test suite (CTest)
+#   tools/build.sh asan   build with AddressSanitizer into build-asan/ and run
+#                         the test suite with leak detection on
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
-case "$mode" in run|test) ;; *) echo "usage: $0 run|test" >&2; exit 2 ;; esac
+case "$mode" in run|test|asan) ;; *) echo "usage: $0 run|test|asan" >&2; exit 2 ;; esac
 
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -28,6 +30,20 @@ if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$mode" = asan ]; then
+    sanitize="-fsanitize=address -fno-omit-frame-pointer"
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
+        -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" >/dev/null
+    # The generators run during the build are sanitized too; their leaks do
+    # not concern the suite.
+    ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan
+    cd build-asan
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+    export LSAN_OPTIONS="suppressions=$PWD/../tools/lsan.supp:print_suppressions=0"
+    exec ctest --output-on-failure --parallel "$(nproc)"
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -110,6 +110,18 @@ struct Package
 
 } // namespace
 
+namespace {
+
+// The number of the user's own articles; the records read are freed.
+int selfArticleCount(ArticleService &service, User *user)
+{
+    const QList<Article *> records = service.getSelfArticles(user, false);
+    qDeleteAll(records);
+    return records.size();
+}
+
+} // namespace
+
 class TestArticleService : public DataTest
 {
     Q_OBJECT
@@ -438,7 +450,7 @@ void TestArticleService::saveForStoredUserWithUsedIds()
                                            usedRead, usedShort));
     QCOMPARE(articlesOf(uid), before - gone.size() + 1);
     QCOMPARE(articlesOf(other), 1);
-    QCOMPARE(service.getSelfArticles(m_fixture->user(), false).size(), 2);
+    QCOMPARE(selfArticleCount(service, m_fixture->user()), 2);
     const QList<int> testIds = m_fixture->articleIds(test);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(questionsOf(testIds.at(i)), questionsGone.contains(101 + i) ? 0 : 2);
@@ -484,7 +496,7 @@ void TestArticleService::failureHalfwayStoresNothing()
     QVERIFY(service.message().startsWith(failure));
     QVERIFY(service.message().contains(QStringLiteral("injected failure")));
     QCOMPARE(snapshot(), before);
-    QCOMPARE(service.getSelfArticles(user, false).size(), 2);
+    QCOMPARE(selfArticleCount(service, user), 2);
 
     // The same connection takes the next package normally.
     QSqlQuery(DbConn::database).exec(QStringLiteral("drop trigger injected"));
