@@ -214,6 +214,7 @@ private slots:
     void picturesMissing_data();
     void picturesMissing();
     void wordsOnePerList();
+    void emptyWordListRefused();
     void updateImageButton();
     void updateImageHook_data();
     void updateImageHook();
@@ -809,6 +810,18 @@ void TestReadingWindows::wordsOnePerList()
     fire(window.eyeJumpTimer);
     QCOMPARE(window.wordLabels.size(), 4);
     QCOMPARE(window.findChild<QWidget *>(QStringLiteral("wordGrid"))->layout()->count(), 4);
+}
+
+void TestReadingWindows::emptyWordListRefused()
+{
+    PronunciationProbe window;
+    window.wordLists[2].clear();
+    window.course(4);
+    m_fixture->prompter.answer(0);
+    QVERIFY(!window.start());
+    QVERIFY(!window.running);
+    QCOMPARE(m_fixture->prompter.texts().last(),
+             QStringLiteral("训练材料缺失，无法进行当前训练！\n\n请更新训练材料或重新安装软件。"));
 }
 
 void TestReadingWindows::updateImageButton()
