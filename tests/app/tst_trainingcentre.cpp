@@ -2,7 +2,10 @@
 #include "ClassRegistry.h"
 #include "JYXLWidget.h"
 #include "LocalWebView.h"
+#include "ReadCombatWindow.h"
 #include "SDXLWidget.h"
+#include "SpeedLevels.h"
+#include "TextLabel.h"
 #include "TempProgramFolder.h"
 #include "ToolButton2.h"
 #include "TrainItem.h"
@@ -12,6 +15,7 @@
 #include <QBoxLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QTranslator>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QtTest>
@@ -141,6 +145,7 @@ private slots:
     void clickOnAnUnregisteredClassOpensNothing();
     void readingDrillsOpen_data();
     void readingDrillsOpen();
+    void speedReadingPageOpensReadCombat();
 
 private:
     std::unique_ptr<TempProgramFolder> folder;
@@ -356,6 +361,7 @@ void TestTrainingCentre::readingDrillsOpen_data()
     QTest::newRow("消除音读") << 0 << "EliminatePronunciationWindow";
     QTest::newRow("视幅扩展") << 2 << "VisionRangeWindow";
     QTest::newRow("焦点移动") << 3 << "FocusMoveWindow";
+    QTest::newRow("速读实战") << 4 << "ReadCombatWindow";
 }
 
 void TestTrainingCentre::readingDrillsOpen()
@@ -376,6 +382,36 @@ void TestTrainingCentre::readingDrillsOpen()
     QVERIFY(opened->isVisible());
     QVERIFY(!mainWindow->isVisible());
     delete opened;
+}
+
+void TestTrainingCentre::speedReadingPageOpensReadCombat()
+{
+    initSpeedLevels();
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/qm/Training_zh")));
+    QCoreApplication::installTranslator(&translator);
+    mainWindow->show();
+    SDXLWidget page;
+    QTRY_VERIFY(built(&page));
+    const QList<ToolButton2 *> buttons = itemButtons(&page);
+    const int index = speedItems.indexOf(QStringLiteral("速读实战"));
+    QVERIFY(index >= 0 && index < buttons.size());
+
+    buttons.at(index)->click();
+    QVERIFY(ClassRegistry::contains(QStringLiteral("ReadCombatWindow")));
+    QPointer<ReadCombatWindow> window;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *combat = qobject_cast<ReadCombatWindow *>(widget))
+            window = combat;
+    }
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!mainWindow->isVisible());
+    QCOMPARE(window->findChild<TextLabel *>(QStringLiteral("titleLabel"))->text(), QStringLiteral("速读实战"));
+    window->close2();
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(mainWindow->isVisible());
+    QCoreApplication::removeTranslator(&translator);
 }
 
 QTEST_MAIN(TestTrainingCentre)

@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "EliminatePronunciationWindow.h"
 #include "FocusMoveWindow.h"
+#include "ReadCombatWindow.h"
 #include "VisionRangeWindow.h"
 
 #include <QString>
@@ -25,4 +26,5 @@ void SDXLWidget::registerTrainWindows()
     ClassRegistry::registerClass(&EliminatePronunciationWindow::staticMetaObject);
     ClassRegistry::registerClass(&VisionRangeWindow::staticMetaObject);
     ClassRegistry::registerClass(&FocusMoveWindow::staticMetaObject);
+    ClassRegistry::registerClass(&ReadCombatWindow::staticMetaObject);
 }

@@ -180,4 +180,11 @@
         <translation>消除音读</translation>
     </message>
 </context>
+<context>
+    <name>ReadCombatWindow</name>
+    <message>
+        <source>read combat course</source>
+        <translation>速读实战</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,457 @@
+#include "HoriVertReadBaseWindow.h"
+
+#include "AppConst.h"
+#include "Article.h"
+#include "ArticleService.h"
+#include "CheckBox.h"
+#include "GlanceRules.h"
+#include "TextContentBrowser.h"
+#include "TextLabel.h"
+#include "Timer1.h"
+#include "User.h"
+#include "UserService.h"
+#include "WaitingWindow.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int feedSize = 10000;
+constexpr int topUpBelow = 5000;
+
+void mergeColour(QTextCursor &cursor, const QString &colour)
+{
+    QTextCharFormat format;
+    format.setForeground(QBrush(QColor(colour), Qt::SolidPattern));
+    cursor.mergeCharFormat(format);
+}
+
+// Moves the cursor down the given number of lines, or to the end of the text
+// when it cannot move that far.
+void moveLines(QTextCursor &cursor, int lines, QTextCursor::MoveMode mode = QTextCursor::MoveAnchor)
+{
+    if (lines > 0 && !cursor.movePosition(QTextCursor::Down, mode, lines))
+        cursor.movePosition(QTextCursor::End, mode);
+}
+
+int textEnd(const QTextDocument *document)
+{
+    return document->characterCount() - 1;
+}
+
+} // namespace
+
+HoriVertReadBaseWindow::HoriVertReadBaseWindow(QWidget *parent, bool pageDownAllowed, bool useArticles)
+    : BaseReadTrainWindow(parent, useArticles)
+    , dimColour(QStringLiteral("#DFDFDF"))
+    , highlightColour(QStringLiteral("#0000FF"))
+    , pageDownAllowed(pageDownAllowed)
+{
+    readingArea = new TextContentBrowser;
+    readingArea->setObjectName(QStringLiteral("readingArea"));
+    connect(readingArea, &TextContentBrowser::doubleClickSignal, this, &HoriVertReadBaseWindow::doPageDown);
+
+    areaLayout = new QVBoxLayout;
+    areaLayout->setSpacing(0);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->addWidget(readingArea, 0, Qt::AlignCenter);
+    centralArea->setLayout(areaLayout);
+
+    readCursor = QTextCursor(readingArea->document());
+    guardCursor = QTextCursor(readingArea->document());
+
+    promptSoundOption->show();
+    rhythmSoundOption->show();
+    fontSizeChoice->show();
+
+    highlightCheck = new CheckBox(QStringLiteral("醒目显示文章"));
+    highlightCheck->setObjectName(QStringLiteral("highlightCheck"));
+    highlightCheck->setStyleSheet(QStringLiteral("color:white;"));
+    rightColumn->insertWidget(3, highlightCheck);
+    highlightCheck->hide();
+    connect(highlightCheck, &QCheckBox::toggled, this, &HoriVertReadBaseWindow::showForecolorChkToggled);
+}
+
+HoriVertReadBaseWindow::~HoriVertReadBaseWindow() = default;
+
+QString HoriVertReadBaseWindow::baseColour() const
+{
+    return highlightCheck->isChecked() ? QStringLiteral("#000000") : dimColour;
+}
+
+void HoriVertReadBaseWindow::beforeClose()
+{
+}
+
+void HoriVertReadBaseWindow::stopTrain()
+{
+}
+
+void HoriVertReadBaseWindow::timerMainTimeout()
+{
+    // The derived windows see the end of the time by mainTimer no longer
+    // being active.
+}
+
+// ---------------------------------------------------------------- loading
+
+QString HoriVertReadBaseWindow::loadArticleText()
+{
+    ArticleService service;
+    readPosition = 0;
+    m_selfArticleBooked = false;
+    User *user = AppConst::currentUser;
+    if (selfArticleInUse()) {
+        loadSelfArticle(service);
+    } else if (useTestArticle) {
+        m_testArticle.reset(user ? service.nextTestArticle(user) : nullptr);
+        testArticle = m_testArticle.get();
+        currentArticle.reset(testArticle ? service.getArticleById(testArticle->id()) : nullptr);
+        articleText = testArticle ? testArticle->content() : QString();
+    } else {
+        currentArticle.reset();
+        articleText = user ? service.nextReadingText(user) : QString();
+    }
+    return articleText;
+}
+
+void HoriVertReadBaseWindow::loadSelfArticle(ArticleService &service)
+{
+    const auto markRead = [&service](Article *article) {
+        article->setBookmarkPosition(0);
+        article->setUsedCount(article->usedCount() + 1);
+        service.updateArticle(article);
+    };
+
+    if (!articleText.isEmpty()) {
+        // The article read until now has reached its end.
+        std::unique_ptr<Article> finished(service.getArticleById(selfArticleList->itemData(selfArticleIndex).toInt()));
+        if (finished)
+            markRead(finished.get());
+        moveSelfArticleListToNext();
+    }
+    articleText.clear();
+    currentArticle.reset();
+
+    // An own article with nothing left to read from its bookmark on (empty,
+    // edited shorter, deleted meanwhile) counts as read; the next is taken,
+    // once round the list at most.
+    const int count = selfArticleList->count();
+    for (int tried = 0; tried < count; ++tried) {
+        std::unique_ptr<Article> article(service.getArticleById(selfArticleList->currentData().toInt()));
+        if (article) {
+            const int bookmark = qMax(0, article->bookmarkPosition());
+            if (bookmark < article->content().size()) {
+                articleText = article->content().mid(bookmark);
+                readPosition = pageOffset = bookmark;
+                currentArticle = std::move(article);
+                m_selfArticleBooked = true;
+                return;
+            }
+            markRead(article.get());
+        }
+        moveSelfArticleListToNext();
+    }
+}
+
+// ---------------------------------------------------------------- layout
+
+void HoriVertReadBaseWindow::layoutArticleText()
+{
+    fontSize = fontSizeChoice->currentData().toInt();
+    charsPerLine = charsPerLineSpin->value();
+    linesPerGlance = lineCountSpin->value();
+
+    readingArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    readingArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    readingArea->setContextMenuPolicy(Qt::NoContextMenu);
+    readingArea->setWordWrapMode(QTextOption::WrapAnywhere);
+    readingArea->setWheelEnabled(false);
+
+    centralArea->setStyleSheet(QStringLiteral("background-color:#C9C9C9;"));
+    readingArea->setStyleSheet(QStringLiteral("QTextBrowser{color:") + baseColour()
+                               + QStringLiteral(";background:transparent;border: 0px solid black;}"));
+    QFont font(AppConst::fontFamily());
+    font.setPointSize(qMax(1, int(fontSize / AppConst::dpiScale())));
+    readingArea->setFont(font);
+
+    TextLabel sample(QStringLiteral("两字"), fontSize, QStringLiteral("#000000"), 50);
+    readingArea->setTabStopDistance(sample.sizeHint().width());
+    lineHeight = qMax(1, sample.sizeHint().height());
+
+    const int areaHeight = centralArea->height();
+    const int linesFit = areaHeight / lineHeight;
+    bottomMargin = fontSize / 3;
+    readingArea->setFixedWidth(centralArea->width());
+    if (!horizontal) {
+        groupsPerPage = linesPerGlance > 0 ? (linesFit + linesPerGlance - 1) / linesPerGlance : 1;
+        lastGroupLines = linesPerGlance > 0 ? linesFit % linesPerGlance : 0;
+        glanceIndex = 0;
+        sample.setText(QString(charsPerLine + 1, QChar(0x6D4B)));
+        if (sample.sizeHint().width() < centralArea->width())
+            readingArea->setFixedWidth(sample.sizeHint().width());
+    }
+    readingArea->setFixedHeight(qMin(linesFit * lineHeight + bottomMargin, areaHeight));
+
+    if (selfArticleState != selfArticleOption->isChecked()) {
+        articleText.clear();
+        selfArticleState = selfArticleOption->isChecked();
+    }
+
+    if (!articleText.isEmpty() && readCursor.position() > 0) {
+        readingArea->setPlainText(readingArea->toPlainText());
+        return;
+    }
+    if (articleText.isEmpty()) {
+        showNewText(loadArticleText());
+        qDebug() << "初始化，阅读区：" << readingArea->document()->characterCount() - 1;
+        return;
+    }
+    startPage();
+}
+
+void HoriVertReadBaseWindow::showNewText(const QString &text)
+{
+    readingArea->setPlainText(text.left(feedSize));
+    feedOffset = feedSize;
+    startPage();
+}
+
+void HoriVertReadBaseWindow::startPage()
+{
+    guardCursor.setPosition(0);
+    readCursor.setPosition(0);
+    usedLines = 0;
+    glanceIndex = 0;
+    readCursor.select(QTextCursor::Document);
+    mergeColour(readCursor, baseColour());
+    readCursor.setPosition(0);
+}
+
+// ---------------------------------------------------------------- the run
+
+void HoriVertReadBaseWindow::startTrain()
+{
+    ++m_readRun;
+    centralArea->hide();
+    QPointer<WaitingWindow> waiting = new WaitingWindow(QStringLiteral("温馨提示"),
+                                                        QStringLiteral("正在载入训练文章……"), this, false);
+    waiting->show();
+    const bool stillRunning = waitInRun(100);
+    if (!stillRunning) {
+        if (waiting)
+            waiting->close();
+        return;
+    }
+    layoutArticleText();
+    if (waiting)
+        waiting->close();
+    centralArea->show();
+    pageDownRequested = false;
+
+    if (textEnd(readingArea->document()) == 0) {
+        // No text left to read: a run would only reload at every glance.
+        stopForMissingMaterial();
+        return;
+    }
+    mainTimer->start(sessionLength);
+    eyeJumpTimer->start(eyeJumpTime);
+}
+
+bool HoriVertReadBaseWindow::skipBlanks(int step)
+{
+    const QPointer<HoriVertReadBaseWindow> self(this);
+    const quint64 run = m_readRun;
+    QTextDocument *document = readingArea->document();
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (!self || !running || run != m_readRun)
+            return false;
+        const int position = readCursor.position();
+        if (position >= textEnd(document))
+            return true;
+        const QChar c = document->characterAt(position);
+        if (!GlanceRules::isBlank(c))
+            return true;
+        readCursor.setPosition(position + 1);
+        if (GlanceRules::isLineBreak(c)) {
+            readCursor.setPosition(guardCursor.position());
+            moveLines(guardCursor, 1);
+            usedLines += step;
+        }
+    }
+}
+
+void HoriVertReadBaseWindow::timerEyeJumpTimeout()
+{
+    int step = 1;
+    if (!horizontal) {
+        ++glanceIndex;
+        if (glanceIndex < groupsPerPage) {
+            step = linesPerGlance;
+        } else {
+            step = lastGroupLines > 0 ? lastGroupLines : linesPerGlance;
+            glanceIndex = 0;
+        }
+        usedLines += step;
+    }
+
+    if (guardCursor.position() == 0) {
+        moveLines(guardCursor, step);
+        if (horizontal)
+            usedLines += step;
+    }
+
+    mergeColour(readCursor, baseColour());
+    readCursor.clearSelection();
+
+    if (!horizontal) {
+        moveLines(readCursor, step, QTextCursor::KeepAnchor);
+    } else {
+        if (!skipBlanks(step))
+            return;
+        QTextDocument *document = readingArea->document();
+        const int start = readCursor.position();
+        const int reach = qMin(start + charsPerLine + 2, textEnd(document));
+        QString chars;
+        chars.reserve(reach - start);
+        for (int position = start; position < reach; ++position)
+            chars.append(document->characterAt(position));
+        const int end = start + GlanceRules::groupEnd(chars, 0, guardCursor.position() - start, charsPerLine);
+        readCursor.setPosition(end, QTextCursor::KeepAnchor);
+    }
+
+    if (readCursor.position() >= guardCursor.position()) {
+        readCursor.setPosition(guardCursor.position(), QTextCursor::KeepAnchor);
+        moveLines(guardCursor, step);
+        if (horizontal)
+            usedLines += step;
+    }
+
+    mergeColour(readCursor, highlightColour);
+    playPromptSound();
+    readingArea->setVisible(!pageDownRequested);
+    eyeStopTimer->start(pageDownRequested ? 0 : eyeStopTime);
+}
+
+bool HoriVertReadBaseWindow::pageFull() const
+{
+    const int used = usedLines * lineHeight + bottomMargin;
+    return horizontal ? used > readingArea->height() : used >= readingArea->height();
+}
+
+void HoriVertReadBaseWindow::timerEyeStopTimeout()
+{
+    const QPointer<HoriVertReadBaseWindow> self(this);
+    readPosition = readCursor.position() + pageOffset;
+    if (checkTrainTimeOver() || !self)
+        return;
+
+    if (readCursor.position() >= guardCursor.position()) {
+        rhythmTimer->stop();
+        if (handleArticleEnd() || !self)
+            return;
+        if (rhythmSoundOption->isChecked())
+            rhythmTimer->start();
+    } else if (pageFull()) {
+        turnPage();
+    }
+    readingArea->setVisible(!pageDownRequested);
+    eyeJumpTimer->start(pageDownRequested ? 0 : eyeJumpTime);
+}
+
+void HoriVertReadBaseWindow::turnPage()
+{
+    pageOffset = readPosition;
+    readCursor.removeSelectedText();
+    QTextCursor before(readingArea->document());
+    before.setPosition(readCursor.position(), QTextCursor::KeepAnchor);
+    before.removeSelectedText();
+
+    const int remaining = textEnd(readingArea->document());
+    if (remaining < topUpBelow) {
+        const int wanted = feedSize - remaining;
+        const QString appended = articleText.mid(feedOffset, wanted);
+        readingArea->setPlainText(readingArea->toPlainText() + appended);
+        feedOffset += wanted;
+        qDebug() << "补充文字：" << appended.size();
+    }
+    qDebug() << "翻页后，阅读区：" << textEnd(readingArea->document()) << " textContent:" << articleText.size();
+
+    guardCursor.setPosition(0);
+    readCursor.setPosition(0);
+    usedLines = 0;
+    glanceIndex = 0;
+    pageDownRequested = false;
+}
+
+void HoriVertReadBaseWindow::doPageDown()
+{
+    if (pageDownAllowed)
+        pageDownRequested = true;
+}
+
+void HoriVertReadBaseWindow::playPromptSound()
+{
+    if (!pageDownRequested)
+        BaseReadTrainWindow::playPromptSound();
+}
+
+void HoriVertReadBaseWindow::showForecolorChkToggled(bool checked)
+{
+    QTextCursor all(readingArea->document());
+    all.select(QTextCursor::Document);
+    mergeColour(all, checked ? QStringLiteral("#000000") : dimColour);
+}
+
+void HoriVertReadBaseWindow::selectCourse(int index)
+{
+    BaseReadTrainWindow::selectCourse(index);
+    articleText.clear();
+}
+
+bool HoriVertReadBaseWindow::manualChangedSelfArticleCombIndex(int index)
+{
+    if (!BaseReadTrainWindow::manualChangedSelfArticleCombIndex(index))
+        return false;
+    readingArea->clear();
+    articleText.clear();
+    m_selfArticleBooked = false;
+    return true;
+}
+
+void HoriVertReadBaseWindow::afterStop()
+{
+    User *user = AppConst::currentUser;
+    // Only an article taken from the own list is booked, once: the level
+    // test's test article is none of the trainee's own.
+    if (m_selfArticleBooked && selfArticleOption->isChecked() && currentArticle) {
+        m_selfArticleBooked = false;
+        if (readPosition < currentArticle->content().size()) {
+            currentArticle->setBookmarkPosition(readPosition);
+            if (user)
+                user->setCurrentSelfAricleId(currentArticle->id());
+        } else {
+            currentArticle->setBookmarkPosition(0);
+            currentArticle->setUsedCount(currentArticle->usedCount() + 1);
+            moveSelfArticleListToNext();
+            if (user)
+                user->setCurrentSelfAricleId(0);
+        }
+        articleService->updateArticle(currentArticle.get());
+        if (user)
+            userService->updateUser(user);
+    }
+    articleText.clear();
+}
