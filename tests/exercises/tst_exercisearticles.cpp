@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QThread>
+#include <QDialog>
 #include <QtTest>
 
 #include <memory>
@@ -257,13 +258,19 @@ void TestExerciseArticles::optionOnWithEmptyList()
                                         0, 0, QStringLiteral("导入%1").arg(i + 1));
     }
     m_fixture->prompter.answer(0);
-    m_fixture->prompter.answer(0);
+    QString managerClass;
+    m_fixture->prompter.answerExec([&managerClass](QDialog *dialog) {
+        managerClass = QString::fromLatin1(dialog->metaObject()->className());
+        return int(QDialog::Rejected);
+    });
     window->selfArticleOption->setChecked(true);
 
     QCOMPARE(m_fixture->prompter.texts().value(0),
              QStringLiteral("您还没有可用的自选文章。如果要使用自选文章进行训练，请先导入文章。"));
     QCOMPARE(m_fixture->prompter.messages().value(0).icon, Prompter::Warning);
-    QCOMPARE(m_fixture->prompter.texts().value(1), QStringLiteral("自选文章管理尚未提供。"));
+    // The own-article manager ran modally in between.
+    QCOMPARE(managerClass, QStringLiteral("SelfArticleWindow"));
+    QCOMPARE(m_fixture->prompter.messages().size(), 1);
     QCOMPARE(window->selfArticleOption->isChecked(), importedMeanwhile);
     QCOMPARE(window->selfArticleList->isEnabled(), importedMeanwhile);
     std::unique_ptr<User> stored(UserService().getUserById(m_fixture->training.userId()));

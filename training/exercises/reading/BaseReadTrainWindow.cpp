@@ -13,6 +13,7 @@
 #include "PushButton3.h"
 #include "PushButton4.h"
 #include "RandomArticleThread.h"
+#include "SelfArticleWindow.h"
 #include "SoundEffects.h"
 #include "SpeedLevelTable.h"
 #include "SpeedLevels.h"
@@ -968,9 +969,13 @@ void BaseReadTrainWindow::fillSelfArticleCombo()
 
 void BaseReadTrainWindow::runSelfArticleManager()
 {
-    // Stands in for the own-article manager until it exists; the handler
-    // then goes on as after the manager.
-    Prompter::information(this, promptTitle, QStringLiteral("自选文章管理尚未提供。"));
+    // Without parent, as the main menu's own copy is not: the manager is
+    // modal over the whole trainer. It deletes itself when closed; one whose
+    // exec() ended without a close goes here.
+    QPointer<SelfArticleWindow> manager = new SelfArticleWindow;
+    Prompter::exec(manager);
+    if (manager)
+        manager->deleteLater();
 }
 
 void BaseReadTrainWindow::handlerSelfArticleCheckbox(bool checked)
