@@ -95,7 +95,7 @@ void TestGlanceRules::title_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << QStringLiteral("/tmp/x/春天.txt") << QStringLiteral("春天");
+    QTest::newRow("plain") << QStringLiteral("/tmp/x/小河.txt") << QStringLiteral("小河");
     QTest::newRow("two dots") << QStringLiteral("/tmp/x/a.b.txt") << QStringLiteral("a");
     QTest::newRow("only the extension") << QStringLiteral("/tmp/x/.txt") << QString();
     QTest::newRow("upper case") << QStringLiteral("/tmp/x/B.TXT") << QStringLiteral("B");
@@ -114,7 +114,7 @@ void TestGlanceRules::decode_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
 
-    const QString chinese = QStringLiteral("春眠不觉晓，处处闻啼鸟。");
+    const QString chinese = QStringLiteral("河边的柳树发芽了，孩子们在桥上玩。");
     QTest::newRow("utf-8") << chinese.toUtf8() << chinese;
     QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF") + chinese.toUtf8() << chinese;
     QTest::newRow("gb18030") << QTextCodec::codecForName("GB18030")->fromUnicode(chinese) << chinese;

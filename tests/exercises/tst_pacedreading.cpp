@@ -121,7 +121,7 @@ std::unique_ptr<Article> storedArticle(int id)
 // n characters of running Chinese text in lines of 30.
 QString chineseText(int n)
 {
-    const QString words = QStringLiteral("春眠不觉晓处处闻啼鸟夜来风雨声花落知多少床前明月光疑是地上霜举头望山月低头思故乡");
+    const QString words = QStringLiteral("小河边的柳树发芽了孩子们站在石桥上看水里的鱼游来游去老渔夫划着船慢慢往上游去");
     QString text;
     text.reserve(n);
     for (int i = 0; text.size() < n; ++i)
@@ -435,7 +435,7 @@ void TestPacedReading::layoutFromSettings()
     window->fontSizeChoice->setCurrentIndex(window->fontSizeChoice->findData(20));
     window->charsPerLineSpin->setValue(7);
     window->lineCountSpin->setValue(4);
-    window->articleText = QStringLiteral("春眠不觉晓");
+    window->articleText = QStringLiteral("河水慢慢流");
     window->readingArea->setPlainText(window->articleText);
     window->horizontal = false;
     window->centralArea->show();
@@ -457,7 +457,7 @@ void TestPacedReading::layoutFromSettings()
     QCOMPARE(window->readingArea->font().pointSize(), 20);
     QCOMPARE(window->readingArea->wordWrapMode(), QTextOption::WrapAnywhere);
     QVERIFY(window->readingArea->styleSheet().contains(QStringLiteral("color:#DFDFDF")));
-    QCOMPARE(window->readingArea->toPlainText(), QStringLiteral("春眠不觉晓"));
+    QCOMPARE(window->readingArea->toPlainText(), QStringLiteral("河水慢慢流"));
 
     window->horizontal = true;
     window->layoutArticleText();

@@ -278,8 +278,8 @@ void TestSelfArticleWindow::importFiles()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString chinese = QStringLiteral("床前明月光，疑是地上霜。\r\n举头望明月。");
-    const QString expected = QStringLiteral("床前明月光，疑是地上霜。\n举头望明月。");
+    const QString chinese = QStringLiteral("早上的河面很亮，白鹭站在水里。\r\n太阳出来了。");
+    const QString expected = QStringLiteral("早上的河面很亮，白鹭站在水里。\n太阳出来了。");
     struct File
     {
         QString name;

@@ -63,6 +63,7 @@ HoriVertReadBaseWindow::HoriVertReadBaseWindow(QWidget *parent, bool pageDownAll
     connect(readingArea, &TextContentBrowser::doubleClickSignal, this, &HoriVertReadBaseWindow::doPageDown);
 
     areaLayout = new QVBoxLayout;
+    areaLayout->setObjectName(QStringLiteral("areaLayout"));
     areaLayout->setSpacing(0);
     areaLayout->setContentsMargins(0, 0, 0, 0);
     areaLayout->addWidget(readingArea, 0, Qt::AlignCenter);

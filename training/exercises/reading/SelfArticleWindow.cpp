@@ -50,6 +50,7 @@ SelfArticleWindow::SelfArticleWindow(QWidget *parent)
     listGroup->setObjectName(QStringLiteral("listGroup"));
     listGroup->setFixedWidth(420);
     listLayout = new QVBoxLayout(listGroup);
+    listLayout->setObjectName(QStringLiteral("listLayout"));
 
     contentGroup = new QGroupBox(QStringLiteral("文章标题及内容"));
     contentGroup->setObjectName(QStringLiteral("contentGroup"));
