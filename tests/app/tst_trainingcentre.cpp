@@ -1,9 +1,11 @@
 #include "AppConst.h"
+#include "BaseReadTrainWindow.h"
 #include "ClassRegistry.h"
 #include "JYXLWidget.h"
 #include "LocalWebView.h"
 #include "ReadCombatWindow.h"
 #include "SDXLWidget.h"
+#include "SpeedLevels.h"
 #include "SpeedLevels.h"
 #include "TextLabel.h"
 #include "TempProgramFolder.h"
@@ -143,6 +145,8 @@ private slots:
     void pointingAtAButtonScrollsToItsAnchor();
     void clickOpensAFreshWindowAndHidesTheMainWindow();
     void clickOnAnUnregisteredClassOpensNothing();
+    void memoryPageOpensItsWindows_data();
+    void memoryPageOpensItsWindows();
     void readingDrillsOpen_data();
     void readingDrillsOpen();
     void speedReadingPageOpensReadCombat();
@@ -412,6 +416,43 @@ void TestTrainingCentre::speedReadingPageOpensReadCombat()
     QTRY_VERIFY(window.isNull());
     QVERIFY(mainWindow->isVisible());
     QCoreApplication::removeTranslator(&translator);
+}
+
+void TestTrainingCentre::memoryPageOpensItsWindows_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("className");
+
+    QTest::newRow("编码定位训练") << 1 << "CodePositionWindow";
+    QTest::newRow("思维导图训练") << 3 << "MindMapTrainingWindow";
+}
+
+void TestTrainingCentre::memoryPageOpensItsWindows()
+{
+    QFETCH(int, item);
+    QFETCH(QString, className);
+
+    initSpeedLevels();
+    mainWindow->show();
+    JYXLWidget page;
+    QTRY_VERIFY(built(&page));
+    itemButtons(&page).at(item)->click();
+    QVERIFY(ClassRegistry::contains(className));
+    QPointer<BaseReadTrainWindow> window;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *exercise = qobject_cast<BaseReadTrainWindow *>(widget);
+        if (exercise && exercise->isVisible())
+            window = exercise;
+    }
+    QVERIFY(window);
+    QCOMPARE(QString::fromLatin1(window->metaObject()->className()), className);
+    QVERIFY(!mainWindow->isVisible());
+
+    // Its own close button deletes it and brings the main window back.
+    QVERIFY(QMetaObject::invokeMethod(window, "close2"));
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(mainWindow->isVisible());
+    BaseReadTrainWindow::trainingRunning = false;
 }
 
 QTEST_MAIN(TestTrainingCentre)

@@ -1,5 +1,9 @@
 #include "JYXLWidget.h"
 
+#include "ClassRegistry.h"
+#include "CodePositionWindow.h"
+#include "MindMapTrainingWindow.h"
+
 #include <QString>
 
 JYXLWidget::JYXLWidget(QWidget *parent)
@@ -14,7 +18,9 @@ void JYXLWidget::initCategoryName()
 
 void JYXLWidget::registerTrainWindows()
 {
-    // Each memory window is registered here, in this order, once it is
-    // built: MemoryBasicWindow, CodePositionWindow, PokeTrainingWindow,
-    // MindMapTrainingWindow. Until then its button opens nothing.
+    // In the order of the page: MemoryBasicWindow, CodePositionWindow,
+    // PokeTrainingWindow, MindMapTrainingWindow. A window not built yet is
+    // left out, and its button opens nothing.
+    ClassRegistry::registerClass<CodePositionWindow>();
+    ClassRegistry::registerClass<MindMapTrainingWindow>();
 }
