@@ -34,6 +34,17 @@ constexpr ConfigRow table[] = {
     {Config::ServicePort, "WEBSERVICE/Port", ConfigRow::Integer, "80", false, false},
     {Config::ServiceNamespaceHost, "WEBSERVICE/NamespaceHost", ConfigRow::Host, "webservice.example.com", false,
      false},
+    // The developer entry of the main menu shows for the account that,
+    // upper-cased, equals the code; empty shows it to nobody.
+    {Config::DeveloperCode, "DEVELOPER/Code", ConfigRow::Text, "GBF", true, false},
+    // The account whose level the developer dialog may change, and with
+    // which it checks the web service.
+    {Config::DeveloperAccount, "DEVELOPER/Account", ConfigRow::Text, "gbf", false, false},
+    {Config::DeveloperPassword, "DEVELOPER/Password", ConfigRow::Text, "rw836nbt", true, false},
+    // Folders of the developer dialog's picture tools; empty: none.
+    {Config::DeveloperRenameDir, "DEVELOPER/RenameDir", ConfigRow::Text, "", false, false},
+    {Config::DeveloperImageSourceDir, "DEVELOPER/ImageSourceDir", ConfigRow::Text, "", false, false},
+    {Config::DeveloperImageTargetDir, "DEVELOPER/ImageTargetDir", ConfigRow::Text, "", false, false},
 };
 
 constexpr bool inOrder()

@@ -26,6 +26,12 @@ enum class Config {
     ServiceHost,
     ServicePort,
     ServiceNamespaceHost,
+    DeveloperCode,
+    DeveloperAccount,
+    DeveloperPassword,
+    DeveloperRenameDir,
+    DeveloperImageSourceDir,
+    DeveloperImageTargetDir,
     Count
 };
 

@@ -25,8 +25,17 @@ bool ProcessLauncher::startDetached(const QString &programDir, const QString &pr
     return process.startDetached(pid);
 }
 
+ProcessLauncher::WaitingStart ProcessLauncher::s_startAndWaitOverride;
+
+void ProcessLauncher::setStartAndWaitOverride(WaitingStart start)
+{
+    s_startAndWaitOverride = std::move(start);
+}
+
 int ProcessLauncher::startAndWait(const QString &programDir, const QString &program, const QStringList &arguments)
 {
+    if (s_startAndWaitOverride)
+        return s_startAndWaitOverride(programDir, program, arguments);
     QProcess process;
     process.setProgram(programPath(programDir, program));
     process.setArguments(arguments);

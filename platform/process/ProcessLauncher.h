@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Starts the companion programs. Programs are named relative to the program
 // folder (or absolute) and always run with the program folder as their
 // working directory; no shell is involved.
@@ -19,4 +21,13 @@ public:
     // Ends the calling process at once: no destructors, no event loop, no
     // code after the call runs.
     [[noreturn]] static void endProcessNow(int exitCode = 0);
+
+    // Tests: startAndWait calls this instead of starting a process and
+    // returns what it returns; an empty function restores the real start.
+    using WaitingStart = std::function<int(const QString &programDir, const QString &program,
+                                           const QStringList &arguments)>;
+    static void setStartAndWaitOverride(WaitingStart start);
+
+private:
+    static WaitingStart s_startAndWaitOverride;
 };

@@ -2,7 +2,9 @@
 
 #include "ContentWidget.h"
 
-// The calm-breathing page (page "jxtx"). Its centre is still empty.
+// The calm-breathing page (page "jxtx"): invites the trainee to breathe
+// calmly before training and runs Doder, with the main window hidden and
+// its music paused until Doder ends.
 class JXTXWidget : public ContentWidget
 {
     Q_OBJECT
@@ -12,4 +14,5 @@ public:
 
 public slots:
     void createCenterWidget() override;
+    void startTrain();
 };

@@ -7,6 +7,7 @@
 #include "EliminatePronunciationWindow.h"
 #include "LocalWebView.h"
 #include "LoginWindow.h"
+#include "MainMenu.h"
 #include "MainWindow.h"
 #include "NetConfig.h"
 #include "ProgramConfig.h"
@@ -36,6 +37,9 @@ Startup::Startup()
     // A manual update first asks for the network settings.
     AppConst::setNetworkSettingsGate(&NetConfig::confirm);
     EliminatePronunciationWindow::pictureUpdater = &Startup::updatePictures;
+    // The title bar's main-menu button lives below the shell; the window
+    // that pops the menu up holds it until its next click.
+    BaseSimpleWindow::mainMenuFactory = [] { return new MainMenu(nullptr); };
 }
 
 void Startup::updatePictures(QWidget *exercise)

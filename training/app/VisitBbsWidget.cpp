@@ -1,5 +1,9 @@
 #include "VisitBbsWidget.h"
 
+#include "AppConst.h"
+#include "InfoPage.h"
+#include "PushButton3.h"
+
 VisitBbsWidget::VisitBbsWidget(QWidget *parent)
     : ContentWidget(parent)
 {
@@ -9,4 +13,16 @@ VisitBbsWidget::VisitBbsWidget(QWidget *parent)
 
 void VisitBbsWidget::createCenterWidget()
 {
+    InfoPage page;
+    page.infoPicture = QStringLiteral(":/bbs/info");
+    page.bannerPicture = QStringLiteral(":/bbs/banner");
+    page.middleText = tr("bbs text middle");
+    page.buttonText = tr("bbs button text");
+    PushButton3 *button = page.build(centerWidget);
+    connect(button, &PushButton3::clicked, this, &VisitBbsWidget::openBbs);
+}
+
+void VisitBbsWidget::openBbs()
+{
+    AppConst::openBbs();
 }

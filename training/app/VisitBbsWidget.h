@@ -2,7 +2,8 @@
 
 #include "ContentWidget.h"
 
-// The page about the trainees' forum (page "jllt"). Its centre is still empty.
+// The page of the trainees' forum (page "jllt"), with a button that
+// opens it in the system's browser.
 class VisitBbsWidget : public ContentWidget
 {
     Q_OBJECT
@@ -12,4 +13,5 @@ public:
 
 public slots:
     void createCenterWidget() override;
+    void openBbs();
 };

@@ -2,7 +2,8 @@
 
 #include "ContentWidget.h"
 
-// The page about the maker's web site (page "fwwz"). Its centre is still empty.
+// The page about the maker's web site (page "fwwz"), with a button that
+// opens it in the system's browser.
 class VisitWebsiteWidget : public ContentWidget
 {
     Q_OBJECT
@@ -12,4 +13,5 @@ public:
 
 public slots:
     void createCenterWidget() override;
+    void openWebSite();
 };

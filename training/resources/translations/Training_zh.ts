@@ -187,4 +187,96 @@
         <translation>速读实战</translation>
     </message>
 </context>
+<context>
+    <name>JXTXWidget</name>
+    <message>
+        <source>jxtx text middle</source>
+        <translation>为了获得良好的训练状态，达到最好的训练效果，在训练之前，
+先做“慧眸达速读记忆静心调息”训练，忘记之前的烦恼和不安，
+使我们的身心进入到放松平和而适度活跃的最佳学习状态。</translation>
+    </message>
+    <message>
+        <source>jxtx text bottom</source>
+        <translation>静心调息训练，不仅有助于产生α脑波，而且有助于集中精力。</translation>
+    </message>
+    <message>
+        <source>jxtx button text</source>
+        <translation>静心调息</translation>
+    </message>
+</context>
+<context>
+    <name>UpDownDataWidget</name>
+    <message>
+        <source>downData text top</source>
+        <translation>上传本次训练数据，更新下一阶段训练课件</translation>
+    </message>
+    <message>
+        <source>downData text middle</source>
+        <translation>您已经按课程要求完成各项训练和测试，可以上传成绩并更新课件了！</translation>
+    </message>
+    <message>
+        <source>downData text bottom</source>
+        <translation>依据您上传的训练数据，升降级的评定由服务器配课系统自动完成，
+请不要为了升级而刻意改变成绩，您应当上传真实的训练数据。</translation>
+    </message>
+    <message>
+        <source>downData button text</source>
+        <translation>上传更新</translation>
+    </message>
+</context>
+<context>
+    <name>VisitBbsWidget</name>
+    <message>
+        <source>bbs text middle</source>
+        <translation>慧眸达交流论坛，是慧眸达与学员、学员与学员之间的互动交流平台。
+
+学员可以互相交流心得、相互鼓励、传授训练经验、互相借鉴不断提高。
+咨询老师司职于传道授业和解惑，为迷途者指点迷津、为落寞者鼓劲勉励、为成功者欢欣鼓舞……</translation>
+    </message>
+    <message>
+        <source>bbs button text</source>
+        <translation>访问论坛</translation>
+    </message>
+</context>
+<context>
+    <name>VisitWebsiteWidget</name>
+    <message>
+        <source>website text middle</source>
+        <translation>慧眸达快速阅读记忆训练网（%1）是慧眸达公司的官方网站。
+
+慧眸达是全国最大、最具影响力的速读记忆训练软件提供商。
+慧眸达通过网站向全社会宣传速读记忆知识，并提供各种与快速阅读和记忆有关的信息。</translation>
+    </message>
+    <message>
+        <source>website button text</source>
+        <translation>访问网站</translation>
+    </message>
+</context>
+<context>
+    <name>XLXZWidget</name>
+    <message>
+        <source>create magic</source>
+        <translation>创造人生奇迹</translation>
+    </message>
+    <message>
+        <source>zodidavod theory</source>
+        <translation>超级速读原理</translation>
+    </message>
+    <message>
+        <source>memory theory</source>
+        <translation>超级记忆原理</translation>
+    </message>
+    <message>
+        <source>software advantage</source>
+        <translation>本软件的优势</translation>
+    </message>
+    <message>
+        <source>about vemo</source>
+        <translation>关于慧眸达</translation>
+    </message>
+    <message>
+        <source>FAQ</source>
+        <translation>常见问题解答</translation>
+    </message>
+</context>
 </TS>

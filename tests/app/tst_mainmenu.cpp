@@ -1,0 +1,192 @@
+#include "AppConst.h"
+#include "MainMenu.h"
+#include "MainWindow.h"
+#include "ManualClock.h"
+#include "User.h"
+#include "UserService.h"
+#include "WindowTest.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+class TestMainMenu : public WindowTest
+{
+    Q_OBJECT
+
+public:
+    TestMainMenu()
+        : WindowTest(TrainingData)
+    {
+    }
+
+private slots:
+    void entries();
+    void developerEntry_data();
+    void developerEntry();
+    void developerEntryFollowsTheCode();
+    void relogin_data();
+    void relogin();
+    void exitAsksTheMainWindow();
+    void aboutBox();
+    void missingDialogsSayNotYet_data();
+    void missingDialogsSayNotYet();
+};
+
+void TestMainMenu::entries()
+{
+    MainMenu menu;
+    QStringList seen;
+    for (QAction *action : menu.actions())
+        seen << (action->isSeparator() ? QStringLiteral("|") : action->text() + (action->icon().isNull() ? "" : "*"));
+    // '*' marks an entry with an icon.
+    const QStringList expected = {"重新登录*", "|", "修改密码*", "修改密保问题*", "完善帐号资料*", "|",
+                                  "背景音乐设置*", "管理自选文章*", "核对更新帐号*", "|", "慧眸达网站*",
+                                  "学员论坛*", "|", "检查新版本*", "关于…*", "|", "退出*"};
+    QCOMPARE(seen, expected);
+    const char *const icons[] = {"relogin", "changePwd", "changePro", "changeAct", "music", "selfArticle",
+                                 "chkUptAccount", "website", "bbs", "update", "about", "exit"};
+    for (const char *icon : icons)
+        QVERIFY2(!QIcon(QStringLiteral(":/mainMenu/") + QLatin1String(icon)).pixmap(16, 16).isNull(), icon);
+}
+
+void TestMainMenu::developerEntry_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("lower") << "gbf" << true;
+    QTest::newRow("mixed") << "GbF" << true;
+    QTest::newRow("upper") << "GBF" << true;
+    QTest::newRow("longer") << "gbfx" << false;
+    QTest::newRow("trainee") << "trainee1" << false;
+}
+
+void TestMainMenu::developerEntry()
+{
+    QFETCH(QString, account);
+    QFETCH(bool, shown);
+    AppConst::currentUser->setAccount(account);
+    MainMenu menu;
+    QAction *last = menu.actions().constLast();
+    QCOMPARE(last->text() == QStringLiteral("XJQTEST"), shown);
+    if (shown) {
+        QVERIFY(last->icon().isNull());
+        QCOMPARE(menu.actions().at(menu.actions().size() - 2)->text(), QStringLiteral("退出"));
+    }
+}
+
+void TestMainMenu::developerEntryFollowsTheCode()
+{
+    AppConst::setConfigValue(QStringLiteral("DEVELOPER/Code"), QStringLiteral("ZOR"));
+    AppConst::currentUser->setAccount(QStringLiteral("zor"));
+    QCOMPARE(MainMenu().actions().constLast()->text(), QStringLiteral("XJQTEST"));
+    AppConst::currentUser->setAccount(QStringLiteral("gbf"));
+    QCOMPARE(MainMenu().actions().constLast()->text(), QStringLiteral("退出"));
+    // An empty code shows the entry to nobody, not to an empty account.
+    AppConst::setConfigValue(QStringLiteral("DEVELOPER/Code"), QString());
+    AppConst::currentUser->setAccount(QString());
+    QCOMPARE(MainMenu().actions().constLast()->text(), QStringLiteral("退出"));
+}
+
+void TestMainMenu::relogin_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("restarts");
+    QTest::newRow("no") << "否" << 0;
+    QTest::newRow("yes") << "是" << 1;
+}
+
+void TestMainMenu::relogin()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, restarts);
+    User *user = m_fixture->user();
+    user->setAutoLogin(true);
+    QVERIFY(UserService().updateUser(user));
+    int restarted = 0;
+    AppConst::setRestartHandler([&restarted] { ++restarted; });
+
+    m_prompter->answer(answer);
+    MainMenu menu;
+    menu.findChild<QAction *>(QStringLiteral("relogin"))->trigger();
+
+    QCOMPARE(m_prompter->messages().size(), 1);
+    const Prompter::Message message = m_prompter->messages().first();
+    QCOMPARE(message.title, QStringLiteral("温馨提示"));
+    QCOMPARE(message.text, QStringLiteral("您确定要退出，更换其他帐号登录吗？"));
+    QCOMPARE(message.buttons, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+    QCOMPARE(message.defaultButton, 1);
+    QCOMPARE(message.escapeButton, -1);
+    QCOMPARE(restarted, restarts);
+    std::unique_ptr<User> stored(UserService().getUserById(m_fixture->userId()));
+    QCOMPARE(stored->autoLogin(), restarts == 0);
+}
+
+void TestMainMenu::exitAsksTheMainWindow()
+{
+    QPointer<MainWindow> window = new MainWindow;
+    AppConst::mainWindow = window;
+    window->show();
+    m_prompter->answer(QStringLiteral("否"));
+    MainMenu menu;
+    menu.findChild<QAction *>(QStringLiteral("exit"))->trigger();
+    QCOMPARE(m_prompter->messages().size(), 1);
+    QVERIFY(m_prompter->messages().first().text.endsWith(QStringLiteral("确定结束训练，退出训练系统吗？")));
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    delete window;
+}
+
+void TestMainMenu::aboutBox()
+{
+    // A year far from the build's, so only the clock can have given it.
+    ManualClock clock(QDateTime(QDate(2031, 6, 1), QTime(12, 0)).toMSecsSinceEpoch());
+    QString text;
+    QString okText;
+    bool deletesItself = false;
+    m_prompter->answerExec([&](QDialog *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        if (!box)
+            return 0;
+        text = box->text();
+        okText = box->button(QMessageBox::Ok)->text();
+        deletesItself = box->testAttribute(Qt::WA_DeleteOnClose);
+        box->close();
+        return 0;
+    });
+    MainMenu menu;
+    menu.findChild<QAction *>(QStringLiteral("about"))->trigger();
+    QCOMPARE(m_prompter->execCount(), 1);
+    QCOMPARE(okText, QStringLiteral("确定"));
+    QVERIFY(deletesItself);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), QStringLiteral("      软件版本号：2.3.0"));
+    QVERIFY(text.contains(QStringLiteral("2005-2031")));
+    for (const QString &line : lines)
+        QVERIFY2(line.isEmpty() || line.startsWith(QStringLiteral("      ")) , qPrintable(line));
+}
+
+void TestMainMenu::missingDialogsSayNotYet_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("password") << "changePwd";
+    QTest::newRow("protection") << "changePro";
+    QTest::newRow("detail") << "changeAct";
+}
+
+void TestMainMenu::missingDialogsSayNotYet()
+{
+    QFETCH(QString, entry);
+    MainMenu menu;
+    menu.findChild<QAction *>(entry)->trigger();
+    QCOMPARE(m_prompter->titles(), QStringList{QStringLiteral("温馨提示")});
+    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("该功能尚未提供。")});
+}
+
+QTEST_MAIN(TestMainMenu)
+#include "tst_mainmenu.moc"
