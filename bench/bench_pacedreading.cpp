@@ -72,8 +72,13 @@ double msSince(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
-void run(User *user, int level, int course, const char *label)
+void run(User *user, int articleId, int level, int course, const char *label)
 {
+    // Unread again: a used-up text would make the practice ask first.
+    ArticleService service;
+    std::unique_ptr<Article> article(service.getArticleById(articleId));
+    article->setUsedCount(0);
+    service.updateArticle(article.get());
     user->setLevel(level);
     UserService().updateUser(user);
     BenchWindow window;
@@ -154,10 +159,10 @@ int main(int argc, char *argv[])
             service.deleteArticle(article.get());
         }
     }
-    TrainingFixture::addArticle(training.userId(), QStringLiteral("阅读类"), riverText(12000));
+    const int articleId = TrainingFixture::addArticle(training.userId(), QStringLiteral("阅读类"), riverText(12000));
 
-    run(training.user(), 30, 0, "horizontal");
-    run(training.user(), 63, 1, "vertical");
+    run(training.user(), articleId, 30, 0, "horizontal");
+    run(training.user(), articleId, 63, 1, "vertical");
     Clock::install(nullptr);
     return 0;
 }
