@@ -7,6 +7,7 @@
 #include "WindowTest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QPointer>
@@ -36,6 +37,8 @@ private slots:
     void aboutBox();
     void missingDialogsSayNotYet_data();
     void missingDialogsSayNotYet();
+    void accountDialogsOpen_data();
+    void accountDialogsOpen();
 };
 
 void TestMainMenu::entries()
@@ -174,9 +177,7 @@ void TestMainMenu::aboutBox()
 void TestMainMenu::missingDialogsSayNotYet_data()
 {
     QTest::addColumn<QString>("entry");
-    QTest::newRow("password") << "changePwd";
-    QTest::newRow("protection") << "changePro";
-    QTest::newRow("detail") << "changeAct";
+    QTest::newRow("music") << "music";
 }
 
 void TestMainMenu::missingDialogsSayNotYet()
@@ -186,6 +187,48 @@ void TestMainMenu::missingDialogsSayNotYet()
     menu.findChild<QAction *>(entry)->trigger();
     QCOMPARE(m_prompter->titles(), QStringList{QStringLiteral("温馨提示")});
     QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("该功能尚未提供。")});
+}
+
+void TestMainMenu::accountDialogsOpen_data()
+{
+    // The entry, the window it makes and the dialog that comes up first:
+    // the server windows ask for the network settings before anything else.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("firstDialog");
+    QTest::newRow("password") << "changePwd" << "ChangePasswordWindow" << "ChangePasswordWindow";
+    QTest::newRow("protection") << "changePro" << "ChangeAccountDetailWindow" << "NetConfig";
+    QTest::newRow("detail") << "changeAct" << "ChangeAccountDetailWindow" << "NetConfig";
+    QTest::newRow("own articles") << "selfArticle" << "SelfArticleWindow" << "SelfArticleWindow";
+    QTest::newRow("account check") << "chkUptAccount" << "CheckUpdateWindow" << "NetConfig";
+}
+
+void TestMainMenu::accountDialogsOpen()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, window);
+    QFETCH(QString, firstDialog);
+    std::unique_ptr<User> user(UserService().getUserByAccount(QStringLiteral("trainee1")));
+    QVERIFY(user);
+    AppConst::currentUser = user.get();
+    QStringList shown;
+    QString dialog;
+    m_prompter->answerExec([&](QDialog *d) {
+        dialog = QString::fromLatin1(d->metaObject()->className());
+        for (QWidget *w : QApplication::topLevelWidgets())
+            shown << QString::fromLatin1(w->metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    MainMenu menu;
+    menu.findChild<QAction *>(entry)->trigger();
+    QVERIFY(m_prompter->texts().isEmpty());
+    QCOMPARE(m_prompter->execCount(), 1);
+    QCOMPARE(dialog, firstDialog);
+    QVERIFY2(shown.contains(window), qPrintable(shown.join(QLatin1Char(' '))));
+    // A cancelled dialog leaves nothing behind once deferred deletes ran.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(QString::fromLatin1(w->metaObject()->className()) != window, qPrintable(window));
 }
 
 QTEST_MAIN(TestMainMenu)

@@ -99,7 +99,8 @@ int shootAll(ScreenshotSession &session, const char *prefix, int courses, int wa
 {
     auto *window = new Window;
     window->showMaximized();
-    QTest::qWaitForWindowExposed(window);
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("screenshot: the window was never exposed");
     QTest::qWait(800);
     int failures = 0;
     for (int c = 0; c < courses; ++c) {

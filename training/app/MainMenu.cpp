@@ -2,8 +2,12 @@
 
 #include "AppConst.h"
 #include "BaseSimpleWindow.h"
+#include "ChangeAccountDetailWindow.h"
+#include "ChangePasswordWindow.h"
+#include "CheckUpdateWindow.h"
 #include "Clock.h"
 #include "Prompter.h"
+#include "SelfArticleWindow.h"
 #include "User.h"
 #include "UserService.h"
 
@@ -12,6 +16,7 @@
 #include <QDebug>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -84,6 +89,16 @@ bool MainMenu::isDeveloperAccount(const QString &account)
     return !code.isEmpty() && account.toUpper() == code;
 }
 
+void MainMenu::runModal(QDialog *dialog)
+{
+    // The dialogs delete themselves when closed; one whose exec() ended
+    // without a close goes here.
+    QPointer<QDialog> guard(dialog);
+    Prompter::exec(dialog);
+    if (guard)
+        guard->deleteLater();
+}
+
 QString MainMenu::aboutText(int currentYear)
 {
     QStringList lines;
@@ -119,7 +134,11 @@ void MainMenu::showZorTest()
 
 void MainMenu::checkUpdateAccount()
 {
-    Prompter::information(AppConst::mainWindow, QStringLiteral("温馨提示"), notYetProvided);
+    const User *user = AppConst::currentUser;
+    if (!user || user->id() == 0)
+        return;
+    auto *window = new CheckUpdateWindow(user->account(), user->password(), AppConst::mainWindow.data(), false);
+    window->start();
 }
 
 void MainMenu::openSite()
@@ -134,12 +153,12 @@ void MainMenu::openBbs()
 
 void MainMenu::selfArticleAdmin()
 {
-    Prompter::information(AppConst::mainWindow, QStringLiteral("温馨提示"), notYetProvided);
+    runModal(new SelfArticleWindow(AppConst::mainWindow.data()));
 }
 
 void MainMenu::changePassword()
 {
-    Prompter::information(AppConst::mainWindow, QStringLiteral("温馨提示"), notYetProvided);
+    runModal(new ChangePasswordWindow(AppConst::mainWindow.data()));
 }
 
 void MainMenu::checkNewVersion()
@@ -176,10 +195,10 @@ void MainMenu::exitSoft()
 
 void MainMenu::passwordProtection()
 {
-    Prompter::information(AppConst::mainWindow, QStringLiteral("温馨提示"), notYetProvided);
+    (new ChangeAccountDetailWindow(AppConst::mainWindow.data()))->startPasswordProtection();
 }
 
 void MainMenu::accountDetail()
 {
-    Prompter::information(AppConst::mainWindow, QStringLiteral("温馨提示"), notYetProvided);
+    (new ChangeAccountDetailWindow(AppConst::mainWindow.data()))->startAccountOtherInfo();
 }

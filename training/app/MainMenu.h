@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+class QDialog;
 class QMessageBox;
 
 // The drop-down of the main-menu button: one entry per account dialog,
@@ -36,4 +37,5 @@ public slots:
 
 private:
     void addEntry(const QString &icon, const QString &text, void (MainMenu::*slot)(), const QString &name);
+    static void runModal(QDialog *dialog);
 };
