@@ -1,8 +1,11 @@
 #include "ScreenshotSession.h"
 
+#include "AppConst.h"
 #include "DbConn.h"
+#include "LoginWindow.h"
 #include "Startup.h"
 #include "TrainItemService.h"
+#include "User.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,4 +83,13 @@ bool ScreenshotSession::save(QWidget *window, const QString &name)
     }
     std::printf("%s\n", qPrintable(file));
     return true;
+}
+
+bool ScreenshotSession::logIn()
+{
+    static_cast<LoginWindow *>(AppConst::loginWindow.data())->login();
+    if (AppConst::currentUser && AppConst::currentUser->id() >= 1)
+        return true;
+    std::fprintf(stderr, "%s: the login failed\n", m_program);
+    return false;
 }

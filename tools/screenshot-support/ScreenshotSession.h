@@ -33,6 +33,9 @@ public:
     // put in what the pictures need, closes it again and starts the trainer
     // as the program does, up to the shown login window.
     bool startTrainer(const std::function<bool()> &store);
+    // Logs the stored trainee in through the login window; false, said,
+    // when nobody is logged in afterwards.
+    bool logIn();
     // Saves the window's picture as OUTDIR/name and prints its path.
     bool save(QWidget *window, const QString &name);
 

@@ -11,7 +11,6 @@
 #include "Article.h"
 #include "ArticleService.h"
 #include "CheckBox.h"
-#include "LoginWindow.h"
 #include "ScreenshotSession.h"
 #include "TestExerciseWindow.h"
 #include "TrainHistory.h"
@@ -98,12 +97,8 @@ int main(int argc, char *argv[])
         return 2;
     if (!session.startTrainer(storeTrainee))
         return 1;
-    auto *login = static_cast<LoginWindow *>(AppConst::loginWindow.data());
-    login->login();
-    if (!AppConst::currentUser || AppConst::currentUser->id() < 1) {
-        std::fprintf(stderr, "screenshots-exercise: the login failed\n");
+    if (!session.logIn())
         return 1;
-    }
     AppConst::mainWindow->hide();
 
     auto *window = new TestExerciseWindow(QStringLiteral("视幅扩展"), true);

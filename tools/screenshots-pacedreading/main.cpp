@@ -10,7 +10,6 @@
 #include "AppConst.h"
 #include "Article.h"
 #include "ArticleService.h"
-#include "LoginWindow.h"
 #include "ReadCombatWindow.h"
 #include "ReadingText.h"
 #include "ScreenshotSession.h"
@@ -90,12 +89,8 @@ int main(int argc, char *argv[])
         return 2;
     if (!session.startTrainer(storeTrainee))
         return 1;
-    auto *login = static_cast<LoginWindow *>(AppConst::loginWindow.data());
-    login->login();
-    if (!AppConst::currentUser || AppConst::currentUser->id() < 1) {
-        std::fprintf(stderr, "screenshots-pacedreading: the login failed\n");
+    if (!session.logIn())
         return 1;
-    }
     AppConst::mainWindow->hide();
 
     auto *window = new ShotWindow;

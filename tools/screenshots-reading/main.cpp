@@ -10,7 +10,6 @@
 #include "ArticleService.h"
 #include "EliminatePronunciationWindow.h"
 #include "FocusMoveWindow.h"
-#include "LoginWindow.h"
 #include "PushButton3.h"
 #include "ScreenshotSession.h"
 #include "User.h"
@@ -139,12 +138,8 @@ int main(int argc, char *argv[])
     }
     if (!session.startTrainer(storeTrainee))
         return 1;
-    auto *login = static_cast<LoginWindow *>(AppConst::loginWindow.data());
-    login->login();
-    if (!AppConst::currentUser || AppConst::currentUser->id() < 1) {
-        std::fprintf(stderr, "screenshots-reading: the login failed\n");
+    if (!session.logIn())
         return 1;
-    }
     AppConst::mainWindow->hide();
 
     int failures = shootAll<Shot<VisionRangeWindow>>(session, "vision", 6, 2500, [](auto *window, int course) {
