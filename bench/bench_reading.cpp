@@ -74,6 +74,18 @@ struct LatenessLog
             if (timer->isActive())
                 startedAt[timer] = exit;
     }
+    // Runs a timer's handler, noting how late it came, how long it took and
+    // which timers it restarted.
+    template<typename Handler>
+    void around(const QTimer *fired, std::initializer_list<const QTimer *> restarted, Handler handler)
+    {
+        const double entry = nowMs();
+        arrived(fired, entry);
+        handler();
+        const double exit = nowMs();
+        handlerMs << exit - entry;
+        startedBy(restarted, exit);
+    }
 };
 
 class FocusBench : public FocusMoveWindow
@@ -83,12 +95,7 @@ public:
     void begin() { clickBriefButton(0); }
     void timerEyeJumpTimeout() override
     {
-        const double entry = nowMs();
-        log.arrived(eyeJumpTimer, entry);
-        FocusMoveWindow::timerEyeJumpTimeout();
-        const double exit = nowMs();
-        log.handlerMs << exit - entry;
-        log.startedBy({eyeJumpTimer}, exit);
+        log.around(eyeJumpTimer, {eyeJumpTimer}, [this] { FocusMoveWindow::timerEyeJumpTimeout(); });
     }
     void noteStart() { log.startedBy({eyeJumpTimer}, nowMs()); }
 };
@@ -100,12 +107,7 @@ public:
     void begin() { clickBriefButton(0); }
     void timerEyeJumpTimeout() override
     {
-        const double entry = nowMs();
-        log.arrived(eyeJumpTimer, entry);
-        VisionRangeWindow::timerEyeJumpTimeout();
-        const double exit = nowMs();
-        log.handlerMs << exit - entry;
-        log.startedBy({eyeStopTimer}, exit);
+        log.around(eyeJumpTimer, {eyeStopTimer}, [this] { VisionRangeWindow::timerEyeJumpTimeout(); });
     }
     void timerEyeStopTimeout() override
     {
