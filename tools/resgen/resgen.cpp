@@ -21,6 +21,8 @@
 //              "title | branch: word, word | branch: word …"; written as JPEG
 //     button   a push-button face; the label is "up" or "down" (pressed)
 //              followed by its text
+//     mark     an answer mark: "tick" (green), "cross" (red) or "start"
+//              (a white play sign on a green disc)
 // Pictures are PNG and the alias carries no extension, except for an alias
 // ending in ".jpg": that picture is written as JPEG under the alias's name.
 // Mind maps are JPEG too, under an alias without extension.
@@ -477,6 +479,32 @@ void drawMindMap(QPainter &p, const QSize &size, const QString &outline)
     p.drawText(oval, Qt::AlignCenter | Qt::TextWordWrap, title);
 }
 
+// Small answer marks: a green tick, a red cross, or a round green "go" sign.
+void drawMark(QPainter &p, const QSize &size, const QString &label)
+{
+    const qreal w = size.width(), h = size.height();
+    if (label == QLatin1String("start")) {
+        p.setPen(QPen(QColor(0x1e, 0x7a, 0x2e), 1));
+        p.setBrush(QColor(0x3c, 0xb3, 0x4a));
+        p.drawEllipse(QRectF(0.5, 0.5, w - 1, h - 1));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({QPointF(w * 0.38, h * 0.27), QPointF(w * 0.76, h * 0.5), QPointF(w * 0.38, h * 0.73)}));
+        return;
+    }
+    const qreal stroke = qMax(2.0, h / 6.0);
+    if (label == QLatin1String("cross")) {
+        p.setPen(QPen(QColor(0xd8, 0x1e, 0x1e), stroke, Qt::SolidLine, Qt::RoundCap));
+        const qreal side = qMin(w, h) * 0.8;
+        const QRectF box(QPointF((w - side) / 2, (h - side) / 2), QSizeF(side, side));
+        p.drawLine(box.topLeft(), box.bottomRight());
+        p.drawLine(box.topRight(), box.bottomLeft());
+        return;
+    }
+    p.setPen(QPen(QColor(0x18, 0xa0, 0x38), stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(w * 0.18, h * 0.52), QPointF(w * 0.4, h * 0.82), QPointF(w * 0.84, h * 0.16)}));
+}
+
 // Kinds whose pictures are written as JPEG whatever their alias.
 bool writesJpeg(const QString &kind)
 {
@@ -545,6 +573,8 @@ QImage draw(const QString &alias, const QSize &size, const QString &kind, const 
         const qreal tip = right ? w * 0.68 : w * 0.32;
         const qreal back = right ? w * 0.32 : w * 0.68;
         p.drawPolyline(QPolygonF({QPointF(back, h * 0.32), QPointF(tip, h * 0.5), QPointF(back, h * 0.68)}));
+    } else if (kind == QLatin1String("mark")) {
+        drawMark(p, size, label);
     } else if (kind == QLatin1String("sprite4")) {
         const int w = size.width() / 4;
         const QColor states[4] = {base, base.lighter(115), base.darker(125), QColor(190, 190, 190)};
