@@ -1,0 +1,11 @@
+#include "QuestionCheckBox.h"
+
+QuestionCheckBox::QuestionCheckBox(const QString &text, QWidget *parent)
+    : QCheckBox(text, parent)
+{
+}
+
+void QuestionCheckBox::nextCheckState()
+{
+    setChecked(locked ? isChecked() : !isChecked());
+}
