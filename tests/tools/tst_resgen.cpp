@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
@@ -11,11 +12,12 @@
 #include <QtTest>
 
 #include <cmath>
+#include <climits>
 
 namespace {
 
 // Runs resgen on one list in a fresh folder; the pictures land in dir/out.
-bool runResgen(const QTemporaryDir &dir, const QByteArray &list)
+bool runResgen(const QTemporaryDir &dir, const QByteArray &list, QByteArray *errors = nullptr)
 {
     const QString listPath = dir.filePath(QStringLiteral("list.txt"));
     if (!writeFile(listPath, list))
@@ -29,7 +31,10 @@ bool runResgen(const QTemporaryDir &dir, const QByteArray &list)
         return false;
     }
     if (resgen.exitStatus() != QProcess::NormalExit || resgen.exitCode() != 0) {
-        qWarning() << resgen.readAllStandardError();
+        if (errors)
+            *errors = resgen.readAllStandardError();
+        else
+            qWarning() << resgen.readAllStandardError();
         return false;
     }
     return true;
@@ -50,6 +55,39 @@ qreal meanDifference(const QImage &a, const QImage &b)
     return sum / (3.0 * sa.width() * sa.height());
 }
 
+// Pixels of a strong red, as hearts and diamonds are printed.
+int redPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                ++count;
+        }
+    return count;
+}
+
+// Pixels dark enough to be the ink of a black suit or a letter.
+int darkPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 80)
+                ++count;
+    return count;
+}
+
+QStringList cardNames()
+{
+    QStringList names;
+    for (const QChar suit : QStringLiteral("1234"))
+        for (const QChar rank : QStringLiteral("1234567890JQK"))
+            names << QString(suit) + rank;
+    return names;
+}
+
 } // namespace
 
 class TestResgen : public QObject
@@ -62,6 +100,9 @@ private slots:
     void sameAliasSamePicture();
     void seedWordDecides();
     void differentAliasesDiffer();
+    void cardFaces();
+    void refusesUnknownCards_data();
+    void refusesUnknownCards();
 };
 
 void TestResgen::sceneFileAndFormat_data()
@@ -151,6 +192,87 @@ void TestResgen::differentAliasesDiffer()
     for (int i = 0; i < images.size(); ++i)
         for (int j = i + 1; j < images.size(); ++j)
             QVERIFY2(meanDifference(images.at(i), images.at(j)) > 6, qPrintable(files.at(i) + QLatin1Char(' ') + files.at(j)));
+}
+
+void TestResgen::cardFaces()
+{
+    QByteArray list;
+    const QStringList names = cardNames() + QStringList{QStringLiteral("blank"), QStringLiteral("select")};
+    for (const QString &name : names)
+        list += "jyxl/poke/" + name.toUtf8() + " 105x150 card " + name.toUtf8() + '\n';
+    QTemporaryDir dir;
+    QVERIFY(runResgen(dir, list));
+    const QByteArray qrc = readFile(dir.filePath(QStringLiteral("out.qrc")));
+    QHash<QString, QImage> images;
+    for (const QString &name : names) {
+        const QString path = dir.filePath(QStringLiteral("out/jyxl_poke_%1.jpg").arg(name));
+        QVERIFY2(readFile(path).startsWith("\xFF\xD8\xFF"), qPrintable(name));
+        QVERIFY(qrc.contains("alias=\"jyxl/poke/" + name.toUtf8() + "\""));
+        const QImage image(path);
+        QCOMPARE(image.size(), QSize(105, 150));
+        images.insert(name, image);
+    }
+    for (const QString &name : cardNames()) {
+        const QImage &card = images.value(name);
+        const bool red = name.startsWith(QLatin1Char('2')) || name.startsWith(QLatin1Char('4'));
+        const bool court = name.endsWith(QLatin1Char('J')) || name.endsWith(QLatin1Char('Q')) || name.endsWith(QLatin1Char('K'));
+        // Hearts and diamonds in red; spades and clubs without red, but a
+        // court figure wears a red robe or trim whatever its suit.
+        if (red)
+            QVERIFY2(redPixels(card) > 150, qPrintable(name));
+        else if (!court)
+            QVERIFY2(redPixels(card) == 0, qPrintable(name));
+        if (!red && !court)
+            QVERIFY2(darkPixels(card) > 150, qPrintable(name));
+        // A white card: the corners and the margin beside the index.
+        QVERIFY2(qGray(card.pixel(2, 75)) > 240 && qGray(card.pixel(102, 75)) > 240, qPrintable(name));
+    }
+    // Each face apart from every other; the closest pairs, the twos of
+    // spades and clubs, differ only in the outline of four suit signs.
+    const QStringList all = images.keys();
+    int fewest = INT_MAX;
+    QString closest;
+    for (int i = 0; i < all.size(); ++i)
+        for (int j = i + 1; j < all.size(); ++j) {
+            const QImage &a = images.value(all.at(i));
+            const QImage &b = images.value(all.at(j));
+            int differing = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    if (qMax(qMax(std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q))), std::abs(qBlue(p) - qBlue(q))) > 80)
+                        ++differing;
+                }
+            if (differing < fewest) {
+                fewest = differing;
+                closest = all.at(i) + QLatin1Char(' ') + all.at(j);
+            }
+        }
+    QVERIFY2(fewest > 40, qPrintable(closest + QStringLiteral(": %1").arg(fewest)));
+    // The blank frame holds no ink; the ask face holds the four suits.
+    QCOMPARE(redPixels(images.value(QStringLiteral("blank"))), 0);
+    QVERIFY(darkPixels(images.value(QStringLiteral("blank"))) < 20);
+    QVERIFY(redPixels(images.value(QStringLiteral("select"))) > 50);
+}
+
+void TestResgen::refusesUnknownCards_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::newRow("suit 0") << "0K";
+    QTest::newRow("suit 5") << "5Q";
+    QTest::newRow("rank 10 written out") << "110";
+    QTest::newRow("unknown rank") << "1X";
+    QTest::newRow("empty") << "";
+    QTest::newRow("other word") << "back";
+}
+
+void TestResgen::refusesUnknownCards()
+{
+    QFETCH(QString, label);
+    QTemporaryDir dir;
+    QByteArray errors;
+    QVERIFY(!runResgen(dir, "jyxl/poke/11 105x150 card 11\njyxl/poke/x 105x150 card " + label.toUtf8() + '\n', &errors));
+    QVERIFY2(errors.contains("list.txt:2:"), errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestResgen)

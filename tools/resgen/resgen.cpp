@@ -23,9 +23,13 @@
 //              followed by its text
 //     mark     an answer mark: "tick" (green), "cross" (red) or "start"
 //              (a white play sign on a green disc)
+//     card     a playing card; the label is its card name (suit digit 1-4
+//              and rank 1-9, 0, J, Q, K), "blank" or "select"; written as JPEG
 // Pictures are PNG and the alias carries no extension, except for an alias
 // ending in ".jpg": that picture is written as JPEG under the alias's name.
-// Mind maps are JPEG too, under an alias without extension.
+// Mind maps and cards are JPEG too, under an alias without extension.
+#include "cardface.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -508,7 +512,7 @@ void drawMark(QPainter &p, const QSize &size, const QString &label)
 // Kinds whose pictures are written as JPEG whatever their alias.
 bool writesJpeg(const QString &kind)
 {
-    return kind == QLatin1String("mindmap");
+    return kind == QLatin1String("mindmap") || kind == QLatin1String("card");
 }
 
 QImage draw(const QString &alias, const QSize &size, const QString &kind, const QString &label)
@@ -575,6 +579,9 @@ QImage draw(const QString &alias, const QSize &size, const QString &kind, const 
         p.drawPolyline(QPolygonF({QPointF(back, h * 0.32), QPointF(tip, h * 0.5), QPointF(back, h * 0.68)}));
     } else if (kind == QLatin1String("mark")) {
         drawMark(p, size, label);
+    } else if (kind == QLatin1String("card")) {
+        if (!drawCardFace(p, size, label, g_family))
+            return QImage();
     } else if (kind == QLatin1String("sprite4")) {
         const int w = size.width() / 4;
         const QColor states[4] = {base, base.lighter(115), base.darker(125), QColor(190, 190, 190)};
@@ -636,6 +643,11 @@ int main(int argc, char *argv[])
             if (!jpegAlias)
                 file += jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png");
             const QImage image = draw(alias, size, parts.at(2), label);
+            if (image.isNull()) {
+                std::fprintf(stderr, "%s:%d: cannot draw a %s from \"%s\"\n", qPrintable(args.at(i)), lineNo,
+                             qPrintable(parts.at(2)), qPrintable(label));
+                return 1;
+            }
             const bool saved = jpeg ? image.convertToFormat(QImage::Format_RGB32).save(out.filePath(file), "JPEG", 90)
                                     : image.save(out.filePath(file), "PNG");
             if (!saved) {
