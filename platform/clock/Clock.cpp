@@ -19,9 +19,12 @@ qint64 Clock::msecsSinceEpoch() const
 
 void Clock::waitProcessingEvents(int ms)
 {
+    // Pending events are processed at least once, also for a wait of 0: a
+    // loop that only needs to stay responsive waits 0 between its steps.
     const qint64 start = msecsSinceEpoch();
-    while (msecsSinceEpoch() - start < ms)
+    do
         QCoreApplication::processEvents();
+    while (msecsSinceEpoch() - start < ms);
 }
 
 void Clock::singleShot(int ms, QObject *context, std::function<void()> action)

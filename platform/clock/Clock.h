@@ -15,7 +15,7 @@ public:
 
     virtual qint64 msecsSinceEpoch() const;
     // Returns after at least ms milliseconds of this clock, processing all
-    // pending events in between.
+    // pending events in between, and at least once (also for 0).
     virtual void waitProcessingEvents(int ms);
     // Runs action once, ms milliseconds from now, from the event loop;
     // not at all when context is gone by then.

@@ -363,6 +363,7 @@ void TestTrainingCentre::readingDrillsOpen_data()
     QTest::addColumn<int>("button");
     QTest::addColumn<QString>("className");
     QTest::newRow("消除音读") << 0 << "EliminatePronunciationWindow";
+    QTest::newRow("整体感知") << 1 << "HolisticPerceptionWindow";
     QTest::newRow("视幅扩展") << 2 << "VisionRangeWindow";
     QTest::newRow("焦点移动") << 3 << "FocusMoveWindow";
     QTest::newRow("速读实战") << 4 << "ReadCombatWindow";

@@ -22,6 +22,7 @@ private slots:
     void busyWaitRunsTheShotsItPasses();
     void nothingRunsOnRealTime();
     void systemClockShotRunsFromTheEventLoop();
+    void systemClockZeroWaitProcessesPendingEvents();
 };
 
 void TestClock::shotsRunInOrderOfDueTime_data()
@@ -145,6 +146,15 @@ void TestClock::systemClockShotRunsFromTheEventLoop()
     QTRY_VERIFY(ran);
     QCoreApplication::processEvents();
     QVERIFY(!deadRan);
+}
+
+void TestClock::systemClockZeroWaitProcessesPendingEvents()
+{
+    QVERIFY(dynamic_cast<ManualClock *>(Clock::current()) == nullptr);
+    bool ran = false;
+    QMetaObject::invokeMethod(this, [&] { ran = true; }, Qt::QueuedConnection);
+    Clock::current()->waitProcessingEvents(0);
+    QVERIFY(ran);
 }
 
 QTEST_GUILESS_MAIN(TestClock)

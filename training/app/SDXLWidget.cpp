@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "EliminatePronunciationWindow.h"
 #include "FocusMoveWindow.h"
+#include "HolisticPerceptionWindow.h"
 #include "ReadCombatWindow.h"
 #include "VisionRangeWindow.h"
 
@@ -24,6 +25,7 @@ void SDXLWidget::registerTrainWindows()
     // HolisticPerceptionWindow, VisionRangeWindow, FocusMoveWindow,
     // ReadCombatWindow. A window not yet built opens nothing.
     ClassRegistry::registerClass(&EliminatePronunciationWindow::staticMetaObject);
+    ClassRegistry::registerClass(&HolisticPerceptionWindow::staticMetaObject);
     ClassRegistry::registerClass(&VisionRangeWindow::staticMetaObject);
     ClassRegistry::registerClass(&FocusMoveWindow::staticMetaObject);
     ClassRegistry::registerClass(&ReadCombatWindow::staticMetaObject);

@@ -222,6 +222,18 @@ void BaseReadTrainWindow::buildLeftColumn(QWidget *column)
     leftColumn->addWidget(remainDisplay);
 }
 
+TextLabel *BaseReadTrainWindow::addSupportDrillNote()
+{
+    auto *note = named(new TextLabel(QStringLiteral("本练习为速读记忆的基础辅助训练，不计入总成绩，不影响升降级。\n"
+                                                    "若您已经掌握，可跳过该项训练。"),
+                                     11, QStringLiteral("#FFFFFF"), 50),
+                       "noteLabel");
+    note->setWordWrap(true);
+    note->setContentsMargins(5, 5, 5, 5);
+    leftColumn->addWidget(note);
+    return note;
+}
+
 void BaseReadTrainWindow::buildCentre(QWidget *centre)
 {
     setWindowColour(centre, Qt::white);

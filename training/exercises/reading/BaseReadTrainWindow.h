@@ -137,6 +137,9 @@ protected:
     virtual void afterStop();
 
     void initCourses(const QString &courseName);
+    // Appends to the left column the note of the basic supporting drills
+    // (they count for nothing and change no level) and returns it.
+    TextLabel *addSupportDrillNote();
     // Switches between the idle look and the running look. The running look
     // is laid out at once.
     void setTrainingState(bool runningLook);

@@ -65,12 +65,7 @@ EliminatePronunciationWindow::EliminatePronunciationWindow(QWidget *parent)
     updateImageButton->hide();
     connect(updateImageButton, &QPushButton::clicked, this, &EliminatePronunciationWindow::updateImage);
 
-    noteLabel = new TextLabel(QStringLiteral("本练习为速读记忆的基础辅助训练，不计入总成绩，不影响升降级。\n若您已经掌握，可跳过该项训练。"),
-                              11, QStringLiteral("#FFFFFF"), 50);
-    noteLabel->setObjectName(QStringLiteral("noteLabel"));
-    noteLabel->setWordWrap(true);
-    noteLabel->setContentsMargins(5, 5, 5, 5);
-    leftColumn->addWidget(noteLabel);
+    noteLabel = addSupportDrillNote();
 
     titleLabel->setText(tr("Eliminate Pronunciation course"));
     initCourses(QStringLiteral("消除音读"));

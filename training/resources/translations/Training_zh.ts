@@ -181,6 +181,13 @@
     </message>
 </context>
 <context>
+    <name>HolisticPerceptionWindow</name>
+    <message>
+        <source>Holistic Perception course</source>
+        <translation>整体感知</translation>
+    </message>
+</context>
+<context>
     <name>ReadCombatWindow</name>
     <message>
         <source>read combat course</source>
