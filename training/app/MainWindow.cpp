@@ -185,6 +185,7 @@ void MainWindow::refreshAccountInfo()
     accountLabel->setText(accountText(user));
     accountLabel->setToolTip(accountToolTip(user));
     shouYeWidget->refresh();
+    upDownDataWidget->refresh();
 }
 
 void MainWindow::showHomePage()
