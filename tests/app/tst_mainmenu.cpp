@@ -35,8 +35,7 @@ private slots:
     void relogin();
     void exitAsksTheMainWindow();
     void aboutBox();
-    void missingDialogsSayNotYet_data();
-    void missingDialogsSayNotYet();
+    void developerDialogOpens();
     void accountDialogsOpen_data();
     void accountDialogsOpen();
 };
@@ -174,19 +173,21 @@ void TestMainMenu::aboutBox()
         QVERIFY2(line.isEmpty() || line.startsWith(QStringLiteral("      ")) , qPrintable(line));
 }
 
-void TestMainMenu::missingDialogsSayNotYet_data()
+void TestMainMenu::developerDialogOpens()
 {
-    QTest::addColumn<QString>("entry");
-    QTest::newRow("music") << "music";
-}
-
-void TestMainMenu::missingDialogsSayNotYet()
-{
-    QFETCH(QString, entry);
+    AppConst::currentUser->setAccount(QStringLiteral("gbf"));
+    QString dialog;
+    m_prompter->answerExec([&](QDialog *d) {
+        dialog = QString::fromLatin1(d->metaObject()->className());
+        return int(QDialog::Rejected);
+    });
     MainMenu menu;
-    menu.findChild<QAction *>(entry)->trigger();
-    QCOMPARE(m_prompter->titles(), QStringList{QStringLiteral("温馨提示")});
-    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("该功能尚未提供。")});
+    menu.findChild<QAction *>(QStringLiteral("zorTest"))->trigger();
+    QVERIFY(m_prompter->texts().isEmpty());
+    QCOMPARE(dialog, QStringLiteral("ZorTestWindow"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!w->inherits("ZorTestWindow"));
 }
 
 void TestMainMenu::accountDialogsOpen_data()
@@ -201,6 +202,7 @@ void TestMainMenu::accountDialogsOpen_data()
     QTest::newRow("detail") << "changeAct" << "ChangeAccountDetailWindow" << "NetConfig";
     QTest::newRow("own articles") << "selfArticle" << "SelfArticleWindow" << "SelfArticleWindow";
     QTest::newRow("account check") << "chkUptAccount" << "CheckUpdateWindow" << "NetConfig";
+    QTest::newRow("music") << "music" << "MusicSetupWindow" << "MusicSetupWindow";
 }
 
 void TestMainMenu::accountDialogsOpen()

@@ -6,10 +6,12 @@
 #include "ChangePasswordWindow.h"
 #include "CheckUpdateWindow.h"
 #include "Clock.h"
+#include "MusicSetupWindow.h"
 #include "Prompter.h"
 #include "SelfArticleWindow.h"
 #include "User.h"
 #include "UserService.h"
+#include "ZorTestWindow.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -20,8 +22,6 @@
 #include <QPushButton>
 
 namespace {
-
-const QString notYetProvided = QStringLiteral("该功能尚未提供。");
 
 // Every line of the about box stands six blanks in.
 const char *const aboutLines[] = {
@@ -129,7 +129,7 @@ void MainMenu::showLoginWindow()
 
 void MainMenu::showZorTest()
 {
-    Prompter::information(AppConst::mainWindow, QStringLiteral("温馨提示"), notYetProvided);
+    runModal(new ZorTestWindow(AppConst::mainWindow.data()));
 }
 
 void MainMenu::checkUpdateAccount()
@@ -184,7 +184,7 @@ void MainMenu::aboutUs()
 
 void MainMenu::musicSetup()
 {
-    Prompter::information(AppConst::mainWindow, QStringLiteral("温馨提示"), notYetProvided);
+    runModal(new MusicSetupWindow(AppConst::mainWindow.data()));
 }
 
 void MainMenu::exitSoft()
