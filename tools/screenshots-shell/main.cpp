@@ -4,10 +4,19 @@
 // and saves OUTDIR/login.png (the login window, account and remembered
 // password filled in), OUTDIR/home.png (the main window on its home page
 // after the login), OUTDIR/sdxl.png and OUTDIR/jyxl.png (the two
-// training-centre pages). Prints what the background music is doing.
+// training-centre pages), the lecture hall with a tab's contents open
+// (xlxz.png), the web-site, forum and calm-breathing pages (fwwz.png,
+// jllt.png, jxtx.png), the upload page blocked and, once the history
+// allows it, ready (scgx-blocked.png, scgx-ready.png), the main menu with
+// the developer entry (menu.png), the music settings (music.png) and the
+// developer dialog's three tabs (zortest-0.png .. zortest-2.png). Prints
+// what the background music is doing.
 #include "AppConst.h"
+#include "LocalWebView.h"
 #include "LoginWindow.h"
+#include "MainMenu.h"
 #include "MainWindow.h"
+#include "MusicSetupWindow.h"
 #include "ScreenshotSession.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
@@ -15,10 +24,14 @@
 #include "TrainItemService.h"
 #include "User.h"
 #include "UserService.h"
+#include "ZorTestWindow.h"
 
 #include <QApplication>
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
+#include <QTabWidget>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QtTest/QTest>
 
 #include <cstdio>
@@ -81,6 +94,41 @@ bool storeTrainee()
     return true;
 }
 
+// One run on every course of the required speed-reading exercises and five
+// level tests: what the upload asks for.
+void completeUploadRequirements()
+{
+    TrainItemService items;
+    TrainHistoryService histories;
+    int minute = 0;
+    for (const char *name : {"视幅扩展", "焦点移动", "速读实战", "水平测试"}) {
+        std::unique_ptr<TrainItem> exercise(items.getByName(QString::fromUtf8(name)));
+        if (!exercise)
+            continue;
+        const QList<TrainItem *> courses = items.getChildren(exercise->id());
+        const int runs = qstrcmp(name, "水平测试") == 0 ? 5 : courses.size();
+        for (int i = 0; i < runs && !courses.isEmpty(); ++i) {
+            TrainHistory history;
+            history.setUid(AppConst::currentUser->id());
+            history.setTrainItemId(courses.at(i % courses.size())->id());
+            history.setTrainDateTime(QStringLiteral("2015-03-03 11:%1:00").arg(minute++ % 60, 2, 10, QLatin1Char('0')));
+            history.setTrainScore(QStringLiteral("2分钟"));
+            histories.addTrainHistory(&history);
+        }
+        qDeleteAll(courses);
+    }
+}
+
+// Shows a dialog without its modal loop, saves it and closes it.
+int saveDialog(ScreenshotSession &session, QWidget *dialog, const QString &name)
+{
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+        std::fprintf(stderr, "screenshots-shell: %s not exposed\n", qPrintable(name));
+    QTest::qWait(300);
+    return session.save(dialog, name) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -114,6 +162,51 @@ int main(int argc, char *argv[])
     main->turnPage(QStringLiteral("6"));
     QTest::qWait(800);
     failures += session.save(main, QStringLiteral("jyxl.png")) ? 0 : 1;
+
+    // The lecture hall, third tab, its contents panel opened as a click on
+    // the contents picture does.
+    main->turnPage(QStringLiteral("1"));
+    if (auto *tabs = main->findChild<QTabWidget *>(QStringLiteral("lectureTabs"))) {
+        tabs->setCurrentIndex(2);
+        QTest::qWait(800);
+        if (auto *view = qobject_cast<LocalWebView *>(tabs->currentWidget()))
+            view->page()->mainFrame()->evaluateJavaScript(QStringLiteral("document.getElementById('leftimage').onclick();"));
+    }
+    QTest::qWait(500);
+    failures += session.save(main, QStringLiteral("xlxz.png")) ? 0 : 1;
+    const struct
+    {
+        const char *page;
+        const char *file;
+    } infoPages[] = {{"2", "fwwz.png"}, {"3", "jllt.png"}, {"4", "jxtx.png"}, {"7", "scgx-blocked.png"}};
+    for (const auto &info : infoPages) {
+        main->turnPage(QString::fromLatin1(info.page));
+        QTest::qWait(800);
+        failures += session.save(main, QString::fromLatin1(info.file)) ? 0 : 1;
+    }
+    completeUploadRequirements();
+    main->refreshAccountInfo();
+    QTest::qWait(300);
+    failures += session.save(main, QStringLiteral("scgx-ready.png")) ? 0 : 1;
+
+    // The developer entry shows for the account named by the code setting.
+    AppConst::setConfigValue(QStringLiteral("DEVELOPER/Code"), AppConst::currentUser->account().toUpper());
+    MainMenu menu;
+    menu.popup(main->mapToGlobal(QPoint(main->width() - 260, 30)));
+    failures += saveDialog(session, &menu, QStringLiteral("menu.png"));
+    menu.hide();
+
+    auto *music = new MusicSetupWindow(main);
+    failures += saveDialog(session, music, QStringLiteral("music.png"));
+    music->close();
+
+    auto *zorTest = new ZorTestWindow(main);
+    auto *tabs = zorTest->findChild<QTabWidget *>(QStringLiteral("testTabs"));
+    for (int tab = 0; tabs && tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        failures += saveDialog(session, zorTest, QStringLiteral("zortest-%1.png").arg(tab));
+    }
+    zorTest->close();
 
     std::printf("music: state %d, status %d, track %d, %s\n", int(main->player->state()),
                 int(main->player->mediaStatus()), main->playlist->currentIndex(),
