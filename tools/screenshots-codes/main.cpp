@@ -8,16 +8,14 @@
 // (the lesson with its contents open) and mindmap-answer.png (a course-2
 // tab with its reference answer shown).
 #include "AppConst.h"
+#include "CodeTrainee.h"
 #include "BaseReadTrainWindow.h"
 #include "JYXLWidget.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
-#include "NumberCodeBook.h"
 #include "Prompter.h"
 #include "ScreenshotSession.h"
 #include "ToolButton2.h"
-#include "User.h"
-#include "UserService.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -40,22 +38,6 @@ public:
     QStringList chooseFiles(const FileRequest &) override { return QStringList(); }
     int execDialog(QDialog *) override { return 0; }
 };
-
-// The trainee "lisi": every number code set to the first reference word.
-bool storeTrainee()
-{
-    NumberCodeBook book;
-    for (int k = 0; k < NumberCodeBook::keyCount; ++k)
-        book.setCode(k, NumberCodeBook::referenceWords(k).section(QChar(0x3001), 0, 0).section(QChar(0xFF08), 0, 0));
-    User fresh;
-    fresh.setAccount(QStringLiteral("lisi"));
-    fresh.setPassword(QStringLiteral("123456"));
-    fresh.setLevel(12);
-    fresh.setRememberPwd(true);
-    fresh.setLastLogin(true);
-    fresh.setNumberCodes(book.storedText());
-    return UserService().addUser(&fresh) > 0;
-}
 
 int failures = 0;
 
@@ -121,7 +103,7 @@ int main(int argc, char *argv[])
     ScreenshotSession session("screenshots-codes", app.arguments(), false);
     if (!session.isValid())
         return 2;
-    if (!session.startTrainer(storeTrainee))
+    if (!session.startTrainer(storeCodeTrainee))
         return 1;
     auto *login = static_cast<LoginWindow *>(AppConst::loginWindow.data());
     auto *main = static_cast<MainWindow *>(AppConst::mainWindow.data());

@@ -66,6 +66,9 @@ SelectPokeColorAndNumber::SelectPokeColorAndNumber(const QString &imagePath, QWi
     choices->addLayout(rankGrid);
 
     auto *layout = new QHBoxLayout(this);
+    // Narrow top and bottom margins: the dialog is 200 pixels high, and a
+    // card with the title bar above it needs nearly all of them.
+    layout->setContentsMargins(10, 4, 10, 4);
     layout->addLayout(choices);
     layout->addWidget(previewLabel, 0, Qt::AlignCenter);
 

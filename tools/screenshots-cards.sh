@@ -1,0 +1,13 @@
+#!/bin/sh
+# Screenshots of the playing cards on a virtual X display, for a logged-in
+# trainee whose number codes are all set: a contact sheet of the 54 card
+# pictures at their own size and the card picker, opened over the memory
+# page, as it opens on an empty place, with a card chosen, and as it opens
+# asking for a card.
+# Usage: tools/screenshots-cards.sh [BUILD_DIR [OUT_DIR]]
+# Builds the screenshots-cards program in BUILD_DIR (default: build) and
+# writes cards-sheet.png, picker-blank.png, picker-chosen.png and
+# picker-select.png to OUT_DIR (default: BUILD_DIR/screenshots-cards).
+set -eu
+. "$(dirname "$0")/screenshot-support/run.sh"
+run_screenshots screenshots-cards "$@"
