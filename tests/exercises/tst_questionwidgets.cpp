@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 // The question widget of the level-test answer sheet: which options are
@@ -33,6 +34,7 @@ private slots:
     void shuffle_data();
     void shuffle();
     void titleIsPlainText();
+    void longTitleWraps();
     void emptyTitleKeepsTheMarks();
     void ampersandInOption();
 
@@ -348,6 +350,28 @@ void TestQuestionWidgets::titleIsPlainText()
     QVERIFY(label);
     QCOMPARE(label->text(), title);
     QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+void TestQuestionWidgets::longTitleWraps()
+{
+    const QString title = QStringLiteral("1、根据文章内容，下面哪一种说法最能概括作者对睡眠中大脑活动的看法，"
+                                         "以及它和白天学习之间的关系？这一段话还要再长一些，长到一行放不下为止。");
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    auto *widget = new ArticleQuestionWidget(item(1, fourOptions, title));
+    layout->addWidget(widget);
+    layout->addStretch();
+    page.resize(600, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    // Every wrapped line gets its room, also once the mark is shown: none
+    // is cut off.
+    widget->optionButtons().at(1)->click();
+    QCoreApplication::sendPostedEvents();
+    auto *label = widget->findChild<QLabel *>(QStringLiteral("titleLabel"));
+    QVERIFY(label->width() <= 600);
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
 }
 
 void TestQuestionWidgets::emptyTitleKeepsTheMarks()

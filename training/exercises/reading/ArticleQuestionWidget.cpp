@@ -59,7 +59,9 @@ ArticleQuestionWidget::ArticleQuestionWidget(const QuestionItem &item, QWidget *
         titleLabel->setObjectName(QStringLiteral("titleLabel"));
         titleLabel->setTextFormat(Qt::PlainText);
         titleLabel->setWordWrap(true);
-        titleRow->addWidget(titleLabel, 1, Qt::AlignLeft);
+        // A long title wraps; an alignment here would hold the label to its
+        // one-line width and cut the wrapped lines off.
+        titleRow->addWidget(titleLabel, 1);
     }
     titleRow->addStretch();
     layout->addLayout(titleRow);
