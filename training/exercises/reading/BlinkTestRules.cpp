@@ -19,8 +19,16 @@ QString drawPiece(const QString &source, int length, const std::function<bool(QS
     const int offsets = source.size() - length + 1;
     if (offsets < 1)
         return source;
-    QList<int> fitting;
     const QStringView text(source);
+    // A few blind draws find a fitting piece at once in most texts; only a
+    // text with few of them is searched through. Either way each fitting
+    // offset is as likely as any other.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int offset = RandomSource::pickIndex(offsets);
+        if (fits(text.mid(offset, length)))
+            return source.mid(offset, length);
+    }
+    QList<int> fitting;
     for (int offset = 0; offset < offsets; ++offset) {
         if (fits(text.mid(offset, length)))
             fitting.append(offset);
