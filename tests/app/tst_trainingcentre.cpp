@@ -425,6 +425,7 @@ void TestTrainingCentre::memoryPageOpensItsWindows_data()
     QTest::addColumn<QString>("className");
 
     QTest::newRow("编码定位训练") << 1 << "CodePositionWindow";
+    QTest::newRow("扑克牌训练") << 2 << "PokeTrainingWindow";
     QTest::newRow("思维导图训练") << 3 << "MindMapTrainingWindow";
 }
 

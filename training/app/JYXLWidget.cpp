@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "CodePositionWindow.h"
 #include "MindMapTrainingWindow.h"
+#include "PokeTrainingWindow.h"
 
 #include <QString>
 
@@ -22,5 +23,6 @@ void JYXLWidget::registerTrainWindows()
     // PokeTrainingWindow, MindMapTrainingWindow. A window not built yet is
     // left out, and its button opens nothing.
     ClassRegistry::registerClass<CodePositionWindow>();
+    ClassRegistry::registerClass<PokeTrainingWindow>();
     ClassRegistry::registerClass<MindMapTrainingWindow>();
 }

@@ -2,6 +2,7 @@
 
 #include "AppConst.h"
 #include "CodeEditor.h"
+#include "CodeExamButton.h"
 #include "ImageLabel.h"
 #include "PageLayout.h"
 #include "Prompter.h"
@@ -63,14 +64,8 @@ void CodePositionWindow::construct()
     pageLayout = new PageLayout(centralArea);
     titleLabel->setText(QStringLiteral("编码定位"));
 
-    // The frame's start button gives the size and the point size, which
-    // PushButton3 scales to the screen once more.
-    examButton = new PushButton3(startButton->geometry().size(), QStringLiteral("编码检测"),
-                                 startButton->font().pointSize(), QStringLiteral("black"));
-    examButton->setObjectName(QStringLiteral("examButton"));
+    examButton = CodeExamButton::addTo(rightColumn, startButton);
     connect(examButton, &QPushButton::clicked, this, &CodePositionWindow::codeExam);
-    rightColumn->insertWidget(3, examButton);
-    examButton->setEnabled(false);
 
     initCourses(QStringLiteral("编码定位训练"));
 }

@@ -1,0 +1,813 @@
+#include "AppConst.h"
+#include "BaseReadTrainWindow.h"
+#include "CardCodeTable.h"
+#include "ExerciseFixture.h"
+#include "ImageLabel.h"
+#include "PageLayout.h"
+#include "PokeTrainingWindow.h"
+#include "PushButton3.h"
+#include "PushButton4.h"
+#include "RandomSource.h"
+#include "SelectPokeColorAndNumber.h"
+#include "SelectPokeColorAndNumberWindow.h"
+#include "TextLabel.h"
+#include "ToolButton2.h"
+#include "TrainHistory.h"
+#include "TrainHistoryService.h"
+#include "User.h"
+#include "UserService.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QChar sep(0x1E);
+const QString nbsp4 = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;");
+const QString ranks = QStringLiteral("1234567890JQK");
+
+// The frame's and the window's protected parts, for the tests.
+class Window : public PokeTrainingWindow
+{
+public:
+    using BaseReadTrainWindow::closeButton;
+    using BaseReadTrainWindow::courseButtons;
+    using BaseReadTrainWindow::courseIndex;
+    using BaseReadTrainWindow::descriptionBox;
+    using BaseReadTrainWindow::historyBox;
+    using BaseReadTrainWindow::pauseButton;
+    using BaseReadTrainWindow::startButton;
+    using PokeTrainingWindow::bodyHintLabel;
+    using PokeTrainingWindow::continueButton;
+    using PokeTrainingWindow::drawnCards;
+    using PokeTrainingWindow::examButton;
+    using PokeTrainingWindow::examCardName;
+    using PokeTrainingWindow::examCodeWord;
+    using PokeTrainingWindow::faceCodeEditors;
+    using PokeTrainingWindow::groupLabels;
+    using PokeTrainingWindow::homeHintLabel;
+    using PokeTrainingWindow::leftCardLabel;
+    using PokeTrainingWindow::pageLayout;
+    using PokeTrainingWindow::questionIndex;
+    using PokeTrainingWindow::recallButton;
+    using PokeTrainingWindow::recallCells;
+    using PokeTrainingWindow::resultLabel;
+    using PokeTrainingWindow::rightCardLabel;
+    using PokeTrainingWindow::submitButton;
+    using PokeTrainingWindow::turnButton;
+
+    // Starts a course, as the trainee does.
+    void practise(int course)
+    {
+        if (pauseButton->isVisible())
+            pauseButton->click();
+        courseButtons.at(course)->click();
+        startButton->click();
+    }
+    // Turns every pair of the deal once.
+    void turnAll()
+    {
+        for (int i = 0; i < drawnCards.size() / 2; ++i)
+            turnButton->click();
+    }
+    // Deals a course, turns every pair and opens the recall grid.
+    void toRecall(int course)
+    {
+        practise(course);
+        turnAll();
+        recallButton->click();
+    }
+    QWidget *page() const { return pageLayout->page(); }
+    template<typename T>
+    T *onPage(const QString &name = QString()) const
+    {
+        return page() ? page()->findChild<T *>(name) : nullptr;
+    }
+};
+
+// The 110 number codes, key k coded "词k" (key "11" is k 21).
+QString storedCodes(int n = 110, const QList<int> &blank = QList<int>())
+{
+    QStringList items;
+    for (int k = 0; k < n; ++k)
+        items.append(blank.contains(k) ? QString() : QStringLiteral("词%1").arg(k));
+    return items.join(sep);
+}
+
+std::unique_ptr<User> storedUser(int id)
+{
+    return std::unique_ptr<User>(UserService().getUserById(id));
+}
+
+QStringList scores(int course)
+{
+    QStringList result;
+    const QList<TrainHistory *> histories =
+        TrainHistoryService().getHistories(TrainingFixture::courseId(QStringLiteral("扑克牌训练"), course));
+    for (const TrainHistory *history : histories)
+        result.append(history->trainScore());
+    qDeleteAll(histories);
+    return result;
+}
+
+// Chooses a card in a picker widget as the trainee does: suit, rank, " 确 定 ".
+void choose(QObject *picker, const QString &cardName)
+{
+    QVERIFY(picker);
+    QVERIFY(QMetaObject::invokeMethod(picker, "clickColorBtn", Q_ARG(int, cardName.at(0).digitValue() - 1)));
+    QVERIFY(QMetaObject::invokeMethod(picker, "clickPokeBtn", Q_ARG(int, ranks.indexOf(cardName.at(1)))));
+    QVERIFY(QMetaObject::invokeMethod(picker, "clickButtonOk"));
+}
+
+QString pegLine(const QString &peg, const QString &wordA, const QString &wordB)
+{
+    return QStringLiteral("<br><font color='black'>（") + peg + QStringLiteral("）") + nbsp4 + wordA + nbsp4 + wordB
+        + QStringLiteral("</font>");
+}
+
+// The row of the page grid that holds a group label's group.
+int groupRow(QGridLayout *grid, QWidget *label)
+{
+    for (int i = 0; i < grid->count(); ++i) {
+        QLayout *group = grid->itemAt(i)->layout();
+        if (group && group->indexOf(label) >= 0) {
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            return row;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestPokeTrainingWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensIdleWithTheExamButton();
+    void incompleteNumberCodesRefuseEveryCourse_data();
+    void incompleteNumberCodesRefuseEveryCourse();
+
+    void overviewShowsEveryCardWithItsCode();
+    void faceCodeEditSavesAllTwelve();
+    void storedFaceCodesOfOtherLengths_data();
+    void storedFaceCodesOfOtherLengths();
+    void examRefusesAnEmptyFaceCode();
+    void examAlternatesCardAndCode();
+    void examTypedAnswer_data();
+    void examTypedAnswer();
+    void examIncompletePickerChoiceSendsNothing();
+    void examRecordsItsAccuracy_data();
+    void examRecordsItsAccuracy();
+    void stoppingTheExamAsksAndRecordsNothing();
+
+    void dealTurnsPairsWithTheirPegs();
+    void anotherPassResetsTheHints();
+    void fiftyTwoCardsUseHomePegsOnly();
+    void recallGridLayout_data();
+    void recallGridLayout();
+    void submitWaitsForEveryPlace();
+    void scoreRecordsAndShowsTheSentence();
+    void scoredCellsAreDeadAndContinueDealsAgain();
+    void codeWordsShowAsText();
+    void stoppingAsksOnlyDuringTheRecall();
+
+private:
+    std::unique_ptr<ExerciseFixture> fixture;
+    std::unique_ptr<Window> window;
+
+    void openWindow();
+    // The shown picker window, the one opened last.
+    SelectPokeColorAndNumberWindow *openPicker() const;
+    // Clicks recall cell i and chooses the card.
+    void chooseCell(int i, const QString &cardName);
+    // Chooses every recall place: the dealt card, except at `wrongAt`.
+    void recallAll(const QList<int> &wrongAt = QList<int>());
+    // Answers the open exam questions, wrong at the given questions (0-based).
+    void answerExam(const QList<int> &wrongAt);
+};
+
+void TestPokeTrainingWindow::init()
+{
+    fixture = std::make_unique<ExerciseFixture>();
+    QVERIFY(fixture->ok());
+    fixture->user()->setNumberCodes(storedCodes());
+    // Every draw takes the first card left: deals come in table order.
+    RandomSource::fix({0});
+}
+
+void TestPokeTrainingWindow::cleanup()
+{
+    window.reset();
+    RandomSource::release();
+    fixture.reset();
+}
+
+void TestPokeTrainingWindow::openWindow()
+{
+    window = std::make_unique<Window>();
+    window->resize(1280, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+SelectPokeColorAndNumberWindow *TestPokeTrainingWindow::openPicker() const
+{
+    SelectPokeColorAndNumberWindow *shown = nullptr;
+    for (SelectPokeColorAndNumberWindow *picker : window->findChildren<SelectPokeColorAndNumberWindow *>()) {
+        if (picker->isVisible())
+            shown = picker;
+    }
+    return shown;
+}
+
+void TestPokeTrainingWindow::chooseCell(int i, const QString &cardName)
+{
+    window->recallCells.at(i)->click();
+    SelectPokeColorAndNumberWindow *picker = openPicker();
+    QVERIFY(picker);
+    QVERIFY(picker->isModal() || picker->windowModality() != Qt::NonModal);
+    choose(picker->findChild<SelectPokeColorAndNumber *>(), cardName);
+}
+
+void TestPokeTrainingWindow::recallAll(const QList<int> &wrongAt)
+{
+    for (int i = 0; i < window->drawnCards.size(); ++i) {
+        const QString dealt = CardCodeTable::cardName(window->drawnCards.at(i));
+        chooseCell(i, wrongAt.contains(i) ? (dealt == QStringLiteral("4K") ? QStringLiteral("4Q") : QStringLiteral("4K")) : dealt);
+    }
+}
+
+void TestPokeTrainingWindow::answerExam(const QList<int> &wrongAt)
+{
+    while (window->running) {
+        const int question = window->questionIndex;
+        const bool wrong = wrongAt.contains(question);
+        if (wrong)
+            fixture->prompter.answer(0);
+        if (question % 2 == 0) {
+            auto *editor = window->onPage<QLineEdit>(QStringLiteral("answerEditor"));
+            QVERIFY(editor);
+            editor->setText(wrong ? QStringLiteral("错") : window->examCodeWord);
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            const QString card = window->examCardName;
+            choose(window->onPage<SelectPokeColorAndNumber>(),
+                   wrong ? (card == QStringLiteral("11") ? QStringLiteral("12") : QStringLiteral("11")) : card);
+        }
+        QCOMPARE(window->questionIndex, question + 1);
+    }
+}
+
+void TestPokeTrainingWindow::opensIdleWithTheExamButton()
+{
+    openWindow();
+    QCOMPARE(window->courseButtons.size(), 5);
+    QCOMPARE(window->courseButtons.at(4)->text(), QStringLiteral("5、52张牌"));
+    QCOMPARE(window->examButton->text(), QStringLiteral("编码检测"));
+    QVERIFY(!window->examButton->isEnabled());
+    QCOMPARE(window->examButton->parentWidget()->layout()->indexOf(window->examButton), 3);
+    QVERIFY(!window->page());
+}
+
+void TestPokeTrainingWindow::incompleteNumberCodesRefuseEveryCourse_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("course");
+
+    QTest::newRow("blank, course 0") << "  " << 0;
+    QTest::newRow("blank, course 1") << "" << 1;
+    QTest::newRow("one empty one-digit code") << storedCodes(110, {3}) << 2;
+    QTest::newRow("one blank code") << storedCodes(110).replace(QStringLiteral("词40"), QStringLiteral(" ")) << 4;
+    QTest::newRow("100 codes") << storedCodes(100) << 1;
+}
+
+void TestPokeTrainingWindow::incompleteNumberCodesRefuseEveryCourse()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, course);
+
+    fixture->user()->setNumberCodes(stored);
+    openWindow();
+    fixture->prompter.answer(0);
+    window->practise(course);
+    const QList<Prompter::Message> messages = fixture->prompter.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, Prompter::Critical);
+    QCOMPARE(messages.first().title, QStringLiteral("系统提示"));
+    QCOMPARE(messages.first().text,
+             QStringLiteral("您尚未完成“编码定位训练”中的“数字编码”！\n“数字编码”是进行“扑克牌训练”的基础，请先完成“数字编码”！"));
+    QVERIFY(!window->running);
+    QVERIFY(!BaseReadTrainWindow::trainingRunning);
+    QVERIFY(window->startButton->isVisible());
+    QVERIFY(!window->page());
+}
+
+void TestPokeTrainingWindow::overviewShowsEveryCardWithItsCode()
+{
+    openWindow();
+    window->practise(0);
+    QVERIFY(!window->running);
+    QVERIFY(BaseReadTrainWindow::trainingRunning);
+    QVERIFY(window->examButton->isEnabled());
+    auto *tabs = qobject_cast<QTabWidget *>(window->page());
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 4);
+    QCOMPARE(tabs->tabPosition(), QTabWidget::South);
+    QCOMPARE(tabs->tabBar()->property("code").toBool(), true);
+    QCOMPARE(tabs->tabText(1), QStringLiteral("  红桃  "));
+
+    // Hearts: ace to ten read only with their codes, the persons in row 2.
+    const QList<QLineEdit *> editors = tabs->widget(1)->findChildren<QLineEdit *>();
+    QCOMPARE(editors.size(), 13);
+    QLineEdit *three = nullptr;
+    for (QLineEdit *editor : editors) {
+        if (editor->text() == QStringLiteral("23：词33"))
+            three = editor;
+    }
+    QVERIFY(three);
+    QVERIFY(three->isReadOnly());
+    QVERIFY(three->styleSheet().contains(QStringLiteral("red")));
+    QCOMPARE(window->faceCodeEditors.size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        QCOMPARE(window->faceCodeEditors.at(i)->text(), AppConst::defaultPersonCodes.at(i));
+        QVERIFY(!window->faceCodeEditors.at(i)->isReadOnly());
+    }
+    auto *grid = qobject_cast<QGridLayout *>(window->faceCodeEditors.at(4)->parentWidget()->parentWidget()->layout());
+    QVERIFY(grid);
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(window->faceCodeEditors.at(4)->parentWidget()), &row, &column, &rowSpan,
+                          &columnSpan);
+    QCOMPARE(QPoint(column, row), QPoint(1, 2));
+    QVERIFY(tabs->widget(1)->isAncestorOf(window->faceCodeEditors.at(4)));
+    QCOMPARE(storedUser(fixture->user()->id())->humanPokeCodes(), QString());
+}
+
+void TestPokeTrainingWindow::faceCodeEditSavesAllTwelve()
+{
+    openWindow();
+    window->practise(0);
+    window->faceCodeEditors.at(4)->setText(QStringLiteral(" 林\u001E妹妹 "));
+    const QStringList items = storedUser(fixture->user()->id())->humanPokeCodes().split(sep);
+    QCOMPARE(items.size(), 12);
+    QCOMPARE(items.at(4), QStringLiteral("林妹妹"));
+    QCOMPARE(items.at(0), QStringLiteral("刘备"));
+    QCOMPARE(items.at(11), QStringLiteral("沙僧"));
+}
+
+void TestPokeTrainingWindow::storedFaceCodesOfOtherLengths_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("lastEditor");
+
+    QStringList eleven = AppConst::defaultPersonCodes.mid(0, 11);
+    eleven[0] = QStringLiteral("曹操");
+    QTest::newRow("11 items") << eleven.join(sep) << "沙僧";
+    QStringList thirteen = AppConst::defaultPersonCodes;
+    thirteen.append(QStringLiteral("唐僧"));
+    QTest::newRow("13 items") << thirteen.join(sep) << "沙僧";
+    QStringList colon = AppConst::defaultPersonCodes;
+    colon[11] = QStringLiteral("<i>沙：僧</i>");
+    QTest::newRow("colon and markup") << colon.join(sep) << "<i>沙：僧</i>";
+}
+
+void TestPokeTrainingWindow::storedFaceCodesOfOtherLengths()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, lastEditor);
+
+    fixture->user()->setHumanPokeCodes(stored);
+    openWindow();
+    window->practise(0);
+    QCOMPARE(window->faceCodeEditors.size(), 12);
+    QCOMPARE(window->faceCodeEditors.last()->text(), lastEditor);
+    window->faceCodeEditors.at(1)->setText(QStringLiteral("关公"));
+    const QStringList items = storedUser(fixture->user()->id())->humanPokeCodes().split(sep);
+    QCOMPARE(items.size(), 12);
+    QCOMPARE(items.at(1), QStringLiteral("关公"));
+    QCOMPARE(items.at(11), lastEditor);
+}
+
+void TestPokeTrainingWindow::examRefusesAnEmptyFaceCode()
+{
+    openWindow();
+    window->practise(0);
+    window->faceCodeEditors.at(7)->setText(QStringLiteral("  "));
+    QCOMPARE(storedUser(fixture->user()->id())->humanPokeCodes().split(sep).at(7), QString());
+    fixture->prompter.answer(0);
+    window->examButton->click();
+    QCOMPARE(fixture->prompter.titles(), QStringList{QStringLiteral("温馨提示")});
+    QCOMPARE(fixture->prompter.messages().first().icon, Prompter::Warning);
+    QCOMPARE(fixture->prompter.texts().first(),
+             QStringLiteral("您还有未完成编码的人物牌，必须设定完所有的编码，才能进行检测训练！"));
+    QVERIFY(!window->running);
+    QVERIFY(window->examButton->isEnabled());
+    QVERIFY(qobject_cast<QTabWidget *>(window->page()));
+
+    // Filled again, the exam starts.
+    window->faceCodeEditors.at(7)->setText(QStringLiteral("林冲"));
+    window->examButton->click();
+    QVERIFY(window->running);
+    QVERIFY(!window->examButton->isEnabled());
+}
+
+void TestPokeTrainingWindow::examAlternatesCardAndCode()
+{
+    openWindow();
+    window->practise(0);
+    window->examButton->click();
+
+    // Question 1: the ace of spades, its code word typed.
+    QCOMPARE(window->onPage<TextLabel>(QStringLiteral("progressLabel"))->text(),
+             QStringLiteral("第 1 题/共 52 题    正确率：0％"));
+    QVERIFY(!window->onPage<ImageLabel>(QStringLiteral("questionPicture"))->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(window->examCardName, QStringLiteral("11"));
+    QVERIFY(!window->onPage<SelectPokeColorAndNumber>());
+    auto *editor = window->onPage<QLineEdit>(QStringLiteral("answerEditor"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(window->questionIndex, 0);
+    editor->setText(QStringLiteral(" 词21 "));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(window->questionIndex, 1);
+    QCOMPARE(fixture->prompter.messages().size(), 0);
+
+    // Question 2: the code text of the two of spades, the card chosen.
+    QCOMPARE(window->onPage<TextLabel>(QStringLiteral("questionLabel"))->text(), QStringLiteral("12：词22"));
+    QVERIFY(!window->onPage<QLineEdit>(QStringLiteral("answerEditor")));
+    fixture->prompter.answer(0);
+    choose(window->onPage<SelectPokeColorAndNumber>(), QStringLiteral("22"));
+    QCOMPARE(window->questionIndex, 2);
+    const Prompter::Message box = fixture->prompter.messages().value(0);
+    QCOMPARE(box.title, QStringLiteral("出错了"));
+    QCOMPARE(box.icon, Prompter::Critical);
+    QCOMPARE(box.text, QStringLiteral("您的答案出错了！<br>正确答案是：<br><img src=':/jyxl/poke/12'/>"));
+    QCOMPARE(window->onPage<TextLabel>(QStringLiteral("progressLabel"))->text(),
+             QStringLiteral("第 3 题/共 52 题    正确率：50％"));
+}
+
+void TestPokeTrainingWindow::examTypedAnswer_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+
+    const QString wrong = QStringLiteral("您的答案出错了！<br>正确答案是：<br>");
+    QTest::newRow("the word") << "词21" << "词21" << "";
+    QTest::newRow("the code number") << "词21" << "11" << wrong + "词21";
+    QTest::newRow("the whole code text") << "词21" << "11：词21" << wrong + "词21";
+    QTest::newRow("a code holding a colon, whole") << "a：b" << "a：b" << "";
+    QTest::newRow("a code holding a colon, cut") << "a：b" << "b" << wrong + "a：b";
+    QTest::newRow("markup escaped in the box") << "<b>x</b>" << "x" << wrong + "&lt;b&gt;x&lt;/b&gt;";
+    QTest::newRow("case counts") << "Ab" << "ab" << wrong + "Ab";
+}
+
+void TestPokeTrainingWindow::examTypedAnswer()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+
+    QStringList items = storedCodes().split(sep);
+    items[21] = code;
+    fixture->user()->setNumberCodes(items.join(sep));
+    openWindow();
+    window->practise(0);
+    window->examButton->click();
+    if (!message.isEmpty())
+        fixture->prompter.answer(0);
+    auto *editor = window->onPage<QLineEdit>(QStringLiteral("answerEditor"));
+    editor->setText(typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(window->questionIndex, 1);
+    QCOMPARE(fixture->prompter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(window->onPage<TextLabel>(QStringLiteral("progressLabel"))->text(),
+             QStringLiteral("第 2 题/共 52 题    正确率：%1％").arg(message.isEmpty() ? 100 : 0));
+}
+
+void TestPokeTrainingWindow::examIncompletePickerChoiceSendsNothing()
+{
+    openWindow();
+    window->practise(0);
+    window->examButton->click();
+    auto *editor = window->onPage<QLineEdit>(QStringLiteral("answerEditor"));
+    editor->setText(QStringLiteral("词21"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    auto *picker = window->onPage<SelectPokeColorAndNumber>();
+    QVERIFY(QMetaObject::invokeMethod(picker, "clickColorBtn", Q_ARG(int, 0)));
+    QVERIFY(QMetaObject::invokeMethod(picker, "clickButtonOk"));
+    QCOMPARE(window->questionIndex, 1);
+    QVERIFY(window->running);
+    // Completed, the same picker answers.
+    QVERIFY(QMetaObject::invokeMethod(picker, "clickPokeBtn", Q_ARG(int, 1)));
+    QVERIFY(QMetaObject::invokeMethod(picker, "clickButtonOk"));
+    QCOMPARE(window->questionIndex, 2);
+    QCOMPARE(fixture->prompter.messages().size(), 0);
+}
+
+void TestPokeTrainingWindow::examRecordsItsAccuracy_data()
+{
+    QTest::addColumn<QList<int>>("wrongAt");
+    QTest::addColumn<QString>("score");
+
+    QTest::newRow("all right") << QList<int>() << "100%";
+    QTest::newRow("one picked card wrong") << QList<int>{51} << "98%";
+    QTest::newRow("one typed word wrong") << QList<int>{10} << "98%";
+}
+
+void TestPokeTrainingWindow::examRecordsItsAccuracy()
+{
+    QFETCH(QList<int>, wrongAt);
+    QFETCH(QString, score);
+
+    openWindow();
+    window->practise(0);
+    window->examButton->click();
+    answerExam(wrongAt);
+    QCOMPARE(window->questionIndex, 52);
+    QCOMPARE(fixture->prompter.messages().size(), wrongAt.size());
+    QCOMPARE(scores(0), QStringList{score});
+    QVERIFY(!window->running);
+    QVERIFY(!BaseReadTrainWindow::trainingRunning);
+    QVERIFY(window->historyBox->isVisible());
+    QVERIFY(window->startButton->isVisible());
+    QVERIFY(!window->examButton->isEnabled());
+}
+
+void TestPokeTrainingWindow::stoppingTheExamAsksAndRecordsNothing()
+{
+    openWindow();
+    window->practise(0);
+    window->examButton->click();
+    fixture->prompter.answer(QStringLiteral("否"));
+    window->pauseButton->click();
+    QCOMPARE(fixture->prompter.titles(), QStringList{QStringLiteral("系统提示")});
+    QVERIFY(window->running);
+    fixture->prompter.answer(QStringLiteral("是"));
+    window->pauseButton->click();
+    QVERIFY(!window->running);
+    QVERIFY(!window->examButton->isEnabled());
+    QVERIFY(scores(0).isEmpty());
+}
+
+void TestPokeTrainingWindow::dealTurnsPairsWithTheirPegs()
+{
+    openWindow();
+    window->practise(1);
+    QVERIFY(!window->running);
+    QVERIFY(BaseReadTrainWindow::trainingRunning);
+    QVERIFY(!window->examButton->isEnabled());
+    QCOMPARE(window->drawnCards.size(), 12);
+    QCOMPARE(QSet<QString>(window->drawnCards.begin(), window->drawnCards.end()).size(), 12);
+    QCOMPARE(window->turnButton->text(), QStringLiteral("开始翻牌\n0/12"));
+    QVERIFY(!window->recallButton->isEnabled());
+    QVERIFY(window->bodyHintLabel->text().isEmpty());
+
+    window->turnButton->click();
+    QCOMPARE(window->turnButton->text(), QStringLiteral("继续翻牌\n2/12"));
+    QVERIFY(!window->leftCardLabel->pixmap(Qt::ReturnByValue).isNull());
+    // The first pair: ace and two of spades on the first pegs.
+    QCOMPARE(window->bodyHintLabel->text(),
+             QStringLiteral("人体定位编码提示：") + pegLine(QStringLiteral("头顶"), QStringLiteral("词21"), QStringLiteral("词22")));
+    QCOMPARE(window->homeHintLabel->text(),
+             QStringLiteral("家居定位编码提示：") + pegLine(QStringLiteral("鞋柜"), QStringLiteral("词21"), QStringLiteral("词22")));
+    for (int turned = 4; turned <= 10; turned += 2) {
+        window->turnButton->click();
+        QCOMPARE(window->turnButton->text(), QStringLiteral("继续翻牌\n%1/12").arg(turned));
+        QVERIFY(!window->recallButton->isEnabled());
+    }
+    window->turnButton->click();
+    QCOMPARE(window->turnButton->text(), QStringLiteral("再翻一次牌"));
+    QVERIFY(window->recallButton->isEnabled());
+    // The sixth pair: the jack and queen of spades with their persons.
+    QVERIFY(window->homeHintLabel->text().endsWith(pegLine(QStringLiteral("电视柜"), QStringLiteral("刘备"), QStringLiteral("关羽"))));
+    QCOMPARE(window->bodyHintLabel->text().count(QStringLiteral("<br>")), 6);
+}
+
+void TestPokeTrainingWindow::anotherPassResetsTheHints()
+{
+    openWindow();
+    window->practise(1);
+    window->turnAll();
+    const QStringList dealt = window->drawnCards;
+    window->turnButton->click();
+    QCOMPARE(window->drawnCards, dealt);
+    QCOMPARE(window->homeHintLabel->text(),
+             QStringLiteral("家居定位编码提示：") + pegLine(QStringLiteral("鞋柜"), QStringLiteral("词21"), QStringLiteral("词22")));
+    QCOMPARE(window->turnButton->text(), QStringLiteral("继续翻牌\n2/12"));
+    QVERIFY(!window->recallButton->isEnabled());
+}
+
+void TestPokeTrainingWindow::fiftyTwoCardsUseHomePegsOnly()
+{
+    // Twenty stored home codes: the pegs after them are the defaults.
+    QStringList homes;
+    for (int i = 0; i < 20; ++i)
+        homes.append(QStringLiteral("位%1").arg(i));
+    fixture->user()->setHomeCodes(homes.join(sep));
+    openWindow();
+    window->practise(4);
+    QCOMPARE(window->drawnCards.size(), 52);
+    QVERIFY(window->bodyHintLabel->isHidden());
+    window->turnAll();
+    QCOMPARE(window->turnButton->text(), QStringLiteral("再翻一次牌"));
+    QCOMPARE(window->homeHintLabel->text().count(QStringLiteral("<br>")), 26);
+    QVERIFY(window->homeHintLabel->text().contains(QStringLiteral("（位19）")));
+    QVERIFY(window->homeHintLabel->text().endsWith(
+        pegLine(QStringLiteral("洗菜盆"), QStringLiteral("八戒"), QStringLiteral("沙僧"))));
+    QVERIFY(!window->bodyHintLabel->text().contains(QStringLiteral("<br>")));
+
+    window->recallButton->click();
+    recallAll();
+    window->submitButton->click();
+    QCOMPARE(window->groupLabels.at(0)->text(),
+             QStringLiteral("<center>第1组<br><font color='black'>（位0）</font>") + nbsp4 + QStringLiteral("词21") + nbsp4
+                 + QStringLiteral("词22</center>"));
+    QVERIFY(window->groupLabels.at(25)->text().contains(QStringLiteral("（洗菜盆）")));
+    QCOMPARE(scores(4), QStringList{QStringLiteral("100%")});
+}
+
+void TestPokeTrainingWindow::recallGridLayout_data()
+{
+    QTest::addColumn<int>("course");
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("12 cards") << 1 << 6 << 2;
+    QTest::newRow("36 cards") << 3 << 18 << 6;
+    QTest::newRow("52 cards") << 4 << 26 << 9;
+}
+
+void TestPokeTrainingWindow::recallGridLayout()
+{
+    QFETCH(int, course);
+    QFETCH(int, groups);
+    QFETCH(int, rows);
+
+    openWindow();
+    window->toRecall(course);
+    QVERIFY(window->running);
+    QCOMPARE(window->recallCells.size(), groups * 2);
+    QCOMPARE(window->groupLabels.size(), groups);
+    QCOMPARE(window->groupLabels.last()->text(), QStringLiteral("第%1组").arg(groups));
+    QCOMPARE(window->recallCells.first()->property("imagePath").toString(), QStringLiteral(":/jyxl/poke/blank"));
+    QCOMPARE(window->recallCells.first()->iconSize(), QSize(105, 150));
+    auto *grid = qobject_cast<QGridLayout *>(window->onPage<QWidget>(QStringLiteral("recallPage"))->layout());
+    QVERIFY(grid);
+    QCOMPARE(groupRow(grid, window->groupLabels.at(2)), 0);
+    QCOMPARE(groupRow(grid, window->groupLabels.at(3)), 1);
+    QCOMPARE(groupRow(grid, window->groupLabels.last()), rows - 1);
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(window->resultLabel), &row, &column, &rowSpan, &columnSpan);
+    QCOMPARE(row, rows);
+    QCOMPARE(columnSpan, 3);
+    QVERIFY(!window->submitButton->isEnabled());
+    QVERIFY(!window->continueButton->isEnabled());
+    // Course 3's groups still have body pegs: pair 18 on the 18th body part.
+    if (course == 3) {
+        recallAll();
+        window->submitButton->click();
+        QVERIFY(window->groupLabels.at(17)->text().contains(QStringLiteral("（右膝/浴室柜）")));
+    }
+}
+
+void TestPokeTrainingWindow::submitWaitsForEveryPlace()
+{
+    openWindow();
+    window->toRecall(1);
+
+    // An incomplete choice in the picker delivers nothing and keeps it open.
+    window->recallCells.at(0)->click();
+    QPointer<SelectPokeColorAndNumberWindow> picker = openPicker();
+    QVERIFY(picker);
+    QCOMPARE(window->recallCells.at(0)->styleSheet(), QStringLiteral("background:blue;"));
+    QCOMPARE(window->recallCells.at(1)->styleSheet(), QStringLiteral("background:transparent;"));
+    auto *widget = picker->findChild<SelectPokeColorAndNumber *>();
+    QVERIFY(QMetaObject::invokeMethod(widget, "clickPokeBtn", Q_ARG(int, 3)));
+    QVERIFY(QMetaObject::invokeMethod(widget, "clickButtonOk"));
+    QVERIFY(picker->isVisible());
+    // Closed by its title bar: nothing chosen.
+    QVERIFY(QMetaObject::invokeMethod(picker, "closeWindow"));
+    QTRY_VERIFY(picker.isNull());
+    QCOMPARE(window->recallCells.at(0)->property("imagePath").toString(), QStringLiteral(":/jyxl/poke/blank"));
+
+    for (int i = 0; i < 11; ++i)
+        chooseCell(i, QStringLiteral("4K"));
+    QVERIFY(!window->submitButton->isEnabled());
+    QCOMPARE(window->recallCells.at(10)->property("imagePath").toString(), QStringLiteral(":/jyxl/poke/4K"));
+    chooseCell(11, QStringLiteral("4K"));
+    QVERIFY(window->submitButton->isEnabled());
+
+    // A chosen card comes back preselected: confirming at once keeps it.
+    window->recallCells.at(3)->click();
+    picker = openPicker();
+    QVERIFY(QMetaObject::invokeMethod(picker->findChild<SelectPokeColorAndNumber *>(), "clickButtonOk"));
+    QCOMPARE(window->recallCells.at(3)->property("imagePath").toString(), QStringLiteral(":/jyxl/poke/4K"));
+    QVERIFY(scores(1).isEmpty());
+}
+
+void TestPokeTrainingWindow::scoreRecordsAndShowsTheSentence()
+{
+    openWindow();
+    window->toRecall(1);
+    recallAll({7});
+    window->submitButton->click();
+    QCOMPARE(scores(1), QStringList{QStringLiteral("91%")});
+    QCOMPARE(window->resultLabel->text(),
+             QStringLiteral("本次检测共 6 组（12 张）扑克牌，您回忆正确 11 张，正确率 91% 。"));
+    QCOMPARE(window->recallCells.at(7)->styleSheet(), QStringLiteral("background:red;border:2px solid red;"));
+    QCOMPARE(window->recallCells.at(6)->styleSheet(), QStringLiteral("background:#66FF00;border:2px solid #66FF00;"));
+    QCOMPARE(window->groupLabels.at(0)->text(),
+             QStringLiteral("<center>第1组<br><font color='black'>（头顶/鞋柜）</font>") + nbsp4 + QStringLiteral("词21")
+                 + nbsp4 + QStringLiteral("词22</center>"));
+    // The words shown are the dealt cards', whatever was chosen.
+    QVERIFY(window->groupLabels.at(3)->text().contains(QStringLiteral("词27") + nbsp4 + QStringLiteral("词28")));
+    QVERIFY(!window->running);
+    QVERIFY(BaseReadTrainWindow::trainingRunning);
+    QVERIFY(!window->submitButton->isEnabled());
+    QVERIFY(window->continueButton->isEnabled());
+    QCOMPARE(window->historyBox->title(), QStringLiteral("练习2、12张牌  | 已练习 1 次，共计 2 分钟 |"));
+}
+
+void TestPokeTrainingWindow::scoredCellsAreDeadAndContinueDealsAgain()
+{
+    openWindow();
+    window->toRecall(1);
+    for (int i = 0; i < 12; ++i)
+        chooseCell(i, QStringLiteral("11"));
+    window->submitButton->click();
+    QCOMPARE(scores(1), QStringList{QStringLiteral("8%")});
+    window->recallCells.at(2)->click();
+    QVERIFY(!openPicker());
+
+    // The next deal draws from a full deck again: the same first cards.
+    const QStringList first = window->drawnCards;
+    window->continueButton->click();
+    QCOMPARE(window->drawnCards, first);
+    QVERIFY(window->recallCells.isEmpty());
+    QCOMPARE(window->turnButton->text(), QStringLiteral("开始翻牌\n0/12"));
+    QVERIFY(!window->running);
+    QVERIFY(window->pauseButton->isVisible());
+}
+
+void TestPokeTrainingWindow::codeWordsShowAsText()
+{
+    QStringList items = storedCodes().split(sep);
+    items[21] = QStringLiteral("<b>x</b>");
+    fixture->user()->setNumberCodes(items.join(sep));
+    QStringList persons = AppConst::defaultPersonCodes;
+    persons[0] = QStringLiteral("刘：备：x");
+    fixture->user()->setHumanPokeCodes(persons.join(sep));
+    QStringList homes = AppConst::defaultHomeCodes;
+    homes[0] = QStringLiteral("<i>柜</i>");
+    fixture->user()->setHomeCodes(homes.join(sep));
+    openWindow();
+    window->practise(1);
+    window->turnAll();
+    QCOMPARE(window->homeHintLabel->textFormat(), Qt::RichText);
+    QVERIFY(window->homeHintLabel->text().contains(
+        pegLine(QStringLiteral("&lt;i&gt;柜&lt;/i&gt;"), QStringLiteral("&lt;b&gt;x&lt;/b&gt;"), QStringLiteral("词22"))));
+    // Three parts: the whole person is the word.
+    QVERIFY(window->homeHintLabel->text().contains(nbsp4 + QStringLiteral("刘：备：x") + nbsp4 + QStringLiteral("关羽")));
+
+    window->recallButton->click();
+    recallAll();
+    window->submitButton->click();
+    QVERIFY(window->groupLabels.at(0)->text().contains(QStringLiteral("（头顶/&lt;i&gt;柜&lt;/i&gt;）")));
+    QVERIFY(window->groupLabels.at(0)->text().contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;")));
+}
+
+void TestPokeTrainingWindow::stoppingAsksOnlyDuringTheRecall()
+{
+    openWindow();
+    window->practise(2);
+    QCOMPARE(window->drawnCards.size(), 24);
+    window->turnButton->click();
+    window->pauseButton->click();
+    QCOMPARE(fixture->prompter.messages().size(), 0);
+    QVERIFY(!BaseReadTrainWindow::trainingRunning);
+    QVERIFY(window->startButton->isVisible());
+
+    window->toRecall(1);
+    fixture->prompter.answer(QStringLiteral("是"));
+    window->pauseButton->click();
+    QCOMPARE(fixture->prompter.titles(), QStringList{QStringLiteral("系统提示")});
+    QVERIFY(!window->running);
+    QVERIFY(scores(1).isEmpty());
+    window->closeButton->click();
+    QVERIFY(!window->isVisible());
+}
+
+QTEST_MAIN(TestPokeTrainingWindow)
+#include "tst_poketrainingwindow.moc"

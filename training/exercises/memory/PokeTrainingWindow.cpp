@@ -1,0 +1,634 @@
+#include "PokeTrainingWindow.h"
+
+#include "AppConst.h"
+#include "CodeEditor.h"
+#include "CodeExamButton.h"
+#include "ImageLabel.h"
+#include "NumberCodeBook.h"
+#include "PageLayout.h"
+#include "Prompter.h"
+#include "PushButton3.h"
+#include "SelectPokeColorAndNumber.h"
+#include "SelectPokeColorAndNumberWindow.h"
+#include "TextLabel.h"
+#include "Timer1.h"
+#include "ToolButton2.h"
+#include "TrainScoreText.h"
+#include "User.h"
+#include "UserService.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLCDNumber>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QSignalMapper>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString noticeTitle = QStringLiteral("温馨提示");
+const QString nbsp4 = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;");
+const QSize drillButtonSize(150, 60);
+const QSize cardSize(105, 150);
+
+enum { CodeTheoryCourse = 0 };
+
+PushButton3 *drillButton(const QString &text, const QString &name)
+{
+    auto *button = new PushButton3(drillButtonSize, text, 12, QStringLiteral("black"));
+    button->setObjectName(name);
+    return button;
+}
+
+TextLabel *richLabel(const QString &text, int pointSize, const QString &colour, const QString &name)
+{
+    auto *label = new TextLabel(text, pointSize, colour, 50);
+    label->setTextFormat(Qt::RichText);
+    label->setObjectName(name);
+    return label;
+}
+
+// The turning page and the recall grid show the central area's grey
+// through themselves and through their scroll area.
+void makeTransparent(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setBrush(QPalette::All, QPalette::Window, QBrush(Qt::transparent, Qt::SolidPattern));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QScrollArea *scrollAreaFor(QWidget *page, const QString &name)
+{
+    auto *area = new QScrollArea;
+    area->setObjectName(name);
+    area->setAlignment(Qt::AlignCenter);
+    area->setWidgetResizable(true);
+    makeTransparent(area);
+    area->setWidget(page);
+    return area;
+}
+
+} // namespace
+
+PokeTrainingWindow::PokeTrainingWindow(QWidget *parent)
+    : BaseReadTrainWindow(parent, false)
+    , recordSeparator(QChar(0x1E))
+{
+    construct();
+}
+
+PokeTrainingWindow::PokeTrainingWindow()
+    : BaseReadTrainWindow(nullptr, false)
+    , recordSeparator(QChar(0x1E))
+{
+    construct();
+}
+
+PokeTrainingWindow::~PokeTrainingWindow() = default;
+
+void PokeTrainingWindow::construct()
+{
+    pageLayout = new PageLayout(centralArea);
+    titleLabel->setText(QStringLiteral("扑克牌训练"));
+
+    examButton = CodeExamButton::addTo(rightColumn, startButton);
+    connect(examButton, &QPushButton::clicked, this, &PokeTrainingWindow::codeExam);
+
+    initCourses(QStringLiteral("扑克牌训练"));
+
+    bodyParts = CardCodeTable::bodyPegs();
+    myHomeCodes = CardCodeTable::readHomePegs(AppConst::currentUser ? AppConst::currentUser->homeCodes() : QString());
+}
+
+int PokeTrainingWindow::dealSize(int course)
+{
+    switch (course) {
+    case 2:
+        return 24;
+    case 3:
+        return 36;
+    case 4:
+        return 52;
+    default:
+        return 12;
+    }
+}
+
+void PokeTrainingWindow::timerMainTimeout() {}
+void PokeTrainingWindow::timerEyeJumpTimeout() {}
+void PokeTrainingWindow::timerEyeStopTimeout() {}
+void PokeTrainingWindow::beforeClose() {}
+void PokeTrainingWindow::stopTrain() {}
+
+bool PokeTrainingWindow::canStart()
+{
+    const QString stored = AppConst::currentUser ? AppConst::currentUser->numberCodes() : QString();
+    if (NumberCodeBook::isCompleteText(stored))
+        return true;
+    Prompter::Message message;
+    message.parent = this;
+    message.icon = Prompter::Critical;
+    message.title = QStringLiteral("系统提示");
+    message.text = QStringLiteral("您尚未完成“编码定位训练”中的“数字编码”！\n“数字编码”是进行“扑克牌训练”的基础，请先完成“数字编码”！");
+    message.buttons = QStringList{Prompter::okText};
+    message.plainText = true;
+    Prompter::current()->showMessage(message);
+    return false;
+}
+
+bool PokeTrainingWindow::pause()
+{
+    const bool stopped = BaseReadTrainWindow::pause();
+    if (stopped)
+        examButton->setEnabled(false);
+    return stopped;
+}
+
+void PokeTrainingWindow::startTrain()
+{
+    rhythmTimer->stop();
+    // Looking at codes and turning cards is no run for the frame: stopping
+    // asks nothing, while trainingRunning stays as start() set it.
+    running = false;
+    remainDisplay->hide();
+    if (courseIndex == CodeTheoryCourse)
+        buildCodeTheoryPage();
+    else
+        showPickPokeWidget();
+}
+
+void PokeTrainingWindow::buildCardCodes()
+{
+    const User *user = AppConst::currentUser;
+    cardCodes.build(user ? user->humanPokeCodes() : QString(), NumberCodeBook(user ? user->numberCodes() : QString()));
+}
+
+void PokeTrainingWindow::saveCurrentUser()
+{
+    if (AppConst::currentUser)
+        userService->updateUser(AppConst::currentUser);
+}
+
+void PokeTrainingWindow::showPage(QWidget *page, Qt::Alignment alignment)
+{
+    faceCodeEditors.clear();
+    recallCells.clear();
+    groupLabels.clear();
+    selectedCell = -1;
+    if (page)
+        pageLayout->setPage(page, alignment);
+    else
+        pageLayout->clearPage();
+}
+
+QString PokeTrainingWindow::pegLine(const QString &peg, const QString &wordA, const QString &wordB)
+{
+    return QStringLiteral("（") + peg.toHtmlEscaped() + QStringLiteral("）") + nbsp4 + wordA.toHtmlEscaped() + nbsp4
+        + wordB.toHtmlEscaped();
+}
+
+// ------------------------------------------------------------ course 0
+
+void PokeTrainingWindow::buildCodeTheoryPage()
+{
+    examButton->setEnabled(true);
+    showPage(nullptr);
+    buildCardCodes();
+
+    auto *tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("codeTabs"));
+    tabs->setDocumentMode(true);
+    tabs->setTabPosition(QTabWidget::South);
+    tabs->tabBar()->setProperty("code", true);
+    auto *mapper = new QSignalMapper(tabs);
+    QList<QLineEdit *> editors;
+    const QStringList &suitNames = CardCodeTable::suitNames();
+    int faceIndex = 0;
+    for (int t = 0; t < CardCodeTable::suitCount; ++t) {
+        auto *grid = new QWidget;
+        grid->setContentsMargins(0, 0, 0, 0);
+        auto *gridLayout = new QGridLayout(grid);
+        gridLayout->setSpacing(0);
+        gridLayout->setContentsMargins(0, 0, 0, 0);
+        const QString colour = t % 2 == 0 ? QStringLiteral(" black;") : QStringLiteral(" red;");
+        int row = 0;
+        int column = 0;
+        for (const QString &entry : cardCodes.suitCodeTable.at(t)) {
+            auto *cell = new QWidget;
+            auto *cellLayout = new QVBoxLayout(cell);
+            cellLayout->addWidget(new ImageLabel(CardCodeTable::picturePath(CardCodeTable::cardName(entry))), 0,
+                                  Qt::AlignCenter);
+            auto *editor = new QLineEdit(CardCodeTable::codeText(entry));
+            editor->setAlignment(Qt::AlignCenter);
+            editor->setContextMenuPolicy(Qt::NoContextMenu);
+            QFont font = this->font();
+            font.setPointSize(AppConst::scaledPointSize(14));
+            editor->setFont(font);
+            editor->setFixedWidth(150);
+            if (row < 2) {
+                editor->setStyleSheet(QStringLiteral("border:0px;color:") + colour);
+                editor->setReadOnly(true);
+            } else {
+                editor->setStyleSheet(QStringLiteral("border: 1px solid gray;color:") + colour
+                                      + QStringLiteral("border-radius: 0px;padding: 0 4px;background: white;"
+                                                       "selection-background-color: darkgray;"));
+                editor->setObjectName(QStringLiteral("faceCodeEditor%1").arg(faceIndex));
+                editors.append(editor);
+                // Connected after the initial text: building the page saves nothing.
+                connect(editor, &QLineEdit::textChanged, mapper, qOverload<>(&QSignalMapper::map));
+                mapper->setMapping(editor, faceIndex);
+                ++faceIndex;
+            }
+            cellLayout->addWidget(editor, 0, Qt::AlignCenter);
+            gridLayout->addWidget(cell, row, column);
+            if (++column == 5) {
+                ++row;
+                column = 0;
+            }
+        }
+        auto *area = new QScrollArea;
+        area->setAlignment(Qt::AlignCenter);
+        area->setStyleSheet(QStringLiteral("border:0px;background-color: white;"));
+        area->setWidget(grid);
+        tabs->addTab(area, QStringLiteral("  ") + suitNames.at(t) + QStringLiteral("  "));
+    }
+    connect(mapper, &QSignalMapper::mappedInt, this, &PokeTrainingWindow::updateHumanCodes);
+    showPage(tabs);
+    faceCodeEditors = editors;
+}
+
+void PokeTrainingWindow::updateHumanCodes(int editorIndex)
+{
+    const QLineEdit *editor = faceCodeEditors.value(editorIndex);
+    if (!editor || !cardCodes.setFaceCode(editorIndex, editor->text()))
+        return;
+    if (AppConst::currentUser) {
+        AppConst::currentUser->setHumanPokeCodes(cardCodes.storedFaceCodes());
+        saveCurrentUser();
+    }
+}
+
+void PokeTrainingWindow::codeExam()
+{
+    buildCardCodes();
+    if (courseIndex != CodeTheoryCourse)
+        return;
+    if (!cardCodes.faceCodesComplete()) {
+        Prompter::warning(this, noticeTitle,
+                          QStringLiteral("您还有未完成编码的人物牌，必须设定完所有的编码，才能进行检测训练！"));
+        return;
+    }
+    running = true;
+    examButton->setEnabled(false);
+    showPage(nullptr);
+    questionIndex = 0;
+    rightCount = 0;
+    accuracy = 0;
+    questionTotal = CardCodeTable::deckSize;
+    showNextExamQuestion();
+}
+
+void PokeTrainingWindow::showNextExamQuestion()
+{
+    answerText.clear();
+    const QString entry = cardCodes.drawOne();
+    if (entry.isEmpty())
+        return;
+    examCardName = CardCodeTable::cardName(entry);
+    // The whole code is the answer: a code holding "：" stays whole.
+    examCodeWord = CardCodeTable::ownCode(entry);
+
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("examPage"));
+    auto *column = new QVBoxLayout(page);
+    column->setSpacing(20);
+    auto *progress = new TextLabel(QStringLiteral("第 %1 题/共 %2 题    正确率：%3％")
+                                       .arg(questionIndex + 1)
+                                       .arg(questionTotal)
+                                       .arg(accuracy),
+                                   14, QStringLiteral("#000000"), 50);
+    progress->setObjectName(QStringLiteral("progressLabel"));
+    column->addWidget(progress, 0, Qt::AlignCenter);
+    auto *questionRow = new QHBoxLayout;
+    column->addLayout(questionRow);
+
+    if (questionIndex % 2 == 0) {
+        auto *picture = new ImageLabel(CardCodeTable::picturePath(examCardName));
+        picture->setObjectName(QStringLiteral("questionPicture"));
+        questionRow->addWidget(picture, 0, Qt::AlignCenter);
+        auto *answerColumn = new QVBoxLayout;
+        QLineEdit *editor = CodeEditor::create(this);
+        editor->setObjectName(QStringLiteral("answerEditor"));
+        editor->setFixedHeight(50);
+        connect(editor, &QLineEdit::textChanged, this, &PokeTrainingWindow::setAnwserString);
+        connect(editor, &QLineEdit::returnPressed, this, qOverload<>(&PokeTrainingWindow::checkCodeTheoryAnwser));
+        answerColumn->addWidget(editor, 0, Qt::AlignCenter);
+        answerColumn->addWidget(new TextLabel(QStringLiteral("（回答完毕，请按回车键确认）"), 14,
+                                              QStringLiteral("#898989"), 50),
+                                0, Qt::AlignCenter);
+        questionRow->addLayout(answerColumn);
+        showPage(page, Qt::AlignCenter);
+        editor->setFocus();
+    } else {
+        // The trainee's own words: shown as they were typed, never as markup.
+        auto *question = new TextLabel(CardCodeTable::codeText(entry), 20, QStringLiteral("#0000FF"), 50);
+        question->setTextFormat(Qt::PlainText);
+        question->setObjectName(QStringLiteral("questionLabel"));
+        questionRow->addWidget(question);
+        auto *picker = new SelectPokeColorAndNumber(CardCodeTable::selectPicture());
+        picker->setObjectName(QStringLiteral("examPicker"));
+        connect(picker, &SelectPokeColorAndNumber::signalClickBtnOk, this,
+                qOverload<const QString &>(&PokeTrainingWindow::checkCodeTheoryAnwser));
+        questionRow->addWidget(picker);
+        showPage(page, Qt::AlignCenter);
+    }
+}
+
+void PokeTrainingWindow::setAnwserString(const QString &text)
+{
+    answerText = text.trimmed();
+}
+
+void PokeTrainingWindow::checkCodeTheoryAnwser()
+{
+    checkCodeTheoryAnwser(QString());
+}
+
+void PokeTrainingWindow::checkCodeTheoryAnwser(const QString &string)
+{
+    if (!running)
+        return;
+    if (!string.isEmpty())
+        answerText = string;
+    if (answerText.isEmpty())
+        return;
+    const bool cardAsked = questionIndex % 2 == 1;
+    const bool right = answerText == (cardAsked ? examCardName : examCodeWord);
+    if (right) {
+        ++rightCount;
+    } else {
+        const QString shown = cardAsked
+            ? QStringLiteral("<img src='") + CardCodeTable::picturePath(examCardName) + QStringLiteral("'/>")
+            : examCodeWord.toHtmlEscaped();
+        QPointer<PokeTrainingWindow> self(this);
+        Prompter::Message message;
+        message.parent = this;
+        message.icon = Prompter::Critical;
+        message.title = QStringLiteral("出错了");
+        message.text = QStringLiteral("您的答案出错了！<br>正确答案是：<br>") + shown;
+        message.buttons = QStringList{Prompter::okText};
+        Prompter::current()->showMessage(message);
+        if (!self || !running)
+            return;
+    }
+    ++questionIndex;
+    accuracy = TrainScoreText::percentOf(rightCount, questionIndex);
+    if (questionIndex < questionTotal)
+        showNextExamQuestion();
+    else
+        finishRun(TrainScoreText::percent(accuracy));
+}
+
+// ------------------------------------------------------------ the drill
+
+void PokeTrainingWindow::showPickPokeWidget()
+{
+    examButton->setEnabled(false);
+    running = false;
+    showPage(nullptr);
+    buildCardCodes();
+    turnedCount = 0;
+    const int n = dealSize(courseIndex);
+    drawnCards = cardCodes.deal(n);
+
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("turnPage"));
+    makeTransparent(page);
+    auto *column = new QVBoxLayout(page);
+    column->setSpacing(20);
+
+    auto *cardRow = new QHBoxLayout;
+    auto *left = new ImageLabel(CardCodeTable::blankPicture());
+    left->setObjectName(QStringLiteral("leftCardLabel"));
+    auto *right = new ImageLabel(CardCodeTable::blankPicture());
+    right->setObjectName(QStringLiteral("rightCardLabel"));
+    cardRow->addStretch();
+    cardRow->addWidget(left, 0, Qt::AlignCenter);
+    cardRow->addWidget(right, 0, Qt::AlignCenter);
+    cardRow->addStretch();
+    column->addLayout(cardRow);
+
+    auto *buttonRow = new QHBoxLayout;
+    PushButton3 *turn = drillButton(QStringLiteral("开始翻牌\n0/%1").arg(n), QStringLiteral("turnButton"));
+    connect(turn, &QPushButton::clicked, this, &PokeTrainingWindow::pickNextPoke);
+    PushButton3 *recall = drillButton(QStringLiteral("回忆牌面"), QStringLiteral("recallButton"));
+    connect(recall, &QPushButton::clicked, this, &PokeTrainingWindow::showRetellWidget);
+    recall->setEnabled(false);
+    buttonRow->addStretch();
+    buttonRow->addWidget(turn, 0, Qt::AlignCenter);
+    buttonRow->addWidget(recall, 0, Qt::AlignCenter);
+    buttonRow->addStretch();
+    column->addLayout(buttonRow);
+
+    auto *hintRow = new QHBoxLayout;
+    hintRow->setSpacing(60);
+    TextLabel *bodyHint = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("bodyHintLabel"));
+    TextLabel *homeHint = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("homeHintLabel"));
+    hintRow->addStretch();
+    hintRow->addWidget(bodyHint);
+    hintRow->addWidget(homeHint);
+    hintRow->addStretch();
+    column->addLayout(hintRow);
+    column->addStretch();
+
+    showPage(scrollAreaFor(page, QStringLiteral("turnArea")));
+    leftCardLabel = left;
+    rightCardLabel = right;
+    turnButton = turn;
+    recallButton = recall;
+    bodyHintLabel = bodyHint;
+    homeHintLabel = homeHint;
+    // 26 pairs are more than the 20 body parts: only home pegs then.
+    if (n > bodyParts.size() * 2)
+        bodyHint->hide();
+}
+
+void PokeTrainingWindow::pickNextPoke()
+{
+    if (!turnButton || !bodyHintLabel || !homeHintLabel || turnedCount + 1 >= drawnCards.size())
+        return;
+    if (turnedCount == 0) {
+        bodyHintLabel->setText(QStringLiteral("人体定位编码提示："));
+        homeHintLabel->setText(QStringLiteral("家居定位编码提示："));
+    }
+    const QString a = drawnCards.at(turnedCount);
+    const QString b = drawnCards.at(turnedCount + 1);
+    leftCardLabel->setPixmap(QPixmap(CardCodeTable::picturePath(CardCodeTable::cardName(a))));
+    rightCardLabel->setPixmap(QPixmap(CardCodeTable::picturePath(CardCodeTable::cardName(b))));
+    const QString wordA = CardCodeTable::entryCodeWord(a);
+    const QString wordB = CardCodeTable::entryCodeWord(b);
+    const int g = turnedCount / 2;
+    const QString lineStart = QStringLiteral("<br><font color='black'>");
+    const QString lineEnd = QStringLiteral("</font>");
+    if (!bodyHintLabel->isHidden() && !bodyHintLabel->text().isEmpty())
+        bodyHintLabel->setText(bodyHintLabel->text() + lineStart + pegLine(bodyParts.value(g), wordA, wordB) + lineEnd);
+    if (!homeHintLabel->text().isEmpty())
+        homeHintLabel->setText(homeHintLabel->text() + lineStart + pegLine(myHomeCodes.value(g), wordA, wordB) + lineEnd);
+
+    turnedCount += 2;
+    recallButton->setEnabled(false);
+    const int n = drawnCards.size();
+    if (turnedCount < n) {
+        turnButton->setText(QStringLiteral("继续翻牌\n%1/%2").arg(turnedCount).arg(n));
+    } else {
+        turnButton->setText(QStringLiteral("再翻一次牌"));
+        turnedCount = 0;
+        recallButton->setEnabled(true);
+    }
+}
+
+void PokeTrainingWindow::showRetellWidget()
+{
+    running = true;
+    showPage(nullptr);
+
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("recallPage"));
+    makeTransparent(page);
+    auto *grid = new QGridLayout(page);
+    auto *mapper = new QSignalMapper(page);
+    const QPixmap blank(CardCodeTable::blankPicture());
+    const QSize iconSize = blank.isNull() ? cardSize : blank.size();
+    QList<ToolButton2 *> cells;
+    QList<TextLabel *> labels;
+    const int n = drawnCards.size();
+    for (int p = 0; p + 1 < n; p += 2) {
+        auto *group = new QGridLayout;
+        group->setContentsMargins(0, 0, 0, 30);
+        for (int i = 0; i < 2; ++i) {
+            auto *cell = new ToolButton2(CardCodeTable::blankPicture(), QString(), "pokeCell", iconSize, 12,
+                                         QColor(0, 0, 0), 50);
+            cell->setObjectName(QStringLiteral("recallCell%1").arg(p + i));
+            cell->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            cell->setProperty("imagePath", CardCodeTable::blankPicture());
+            group->addWidget(cell, 0, i);
+            cells.append(cell);
+            connect(cell, &QToolButton::clicked, mapper, qOverload<>(&QSignalMapper::map));
+            mapper->setMapping(cell, p + i);
+        }
+        TextLabel *label = richLabel(QStringLiteral("第%1组").arg(p / 2 + 1), 11, QStringLiteral("#000000"),
+                                     QStringLiteral("groupLabel%1").arg(p / 2));
+        group->addWidget(label, 1, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
+        labels.append(label);
+        const int j = p / 2;
+        grid->addLayout(group, j / 3, j % 3);
+    }
+    connect(mapper, &QSignalMapper::mappedInt, this, &PokeTrainingWindow::selectPoke);
+
+    PushButton3 *submit = drillButton(QStringLiteral("回忆完毕\n提交成绩"), QStringLiteral("submitButton"));
+    submit->setEnabled(false);
+    connect(submit, &QPushButton::clicked, this, &PokeTrainingWindow::checkSelectedPokeAnwser);
+    PushButton3 *again = drillButton(QStringLiteral("继续测试"), QStringLiteral("continueButton"));
+    again->setEnabled(false);
+    connect(again, &QPushButton::clicked, this, &PokeTrainingWindow::showPickPokeWidget);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(submit, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    buttons->addWidget(again, 0, Qt::AlignHCenter | Qt::AlignBottom);
+
+    const int groupRows = (labels.size() + 2) / 3;
+    TextLabel *result = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("resultLabel"));
+    grid->addWidget(result, groupRows, 0, 1, 3, Qt::AlignHCenter | Qt::AlignBottom);
+    grid->addLayout(buttons, groupRows + 1, 0, 1, 3);
+
+    showPage(scrollAreaFor(page, QStringLiteral("recallArea")));
+    recallCells = cells;
+    groupLabels = labels;
+    submitButton = submit;
+    continueButton = again;
+    resultLabel = result;
+}
+
+void PokeTrainingWindow::selectPoke(int index)
+{
+    ToolButton2 *cell = recallCells.value(index);
+    if (!running || !cell)
+        return;
+    for (ToolButton2 *other : qAsConst(recallCells))
+        other->setStyleSheet(QStringLiteral("background:transparent;"));
+    cell->setStyleSheet(QStringLiteral("background:blue;"));
+    selectedCell = index;
+    auto *picker = new SelectPokeColorAndNumberWindow(cell->property("imagePath").toString(), this);
+    connect(picker, &SelectPokeColorAndNumberWindow::deliverValue, this, &PokeTrainingWindow::updatePoke);
+    picker->open();
+}
+
+void PokeTrainingWindow::updatePoke(const QString &imageName)
+{
+    ToolButton2 *cell = recallCells.value(selectedCell);
+    if (!running || !cell || imageName.isEmpty())
+        return;
+    const QString path = CardCodeTable::picturePath(imageName);
+    cell->setIcon(QIcon(path));
+    cell->setProperty("imagePath", path);
+    bool allChosen = true;
+    for (const ToolButton2 *each : qAsConst(recallCells)) {
+        if (each->property("imagePath").toString() == CardCodeTable::blankPicture())
+            allChosen = false;
+    }
+    if (submitButton)
+        submitButton->setEnabled(allChosen);
+}
+
+void PokeTrainingWindow::checkSelectedPokeAnwser()
+{
+    if (!running || !submitButton || !submitButton->isEnabled() || recallCells.size() != drawnCards.size())
+        return;
+    const int n = drawnCards.size();
+    int right = 0;
+    for (int i = 0; i < n; ++i) {
+        ToolButton2 *cell = recallCells.at(i);
+        disconnect(cell, &QToolButton::clicked, nullptr, nullptr);
+        const QString chosen = cell->property("imagePath").toString().section(QLatin1Char('/'), -1);
+        const QString actual = CardCodeTable::cardName(drawnCards.at(i));
+        if (chosen == actual) {
+            ++right;
+            cell->setStyleSheet(QStringLiteral("background:#66FF00;border:2px solid #66FF00;"));
+        } else {
+            cell->setStyleSheet(QStringLiteral("background:red;border:2px solid red;"));
+        }
+        if (i % 2 == 0 && i + 1 < n) {
+            const int g = i / 2;
+            const QString home = myHomeCodes.value(g);
+            const QString body = n <= 40 ? bodyParts.value(g) : QString();
+            const QString peg = body.isEmpty() ? home : body + QLatin1Char('/') + home;
+            TextLabel *label = groupLabels.value(g);
+            if (label) {
+                label->setText(QStringLiteral("<center>") + QStringLiteral("第%1组").arg(g + 1)
+                               + QStringLiteral("<br><font color='black'>（") + peg.toHtmlEscaped()
+                               + QStringLiteral("）</font>") + nbsp4
+                               + CardCodeTable::entryCodeWord(drawnCards.at(i)).toHtmlEscaped() + nbsp4
+                               + CardCodeTable::entryCodeWord(drawnCards.at(i + 1)).toHtmlEscaped()
+                               + QStringLiteral("</center>"));
+            }
+        }
+    }
+    const int percent = TrainScoreText::percentOf(right, n);
+    const QPointer<PokeTrainingWindow> self(this);
+    recordTrainHistory(TrainScoreText::percent(percent));
+    if (!self)
+        return;
+    submitButton->setEnabled(false);
+    continueButton->setEnabled(true);
+    running = false;
+    resultLabel->setText(QStringLiteral("本次检测共 %1 组（%2 张）扑克牌，您回忆正确 %3 张，正确率 %4%")
+                             .arg(n / 2)
+                             .arg(n)
+                             .arg(right)
+                             .arg(percent)
+                         + QStringLiteral(" 。"));
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "BaseReadTrainWindow.h"
+#include "CardCodeTable.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class ImageLabel;
+class PageLayout;
+class PushButton3;
+class QLineEdit;
+class TextLabel;
+class ToolButton2;
+
+// The playing-card training ("扑克牌训练"). Course 0 shows every card with
+// its code (number cards with the trainee's number code, read only; face
+// cards with their person, edited and saved at once) and runs the card code
+// exam: 52 questions, alternately card to code (typed) and code to card
+// (chosen with the card picker). Courses 1 to 4 deal 12, 24, 36 or 52 cards,
+// turned two at a time beside their pegs (body parts and home codes), then
+// recalled place by place with the card picker and scored.
+//
+// The frame sees a run only where stopping would lose an answer: during the
+// code exam and the recall. The overview, the turning page and a scored
+// grid stop without a question; a scored grid stays until "继续测试" deals
+// again or the trainee stops.
+class PokeTrainingWindow : public BaseReadTrainWindow
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit PokeTrainingWindow(QWidget *parent);
+    Q_INVOKABLE PokeTrainingWindow();
+    ~PokeTrainingWindow() override;
+
+    // The number of cards a course deals.
+    static int dealSize(int course);
+
+public slots:
+    void timerMainTimeout() override;
+    void timerEyeJumpTimeout() override;
+    void timerEyeStopTimeout() override;
+    void updateHumanCodes(int editorIndex);
+    void codeExam();
+    void setAnwserString(const QString &text);
+    void checkCodeTheoryAnwser(const QString &string);
+    void checkCodeTheoryAnwser();
+    void pickNextPoke();
+    void showRetellWidget();
+    void selectPoke(int index);
+    void updatePoke(const QString &imageName);
+    void checkSelectedPokeAnwser();
+    void showPickPokeWidget();
+    bool pause() override;
+
+protected:
+    void beforeClose() override;
+    void startTrain() override;
+    void stopTrain() override;
+    bool canStart() override;
+
+    void buildCardCodes();
+    void showNextExamQuestion();
+
+    const QString recordSeparator;
+    PageLayout *pageLayout = nullptr;
+    PushButton3 *examButton = nullptr;
+    // faceCodes, suitCodeTable and cardPool.
+    CardCodeTable cardCodes;
+    QList<QLineEdit *> faceCodeEditors;
+    QStringList bodyParts;
+    QStringList myHomeCodes;
+
+    // The drill.
+    QStringList drawnCards;
+    int turnedCount = 0;
+    QPointer<ImageLabel> leftCardLabel;
+    QPointer<ImageLabel> rightCardLabel;
+    QPointer<TextLabel> bodyHintLabel;
+    QPointer<TextLabel> homeHintLabel;
+    QPointer<PushButton3> turnButton;
+    QPointer<PushButton3> recallButton;
+    QList<ToolButton2 *> recallCells;
+    QList<TextLabel *> groupLabels;
+    int selectedCell = -1;
+    QPointer<PushButton3> submitButton;
+    QPointer<PushButton3> continueButton;
+    QPointer<TextLabel> resultLabel;
+
+    // The code exam.
+    int questionTotal = 0;
+    int questionIndex = 0;
+    int rightCount = 0;
+    int accuracy = 0;
+    QString answerText;
+    QString examCardName;
+    QString examCodeWord;
+
+private:
+    void construct();
+    // Replaces the page in the central area; the lists of the old page's
+    // widgets are emptied with it.
+    void showPage(QWidget *page, Qt::Alignment alignment = Qt::Alignment());
+    void buildCodeTheoryPage();
+    void saveCurrentUser();
+    // A line of a hint or group label: the peg in full-width parentheses,
+    // then the two code words, every value escaped.
+    static QString pegLine(const QString &peg, const QString &wordA, const QString &wordB);
+};
