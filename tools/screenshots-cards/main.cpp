@@ -6,7 +6,18 @@
 // for a card), picker-blank.png (the card picker opened on an empty place),
 // picker-chosen.png (the same after choosing hearts and "Q") and
 // picker-select.png (the picker opened on the face asking for a card).
+// Then it opens the playing-card training by its page button and saves
+// cards-overview-hearts.png (course 0 on the hearts tab),
+// cards-turning.png (12 cards, three pairs turned), cards-recall-picker.png
+// (the recall grid with some places chosen and the picker open over it)
+// and cards-scored.png (the grid after the check, two places wrong).
 #include "AppConst.h"
+#include "BaseReadTrainWindow.h"
+#include "CardCodeTable.h"
+#include "JYXLWidget.h"
+#include "NumberCodeBook.h"
+#include "RandomSource.h"
+#include "ToolButton2.h"
 #include "CodeTrainee.h"
 #include "MainWindow.h"
 #include "ScreenshotSession.h"
@@ -16,7 +27,9 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QPointer>
 #include <QtTest/QTest>
 
@@ -82,6 +95,122 @@ QPointer<SelectPokeColorAndNumberWindow> openPicker(QWidget *owner, const QStrin
     return picker;
 }
 
+BaseReadTrainWindow *openExercise(QWidget *page, int item)
+{
+    click(page, QStringLiteral("itemButton%1").arg(item));
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *window = qobject_cast<BaseReadTrainWindow *>(widget);
+        if (window && window->isVisible()) {
+            if (!QTest::qWaitForWindowExposed(window))
+                std::fprintf(stderr, "screenshots-cards: the exercise was not exposed\n");
+            return window;
+        }
+    }
+    std::fprintf(stderr, "screenshots-cards: item %d opened no window\n", item);
+    ++failures;
+    return nullptr;
+}
+
+// The shown picker over the exercise: both grabbed and laid on one picture
+// (a grab of the window alone leaves out the dialog above it).
+void saveWithPicker(ScreenshotSession &session, QWidget *window, const QString &name)
+{
+    QTest::qWait(400);
+    SelectPokeColorAndNumberWindow *picker = nullptr;
+    for (auto *candidate : window->findChildren<SelectPokeColorAndNumberWindow *>()) {
+        if (candidate->isVisible())
+            picker = candidate;
+    }
+    if (!picker) {
+        std::fprintf(stderr, "screenshots-cards: no picker open\n");
+        ++failures;
+        return;
+    }
+    QWidget sheet;
+    sheet.setFixedSize(window->size());
+    sheet.setAttribute(Qt::WA_DontShowOnScreen);
+    auto *label = new QLabel(&sheet);
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(picker->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), picker->grab());
+    painter.end();
+    label->setPixmap(picture);
+    label->resize(picture.size());
+    sheet.show();
+    if (!session.save(&sheet, name))
+        ++failures;
+}
+
+// Chooses a card in the shown picker: suit, rank, confirm.
+void chooseCard(QWidget *window, const QString &cardName)
+{
+    SelectPokeColorAndNumberWindow *picker = nullptr;
+    for (auto *candidate : window->findChildren<SelectPokeColorAndNumberWindow *>()) {
+        if (candidate->isVisible())
+            picker = candidate;
+    }
+    click(picker, QStringLiteral("colorButton%1").arg(cardName.at(0).digitValue() - 1));
+    click(picker, QStringLiteral("pokeButton%1").arg(QStringLiteral("1234567890JQK").indexOf(cardName.at(1))));
+    click(picker, QStringLiteral("okButton"));
+}
+
+void practise(QWidget *window, int course)
+{
+    if (auto *pause = window ? window->findChild<QWidget *>(QStringLiteral("pauseButton")) : nullptr) {
+        if (pause->isVisible())
+            click(window, QStringLiteral("pauseButton"));
+    }
+    click(window, QStringLiteral("courseButton%1").arg(course));
+    click(window, QStringLiteral("startButton"));
+}
+
+// The drill's deal and its places, done as the trainee does.
+void saveCardTraining(ScreenshotSession &session, QWidget *memoryPage)
+{
+    BaseReadTrainWindow *cards = openExercise(memoryPage, 2);
+    if (!cards)
+        return;
+    practise(cards, 0);
+    if (auto *tabs = cards->findChild<QTabWidget *>(QStringLiteral("codeTabs")))
+        tabs->setCurrentIndex(1);
+    save(session, cards, QStringLiteral("cards-overview-hearts.png"));
+
+    // A known deal: the same draws give the same 12 cards to the drill.
+    const QList<int> draws{17, 3, 29, 8, 41, 0, 22, 13, 5, 30, 11, 2};
+    RandomSource::fix(draws);
+    CardCodeTable table;
+    table.build(QString(), NumberCodeBook());
+    QStringList dealt;
+    for (const QString &entry : table.deal(12))
+        dealt.append(CardCodeTable::cardName(entry));
+    RandomSource::fix(draws);
+    practise(cards, 1);
+    RandomSource::release();
+    for (int i = 0; i < 3; ++i)
+        click(cards, QStringLiteral("turnButton"));
+    save(session, cards, QStringLiteral("cards-turning.png"));
+    for (int i = 3; i < 6; ++i)
+        click(cards, QStringLiteral("turnButton"));
+    click(cards, QStringLiteral("recallButton"));
+
+    for (int i = 0; i < 5; ++i) {
+        click(cards, QStringLiteral("recallCell%1").arg(i));
+        chooseCard(cards, dealt.value(i));
+    }
+    click(cards, QStringLiteral("recallCell5"));
+    saveWithPicker(session, cards, QStringLiteral("cards-recall-picker.png"));
+    chooseCard(cards, dealt.value(5));
+    for (int i = 6; i < 12; ++i) {
+        click(cards, QStringLiteral("recallCell%1").arg(i));
+        // Two places wrong: the scored grid shows both colours.
+        chooseCard(cards, i == 7 || i == 10 ? QStringLiteral("4K") : dealt.value(i));
+    }
+    click(cards, QStringLiteral("submitButton"));
+    save(session, cards, QStringLiteral("cards-scored.png"));
+    click(cards, QStringLiteral("pauseButton"));
+    click(cards, QStringLiteral("closeButton"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -114,5 +243,7 @@ int main(int argc, char *argv[])
     picker = openPicker(main, QStringLiteral(":/jyxl/poke/select"));
     save(session, picker, QStringLiteral("picker-select.png"));
     delete picker;
+
+    saveCardTraining(session, main->findChild<JYXLWidget *>());
     return failures == 0 ? 0 : 1;
 }
