@@ -424,6 +424,7 @@ void TestTrainingCentre::memoryPageOpensItsWindows_data()
     QTest::addColumn<int>("item");
     QTest::addColumn<QString>("className");
 
+    QTest::newRow("基础训练") << 0 << "MemoryBasicWindow";
     QTest::newRow("编码定位训练") << 1 << "CodePositionWindow";
     QTest::newRow("扑克牌训练") << 2 << "PokeTrainingWindow";
     QTest::newRow("思维导图训练") << 3 << "MindMapTrainingWindow";

@@ -7,9 +7,10 @@
 // their ".wma" extension; GStreamer recognises the content by its RIFF
 // header. The second form writes the calm-breathing program's background
 // music: a minute of slow chords that loops without a seam. The third
-// writes the exercises' two short sounds: "ta", the prompt tick, and "pai",
-// the rhythm clap (WAV without an extension, as the resource aliases name
-// them).
+// writes the exercises' short sounds: "ta", the prompt tick, "pai", the
+// rhythm clap, and the answer sounds of the memory drills, "anwserOK" (a
+// short rising chime) and "anwserError" (a short low buzz); WAV without an
+// extension, as the resource aliases name them.
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -265,6 +266,47 @@ std::vector<double> clap()
     return buffer;
 }
 
+// A right answer: three bell-like notes going up (E5, G#5, B5), each
+// ringing under the next, 0.45 s in all.
+std::vector<double> chime()
+{
+    const double keys[] = {659.26, 830.61, 987.77};
+    const double step = 0.09;
+    std::vector<double> buffer(size_t(0.45 * sampleRate), 0.0);
+    for (int k = 0; k < 3; ++k) {
+        const size_t start = size_t(k * step * sampleRate);
+        for (size_t i = start; i < buffer.size(); ++i) {
+            const double t = double(i - start) / sampleRate;
+            const double envelope = std::min(1.0, t / 0.004) * std::exp(-t * 9.0);
+            const double f = keys[k];
+            buffer[i] += 0.3 * envelope * (std::sin(2.0 * pi * f * t) + 0.25 * std::sin(2.0 * pi * 2.0 * f * t));
+        }
+    }
+    // Fade the tail so the sound ends without a click.
+    const size_t fade = size_t(0.05 * sampleRate);
+    for (size_t i = 0; i < fade; ++i)
+        buffer[buffer.size() - 1 - i] *= double(i) / fade;
+    return buffer;
+}
+
+// A wrong answer: a low, slightly rough buzz (two square-ish tones a few
+// hertz apart) of 0.35 s with soft edges.
+std::vector<double> buzz()
+{
+    std::vector<double> buffer(size_t(0.35 * sampleRate), 0.0);
+    for (size_t i = 0; i < buffer.size(); ++i) {
+        const double t = double(i) / sampleRate;
+        const double left = double(buffer.size() - i) / sampleRate;
+        const double envelope = std::min(1.0, t / 0.01) * std::min(1.0, left / 0.04);
+        double wave = 0.0;
+        // The first odd harmonics of 110 and 116 Hz: a square wave without its harsh top.
+        for (int h = 1; h <= 7; h += 2)
+            wave += (std::sin(2.0 * pi * 110.0 * h * t) + std::sin(2.0 * pi * 116.0 * h * t)) / h;
+        buffer[i] = 0.22 * envelope * wave;
+    }
+    return buffer;
+}
+
 bool makeDir(const std::string &dir)
 {
     if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
@@ -278,7 +320,8 @@ int writeEffects(const std::string &dir)
 {
     if (!makeDir(dir))
         return 1;
-    const std::pair<const char *, std::vector<double>> effects[] = {{"ta", tick()}, {"pai", clap()}};
+    const std::pair<const char *, std::vector<double>> effects[] = {
+        {"ta", tick()}, {"pai", clap()}, {"anwserOK", chime()}, {"anwserError", buzz()}};
     for (const auto &effect : effects) {
         const std::string path = dir + "/" + effect.first;
         if (!writeWav(path, effect.second)) {

@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "CodePositionWindow.h"
+#include "MemoryBasicWindow.h"
 #include "MindMapTrainingWindow.h"
 #include "PokeTrainingWindow.h"
 
@@ -19,9 +20,9 @@ void JYXLWidget::initCategoryName()
 
 void JYXLWidget::registerTrainWindows()
 {
-    // In the order of the page: MemoryBasicWindow, CodePositionWindow,
-    // PokeTrainingWindow, MindMapTrainingWindow. A window not built yet is
-    // left out, and its button opens nothing.
+    // In the order of the page; PokeTrainingWindow, third, is still to
+    // come. A window not built yet is left out, and its button opens nothing.
+    ClassRegistry::registerClass<MemoryBasicWindow>();
     ClassRegistry::registerClass<CodePositionWindow>();
     ClassRegistry::registerClass<PokeTrainingWindow>();
     ClassRegistry::registerClass<MindMapTrainingWindow>();

@@ -13,14 +13,15 @@ add_custom_command(
     VERBATIM)
 add_custom_target(default_music ALL DEPENDS ${MUSIC_STAMP})
 
-# The exercises' prompt tick and rhythm clap, synthesised the same way and
-# compiled in as ":/sounds/ta" and ":/sounds/pai".
+# The exercises' prompt tick and rhythm clap and the memory drills' answer
+# sounds, synthesised the same way and compiled in as ":/sounds/ta",
+# ":/sounds/pai", ":/sounds/anwserOK" and ":/sounds/anwserError".
 set(SOUNDS_GEN_DIR ${CMAKE_CURRENT_BINARY_DIR}/sounds)
 set(SOUNDS_QRC ${CMAKE_CURRENT_BINARY_DIR}/sounds.qrc)
 file(CONFIGURE OUTPUT ${SOUNDS_QRC} CONTENT
-    "<RCC><qresource prefix=\"/sounds\"><file alias=\"ta\">sounds/ta</file><file alias=\"pai\">sounds/pai</file></qresource></RCC>\n")
+    "<RCC><qresource prefix=\"/sounds\"><file alias=\"ta\">sounds/ta</file><file alias=\"pai\">sounds/pai</file><file alias=\"anwserOK\">sounds/anwserOK</file><file alias=\"anwserError\">sounds/anwserError</file></qresource></RCC>\n")
 add_custom_command(
-    OUTPUT ${SOUNDS_GEN_DIR}/ta ${SOUNDS_GEN_DIR}/pai
+    OUTPUT ${SOUNDS_GEN_DIR}/ta ${SOUNDS_GEN_DIR}/pai ${SOUNDS_GEN_DIR}/anwserOK ${SOUNDS_GEN_DIR}/anwserError
     COMMAND $<TARGET_FILE:musicgen> --effects ${SOUNDS_GEN_DIR}
     DEPENDS musicgen
     COMMENT "Synthesising the exercises' sounds"
@@ -28,7 +29,8 @@ add_custom_command(
 add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/qrc_sounds.cpp
     COMMAND Qt5::rcc --name sounds -o ${CMAKE_CURRENT_BINARY_DIR}/qrc_sounds.cpp ${SOUNDS_QRC}
-    DEPENDS ${SOUNDS_QRC} ${SOUNDS_GEN_DIR}/ta ${SOUNDS_GEN_DIR}/pai
+    DEPENDS ${SOUNDS_QRC} ${SOUNDS_GEN_DIR}/ta ${SOUNDS_GEN_DIR}/pai ${SOUNDS_GEN_DIR}/anwserOK
+            ${SOUNDS_GEN_DIR}/anwserError
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     VERBATIM)
 target_sources(trainer_resources PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/qrc_sounds.cpp)

@@ -30,22 +30,4 @@ target_sources(trainer_resources PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/qrc_words.c
 
 # The silent-picture drill's pictures: drawn, then scrambled byte by byte
 # into the program folder's "resource/wskt/".
-set(WSKT_GEN ${CMAKE_CURRENT_BINARY_DIR}/wskt)
-set(WSKT_STAMP ${CMAKE_CURRENT_BINARY_DIR}/wskt.stamp)
-file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/wskt.txt WSKT_LINES REGEX "^A[0-9]+\\.jpg")
-set(WSKT_COMMANDS)
-foreach(line ${WSKT_LINES})
-    string(REGEX MATCH "^A[0-9]+\\.jpg" name "${line}")
-    list(APPEND WSKT_COMMANDS COMMAND $<TARGET_FILE:scramble> xor ${WSKT_GEN}/${name} ${PROGRAM_DIR}/resource/wskt/${name})
-endforeach()
-add_custom_command(
-    OUTPUT ${WSKT_STAMP}
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-            $<TARGET_FILE:resgen> ${FONT_FILE} ${WSKT_GEN} ${WSKT_GEN}/wskt.qrc ${CMAKE_CURRENT_SOURCE_DIR}/wskt.txt
-    ${WSKT_COMMANDS}
-    COMMAND ${CMAKE_COMMAND} -E touch ${WSKT_STAMP}
-    DEPENDS resgen scramble ${CMAKE_CURRENT_SOURCE_DIR}/wskt.txt
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    COMMENT "Drawing and scrambling the silent-picture drill's pictures"
-    VERBATIM)
-add_custom_target(wskt_pictures ALL DEPENDS ${WSKT_STAMP})
+scrambled_pictures(wskt_pictures wskt.txt wskt "Drawing and scrambling the silent-picture drill's pictures")

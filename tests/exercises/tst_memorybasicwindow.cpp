@@ -1,0 +1,750 @@
+#include "AppConst.h"
+#include "BaseReadTrainWindow.h"
+#include "CheckBox.h"
+#include "ExerciseFixture.h"
+#include "ImageLabel.h"
+#include "MemoryBasicWindow.h"
+#include "PushButton3.h"
+#include "PushButton4.h"
+#include "RandomSource.h"
+#include "TextLabel.h"
+#include "TextScrambler.h"
+#include "Timer1.h"
+#include "ToolButton2.h"
+#include "TrainHistory.h"
+#include "TrainHistoryService.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLCDNumber>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString rightStyle = QStringLiteral("color:white;background-color:#66FF00;border:1px solid white;border-radius:0px;");
+const QString wrongStyle = QStringLiteral("color:white;background-color:red;border:1px solid white;border-radius:0px;");
+const QString pictureAnswerStyle = QStringLiteral("QToolButton {border:2px solid #66FF00;background-color: #66FF00;}");
+const QString pictureWrongStyle = QStringLiteral("QToolButton {border:2px solid red;background-color: red;}");
+
+// The frame's and the window's protected parts, for the tests.
+class Window : public MemoryBasicWindow
+{
+public:
+    using BaseReadTrainWindow::centralArea;
+    using BaseReadTrainWindow::courseButtons;
+    using BaseReadTrainWindow::courseIndex;
+    using BaseReadTrainWindow::historyBox;
+    using BaseReadTrainWindow::mainTimer;
+    using BaseReadTrainWindow::pauseButton;
+    using BaseReadTrainWindow::remainDisplay;
+    using BaseReadTrainWindow::rhythmSoundOption;
+    using BaseReadTrainWindow::rhythmTimer;
+    using BaseReadTrainWindow::startButton;
+    using MemoryBasicWindow::answerRowLayout;
+    using MemoryBasicWindow::answerRowWidget;
+    using MemoryBasicWindow::cellLabels;
+    using MemoryBasicWindow::cells;
+    using MemoryBasicWindow::expectedNumber;
+    using MemoryBasicWindow::gridLayout;
+    using MemoryBasicWindow::gridWidget;
+    using MemoryBasicWindow::historyBest;
+    using MemoryBasicWindow::imageButtons;
+    using MemoryBasicWindow::imageFiles;
+    using MemoryBasicWindow::markPlaceholder;
+    using MemoryBasicWindow::questionIndex;
+    using MemoryBasicWindow::rightAnswers;
+    using MemoryBasicWindow::rightMark;
+    using MemoryBasicWindow::runBest;
+    using MemoryBasicWindow::savedRemaining;
+    using MemoryBasicWindow::wrongMark;
+
+    void begin(int course)
+    {
+        courseButtons.at(course)->click();
+        startButton->click();
+    }
+    PushButton3 *cell(int number) const
+    {
+        for (PushButton3 *each : cells)
+            if (each->text() == QString::number(number))
+                return each;
+        return nullptr;
+    }
+    QList<int> rowNumbers() const
+    {
+        QList<int> numbers;
+        for (PushButton3 *each : cells)
+            numbers.append(each->text().toInt());
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
+    QList<QRadioButton *> options() const
+    {
+        QList<QRadioButton *> found;
+        for (int i = 0; i < answerRowLayout->count(); ++i)
+            if (auto *option = qobject_cast<QRadioButton *>(answerRowLayout->itemAt(i)->widget()))
+                found.append(option);
+        return found;
+    }
+    QRadioButton *option(bool right) const
+    {
+        for (QRadioButton *each : options())
+            if ((each->text() == each->property("rightValue").toString()) == right)
+                return each;
+        return nullptr;
+    }
+    QString questionText() const
+    {
+        auto *label = answerRowWidget->findChild<TextLabel *>(QStringLiteral("questionLabel"));
+        return label ? label->text() : QString();
+    }
+    ToolButton2 *pictureButton(bool answer) const
+    {
+        for (ToolButton2 *each : imageButtons)
+            if (each->property("isAnwser").toBool() == answer)
+                return each;
+        return nullptr;
+    }
+};
+
+int courseId(int course)
+{
+    return TrainingFixture::courseId(QStringLiteral("基础训练"), course);
+}
+
+QStringList scores(int course)
+{
+    QStringList result;
+    const QList<TrainHistory *> histories = TrainHistoryService().getHistories(courseId(course));
+    for (const TrainHistory *history : histories)
+        result.append(history->trainScore());
+    qDeleteAll(histories);
+    return result;
+}
+
+// The colour a picture button shows (every test picture is one colour).
+QRgb buttonColour(QAbstractButton *button)
+{
+    return button->icon().pixmap(button->iconSize()).toImage().pixel(2, 2) & 0xFFFFFF;
+}
+
+QRgb pictureColour(int i)
+{
+    return qRgb(10 * i, 255 - 7 * i, (i * 53) % 256) & 0xFFFFFF;
+}
+
+// Names and contents of every entry under the folder.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        entries.insert(path, file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                                                              : QByteArray("dir"));
+    }
+    return entries;
+}
+
+} // namespace
+
+class TestMemoryBasicWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensWithFourCoursesAndTheirHistoryTitles();
+
+    void digitOrderRows_data();
+    void digitOrderRows();
+    void digitOrderWantsOneFirst();
+    void digitOrderWrongClickStartsAgain();
+    void digitOrderIgnoresClicksInThePause();
+    void digitOrderTimeUpRecordsThePlainNumber_data();
+    void digitOrderTimeUpRecordsThePlainNumber();
+    void digitOrderNamesTheBestRecordedRun();
+
+    void countingQuestion();
+    void countingRunRecordsItsPercentage();
+
+    void pictureRecallShowsEachPictureOnce();
+    void pictureRecallMarksAndSounds();
+    void pictureRecallIgnoresClicksAfterTheAnswer();
+    void pictureRecallRunLeavesTheFolderAlone();
+    void pictureRecallWithTooFewPictures_data();
+    void pictureRecallWithTooFewPictures();
+
+    void stopInsideAWait_data();
+    void stopInsideAWait();
+
+private:
+    std::unique_ptr<ExerciseFixture> fixture;
+    std::unique_ptr<Window> window;
+
+    void openWindow();
+    // Good pictures P00.. scrambled as the build leaves them, and broken ones.
+    void writePictures(int good, int broken = 0);
+    QString pictureFolder() const { return fixture->folder.filePath(QStringLiteral("resource/xztp")); }
+    // Runs `action` inside the next wait of the window's drill.
+    void duringNextWait(std::function<void()> action);
+};
+
+void TestMemoryBasicWindow::init()
+{
+    fixture = std::make_unique<ExerciseFixture>();
+    QVERIFY(fixture->ok());
+    RandomSource::fix({0});
+}
+
+void TestMemoryBasicWindow::cleanup()
+{
+    window.reset();
+    RandomSource::release();
+    fixture.reset();
+}
+
+void TestMemoryBasicWindow::openWindow()
+{
+    window = std::make_unique<Window>();
+    window->resize(1280, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestMemoryBasicWindow::writePictures(int good, int broken)
+{
+    QVERIFY(QDir().mkpath(pictureFolder()));
+    const TextScrambler scrambler;
+    for (int i = 0; i < good + broken; ++i) {
+        QByteArray bytes;
+        if (i < good) {
+            QImage image(32, 24, QImage::Format_RGB32);
+            image.fill(pictureColour(i));
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.save(&buffer, "PNG"));
+        } else {
+            bytes = "this is no picture";
+        }
+        QFile file(QDir(pictureFolder()).filePath(QStringLiteral("P%1.png").arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(scrambler.xorBytes(bytes));
+    }
+}
+
+void TestMemoryBasicWindow::duringNextWait(std::function<void()> action)
+{
+    fixture->clock.singleShot(1, window.get(), std::move(action));
+}
+
+void TestMemoryBasicWindow::opensWithFourCoursesAndTheirHistoryTitles()
+{
+    openWindow();
+    QCOMPARE(window->courseButtons.size(), 4);
+    QCOMPARE(window->findChild<TextLabel *>(QStringLiteral("titleLabel"))->text(), QStringLiteral("基础训练"));
+    QVERIFY(window->answerRowWidget->isHidden());
+    QCOMPARE(window->historyBox->title(), QStringLiteral("练习1、点选数字  | 已练习 0 次，共计 0 分钟 |"));
+    TrainingFixture::addHistory(fixture->training.userId(), courseId(2), QStringLiteral("2015-03-01 09:00:00"),
+                                QStringLiteral("85%"));
+    window->courseButtons.at(2)->click();
+    QCOMPARE(window->historyBox->title(), QStringLiteral("练习3、寻找同数  | 已测试 1 次 |"));
+    window->courseButtons.at(3)->click();
+    QCOMPARE(window->historyBox->title(), QStringLiteral("练习4、寻找图片  | 已测试 0 次 |"));
+}
+
+void TestMemoryBasicWindow::digitOrderRows_data()
+{
+    QTest::addColumn<int>("course");
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QList<int>>("row");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("numbers, start") << 0 << QList<int>{} << QList<int>{1, 2, 3, 4, 5} << 1;
+    QTest::newRow("numbers after 1 2 3") << 0 << QList<int>{1, 2, 3} << QList<int>{4, 5, 6, 7, 8} << 4;
+    QTest::newRow("odd, start") << 1 << QList<int>{} << QList<int>{1, 2, 3, 4, 5} << 1;
+    QTest::newRow("odd after 1") << 1 << QList<int>{1} << QList<int>{2, 3, 4, 5, 6} << 3;
+    QTest::newRow("odd after 1 3") << 1 << QList<int>{1, 3} << QList<int>{4, 5, 6, 7, 8} << 5;
+}
+
+void TestMemoryBasicWindow::digitOrderRows()
+{
+    QFETCH(int, course);
+    QFETCH(QList<int>, clicks);
+    QFETCH(QList<int>, row);
+    QFETCH(int, expected);
+
+    openWindow();
+    window->rhythmSoundOption->setChecked(true);
+    window->begin(course);
+    QVERIFY(window->running);
+    QVERIFY(!window->rhythmTimer->isActive());
+    QVERIFY(window->remainDisplay->isVisible());
+    QVERIFY(!window->answerRowWidget->isVisible());
+    QCOMPARE(window->gridWidget->size(), QSize(450, 130));
+    QVERIFY(!window->mainTimer->isActive());
+    for (int number : clicks) {
+        QVERIFY(window->cell(number));
+        window->cell(number)->click();
+    }
+    QCOMPARE(window->rowNumbers(), row);
+    QCOMPARE(window->expectedNumber, expected);
+    QCOMPARE(window->cells.size(), 5);
+    QCOMPARE(window->gridLayout->count(), 5);
+    QCOMPARE(window->gridLayout->rowCount(), 1);
+    QCOMPARE(window->mainTimer->isActive(), !clicks.isEmpty());
+    QCOMPARE(window->runBest, clicks.isEmpty() ? 1 : clicks.last());
+    QVERIFY(fixture->prompter.messages().isEmpty());
+    QCOMPARE(fixture->clock.waits(), QVector<int>(clicks.size(), 200).toList());
+}
+
+void TestMemoryBasicWindow::digitOrderWantsOneFirst()
+{
+    openWindow();
+    window->begin(0);
+    const QList<PushButton3 *> before = window->cells;
+    window->cell(3)->click();
+    QCOMPARE(fixture->prompter.texts(), QStringList{QStringLiteral("请点数字“1”！")});
+    QCOMPARE(fixture->prompter.titles(), QStringList{QStringLiteral("温馨提示")});
+    QVERIFY(!window->mainTimer->isActive());
+    QCOMPARE(window->cells, before);
+    QVERIFY(window->cell(3)->isEnabled());
+    QCOMPARE(window->expectedNumber, 1);
+
+    window->cell(1)->click();
+    QVERIFY(window->mainTimer->isActive());
+    QVERIFY(window->mainTimer->remainingTime() > 110000);
+}
+
+void TestMemoryBasicWindow::digitOrderWrongClickStartsAgain()
+{
+    openWindow();
+    window->begin(0);
+    window->cell(1)->click();
+    window->cell(2)->click();
+    QPointer<PushButton3> wrong = window->cell(5);
+    QPointer<PushButton3> right = window->cell(3);
+    wrong->click();
+
+    QCOMPARE(fixture->prompter.texts(),
+             QStringList{QStringLiteral("注意力不集中，点错了！\n重新开始吧！\n本次训练最好成绩是数字“2”。")});
+    QCOMPARE(fixture->prompter.messages().first().icon, Prompter::Critical);
+    // The old row still shows the mistake and the number wanted.
+    QVERIFY(wrong && right);
+    QCOMPARE(wrong->styleSheet(), wrongStyle);
+    QCOMPARE(right->styleSheet(), rightStyle);
+    QVERIFY(!window->cells.contains(wrong));
+    QCOMPARE(window->rowNumbers(), (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(window->expectedNumber, 1);
+    QCOMPARE(window->runBest, 2);
+    QVERIFY(!window->mainTimer->isActive());
+    QVERIFY(window->savedRemaining > 0);
+    QVERIFY(window->running);
+
+    // The clock goes on from where it stood, and the best stays.
+    const int saved = window->savedRemaining;
+    window->cell(1)->click();
+    QVERIFY(window->mainTimer->isActive());
+    QVERIFY(window->mainTimer->remainingTime() <= saved);
+    QCOMPARE(window->runBest, 2);
+    QCOMPARE(fixture->historyCount(courseId(0)), 0);
+}
+
+void TestMemoryBasicWindow::digitOrderIgnoresClicksInThePause()
+{
+    openWindow();
+    window->begin(0);
+    duringNextWait([this] {
+        // Wrong for the row on show, and right for the next one: neither counts.
+        window->cell(2)->click();
+        window->cell(4)->click();
+    });
+    window->cell(1)->click();
+    QVERIFY(fixture->prompter.messages().isEmpty());
+    QCOMPARE(window->expectedNumber, 2);
+    QCOMPARE(window->rowNumbers(), (QList<int>{2, 3, 4, 5, 6}));
+    QCOMPARE(window->runBest, 1);
+    for (PushButton3 *cell : window->cells)
+        QVERIFY(cell->isEnabled());
+}
+
+void TestMemoryBasicWindow::digitOrderTimeUpRecordsThePlainNumber_data()
+{
+    QTest::addColumn<int>("course");
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<int>("lastClick");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("score");
+
+    QTest::newRow("right click after the time")
+        << 0 << QList<int>{1, 2, 3, 4} << 5 << "本次训练时间到！\n本次训练最好成绩是数字“5”。" << "5";
+    QTest::newRow("odd, right click after the time")
+        << 1 << QList<int>{1, 3} << 5 << "本次训练时间到！\n本次训练最好成绩是数字“5”。" << "5";
+    QTest::newRow("wrong click after the time")
+        << 0 << QList<int>{1, 2, 3} << 7
+        << "注意力不集中，点错了！\n本次训练时间到，下次继续努力吧！\n本次训练最好成绩是数字“3”。" << "3";
+    QTest::newRow("nothing beyond one") << 0 << QList<int>{} << 1 << "本次训练时间到！\n本次训练最好成绩是数字“1”。"
+                                        << "1";
+}
+
+void TestMemoryBasicWindow::digitOrderTimeUpRecordsThePlainNumber()
+{
+    QFETCH(int, course);
+    QFETCH(QList<int>, clicks);
+    QFETCH(int, lastClick);
+    QFETCH(QString, message);
+    QFETCH(QString, score);
+
+    openWindow();
+    window->begin(course);
+    for (int number : clicks)
+        window->cell(number)->click();
+    // The clock runs out while the trainee does nothing; the next click ends the run.
+    if (clicks.isEmpty()) {
+        window->savedRemaining = 0;
+    } else {
+        window->mainTimer->start(0);
+        QTRY_VERIFY(!window->mainTimer->isActive());
+    }
+    QVERIFY(window->running);
+    window->cell(lastClick)->click();
+    QCOMPARE(fixture->prompter.texts(), QStringList{message});
+    QVERIFY(!window->running);
+    QVERIFY(!BaseReadTrainWindow::trainingRunning);
+    QCOMPARE(scores(course), QStringList{score});
+    QVERIFY(!window->centralArea->isVisible());
+    QVERIFY(window->historyBox->isVisible());
+}
+
+void TestMemoryBasicWindow::digitOrderNamesTheBestRecordedRun()
+{
+    openWindow();
+    window->begin(0);
+    QCOMPARE(window->historyBest, 0);
+    for (int number : {1, 2, 3})
+        window->cell(number)->click();
+    window->mainTimer->stop();
+    window->cell(4)->click();
+    QCOMPARE(scores(0), QStringList{QStringLiteral("4")});
+
+    window->startButton->click();
+    QCOMPARE(window->historyBest, 4);
+    QCOMPARE(window->runBest, 1);
+    QCOMPARE(window->rowNumbers(), (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(window->mainTimer->interval(), 120000);
+    window->cell(1)->click();
+    window->cell(3)->click();
+    QCOMPARE(fixture->prompter.texts().last(),
+             QStringLiteral("注意力不集中，点错了！\n重新开始吧！\n您的历史最好成绩是数字“4”，本次训练最好成绩是数字“1”。"));
+    // The other course keeps its own best.
+    fixture->prompter.answer(QStringLiteral("是"));
+    window->pauseButton->click();
+    QVERIFY(!window->running);
+    window->courseButtons.at(1)->click();
+    window->startButton->click();
+    QCOMPARE(window->historyBest, 0);
+}
+
+void TestMemoryBasicWindow::countingQuestion()
+{
+    openWindow();
+    window->begin(2);
+    QVERIFY(!window->remainDisplay->isVisible());
+    QVERIFY(window->answerRowWidget->isVisible());
+    QCOMPARE(window->gridWidget->size(), QSize(510, 260));
+    QCOMPARE(window->cellLabels.size(), 25);
+    QCOMPARE(window->gridLayout->rowCount(), 5);
+    QCOMPARE(window->gridLayout->columnCount(), 5);
+
+    const QList<QRadioButton *> options = window->options();
+    QCOMPARE(options.size(), 4);
+    const QString target = options.first()->property("targetDigit").toString();
+    const int rightCount = options.first()->property("rightValue").toString().toInt();
+    QCOMPARE(window->questionText(), QStringLiteral("第1题：“%1”出现的次数？").arg(target));
+    QVERIFY(rightCount >= 5);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(options.at(i)->text().toInt(), options.first()->text().toInt() + i);
+        QCOMPARE(options.at(i)->property("targetDigit").toString(), target);
+    }
+    int counted = 0;
+    for (TextLabel *label : window->cellLabels) {
+        QCOMPARE(label->text().size(), 5);
+        counted += label->text().count(target);
+    }
+    QCOMPARE(counted, rightCount);
+    QTRY_VERIFY(window->markPlaceholder->isVisible());
+    QVERIFY(window->rightMark->isHidden() && window->wrongMark->isHidden());
+
+    // A wrong choice: the cross, the right option blue, every occurrence red.
+    QPointer<QRadioButton> right = window->option(true);
+    QPointer<TextLabel> firstCell = window->cellLabels.first();
+    QPointer<ImageLabel> wrongMark = window->wrongMark;
+    QPointer<ImageLabel> rightMark = window->rightMark;
+    QPointer<TextLabel> placeholder = window->markPlaceholder;
+    int red = 0;
+    duringNextWait([&] {
+        for (QRadioButton *option : window->options())
+            QVERIFY(!option->isEnabled());
+        QCOMPARE(right->styleSheet(), QStringLiteral("color:#0000FF"));
+        QVERIFY(wrongMark->isVisible() && rightMark->isHidden() && placeholder->isHidden());
+        for (TextLabel *label : window->cellLabels)
+            red += label->text().count(QStringLiteral("<font color=red>%1</font>").arg(target));
+        // The answered question takes no second answer.
+        right->setChecked(true);
+    });
+    window->option(false)->click();
+    QCOMPARE(red, rightCount);
+    QCOMPARE(fixture->clock.waits().last(), 2000);
+    QCOMPARE(window->rightAnswers, 0);
+    QCOMPARE(window->questionIndex, 1);
+    QVERIFY(window->questionText().startsWith(QStringLiteral("第2题：")));
+    QVERIFY(!window->cellLabels.contains(firstCell));
+}
+
+void TestMemoryBasicWindow::countingRunRecordsItsPercentage()
+{
+    openWindow();
+    window->begin(2);
+    const QList<int> wrongAt{3, 9, 17};
+    for (int q = 0; q < 20; ++q) {
+        QCOMPARE(window->questionText().section(QStringLiteral("题"), 0, 0), QStringLiteral("第%1").arg(q + 1));
+        QRadioButton *option = window->option(!wrongAt.contains(q));
+        QVERIFY(option);
+        option->click();
+    }
+    QVERIFY(!window->running);
+    QCOMPARE(scores(2), QStringList{QStringLiteral("85%")});
+    QCOMPARE(window->historyBox->title(), QStringLiteral("练习3、寻找同数  | 已测试 1 次 |"));
+}
+
+void TestMemoryBasicWindow::pictureRecallShowsEachPictureOnce()
+{
+    writePictures(25);
+    openWindow();
+    QCOMPARE(window->imageFiles.size(), 25);
+    QSet<QRgb> all;
+    for (int i = 0; i < 25; ++i)
+        all.insert(pictureColour(i));
+
+    RandomSource::fix({7, 2, 3, 11, 5, 1, 4});
+    QRgb shown = 0;
+    bool previewFound = false;
+    duringNextWait([&] {
+        QWidget *preview = window->gridWidget->findChild<QWidget *>(QStringLiteral("previewWidget"));
+        previewFound = preview && preview->isVisible();
+        auto *caption = preview ? preview->findChild<TextLabel *>(QStringLiteral("previewCaption")) : nullptr;
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), QStringLiteral("第 1 题"));
+        auto *picture = preview->findChild<ToolButton2 *>(QStringLiteral("imageButton"));
+        QVERIFY(picture);
+        shown = buttonColour(picture);
+        QVERIFY(!window->pauseButton->isEnabled());
+        QVERIFY(window->imageButtons.isEmpty());
+    });
+    window->begin(3);
+    QVERIFY(previewFound);
+    QCOMPARE(fixture->clock.waits().last(), 5000);
+    QVERIFY(window->pauseButton->isEnabled());
+    QCOMPARE(window->gridWidget->size(), window->centralArea->size());
+
+    QCOMPARE(window->imageButtons.size(), 25);
+    QSet<QRgb> colours;
+    const QSize expectedSize(window->centralArea->width() / 5 - 4, window->centralArea->height() / 5 - 4);
+    for (ToolButton2 *button : window->imageButtons) {
+        colours.insert(buttonColour(button));
+        QCOMPARE(button->iconSize(), expectedSize);
+        QVERIFY(button->isVisible());
+        QVERIFY(button->property("canClick").toBool());
+    }
+    QCOMPARE(colours, all);
+    ToolButton2 *answer = window->pictureButton(true);
+    QCOMPARE(buttonColour(answer), shown);
+    // Row 2, column 3 of the draws.
+    QCOMPARE(window->imageButtons.indexOf(answer), 2 * 5 + 3);
+    int answers = 0;
+    for (ToolButton2 *button : window->imageButtons)
+        answers += button->property("isAnwser").toBool() ? 1 : 0;
+    QCOMPARE(answers, 1);
+}
+
+void TestMemoryBasicWindow::pictureRecallMarksAndSounds()
+{
+    writePictures(30);
+    openWindow();
+    window->begin(3);
+
+    QPointer<ToolButton2> answer = window->pictureButton(true);
+    QPointer<ToolButton2> other = window->pictureButton(false);
+    duringNextWait([&] {
+        QCOMPARE(answer->styleSheet(), pictureAnswerStyle);
+        QCOMPARE(other->styleSheet(), pictureWrongStyle);
+        for (ToolButton2 *button : window->imageButtons) {
+            QVERIFY(!button->property("canClick").toBool());
+            if (button != answer && button != other)
+                QCOMPARE(button->styleSheet(), QString());
+        }
+        QVERIFY(!window->pauseButton->isEnabled());
+    });
+    other->click();
+    QCOMPARE(fixture->sounds.played(), QStringList{QStringLiteral(":/sounds/anwserError")});
+    QCOMPARE(fixture->clock.waits().mid(1), (QList<int>{3000, 5000}));
+    QCOMPARE(window->rightAnswers, 0);
+    QCOMPARE(window->questionIndex, 1);
+    QVERIFY(!window->imageButtons.contains(answer));
+
+    fixture->sounds.clear();
+    answer = window->pictureButton(true);
+    duringNextWait([&] {
+        QCOMPARE(answer->styleSheet(), pictureAnswerStyle);
+        for (ToolButton2 *button : window->imageButtons)
+            if (button != answer)
+                QCOMPARE(button->styleSheet(), QString());
+    });
+    answer->click();
+    QCOMPARE(fixture->sounds.played(), QStringList{QStringLiteral(":/sounds/anwserOK")});
+    QCOMPARE(window->rightAnswers, 1);
+    QCOMPARE(window->questionIndex, 2);
+    QVERIFY(window->pauseButton->isEnabled());
+}
+
+void TestMemoryBasicWindow::pictureRecallIgnoresClicksAfterTheAnswer()
+{
+    writePictures(25);
+    openWindow();
+    window->begin(3);
+    ToolButton2 *answer = window->pictureButton(true);
+    ToolButton2 *other = window->pictureButton(false);
+    duringNextWait([&] {
+        other->click();
+        answer->click();
+    });
+    answer->click();
+    QCOMPARE(fixture->sounds.played(), QStringList{QStringLiteral(":/sounds/anwserOK")});
+    QCOMPARE(window->questionIndex, 1);
+    QCOMPARE(window->rightAnswers, 1);
+}
+
+void TestMemoryBasicWindow::pictureRecallRunLeavesTheFolderAlone()
+{
+    writePictures(26, 1);
+    const QMap<QString, QByteArray> before = snapshot(pictureFolder());
+    openWindow();
+    // The first draw is the broken file, the last one.
+    RandomSource::fix({26});
+    window->begin(3);
+    for (int q = 0; q < 20; ++q) {
+        QVERIFY(window->running);
+        QCOMPARE(window->imageButtons.size(), 25);
+        window->pictureButton(q % 4 != 0)->click();
+    }
+    QVERIFY(!window->running);
+    QCOMPARE(scores(3), QStringList{QStringLiteral("75%")});
+    QCOMPARE(snapshot(pictureFolder()), before);
+    QCOMPARE(fixture->sounds.count(QStringLiteral(":/sounds/anwserOK")), 15);
+    QCOMPARE(fixture->sounds.count(QStringLiteral(":/sounds/anwserError")), 5);
+    // The broken file was met and is no longer drawn.
+    QCOMPARE(window->imageFiles.size(), 26);
+}
+
+void TestMemoryBasicWindow::pictureRecallWithTooFewPictures_data()
+{
+    QTest::addColumn<int>("good");
+    QTest::addColumn<int>("broken");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("no folder") << 0 << 0 << false;
+    QTest::newRow("empty folder") << 0 << 0 << true;
+    QTest::newRow("24") << 24 << 0 << true;
+    QTest::newRow("24 and a broken one") << 24 << 1 << true;
+}
+
+void TestMemoryBasicWindow::pictureRecallWithTooFewPictures()
+{
+    QFETCH(int, good);
+    QFETCH(int, broken);
+    QFETCH(bool, folder);
+    if (folder)
+        writePictures(good, broken);
+    openWindow();
+    window->begin(3);
+    QCOMPARE(fixture->prompter.texts(),
+             QStringList{QStringLiteral("训练材料缺失，无法进行当前训练！\n\n请更新训练材料或重新安装软件。")});
+    QCOMPARE(fixture->prompter.messages().first().icon, Prompter::Warning);
+    QVERIFY(!window->running);
+    QVERIFY(!BaseReadTrainWindow::trainingRunning);
+    QVERIFY(window->startButton->isVisible());
+    QVERIFY(window->imageButtons.isEmpty());
+    QCOMPARE(fixture->historyCount(courseId(3)), 0);
+    QVERIFY(!fixture->clock.waits().contains(5000));
+}
+
+void TestMemoryBasicWindow::stopInsideAWait_data()
+{
+    QTest::addColumn<int>("course");
+    QTest::addColumn<int>("wait");
+    QTest::newRow("200 ms after a right number") << 0 << 200;
+    QTest::newRow("2 s after a count") << 2 << 2000;
+    QTest::newRow("5 s of the picture") << 3 << 5000;
+    QTest::newRow("3 s after a picture") << 3 << 3000;
+}
+
+void TestMemoryBasicWindow::stopInsideAWait()
+{
+    QFETCH(int, course);
+    QFETCH(int, wait);
+    writePictures(25);
+    openWindow();
+    if (wait != 5000)
+        window->begin(course);
+    const QList<PushButton3 *> cells = window->cells;
+    const QList<ToolButton2 *> pictures = window->imageButtons;
+    const QString question = window->questionText();
+    bool stoppedInside = false;
+    duringNextWait([&] {
+        QCOMPARE(fixture->clock.waits().last(), wait);
+        fixture->prompter.answer(QStringLiteral("是"));
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        stoppedInside = !window->running;
+    });
+    if (wait == 200)
+        window->cell(1)->click();
+    else if (wait == 2000)
+        window->option(true)->click();
+    else if (wait == 5000)
+        window->begin(course);
+    else
+        window->pictureButton(true)->click();
+
+    QVERIFY(stoppedInside);
+    QVERIFY(!window->running);
+    QVERIFY(!BaseReadTrainWindow::trainingRunning);
+    QCOMPARE(fixture->clock.waits().last(), wait);
+    QCOMPARE(fixture->historyCount(courseId(course)), 0);
+    QVERIFY(!window->mainTimer->isActive());
+    QVERIFY(window->pauseButton->isEnabled());
+    // Nothing further built.
+    QCOMPARE(window->cells, cells);
+    QCOMPARE(window->imageButtons, pictures);
+    QCOMPARE(window->questionText(), question);
+    QCOMPARE(window->expectedNumber, 1);
+}
+
+QTEST_MAIN(TestMemoryBasicWindow)
+#include "tst_memorybasicwindow.moc"

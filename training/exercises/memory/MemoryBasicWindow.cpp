@@ -1,0 +1,485 @@
+#include "MemoryBasicWindow.h"
+
+#include "AppConst.h"
+#include "DigitCountQuestion.h"
+#include "DigitOrderGrid.h"
+#include "ImageLabel.h"
+#include "PictureRecallRound.h"
+#include "Prompter.h"
+#include "PushButton3.h"
+#include "PushButton4.h"
+#include "ScrambledImage.h"
+#include "SoundEffects.h"
+#include "TextLabel.h"
+#include "Timer1.h"
+#include "ToolButton2.h"
+#include "TrainHistory.h"
+#include "TrainHistoryService.h"
+#include "TrainItem.h"
+#include "TrainScoreText.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLCDNumber>
+#include <QPixmap>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSignalMapper>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Course { DigitOrderCourse = 0, OddOrderCourse = 1, DigitCountCourse = 2, PictureRecallCourse = 3 };
+
+const QString noticeTitle = QStringLiteral("温馨提示");
+const QString cellStyle = QStringLiteral("background-color:white;border:1px solid black;border-radius:0px;");
+const QString rightCellStyle =
+    QStringLiteral("color:white;background-color:#66FF00;border:1px solid white;border-radius:0px;");
+const QString wrongCellStyle = QStringLiteral("color:white;background-color:red;border:1px solid white;border-radius:0px;");
+const QString pictureHoverStyle = QStringLiteral("QToolButton:hover {border:2px solid white;background-color: white;}");
+const QString pictureAnswerStyle = QStringLiteral("QToolButton {border:2px solid #66FF00;background-color: #66FF00;}");
+const QString pictureWrongStyle = QStringLiteral("QToolButton {border:2px solid red;background-color: red;}");
+const QString rightSound = QStringLiteral(":/sounds/anwserOK");
+const QString wrongSound = QStringLiteral(":/sounds/anwserError");
+
+constexpr int rowPauseMs = 200;
+constexpr int answerPauseMs = 2000;
+constexpr int previewMs = 5000;
+constexpr int pictureAnswerPauseMs = 3000;
+
+template<typename T>
+T *named(T *object, const char *name)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+} // namespace
+
+MemoryBasicWindow::MemoryBasicWindow(QWidget *parent)
+    : BaseReadTrainWindow(parent, false)
+{
+    construct();
+}
+
+MemoryBasicWindow::MemoryBasicWindow()
+    : BaseReadTrainWindow(nullptr, false)
+{
+    construct();
+}
+
+MemoryBasicWindow::~MemoryBasicWindow() = default;
+
+void MemoryBasicWindow::construct()
+{
+    answerRowWidget = named(new QWidget, "answerRowWidget");
+    answerRowLayout = named(new QHBoxLayout(answerRowWidget), "answerRowLayout");
+    answerRowLayout->setSpacing(15);
+    gridWidget = named(new QWidget, "gridWidget");
+    gridLayout = named(new QGridLayout(gridWidget), "gridLayout");
+    gridLayout->setSpacing(0);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+
+    contentLayout = named(new QVBoxLayout(centralArea), "contentLayout");
+    contentLayout->setSpacing(0);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addStretch();
+    contentLayout->addWidget(answerRowWidget, 0, Qt::AlignCenter);
+    contentLayout->addWidget(gridWidget, 0, Qt::AlignCenter);
+    contentLayout->addStretch();
+    answerRowWidget->hide();
+
+    titleLabel->setText(QStringLiteral("基础训练"));
+    initCourses(QStringLiteral("基础训练"));
+    loadImageFiles();
+}
+
+void MemoryBasicWindow::timerMainTimeout() {}
+void MemoryBasicWindow::timerEyeJumpTimeout() {}
+void MemoryBasicWindow::timerEyeStopTimeout() {}
+void MemoryBasicWindow::beforeClose() {}
+void MemoryBasicWindow::stopTrain() {}
+
+void MemoryBasicWindow::discardLayout(QLayout *layout)
+{
+    QList<QWidget *> widgets;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget *widget = layout->itemAt(i)->widget())
+            widgets.append(widget);
+    clearLayout(layout);
+    // Later, not now: the widget whose click led here may still be on the
+    // call stack.
+    for (QWidget *widget : qAsConst(widgets))
+        widget->deleteLater();
+}
+
+QSignalMapper *MemoryBasicWindow::freshMapper()
+{
+    if (m_mapper)
+        m_mapper->deleteLater();
+    m_mapper = new QSignalMapper(this);
+    return m_mapper;
+}
+
+void MemoryBasicWindow::startTrain()
+{
+    // The frame may just have started the clap; these drills go without it.
+    rhythmTimer->stop();
+    discardLayout(gridLayout);
+    discardLayout(answerRowLayout);
+    cells.clear();
+    cellLabels.clear();
+    imageButtons.clear();
+    cellPause = false;
+    questionOpen = false;
+
+    if (courseIndex == DigitOrderCourse || courseIndex == OddOrderCourse) {
+        rows = DigitOrderGrid::rows;
+        cols = DigitOrderGrid::cols;
+        cellSize = 80;
+        remainDisplay->show();
+        answerRowWidget->hide();
+        gridWidget->show();
+        gridWidget->setFixedSize(cellSize * cols + 50, rows * cellSize + 50);
+        expectedNumber = 1;
+        createCellGrid();
+        savedRemaining = sessionLength;
+        // The frame shows the interval once this returns; an earlier run
+        // left the time it had when it was last restarted.
+        mainTimer->setInterval(sessionLength);
+        historyBest = courseIndex < courseItems.size()
+                          ? trainHistoryService->updateBestScore(courseItems.at(courseIndex)->id())
+                          : 0;
+        runBest = 1;
+    }
+    questionIndex = 0;
+    rightAnswers = 0;
+    if (courseIndex == DigitCountCourse) {
+        remainDisplay->hide();
+        startCountRound();
+    } else if (courseIndex == PictureRecallCourse) {
+        remainDisplay->hide();
+        startImageRound();
+    }
+}
+
+void MemoryBasicWindow::loadTrainHistory()
+{
+    BaseReadTrainWindow::loadTrainHistory();
+    if (courseIndex != DigitCountCourse && courseIndex != PictureRecallCourse)
+        return;
+    if (courseIndex >= courseItems.size() || courseIndex >= courseButtons.size())
+        return;
+    const QList<TrainHistory *> histories = trainHistoryService->getHistories(courseItems.at(courseIndex)->id());
+    historyBox->setTitle(
+        QStringLiteral("练习%1  | 已测试 %2 次 |").arg(courseButtons.at(courseIndex)->text()).arg(histories.size()));
+    qDeleteAll(histories);
+}
+
+// ------------------------------------------------------------ digit order
+
+void MemoryBasicWindow::createCellGrid()
+{
+    discardLayout(gridLayout);
+    cells.clear();
+    QSignalMapper *mapper = freshMapper();
+    const QList<int> numbers = DigitOrderGrid::shuffled(DigitOrderGrid::numbers(courseIndex, expectedNumber));
+    for (int i = 0; i < numbers.size(); ++i) {
+        auto *cell = named(new PushButton3(QSize(cellSize, cellSize), QString::number(numbers.at(i)), 16,
+                                           QStringLiteral("black")),
+                           "cell");
+        connect(cell, &QPushButton::clicked, mapper, QOverload<>::of(&QSignalMapper::map));
+        mapper->setMapping(cell, cell);
+        cells.append(cell);
+        gridLayout->addWidget(cell, i / cols, i % cols, Qt::AlignCenter);
+        cell->setStyleSheet(cellStyle);
+    }
+    connect(mapper, &QSignalMapper::mappedWidget, this, &MemoryBasicWindow::clickCellBtn);
+}
+
+void MemoryBasicWindow::clickCellBtn(QWidget *widget)
+{
+    auto *cell = qobject_cast<PushButton3 *>(widget);
+    if (!running || cellPause || !cell || !cells.contains(cell))
+        return;
+    if (expectedNumber == 1) {
+        if (cell->text() != QLatin1String("1")) {
+            Prompter::information(this, noticeTitle, QStringLiteral("请点数字“1”！"));
+            return;
+        }
+        mainTimer->start(savedRemaining);
+        rightCellClick(cell);
+    } else if (cell->text() == QString::number(expectedNumber)) {
+        rightCellClick(cell);
+    } else {
+        wrongCellClick(cell);
+    }
+}
+
+void MemoryBasicWindow::rightCellClick(PushButton3 *cell)
+{
+    runBest = qMax(runBest, expectedNumber);
+    // Disabled first: the button greys itself on the change.
+    cell->setEnabled(false);
+    cell->setStyleSheet(rightCellStyle);
+    const int remaining = mainTimer->isActive() ? mainTimer->remainingTime() : -1;
+    mainTimer->stop();
+
+    cellPause = true;
+    if (!waitInRun(rowPauseMs))
+        return;
+    cellPause = false;
+
+    if (remaining > 0) {
+        mainTimer->start(remaining);
+        expectedNumber = DigitOrderGrid::next(courseIndex, expectedNumber);
+        createCellGrid();
+        return;
+    }
+    const QPointer<MemoryBasicWindow> self(this);
+    Prompter::information(this, noticeTitle,
+                          QStringLiteral("本次训练时间到！\n") + DigitOrderGrid::resultText(historyBest, runBest));
+    if (self && running)
+        finishRun(TrainScoreText::number(runBest));
+}
+
+void MemoryBasicWindow::wrongCellClick(PushButton3 *cell)
+{
+    cell->setStyleSheet(wrongCellStyle);
+    const QString expectedText = QString::number(expectedNumber);
+    for (PushButton3 *other : qAsConst(cells))
+        if (other->text() == expectedText)
+            other->setStyleSheet(rightCellStyle);
+    savedRemaining = mainTimer->remainingTime();
+    mainTimer->stop();
+
+    const QPointer<MemoryBasicWindow> self(this);
+    const QString result = DigitOrderGrid::resultText(historyBest, runBest);
+    if (savedRemaining < 1) {
+        Prompter::critical(this, noticeTitle,
+                           QStringLiteral("注意力不集中，点错了！\n本次训练时间到，下次继续努力吧！\n") + result);
+        if (self && running)
+            finishRun(TrainScoreText::number(runBest));
+        return;
+    }
+    Prompter::critical(this, noticeTitle, QStringLiteral("注意力不集中，点错了！\n重新开始吧！\n") + result);
+    if (!self || !running)
+        return;
+    expectedNumber = 1;
+    createCellGrid();
+}
+
+// ------------------------------------------------------------ digit counting
+
+void MemoryBasicWindow::startCountRound()
+{
+    discardLayout(gridLayout);
+    discardLayout(answerRowLayout);
+    rows = 5;
+    cols = 5;
+    cellSize = 100;
+    cellLabels.clear();
+    answerRowWidget->show();
+    gridWidget->show();
+    gridWidget->setFixedSize(cellSize * cols + 10, int(rows * cellSize * 0.5 + 10));
+
+    const DigitCountQuestion question = DigitCountQuestion::draw();
+    for (int k = 0; k < question.cells.size(); ++k) {
+        auto *label = named(new TextLabel(question.cells.at(k), 14, QStringLiteral("#000000"), 50), "cellLabel");
+        // Each cell fills its share of the grid, so the borders meet.
+        label->setFixedSize(cellSize, cellSize / 2);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(cellStyle);
+        cellLabels.append(label);
+        gridLayout->addWidget(label, k / cols, k % cols, Qt::AlignCenter);
+    }
+    createAnswerRow(question);
+}
+
+void MemoryBasicWindow::createAnswerRow(const DigitCountQuestion &question)
+{
+    rightMark = named(new ImageLabel(QStringLiteral(":/sdxl/gou")), "rightMark");
+    wrongMark = named(new ImageLabel(QStringLiteral(":/sdxl/cha")), "wrongMark");
+    markPlaceholder = named(new TextLabel(QString(), 11, QStringLiteral("#000000"), 50), "markPlaceholder");
+    // The row keeps its width when a mark takes the placeholder's place.
+    markPlaceholder->setFixedSize(rightMark->sizeHint());
+
+    auto *questionLabel = named(new TextLabel(DigitCountQuestion::questionText(questionIndex + 1, question.target), 16,
+                                              QStringLiteral("#000000"), 50),
+                                "questionLabel");
+    answerRowLayout->addWidget(questionLabel, 0, Qt::AlignLeft);
+
+    if (m_optionGroup)
+        m_optionGroup->deleteLater();
+    m_optionGroup = new QButtonGroup(this);
+    m_optionGroup->setExclusive(true);
+    const QString rightValue = QString::number(question.rightCount);
+    for (int value : question.options) {
+        auto *option = named(new QRadioButton(QString::number(value)), "option");
+        QFont font = option->font();
+        font.setPointSize(AppConst::scaledPointSize(16));
+        option->setFont(font);
+        option->setProperty("rightValue", rightValue);
+        option->setProperty("targetDigit", question.target);
+        m_optionGroup->addButton(option);
+        answerRowLayout->addWidget(option, 0, Qt::AlignLeft);
+    }
+    connect(m_optionGroup, QOverload<QAbstractButton *, bool>::of(&QButtonGroup::buttonToggled), this,
+            &MemoryBasicWindow::checkDigitAnwser);
+
+    answerRowLayout->addWidget(markPlaceholder, 0, Qt::AlignLeft);
+    answerRowLayout->addWidget(rightMark, 0, Qt::AlignLeft);
+    answerRowLayout->addWidget(wrongMark, 0, Qt::AlignLeft);
+    rightMark->hide();
+    wrongMark->hide();
+    questionOpen = true;
+}
+
+void MemoryBasicWindow::checkDigitAnwser(QAbstractButton *button, bool)
+{
+    if (!running || !questionOpen || !button || !button->group() || button->group() != m_optionGroup)
+        return;
+    questionOpen = false;
+    ++questionIndex;
+    const QList<QAbstractButton *> options = button->group()->buttons();
+    for (QAbstractButton *option : options) {
+        option->setEnabled(false);
+        if (option->text() == option->property("rightValue").toString())
+            option->setStyleSheet(QStringLiteral("color:#0000FF"));
+    }
+    markPlaceholder->hide();
+    if (button->text() == button->property("rightValue").toString()) {
+        rightMark->show();
+        ++rightAnswers;
+    } else {
+        wrongMark->show();
+    }
+    const QString target = button->property("targetDigit").toString();
+    for (TextLabel *label : qAsConst(cellLabels))
+        label->setText(DigitCountQuestion::highlighted(label->text(), target));
+
+    if (!waitInRun(answerPauseMs))
+        return;
+    if (questionIndex < questionCount)
+        startCountRound();
+    else
+        finishRun(TrainScoreText::percent(TrainScoreText::percentOf(rightAnswers, questionCount)));
+}
+
+// ------------------------------------------------------------ picture recall
+
+void MemoryBasicWindow::loadImageFiles()
+{
+    imageFiles = PictureRecallRound::listFiles(AppConst::programDir());
+}
+
+ToolButton2 *MemoryBasicWindow::makeImageButton(const QImage &image, const QSize &size)
+{
+    // Made without a path and given the picture decoded in memory: no
+    // unscrambled copy ever reaches the picture folder.
+    auto *button = named(new ToolButton2(QString(), QString(), "pictureButton", size, 12, QColor(0, 0, 0, 255), 50),
+                         "imageButton");
+    button->setIcon(QIcon(QPixmap::fromImage(image)));
+    return button;
+}
+
+void MemoryBasicWindow::startImageRound()
+{
+    discardLayout(gridLayout);
+    discardLayout(answerRowLayout);
+    imageButtons.clear();
+    rows = PictureRecallRound::side;
+    cols = PictureRecallRound::side;
+
+    const QString programDir = AppConst::programDir();
+    PictureRecallRound round;
+    const bool drawn = round.draw(&imageFiles, [&programDir](const QString &path) {
+        return loadScrambledImage(QDir(programDir).filePath(path));
+    });
+    if (!drawn) {
+        const QPointer<MemoryBasicWindow> self(this);
+        Prompter::warning(this, noticeTitle,
+                          QStringLiteral("训练材料缺失，无法进行当前训练！\n\n请更新训练材料或重新安装软件。"));
+        if (self && running)
+            stopRun();
+        return;
+    }
+
+    answerRowWidget->hide();
+    gridWidget->show();
+    const QSize area = centralArea->size();
+    gridWidget->setFixedSize(area);
+    const QSize pictureSize(qMax(1, area.width() / cols - 4), qMax(1, area.height() / rows - 4));
+
+    // The picture to remember, alone first.
+    ToolButton2 *target = makeImageButton(round.images.at(round.answerIndex), pictureSize);
+    auto *preview = named(new QWidget, "previewWidget");
+    auto *previewLayout = new QVBoxLayout(preview);
+    auto *caption = named(
+        new TextLabel(QStringLiteral("第 %1 题").arg(questionIndex + 1), 16, QStringLiteral("#000000"), 50),
+        "previewCaption");
+    previewLayout->addWidget(caption, 0, Qt::AlignCenter);
+    previewLayout->addWidget(target, 0, Qt::AlignCenter);
+    gridLayout->addWidget(preview, 0, 0, Qt::AlignCenter);
+
+    const QPointer<MemoryBasicWindow> self(this);
+    pauseButton->setEnabled(false);
+    const bool going = waitInRun(previewMs);
+    if (self)
+        pauseButton->setEnabled(true);
+    if (!going)
+        return;
+
+    // The target moves from the preview into the grid before the preview goes.
+    target->setParent(gridWidget);
+    discardLayout(gridLayout);
+    QSignalMapper *mapper = freshMapper();
+    for (int i = 0; i < PictureRecallRound::pictureCount; ++i) {
+        const bool answer = i == round.answerIndex;
+        ToolButton2 *button = answer ? target : makeImageButton(round.images.at(i), pictureSize);
+        button->setProperty("isAnwser", answer);
+        button->setProperty("canClick", true);
+        button->setStyleSheet(pictureHoverStyle);
+        gridLayout->addWidget(button, i / cols, i % cols, Qt::AlignCenter);
+        button->show();
+        imageButtons.append(button);
+        connect(button, &QToolButton::clicked, mapper, QOverload<>::of(&QSignalMapper::map));
+        mapper->setMapping(button, button);
+    }
+    connect(mapper, &QSignalMapper::mappedWidget, this, &MemoryBasicWindow::clickImageBtn);
+}
+
+void MemoryBasicWindow::clickImageBtn(QWidget *widget)
+{
+    auto *button = qobject_cast<ToolButton2 *>(widget);
+    if (!running || !button || !imageButtons.contains(button) || !button->property("canClick").toBool())
+        return;
+    ++questionIndex;
+    for (ToolButton2 *each : qAsConst(imageButtons)) {
+        each->setStyleSheet(each->property("isAnwser").toBool() ? pictureAnswerStyle : QString());
+        each->setProperty("canClick", false);
+    }
+    if (button->property("isAnwser").toBool()) {
+        SoundEffects::current()->play(rightSound);
+        ++rightAnswers;
+    } else {
+        SoundEffects::current()->play(wrongSound);
+        button->setStyleSheet(pictureWrongStyle);
+    }
+
+    const QPointer<MemoryBasicWindow> self(this);
+    pauseButton->setEnabled(false);
+    const bool going = waitInRun(pictureAnswerPauseMs);
+    if (self)
+        pauseButton->setEnabled(true);
+    if (!going)
+        return;
+    if (questionIndex < questionCount)
+        startImageRound();
+    else
+        finishRun(TrainScoreText::percent(TrainScoreText::percentOf(rightAnswers, questionCount)));
+}

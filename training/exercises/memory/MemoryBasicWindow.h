@@ -1,0 +1,101 @@
+#pragma once
+
+#include "BaseReadTrainWindow.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DigitCountQuestion;
+class ImageLabel;
+class PushButton3;
+class QAbstractButton;
+class QButtonGroup;
+class QGridLayout;
+class QHBoxLayout;
+class QSignalMapper;
+class QVBoxLayout;
+class TextLabel;
+class ToolButton2;
+
+// The basic memory training ("基础训练"): four short attention drills.
+// Courses 0 and 1 (digit order) show a row of five numbers to click in
+// order from 1 (course 1: the odd ones) against a clock that runs only from
+// a right click on "1" to the next wrong click; the score is the highest
+// number reached. Course 2 (digit counting) asks 20 times how often a
+// two-digit number occurs in a 5 × 5 grid of digits. Course 3 (picture
+// recall) shows a picture for 5 s and asks 20 times to find it among 25.
+//
+// Each drill builds its page in the frame's central area and waits through
+// waitInRun: a run stopped (or replaced) during a wait builds and records
+// nothing more.
+class MemoryBasicWindow : public BaseReadTrainWindow
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE explicit MemoryBasicWindow(QWidget *parent);
+    Q_INVOKABLE MemoryBasicWindow();
+    ~MemoryBasicWindow() override;
+
+public slots:
+    void timerMainTimeout() override;
+    void timerEyeJumpTimeout() override;
+    void timerEyeStopTimeout() override;
+    void clickCellBtn(QWidget *cell);
+    void checkDigitAnwser(QAbstractButton *button, bool checked);
+    void clickImageBtn(QWidget *button);
+
+protected:
+    void beforeClose() override;
+    void startTrain() override;
+    void stopTrain() override;
+    void loadTrainHistory() override;
+
+    QVBoxLayout *contentLayout;
+    QGridLayout *gridLayout;
+    QWidget *gridWidget;
+    int rows = 1;
+    int cols = 5;
+    int cellSize = 80;
+    QList<PushButton3 *> cells;
+    int expectedNumber = 1;
+    int savedRemaining = 0;
+    int historyBest = 0;
+    int runBest = 1;
+    QHBoxLayout *answerRowLayout;
+    QWidget *answerRowWidget;
+    const int questionCount = 20;
+    int questionIndex = 0;
+    int rightAnswers = 0;
+    ImageLabel *rightMark = nullptr;
+    ImageLabel *wrongMark = nullptr;
+    TextLabel *markPlaceholder = nullptr;
+    QList<TextLabel *> cellLabels;
+    QStringList imageFiles;
+    QList<ToolButton2 *> imageButtons;
+
+    // The 200 ms after a right click: cell clicks are ignored until the
+    // next row is up.
+    bool cellPause = false;
+    // The counting question on show takes its one answer.
+    bool questionOpen = false;
+
+private:
+    void construct();
+    void createCellGrid();
+    void rightCellClick(PushButton3 *cell);
+    void wrongCellClick(PushButton3 *cell);
+    void startCountRound();
+    void createAnswerRow(const DigitCountQuestion &question);
+    void loadImageFiles();
+    void startImageRound();
+    ToolButton2 *makeImageButton(const QImage &image, const QSize &size);
+    // Takes every widget out of the layout and frees it once unused.
+    void discardLayout(QLayout *layout);
+    // A fresh signal mapper for the page's cells; the previous one goes.
+    QSignalMapper *freshMapper();
+
+    QSignalMapper *m_mapper = nullptr;
+    QButtonGroup *m_optionGroup = nullptr;
+};
