@@ -20,8 +20,7 @@ void JYXLWidget::initCategoryName()
 
 void JYXLWidget::registerTrainWindows()
 {
-    // In the order of the page; PokeTrainingWindow, third, is still to
-    // come. A window not built yet is left out, and its button opens nothing.
+    // In the order of the page.
     ClassRegistry::registerClass<MemoryBasicWindow>();
     ClassRegistry::registerClass<CodePositionWindow>();
     ClassRegistry::registerClass<PokeTrainingWindow>();
