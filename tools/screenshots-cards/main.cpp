@@ -8,6 +8,8 @@
 // picker-select.png (the picker opened on the face asking for a card).
 // Then it opens the playing-card training by its page button and saves
 // cards-overview-hearts.png (course 0 on the hearts tab),
+// cards-exam-word.png and cards-exam-card.png (the first two questions of
+// the code exam),
 // cards-turning.png (12 cards, three pairs turned), cards-recall-picker.png
 // (the recall grid with some places chosen and the picker open over it)
 // and cards-scored.png (the grid after the check, two places wrong).
@@ -19,14 +21,17 @@
 #include "RandomSource.h"
 #include "ToolButton2.h"
 #include "CodeTrainee.h"
+#include "ExerciseShots.h"
 #include "MainWindow.h"
 #include "ScreenshotSession.h"
 #include "SelectPokeColorAndNumberWindow.h"
+#include "User.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QTabWidget>
@@ -97,18 +102,10 @@ QPointer<SelectPokeColorAndNumberWindow> openPicker(QWidget *owner, const QStrin
 
 BaseReadTrainWindow *openExercise(QWidget *page, int item)
 {
-    click(page, QStringLiteral("itemButton%1").arg(item));
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *window = qobject_cast<BaseReadTrainWindow *>(widget);
-        if (window && window->isVisible()) {
-            if (!QTest::qWaitForWindowExposed(window))
-                std::fprintf(stderr, "screenshots-cards: the exercise was not exposed\n");
-            return window;
-        }
-    }
-    std::fprintf(stderr, "screenshots-cards: item %d opened no window\n", item);
-    ++failures;
-    return nullptr;
+    BaseReadTrainWindow *window = ExerciseShots::openExercise("screenshots-cards", page, item);
+    if (!window)
+        ++failures;
+    return window;
 }
 
 // The shown picker over the exercise: both grabbed and laid on one picture
@@ -156,12 +153,8 @@ void chooseCard(QWidget *window, const QString &cardName)
 
 void practise(QWidget *window, int course)
 {
-    if (auto *pause = window ? window->findChild<QWidget *>(QStringLiteral("pauseButton")) : nullptr) {
-        if (pause->isVisible())
-            click(window, QStringLiteral("pauseButton"));
-    }
-    click(window, QStringLiteral("courseButton%1").arg(course));
-    click(window, QStringLiteral("startButton"));
+    if (!ExerciseShots::practise("screenshots-cards", window, course))
+        ++failures;
 }
 
 // The drill's deal and its places, done as the trainee does.
@@ -170,10 +163,26 @@ void saveCardTraining(ScreenshotSession &session, QWidget *memoryPage)
     BaseReadTrainWindow *cards = openExercise(memoryPage, 2);
     if (!cards)
         return;
+    // The stop question of the exam answers "是".
+    FirstButtonPrompter prompter;
+    Prompter::install(&prompter);
     practise(cards, 0);
     if (auto *tabs = cards->findChild<QTabWidget *>(QStringLiteral("codeTabs")))
         tabs->setCurrentIndex(1);
     save(session, cards, QStringLiteral("cards-overview-hearts.png"));
+
+    // The code exam: a card to name by its code, then a code to find the
+    // card of.
+    // The first draw gives the ace of spades, answered with its code.
+    RandomSource::fix({0});
+    click(cards, QStringLiteral("examButton"));
+    RandomSource::release();
+    save(session, cards, QStringLiteral("cards-exam-word.png"));
+    if (auto *answer = cards->findChild<QLineEdit *>(QStringLiteral("answerEditor"))) {
+        answer->setText(NumberCodeBook(AppConst::currentUser->numberCodes()).codeForKey(QStringLiteral("11")));
+        QTest::keyClick(answer, Qt::Key_Return);
+    }
+    save(session, cards, QStringLiteral("cards-exam-card.png"));
 
     // A known deal: the same draws give the same 12 cards to the drill.
     const QList<int> draws{17, 3, 29, 8, 41, 0, 22, 13, 5, 30, 11, 2};
@@ -209,6 +218,7 @@ void saveCardTraining(ScreenshotSession &session, QWidget *memoryPage)
     save(session, cards, QStringLiteral("cards-scored.png"));
     click(cards, QStringLiteral("pauseButton"));
     click(cards, QStringLiteral("closeButton"));
+    Prompter::install(nullptr);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // tab with its reference answer shown).
 #include "AppConst.h"
 #include "CodeTrainee.h"
+#include "ExerciseShots.h"
 #include "BaseReadTrainWindow.h"
 #include "JYXLWidget.h"
 #include "LoginWindow.h"
@@ -29,15 +30,6 @@
 #include <memory>
 
 namespace {
-
-// Answers every box with its first button ("是" to the stop question).
-class FirstButtonPrompter : public Prompter
-{
-public:
-    int showMessage(const Message &) override { return 0; }
-    QStringList chooseFiles(const FileRequest &) override { return QStringList(); }
-    int execDialog(QDialog *) override { return 0; }
-};
 
 int failures = 0;
 
@@ -65,29 +57,16 @@ void click(QWidget *window, const QString &name)
 
 BaseReadTrainWindow *openExercise(QWidget *page, int item)
 {
-    if (auto *button = child<ToolButton2>(page, QStringLiteral("itemButton%1").arg(item)))
-        button->click();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        auto *window = qobject_cast<BaseReadTrainWindow *>(widget);
-        if (window && window->isVisible()) {
-            if (!QTest::qWaitForWindowExposed(window))
-                std::fprintf(stderr, "screenshots-codes: window not exposed\n");
-            return window;
-        }
-    }
-    std::fprintf(stderr, "screenshots-codes: item %d opened no window\n", item);
-    ++failures;
-    return nullptr;
+    BaseReadTrainWindow *window = ExerciseShots::openExercise("screenshots-codes", page, item);
+    if (!window)
+        ++failures;
+    return window;
 }
 
 void practise(QWidget *window, int course)
 {
-    if (auto *pause = child(window, QStringLiteral("pauseButton"))) {
-        if (pause->isVisible())
-            click(window, QStringLiteral("pauseButton"));
-    }
-    click(window, QStringLiteral("courseButton%1").arg(course));
-    click(window, QStringLiteral("startButton"));
+    if (!ExerciseShots::practise("screenshots-codes", window, course))
+        ++failures;
 }
 
 QVariant js(QWebView *view, const QString &script)
