@@ -1,32 +1,76 @@
 // bench_readexam
-// One blink group of the level test on the offscreen platform, built
-// without the countdown and flash waits: the previous group's questions
-// taken out, the flashed stretch chosen from the cleaned article and shown,
-// the group's questions drawn and their widgets laid out and painted in the
-// group box. 100 groups each at 1 x 20 and 42 x 40 characters, on 3,000
-// characters of our own test articles (varied prose, so fitting options are
-// left) and on our repeating river text (at 42 x 40 every piece of the rest
-// is also in the flash, so no wrong option fits). As median, 99th
-// percentile and maximum. Goal: a group under 20 ms when the text leaves
-// fitting options.
-#include "ArticleQuestionWidget.h"
+// The level test's answer sheet on the offscreen platform, in two parts.
+//
+// The sheet: a 3,000-character test article of our own Chinese text with
+// 10 stored questions (one-option, two-option and several-right ones),
+// built and shown (the questions read from the database, both tabs, the
+// blink panel measured, the first layout done), 100 times. Goal: under
+// 100 ms.
+//
+// One blink group, built by the sheet without the countdown and flash
+// waits (a clock that jumps over them): the previous group's questions
+// taken out, the panel fitted above the group box, the flashed stretch
+// chosen from the cleaned article and shown, the group's questions drawn
+// and their widgets laid out and painted in the group box. 100 groups each
+// at 1 x 20 and 42 x 40 characters (the sheet lowers 42 rows to those that
+// fit its page), on 3,000 characters of our own test articles (varied
+// prose, so fitting options are left) and on our repeating river text (at
+// 42 x 40 every piece of the rest is also in the flash, so no wrong option
+// fits); beside it the rules' share at the full 42 x 40. Goal: a group
+// under 20 ms when the text leaves fitting options.
+//
+// Every figure as median, 99th percentile and maximum.
+#include "AppConst.h"
+#include "Article.h"
+#include "ArticleService.h"
 #include "BlinkTestRules.h"
+#include "Clock.h"
+#include "Question.h"
+#include "QuestionDao.h"
+#include "ReadExamQuestionWindow.h"
 #include "ReadingText.h"
+#include "RecordingSoundEffects.h"
+#include "SpeedLevels.h"
+#include "TempProgramFolder.h"
+#include "TrainingFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextBrowser>
-#include <QVBoxLayout>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
+
+// Waits take no time: they process the pending events once and move this
+// clock on by the time asked for.
+class JumpClock : public Clock
+{
+public:
+    qint64 msecsSinceEpoch() const override { return m_now; }
+    void waitProcessingEvents(int ms) override
+    {
+        QCoreApplication::processEvents();
+        m_now += qMax(0, ms);
+    }
+
+private:
+    qint64 m_now = 1700000000000;
+};
+
+class SheetProbe : public ReadExamQuestionWindow
+{
+public:
+    using ReadExamQuestionWindow::ReadExamQuestionWindow;
+    using ReadExamQuestionWindow::blinkGroup;
+    using ReadExamQuestionWindow::rows;
+    using ReadExamQuestionWindow::startBlinkTest;
+};
 
 void print(const char *name, QVector<double> values)
 {
@@ -36,6 +80,11 @@ void print(const char *name, QVector<double> values)
     };
     std::printf("  %-34s n=%4d  median %7.3f ms  p99 %7.3f ms  max %7.3f ms\n", name, int(values.size()), at(0.5),
                 at(0.99), values.last());
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
 }
 
 // The seed's longer test articles, one after the other, cut to `length`.
@@ -50,56 +99,81 @@ QString testArticles(int length)
     return text.left(length);
 }
 
-// The blink page as the sheet lays it out: the flashed text above, the
-// group box with the questions below.
-class BlinkPage : public QWidget
+void addQuestion(int articleId, int number, int type, bool twoOptions)
 {
-public:
-    BlinkPage()
-    {
-        setStyleSheet(QStringLiteral("background:white;"));
-        auto *layout = new QVBoxLayout(this);
-        text = new QTextBrowser(this);
-        text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        text->setWordWrapMode(QTextOption::WrapAnywhere);
-        text->setFixedSize(760, 360);
-        groupBox = new QGroupBox(this);
-        groupBox->setFixedHeight(150);
-        groupLayout = new QHBoxLayout(groupBox);
-        layout->addWidget(text, 0, Qt::AlignCenter);
-        layout->addStretch();
-        layout->addWidget(groupBox, 0, Qt::AlignBottom);
-        resize(800, 560);
+    Question question;
+    question.setAId(articleId);
+    question.setArticleOriginalId(800);
+    question.setType(type);
+    question.setTitle(QStringLiteral("第%1个问题：文中的小河边发生了什么事情？").arg(number));
+    question.setOption1(QStringLiteral("孩子们在石桥上看鱼"));
+    question.setOption2(QStringLiteral("老渔夫划着船往上游去"));
+    if (!twoOptions) {
+        question.setOption3(QStringLiteral("柳树在冬天开了花"));
+        question.setOption4(QStringLiteral("河水一夜之间干了"));
     }
+    QuestionDao().insert(&question);
+}
 
-    // One group; returns its number of questions.
-    int buildGroup(const QString &cleaned, int rows, int cols, int answered)
-    {
-        while (QLayoutItem *item = groupLayout->takeAt(0)) {
-            if (QWidget *widget = item->widget()) {
-                widget->hide();
-                widget->deleteLater();
-            }
-            delete item;
-        }
-        const BlinkFlash flash = BlinkTestRules::chooseFlash(cleaned, rows, cols);
-        text->setPlainText(flash.shownText);
-        text->hide();
-        const QList<QuestionItem> items = BlinkTestRules::buildQuestions(flash.shownText, flash.restText, answered);
-        for (const QuestionItem &item : items)
-            groupLayout->addWidget(new ArticleQuestionWidget(item, groupBox), 0, Qt::AlignCenter);
-        groupBox->setTitle(BlinkTestRules::groupTitle(10, 1, answered, 0));
-        text->show();
+std::unique_ptr<Article> storedArticle(int uid, const QString &content, int questions)
+{
+    const int id = TrainingFixture::addArticle(uid, QStringLiteral("测试类"), content, 0, 800);
+    for (int i = 0; i < questions; ++i)
+        addQuestion(id, i + 1, i % 4 == 3 ? 2 : 1, i % 3 == 2);
+    return std::unique_ptr<Article>(ArticleService().getArticleById(id));
+}
+
+void benchSheet(const Article *article)
+{
+    std::printf("answer sheet: %d characters, 10 questions\n", int(article->content().size()));
+    QVector<double> built;
+    for (int run = 0; run < 100; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        auto sheet = std::make_unique<ReadExamQuestionWindow>(article, 2, 10, 300, nullptr);
+        sheet->show();
         QCoreApplication::processEvents();
-        repaint();
-        return items.size();
+        built << msSince(timer);
+        sheet.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    print("sheet built to shown", built);
+}
 
-private:
-    QTextBrowser *text;
-    QGroupBox *groupBox;
-    QHBoxLayout *groupLayout;
-};
+void benchBlinkGroups(const Article *article, const char *name, int rows, int cols)
+{
+    SheetProbe sheet(article, rows, cols, 300, nullptr);
+    sheet.show();
+    sheet.findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+
+    QVector<double> times;
+    for (int run = 0; run < 100; ++run) {
+        // Group after group, never the last: the tenth would end the part.
+        sheet.blinkGroup = 0;
+        QElapsedTimer timer;
+        timer.start();
+        sheet.startBlinkTest();
+        sheet.repaint();
+        times << msSince(timer);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const QByteArray label = QByteArray(name) + " (" + QByteArray::number(sheet.rows) + " rows)";
+    print(label.constData(), times);
+
+    // The rules' share at the full size: the stretch and the questions
+    // without widgets.
+    const QString cleaned = BlinkTestRules::cleanedText(article->content());
+    QVector<double> rules;
+    for (int run = 0; run < 100; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const BlinkFlash flash = BlinkTestRules::chooseFlash(cleaned, rows, cols);
+        BlinkTestRules::buildQuestions(flash.shownText, flash.restText, 0);
+        rules << msSince(timer);
+    }
+    print("  of which the rules, full size", rules);
+}
 
 } // namespace
 
@@ -108,54 +182,34 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-
-    const QString varied = BlinkTestRules::cleanedText(testArticles(3000));
-    const QString river = BlinkTestRules::cleanedText(riverText(3000));
+    TempProgramFolder folder;
+    TrainingFixture training;
+    if (!folder.isValid() || !folder.openDatabase() || !training.build()) {
+        std::fprintf(stderr, "bench_readexam: cannot prepare the program folder\n");
+        return 1;
+    }
+    const QString varied = testArticles(3000);
     if (varied.size() < 2000) {
         std::fprintf(stderr, "bench_readexam: the seed's test articles were not found\n");
         return 1;
     }
-    std::printf("blink group: %d and %d cleaned characters\n", int(varied.size()), int(river.size()));
+    AppConst::setDpiScaleOverride(1.0);
+    initSpeedLevels();
+    JumpClock clock;
+    Clock::install(&clock);
+    RecordingSoundEffects sounds;
 
-    BlinkPage page;
-    page.show();
-    QCoreApplication::processEvents();
+    const std::unique_ptr<Article> river = storedArticle(training.userId(), riverText(3000), 10);
+    const std::unique_ptr<Article> prose = storedArticle(training.userId(), varied, 0);
+    benchSheet(river.get());
 
-    struct Case
-    {
-        const char *name;
-        const QString *text;
-        int rows;
-        int cols;
-    };
-    const Case cases[] = {
-        {"test articles, 1 x 20", &varied, 1, 20},
-        {"test articles, 42 x 40", &varied, 42, 40},
-        {"river text, 1 x 20", &river, 1, 20},
-        {"river text, 42 x 40 (none fits)", &river, 42, 40},
-    };
-    for (const Case &c : cases) {
-        QVector<double> times;
-        int answered = 0;
-        for (int run = 0; run < 100; ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            answered += page.buildGroup(*c.text, c.rows, c.cols, answered);
-            times << timer.nsecsElapsed() / 1e6;
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        print(c.name, times);
-
-        // The rules' share: the stretch and the questions without widgets.
-        QVector<double> rules;
-        for (int run = 0; run < 100; ++run) {
-            QElapsedTimer timer;
-            timer.start();
-            const BlinkFlash flash = BlinkTestRules::chooseFlash(*c.text, c.rows, c.cols);
-            BlinkTestRules::buildQuestions(flash.shownText, flash.restText, 0);
-            rules << timer.nsecsElapsed() / 1e6;
-        }
-        print("  of which the rules", rules);
-    }
+    std::printf("blink group: %d and %d cleaned characters\n",
+                int(BlinkTestRules::cleanedText(prose->content()).size()),
+                int(BlinkTestRules::cleanedText(river->content()).size()));
+    benchBlinkGroups(prose.get(), "test articles, 1 x 20", 1, 20);
+    benchBlinkGroups(prose.get(), "test articles, 42 x 40", 42, 40);
+    benchBlinkGroups(river.get(), "river text, 1 x 20", 1, 20);
+    benchBlinkGroups(river.get(), "river text, 42 x 40", 42, 40);
+    Clock::install(nullptr);
     return 0;
 }

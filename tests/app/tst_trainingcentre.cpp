@@ -367,6 +367,7 @@ void TestTrainingCentre::readingDrillsOpen_data()
     QTest::newRow("视幅扩展") << 2 << "VisionRangeWindow";
     QTest::newRow("焦点移动") << 3 << "FocusMoveWindow";
     QTest::newRow("速读实战") << 4 << "ReadCombatWindow";
+    QTest::newRow("水平测试") << 5 << "ReadExamWindow";
 }
 
 void TestTrainingCentre::readingDrillsOpen()

@@ -142,6 +142,7 @@ private slots:
     void nextReadingTextJoinsBothMinimums();
     void randomReadingArticleChangesNothing();
     void usedArticleIdsAndUsedUp();
+    void hasArticlesCountsNoPick();
     void selfArticlesWithoutContentKeepText();
     void deleteUserArticles();
     void deleteUserArticlesAfterAnEarlierFailure();
@@ -302,6 +303,25 @@ void TestArticleService::usedArticleIdsAndUsedUp()
     QCOMPARE(service.usedArticleIds(&user, reading), QStringLiteral("12,7"));
     QVERIFY(!service.isCategoryUsedUp(&user, reading));
     QVERIFY(service.usedArticleIds(&user, shortText).isEmpty());
+}
+
+void TestArticleService::hasArticlesCountsNoPick()
+{
+    const int uid = TrainingFixture::addUser(QStringLiteral("tester"));
+    User user;
+    user.setId(uid);
+    ArticleService service;
+    QVERIFY(!service.hasArticles(&user, test));
+    QVERIFY(!service.hasArticles(nullptr, test));
+    // Another user's test article is not this user's.
+    QVERIFY(service.hasArticles(m_fixture->user(), test));
+
+    const int id = TrainingFixture::addArticle(uid, test, "x", 3, 41);
+    QVERIFY(service.hasArticles(&user, test));
+    QVERIFY(!service.hasArticles(&user, reading));
+    // Asking twice changes nothing: a used-up category still has articles.
+    QVERIFY(service.hasArticles(&user, test));
+    QCOMPARE(usedCountOf(id), 3);
 }
 
 void TestArticleService::selfArticlesWithoutContentKeepText()

@@ -5,6 +5,7 @@
 #include "FocusMoveWindow.h"
 #include "HolisticPerceptionWindow.h"
 #include "ReadCombatWindow.h"
+#include "ReadExamWindow.h"
 #include "VisionRangeWindow.h"
 
 #include <QString>
@@ -24,6 +25,7 @@ void SDXLWidget::registerTrainWindows()
     // In the catalogue's order: ReadExamWindow, EliminatePronunciationWindow,
     // HolisticPerceptionWindow, VisionRangeWindow, FocusMoveWindow,
     // ReadCombatWindow. A window not yet built opens nothing.
+    ClassRegistry::registerClass(&ReadExamWindow::staticMetaObject);
     ClassRegistry::registerClass(&EliminatePronunciationWindow::staticMetaObject);
     ClassRegistry::registerClass(&HolisticPerceptionWindow::staticMetaObject);
     ClassRegistry::registerClass(&VisionRangeWindow::staticMetaObject);

@@ -107,6 +107,11 @@ bool ArticleService::isCategoryUsedUp(User *user, const QString &category)
     return !articleDao->hasUnusedArticles(user, category);
 }
 
+bool ArticleService::hasArticles(User *user, const QString &category)
+{
+    return !articleDao->findLeastUsedIds(user, category).isEmpty();
+}
+
 QList<Article *> ArticleService::getSelfArticles(User *user, bool withContent)
 {
     return articleDao->findByCategory(user, ownCategory, withContent);

@@ -34,6 +34,9 @@ public:
     bool deleteQuestions(Article *article);
     QList<Question *> getQuestions(int articleId);
     bool isCategoryUsedUp(User *user, const QString &category);
+    // The user has at least one article of the category. Reads only: unlike
+    // nextTestArticle it counts no pick as used.
+    bool hasArticles(User *user, const QString &category);
     QList<Article *> getSelfArticles(User *user, bool withContent);
     // Picks among the least-used articles; the first two count the pick as
     // used at once, the third leaves that to the caller.

@@ -195,6 +195,28 @@
     </message>
 </context>
 <context>
+    <name>ReadExamWindow</name>
+    <message>
+        <source>read exam course</source>
+        <translation>水平测试</translation>
+    </message>
+</context>
+<context>
+    <name>ReadExamQuestionWindow</name>
+    <message>
+        <source>anwser the readexam questions</source>
+        <translation>水平测试答题卡</translation>
+    </message>
+    <message>
+        <source>article questions</source>
+        <translation>第一部分 文章测试题</translation>
+    </message>
+    <message>
+        <source>blink questions</source>
+        <translation>第二部分 闪读测试题</translation>
+    </message>
+</context>
+<context>
     <name>JXTXWidget</name>
     <message>
         <source>jxtx text middle</source>

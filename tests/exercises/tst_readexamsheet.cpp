@@ -1,0 +1,793 @@
+#include "AppConst.h"
+#include "Article.h"
+#include "ArticleQuestionWidget.h"
+#include "ArticleService.h"
+#include "ExerciseFixture.h"
+#include "PushButton3.h"
+#include "RandomSource.h"
+#include "ReadExamQuestionWindow.h"
+#include "ReadExamWindow.h"
+#include "TextLabel.h"
+#include "TrainHistory.h"
+#include "TrainHistoryService.h"
+#include "TrainItem.h"
+#include "User.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString testCategory = QStringLiteral("测试类");
+
+// The sheet with its counters and steps in reach.
+class SheetProbe : public ReadExamQuestionWindow
+{
+public:
+    SheetProbe(const Article *article, int rows, int cols, int flashMs, QWidget *parent)
+        : ReadExamQuestionWindow(article, rows, cols, flashMs, parent)
+    {
+    }
+
+    using ReadExamQuestionWindow::articleAnswered;
+    using ReadExamQuestionWindow::articleFinished;
+    using ReadExamQuestionWindow::articleRight;
+    using ReadExamQuestionWindow::blinkAnswered;
+    using ReadExamQuestionWindow::blinkFinished;
+    using ReadExamQuestionWindow::blinkGroup;
+    using ReadExamQuestionWindow::blinkGroupBox;
+    using ReadExamQuestionWindow::blinkPage;
+    using ReadExamQuestionWindow::blinkPanel;
+    using ReadExamQuestionWindow::blinkRight;
+    using ReadExamQuestionWindow::blinkText;
+    using ReadExamQuestionWindow::lineHeight;
+    using ReadExamQuestionWindow::panelPadding;
+    using ReadExamQuestionWindow::rows;
+    using ReadExamQuestionWindow::startButton;
+};
+
+// A level-test window whose course index and history are in reach.
+class ExamProbe : public ReadExamWindow
+{
+public:
+    ExamProbe()
+        : ReadExamWindow(nullptr)
+    {
+    }
+
+    using BaseReadTrainWindow::courseItems;
+    using BaseReadTrainWindow::historyBox;
+};
+
+// Distinct characters, so that a piece of one stretch never occurs in
+// another.
+QString distinctText(int n)
+{
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text.append(QChar(0x4E00 + i));
+    return text;
+}
+
+template<typename T>
+T *child(QObject *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+QList<ArticleQuestionWidget *> articleQuestions(QWidget *sheet)
+{
+    return child<QWidget>(sheet, "articlePage")->findChildren<ArticleQuestionWidget *>();
+}
+
+// The current group's questions; an earlier group's wait hidden for their
+// deletion.
+QList<ArticleQuestionWidget *> blinkQuestions(QWidget *sheet)
+{
+    QList<ArticleQuestionWidget *> shown;
+    for (ArticleQuestionWidget *question : child<QGroupBox>(sheet, "blinkGroupBox")
+                                               ->findChildren<ArticleQuestionWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!question->isHidden())
+            shown << question;
+    return shown;
+}
+
+QList<QAbstractButton *> options(ArticleQuestionWidget *question)
+{
+    QList<QAbstractButton *> found;
+    for (QAbstractButton *button : question->findChildren<QAbstractButton *>())
+        if (button->property("rightAnwser").isValid())
+            found << button;
+    return found;
+}
+
+// Answers one question right or wrong, as the trainee would.
+void answer(ArticleQuestionWidget *question, bool right)
+{
+    const QList<QAbstractButton *> buttons = options(question);
+    if (!buttons.isEmpty() && qobject_cast<QRadioButton *>(buttons.first())) {
+        for (QAbstractButton *button : buttons) {
+            if (button->property("rightAnwser").toBool() == right) {
+                button->click();
+                return;
+            }
+        }
+        QFAIL("no option of that kind");
+    }
+    // Several right options: tick them all, or none, then confirm.
+    if (right) {
+        for (QAbstractButton *button : buttons)
+            if (button->property("rightAnwser").toBool())
+                button->setChecked(true);
+    }
+    for (QPushButton *button : question->findChildren<QPushButton *>()) {
+        if (button->isVisible() || !button->isHidden()) {
+            button->click();
+            return;
+        }
+    }
+    QFAIL("no confirm button");
+}
+
+QStringList optionTexts(ArticleQuestionWidget *question, bool right)
+{
+    QStringList texts;
+    for (QAbstractButton *button : options(question))
+        if (button->property("rightAnwser").toBool() == right)
+            texts << button->text();
+    return texts;
+}
+
+} // namespace
+
+class TestReadExamSheet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void built();
+    void scoreLineCountsRightAndAnswered();
+    void articlePartFirstMovesToBlinkTab();
+    void bottomBarFollowsTheTab_data();
+    void bottomBarFollowsTheTab();
+    void handInRecordsBothPercentages();
+    void closePaths_data();
+    void closePaths();
+    void directCloseOnlyHides_data();
+    void directCloseOnlyHides();
+    void noQuestionsNeverHandsIn();
+    void otherParentRecordsNothing();
+    void keepsItsOwnArticleCopy();
+
+    void blinkGroupOptions_data();
+    void blinkGroupOptions();
+    void blinkNumberingRunsOnToThirty();
+    void shortTextsCompleteTheGroup_data();
+    void shortTextsCompleteTheGroup();
+    void automaticModeWaitsThenStarts();
+    void manualModeEnablesStart();
+    void tooShortPageLowersRows();
+    void retiredSheetStopsItsWaits();
+
+private:
+    // A stored test article of the trainee with `questions` questions of
+    // one right option each.
+    int addTestArticle(const QString &content, int questions);
+    std::unique_ptr<Article> article(int id) const;
+    // A shown sheet for the article, child of `parent`.
+    SheetProbe *openSheet(int articleId, int rows, int cols, QWidget *parent);
+    // Runs one blink group (its countdown and flash on the manual clock)
+    // and answers its questions: the first `right` of them right.
+    void runBlinkGroup(SheetProbe *sheet, int right);
+
+    std::unique_ptr<ExerciseFixture> m_fixture;
+    QTranslator m_translator;
+    QList<QPointer<QWidget>> m_windows;
+};
+
+void TestReadExamSheet::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppConst::setDpiScaleOverride(1.0);
+    QVERIFY(m_translator.load(QStringLiteral(":/qm/Training_zh")));
+    QCoreApplication::installTranslator(&m_translator);
+}
+
+void TestReadExamSheet::init()
+{
+    m_fixture = std::make_unique<ExerciseFixture>();
+    QVERIFY(m_fixture->ok());
+    RandomSource::fix({7, 3, 11, 5, 19, 2, 13, 17, 23, 1, 29, 31, 37, 41, 43, 47});
+}
+
+void TestReadExamSheet::cleanup()
+{
+    for (const QPointer<QWidget> &window : qAsConst(m_windows))
+        delete window.data();
+    m_windows.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RandomSource::release();
+    if (m_fixture)
+        QCOMPARE(m_fixture->prompter.pendingAnswers(), 0);
+    m_fixture.reset();
+}
+
+int TestReadExamSheet::addTestArticle(const QString &content, int questions)
+{
+    const int id = TrainingFixture::addArticle(m_fixture->training.userId(), testCategory, content, 0, 900);
+    for (int i = 0; i < questions; ++i)
+        TrainingFixture::addQuestion(id, 900, QStringLiteral("问题%1").arg(i + 1), 1);
+    return id;
+}
+
+std::unique_ptr<Article> TestReadExamSheet::article(int id) const
+{
+    return std::unique_ptr<Article>(ArticleService().getArticleById(id));
+}
+
+SheetProbe *TestReadExamSheet::openSheet(int articleId, int rows, int cols, QWidget *parent)
+{
+    std::unique_ptr<Article> stored = article(articleId);
+    auto *sheet = new SheetProbe(stored.get(), rows, cols, 400, parent);
+    m_windows << sheet;
+    sheet->open();
+    return sheet;
+}
+
+void TestReadExamSheet::runBlinkGroup(SheetProbe *sheet, int right)
+{
+    const int before = sheet->blinkGroup;
+    sheet->startButton->click();
+    QCOMPARE(sheet->blinkGroup, before + 1);
+    const QList<ArticleQuestionWidget *> questions = blinkQuestions(sheet);
+    QVERIFY(!questions.isEmpty());
+    for (int i = 0; i < questions.size(); ++i)
+        answer(questions.at(i), i < right);
+}
+
+void TestReadExamSheet::built()
+{
+    const int id = addTestArticle(distinctText(300), 3);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("titleLabel"))->text(),
+             AppConst::applicationName() + QStringLiteral(" — 水平测试答题卡"));
+    auto *tabs = child<QTabWidget>(sheet, "tabWidget");
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("第一部分 文章测试题"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("第二部分 闪读测试题"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(articleQuestions(sheet).size(), 3);
+    QCOMPARE(sheet->blinkGroupBox->title(),
+             QStringLiteral("闪读测试 — 共10组测试，当前第0组。已完成0道测试题，共答对0道，正确率0％。"));
+    QVERIFY(!child<QPushButton>(sheet, "handInButton")->isEnabled());
+    QVERIFY(!sheet->handedIn);
+    QVERIFY(!sheet->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(sheet->size(), QSize(800, 600));
+    // The numbering is the sheet's.
+    bool numbered = false;
+    for (QLabel *label : articleQuestions(sheet).first()->findChildren<QLabel *>())
+        numbered = numbered || label->text() == QStringLiteral("1、问题1");
+    QVERIFY(numbered);
+}
+
+void TestReadExamSheet::scoreLineCountsRightAndAnswered()
+{
+    const int id = addTestArticle(distinctText(300), 5);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    auto *score = child<TextLabel>(sheet, "articleScoreLabel");
+    QCOMPARE(score->text(), QStringLiteral("共 5 题，已答 0 题，答对 0 题。正确率 0％ 。"));
+
+    const QList<ArticleQuestionWidget *> questions = articleQuestions(sheet);
+    answer(questions.at(0), true);
+    answer(questions.at(1), false);
+    answer(questions.at(2), true);
+    // 66, not 67: the division truncates.
+    QCOMPARE(score->text(), QStringLiteral("共 5 题，已答 3 题，答对 2 题。正确率 66％ 。"));
+    // A judged question counts once, whatever is clicked after.
+    options(questions.at(0)).last()->click();
+    options(questions.at(0)).first()->click();
+    QCOMPARE(score->text(), QStringLiteral("共 5 题，已答 3 题，答对 2 题。正确率 66％ 。"));
+    QVERIFY(!sheet->articleFinished);
+}
+
+void TestReadExamSheet::articlePartFirstMovesToBlinkTab()
+{
+    const int id = addTestArticle(distinctText(300), 2);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    for (ArticleQuestionWidget *question : articleQuestions(sheet))
+        answer(question, true);
+    QVERIFY(sheet->articleFinished);
+    QCOMPARE(m_fixture->prompter.texts().size(), 1);
+    QCOMPARE(m_fixture->prompter.texts().first(),
+             QStringLiteral("第一部分 文章测试题 已完成！\n\n“闪读测试”未完成，即将进入“第二部分 闪读测试”。"));
+    QCOMPARE(m_fixture->prompter.titles().first(), QStringLiteral("温馨提示"));
+    QCOMPARE(child<QTabWidget>(sheet, "tabWidget")->currentIndex(), 1);
+    QVERIFY(!child<QPushButton>(sheet, "handInButton")->isEnabled());
+}
+
+void TestReadExamSheet::bottomBarFollowsTheTab_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<bool>("scoreShown");
+    QTest::addColumn<bool>("blinkControlsShown");
+    QTest::addColumn<bool>("waitShown");
+
+    QTest::newRow("at first") << -1 << false << true << false << false;
+    QTest::newRow("at first, automatic") << -1 << true << true << false << false;
+    QTest::newRow("blink tab") << 1 << false << false << true << false;
+    QTest::newRow("blink tab, automatic") << 1 << true << false << true << true;
+    QTest::newRow("back to articles, automatic") << 0 << true << true << false << false;
+}
+
+void TestReadExamSheet::bottomBarFollowsTheTab()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, automatic);
+    QFETCH(bool, scoreShown);
+    QFETCH(bool, blinkControlsShown);
+    QFETCH(bool, waitShown);
+
+    const int id = addTestArticle(distinctText(300), 2);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    auto *tabs = child<QTabWidget>(sheet, "tabWidget");
+    auto *automaticBox = child<QCheckBox>(sheet, "autoTestCheckBox");
+    if (tab >= 0) {
+        tabs->setCurrentIndex(tab == 0 ? 1 : tab);
+        automaticBox->setChecked(automatic);
+        tabs->setCurrentIndex(tab);
+    } else {
+        // Not shown before the blink tab was visited, even when ticked.
+        automaticBox->blockSignals(true);
+        automaticBox->setChecked(automatic);
+        automaticBox->blockSignals(false);
+    }
+    QCOMPARE(!child<QWidget>(sheet, "articleScoreLabel")->isHidden(), scoreShown);
+    QCOMPARE(!automaticBox->isHidden(), blinkControlsShown);
+    QCOMPARE(!child<QWidget>(sheet, "startButton")->isHidden(), blinkControlsShown);
+    for (const char *name : {"waitLabelBefore", "waitSpinBox", "waitLabelAfter"})
+        QCOMPARE(!child<QWidget>(sheet, name)->isHidden(), waitShown);
+    QVERIFY(!child<QWidget>(sheet, "handInButton")->isHidden());
+    QVERIFY(!child<QWidget>(sheet, "closeSheetButton")->isHidden());
+}
+
+void TestReadExamSheet::handInRecordsBothPercentages()
+{
+    ExamProbe exam;
+    const int courseId = exam.courseItems.first()->id();
+    const int before = m_fixture->historyCount(courseId);
+    TrainHistoryService history;
+    const int levelTestsBefore = history.levelTestCount();
+
+    const int id = addTestArticle(distinctText(600), 9);
+    SheetProbe *sheet = openSheet(id, 2, 10, &exam);
+    const QList<ArticleQuestionWidget *> questions = articleQuestions(sheet);
+    for (int i = 0; i < questions.size(); ++i)
+        answer(questions.at(i), i < 7);
+    QCOMPARE(child<QTabWidget>(sheet, "tabWidget")->currentIndex(), 1);
+
+    // 10 groups of 3 questions, 2 of each right: 20 of 30.
+    for (int group = 0; group < 10; ++group)
+        runBlinkGroup(sheet, 2);
+    QVERIFY(sheet->blinkFinished);
+    QCOMPARE(sheet->blinkAnswered, 30);
+    QCOMPARE(sheet->blinkRight, 20);
+    QVERIFY(!sheet->startButton->isEnabled());
+
+    // The scripted prompter answered the hand-in question with its default.
+    QCOMPARE(m_fixture->prompter.texts().last(),
+             QStringLiteral("第二部分 闪读测试题 已完成！\n\n本次水平测试的全部题目均已完成！\n\n您要现在就交卷并记录本次测试成绩吗？"));
+    QCOMPARE(m_fixture->prompter.unexpectedCount(), 2);
+    auto *handIn = child<QPushButton>(sheet, "handInButton");
+    QVERIFY(handIn->isEnabled());
+    QCOMPARE(m_fixture->historyCount(courseId), before);
+
+    m_fixture->prompter.answer(QStringLiteral("是"));
+    handIn->click();
+    QVERIFY(sheet->handedIn);
+    QVERIFY(handIn->isHidden());
+    QVERIFY(sheet->isVisible());
+    QCOMPARE(m_fixture->historyCount(courseId), before + 1);
+    const QList<TrainHistory *> stored = history.getHistories(courseId);
+    QCOMPARE(stored.first()->trainScore(), QStringLiteral("77% | 66%"));
+    qDeleteAll(stored);
+    QCOMPARE(history.levelTestCount(), levelTestsBefore + 1);
+    QVERIFY(history.trainDataString().contains(QChar(0x1E) + QStringLiteral("71") + QChar(0x1E)));
+    QVERIFY(exam.historyBox->title().contains(QStringLiteral("已测试 %1 次").arg(before + 1)));
+}
+
+void TestReadExamSheet::closePaths_data()
+{
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("visibleAfter");
+    QTest::addColumn<bool>("recorded");
+
+    QTest::newRow("incomplete, 否") << false << "否" << true << false;
+    QTest::newRow("incomplete, 是") << false << "是" << false << false;
+    QTest::newRow("complete, 取消") << true << "取消" << true << false;
+    QTest::newRow("complete, 否") << true << "否" << false << false;
+    QTest::newRow("complete, 是") << true << "是" << false << true;
+}
+
+void TestReadExamSheet::closePaths()
+{
+    QFETCH(bool, complete);
+    QFETCH(QString, reply);
+    QFETCH(bool, visibleAfter);
+    QFETCH(bool, recorded);
+
+    ExamProbe exam;
+    const int courseId = exam.courseItems.first()->id();
+    const int before = m_fixture->historyCount(courseId);
+    const int id = addTestArticle(distinctText(300), 1);
+    SheetProbe *sheet = openSheet(id, 2, 10, &exam);
+    const QPointer<SheetProbe> alive(sheet);
+    if (complete) {
+        // The article part last: its hand-in question is turned down.
+        for (int group = 0; group < 10; ++group)
+            runBlinkGroup(sheet, 1);
+        m_fixture->prompter.answer(QStringLiteral("否"));
+        answer(articleQuestions(sheet).first(), true);
+        QVERIFY(sheet->articleFinished && sheet->blinkFinished);
+    } else {
+        answer(articleQuestions(sheet).first(), true);
+    }
+    const int asked = m_fixture->prompter.texts().size();
+    const QString scoreBefore = child<QLabel>(sheet, "articleScoreLabel")->text();
+
+    m_fixture->prompter.answer(reply);
+    child<QPushButton>(sheet, "closeSheetButton")->click();
+    QCOMPARE(m_fixture->prompter.texts().size(), asked + 1);
+    QVERIFY(m_fixture->prompter.texts().last().startsWith(
+        complete ? QStringLiteral("本次“水平测试答题卡”还没有交卷！") : QStringLiteral("您没有做完“水平测试”")));
+    QVERIFY(alive);
+    QCOMPARE(sheet->isVisible(), visibleAfter);
+    QCOMPARE(sheet->handedIn, recorded);
+    QCOMPARE(m_fixture->historyCount(courseId), before + (recorded ? 1 : 0));
+    // "查看原文" opens only after the whole test.
+    QCOMPARE(exam.viewArticleButton->isEnabled(), complete);
+
+    // Reopened: the same answers and counters.
+    sheet->open();
+    QCOMPARE(child<QLabel>(sheet, "articleScoreLabel")->text(), scoreBefore);
+    QVERIFY(articleQuestions(sheet).first()->isAnswered());
+    if (complete && !recorded) {
+        // A later close asks again.
+        m_fixture->prompter.answer(QStringLiteral("取消"));
+        sheet->closeWindow();
+        QCOMPARE(m_fixture->prompter.texts().size(), asked + 2);
+        QVERIFY(sheet->isVisible());
+    }
+    if (recorded) {
+        // Handed in: a close asks nothing more.
+        sheet->closeWindow();
+        QCOMPARE(m_fixture->prompter.texts().size(), asked + 1);
+        QVERIFY(!sheet->isVisible());
+        QCOMPARE(m_fixture->historyCount(courseId), before + 1);
+    }
+}
+
+void TestReadExamSheet::directCloseOnlyHides_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("visibleAfter");
+    QTest::newRow("是") << "是" << false;
+    QTest::newRow("否") << "否" << true;
+}
+
+void TestReadExamSheet::directCloseOnlyHides()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, visibleAfter);
+    const int id = addTestArticle(distinctText(300), 2);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    const QPointer<SheetProbe> alive(sheet);
+    answer(articleQuestions(sheet).first(), true);
+
+    m_fixture->prompter.answer(reply);
+    sheet->close();
+    QCOMPARE(m_fixture->prompter.texts().last(), QStringLiteral("您确定要关闭窗口吗？"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(alive);
+    QCOMPARE(sheet->isVisible(), visibleAfter);
+    sheet->open();
+    QCOMPARE(sheet->articleAnswered, 1);
+    QCOMPARE(sheet->articleRight, 1);
+}
+
+void TestReadExamSheet::noQuestionsNeverHandsIn()
+{
+    const int id = addTestArticle(distinctText(300), 0);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    QCOMPARE(child<QLabel>(sheet, "articleScoreLabel")->text(),
+             QStringLiteral("共 0 题，已答 0 题，答对 0 题。正确率 0％ 。"));
+    QVERIFY(articleQuestions(sheet).isEmpty());
+    for (int group = 0; group < 10; ++group)
+        runBlinkGroup(sheet, 0);
+    QVERIFY(sheet->blinkFinished);
+    QVERIFY(!sheet->articleFinished);
+    QVERIFY(!child<QPushButton>(sheet, "handInButton")->isEnabled());
+    m_fixture->prompter.answer(QStringLiteral("否"));
+    sheet->closeWindow();
+    QVERIFY(m_fixture->prompter.texts().last().startsWith(QStringLiteral("您没有做完“水平测试”")));
+    QVERIFY(sheet->isVisible());
+}
+
+void TestReadExamSheet::otherParentRecordsNothing()
+{
+    QWidget other;
+    const int before = m_fixture->historyCount(TrainingFixture::courseId(QStringLiteral("水平测试"), 0));
+    const int id = addTestArticle(distinctText(300), 1);
+    SheetProbe *sheet = openSheet(id, 2, 10, &other);
+    for (int group = 0; group < 10; ++group)
+        runBlinkGroup(sheet, 1);
+    m_fixture->prompter.answer(QStringLiteral("是"));
+    answer(articleQuestions(sheet).first(), true);
+    QVERIFY(sheet->handedIn);
+    QVERIFY(child<QWidget>(sheet, "handInButton")->isHidden());
+    QCOMPARE(m_fixture->historyCount(TrainingFixture::courseId(QStringLiteral("水平测试"), 0)), before);
+    // Closing calls nothing on the other parent either.
+    sheet->closeWindow();
+    QVERIFY(!sheet->isVisible());
+}
+
+void TestReadExamSheet::keepsItsOwnArticleCopy()
+{
+    const int id = addTestArticle(QStringLiteral("甲乙丙丁戊己庚辛壬癸"), 1);
+    auto stored = article(id);
+    auto *sheet = new SheetProbe(stored.get(), 1, 10, 400, nullptr);
+    m_windows << sheet;
+    stored.reset();
+    sheet->open();
+    child<QTabWidget>(sheet, "tabWidget")->setCurrentIndex(1);
+    sheet->startButton->click();
+    QCOMPARE(sheet->blinkText->toPlainText(), QStringLiteral("甲乙丙丁戊己庚辛壬癸"));
+}
+
+void TestReadExamSheet::blinkGroupOptions_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("optionLength");
+    QTest::addColumn<int>("questions");
+
+    QTest::newRow("2 x 10") << 2 << 10 << 4 << 3;
+    QTest::newRow("1 x 8") << 1 << 8 << 3 << 2;
+    QTest::newRow("1 x 4") << 1 << 4 << 2 << 1;
+    QTest::newRow("1 x 10") << 1 << 10 << 3 << 2;
+    QTest::newRow("1 x 11") << 1 << 11 << 3 << 3;
+}
+
+void TestReadExamSheet::blinkGroupOptions()
+{
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(int, optionLength);
+    QFETCH(int, questions);
+
+    const int id = addTestArticle(distinctText(400), 1);
+    SheetProbe *sheet = openSheet(id, rows, cols, nullptr);
+    child<QTabWidget>(sheet, "tabWidget")->setCurrentIndex(1);
+    for (int group = 0; group < 3; ++group) {
+        sheet->startButton->click();
+        const QString shown = sheet->blinkText->toPlainText();
+        QCOMPARE(shown.size(), rows * cols);
+        QVERIFY(distinctText(400).contains(shown));
+        const QList<ArticleQuestionWidget *> asked = blinkQuestions(sheet);
+        QCOMPARE(asked.size(), questions);
+        QStringList earlier;
+        for (int q = 0; q < asked.size(); ++q) {
+            const QStringList right = optionTexts(asked.at(q), true);
+            const QStringList wrong = optionTexts(asked.at(q), false);
+            QCOMPARE(right.size(), 1);
+            QCOMPARE(wrong.size(), 3);
+            QVERIFY(qobject_cast<QRadioButton *>(options(asked.at(q)).first()));
+            QVERIFY2(shown.contains(right.first()), qPrintable(right.first()));
+            QVERIFY(!earlier.contains(right.first()));
+            for (const QString &option : right + wrong)
+                QCOMPARE(option.size(), optionLength);
+            for (const QString &option : wrong) {
+                QVERIFY2(!shown.contains(option), qPrintable(option));
+                QVERIFY(!earlier.contains(option));
+            }
+            QCOMPARE(QSet<QString>(wrong.begin(), wrong.end()).size(), 3);
+            earlier << right << wrong;
+        }
+        for (ArticleQuestionWidget *question : asked)
+            answer(question, true);
+        // The text shows again for review; the next group may start.
+        QVERIFY(!sheet->blinkText->isHidden());
+        QVERIFY(sheet->startButton->isEnabled());
+    }
+}
+
+void TestReadExamSheet::blinkNumberingRunsOnToThirty()
+{
+    const int id = addTestArticle(distinctText(400), 1);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    child<QTabWidget>(sheet, "tabWidget")->setCurrentIndex(1);
+    QStringList titles;
+    for (int group = 0; group < 10; ++group) {
+        sheet->startButton->click();
+        for (ArticleQuestionWidget *question : blinkQuestions(sheet)) {
+            for (QLabel *label : question->findChildren<QLabel *>())
+                if (label->text().startsWith(QStringLiteral("第")))
+                    titles << label->text();
+        }
+        if (group == 1)
+            QCOMPARE(titles.mid(3), (QStringList{QStringLiteral("第4题"), QStringLiteral("第5题"), QStringLiteral("第6题")}));
+        for (ArticleQuestionWidget *question : blinkQuestions(sheet))
+            answer(question, question != blinkQuestions(sheet).first());
+    }
+    QCOMPARE(titles.size(), 30);
+    QCOMPARE(titles.mid(27), (QStringList{QStringLiteral("第28题"), QStringLiteral("第29题"), QStringLiteral("第30题")}));
+    QCOMPARE(sheet->blinkGroupBox->title(),
+             QStringLiteral("闪读测试 | 共 10 组测试，当前第 10 组 | 已完成 30 道测试题，共答对 20 道，正确率 66％"));
+    // Part one still open: it is offered next, and the last group stays.
+    QCOMPARE(m_fixture->prompter.texts().last(),
+             QStringLiteral("第二部分 闪读测试题 已完成！\n\n“文章测试题”未完成，即将进入“第一部分 文章测试题”。"));
+    QCOMPARE(child<QTabWidget>(sheet, "tabWidget")->currentIndex(), 0);
+    QCOMPARE(blinkQuestions(sheet).size(), 3);
+    QVERIFY(!sheet->startButton->isEnabled());
+    QVERIFY(!child<QPushButton>(sheet, "handInButton")->isEnabled());
+}
+
+void TestReadExamSheet::shortTextsCompleteTheGroup_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("questions");
+
+    QTest::newRow("shorter than 2 x 10") << QStringLiteral("一 二\t三\r\n四五六七八") << 8 << 2;
+    QTest::newRow("one character") << QStringLiteral("字") << 1 << 1;
+    QTest::newRow("empty") << QString() << 0 << 1;
+}
+
+void TestReadExamSheet::shortTextsCompleteTheGroup()
+{
+    QFETCH(QString, content);
+    QFETCH(int, shown);
+    QFETCH(int, questions);
+
+    const int id = addTestArticle(content.isEmpty() ? QStringLiteral(" ") : content, 1);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    child<QTabWidget>(sheet, "tabWidget")->setCurrentIndex(1);
+    sheet->startButton->click();
+    QCOMPARE(sheet->blinkText->toPlainText().size(), shown);
+    const QList<ArticleQuestionWidget *> asked = blinkQuestions(sheet);
+    QCOMPARE(asked.size(), questions);
+    for (ArticleQuestionWidget *question : asked) {
+        QCOMPARE(options(question).size(), 4);
+        answer(question, true);
+    }
+    QCOMPARE(sheet->blinkAnswered, questions);
+    QVERIFY(sheet->startButton->isEnabled());
+}
+
+void TestReadExamSheet::automaticModeWaitsThenStarts()
+{
+    const int id = addTestArticle(distinctText(400), 1);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    child<QTabWidget>(sheet, "tabWidget")->setCurrentIndex(1);
+    child<QCheckBox>(sheet, "autoTestCheckBox")->setChecked(true);
+    child<QSpinBox>(sheet, "waitSpinBox")->setValue(5);
+    sheet->startButton->click();
+    QCOMPARE(sheet->blinkGroup, 1);
+
+    const QList<ArticleQuestionWidget *> first = blinkQuestions(sheet);
+    for (ArticleQuestionWidget *question : first.mid(1))
+        answer(question, true);
+    const int waitsBefore = m_fixture->clock.waits().size();
+    const qint64 before = m_fixture->clock.msecsSinceEpoch();
+    answer(first.first(), true);
+    // 5 s, then the countdown (3 x 1 s) and the flash of 400 ms.
+    QCOMPARE(sheet->blinkGroup, 2);
+    QCOMPARE(m_fixture->clock.msecsSinceEpoch() - before, 5000 + 3000 + 400);
+    const QList<int> waits = m_fixture->clock.waits().mid(waitsBefore);
+    QCOMPARE(waits.mid(waits.size() - 4), (QList<int>{1000, 1000, 1000, 400}));
+    QVERIFY(!sheet->startButton->isEnabled());
+    QVERIFY(blinkQuestions(sheet) != first);
+}
+
+void TestReadExamSheet::manualModeEnablesStart()
+{
+    const int id = addTestArticle(distinctText(400), 1);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    child<QTabWidget>(sheet, "tabWidget")->setCurrentIndex(1);
+    QVERIFY(sheet->blinkPanel->isHidden());
+    QVERIFY(sheet->startButton->isEnabled());
+    const qint64 before = m_fixture->clock.msecsSinceEpoch();
+    sheet->startButton->click();
+    QCOMPARE(m_fixture->clock.msecsSinceEpoch() - before, 3400);
+    QVERIFY(!sheet->blinkPanel->isHidden());
+    // Flashed, then hidden until the group is answered.
+    QVERIFY(sheet->blinkText->isHidden());
+    QVERIFY(!sheet->startButton->isEnabled());
+    QCOMPARE(sheet->blinkGroupBox->title(),
+             QStringLiteral("闪读测试 | 共 10 组测试，当前第 1 组 | 已完成 0 道测试题，共答对 0 道，正确率 0％"));
+    const QList<ArticleQuestionWidget *> asked = blinkQuestions(sheet);
+    answer(asked.at(0), true);
+    QVERIFY(sheet->blinkText->isHidden());
+    QVERIFY(!sheet->startButton->isEnabled());
+    answer(asked.at(1), false);
+    answer(asked.at(2), true);
+    QVERIFY(!sheet->blinkText->isHidden());
+    QVERIFY(sheet->startButton->isEnabled());
+    QCOMPARE(m_fixture->clock.msecsSinceEpoch() - before, 3400);
+    QCOMPARE(sheet->blinkGroupBox->title(),
+             QStringLiteral("闪读测试 | 共 10 组测试，当前第 1 组 | 已完成 3 道测试题，共答对 2 道，正确率 66％"));
+}
+
+void TestReadExamSheet::tooShortPageLowersRows()
+{
+    const int id = addTestArticle(distinctText(2000), 1);
+    SheetProbe *sheet = openSheet(id, 42, 40, nullptr);
+    child<QTabWidget>(sheet, "tabWidget")->setCurrentIndex(1);
+    QTRY_VERIFY(sheet->blinkGroupBox->isVisible());
+    sheet->startButton->click();
+    QVERIFY(sheet->rows >= 1);
+    QVERIFY(sheet->rows < 42);
+    QCOMPARE(sheet->blinkPanel->height(), sheet->panelPadding + sheet->rows * sheet->lineHeight);
+    QCOMPARE(sheet->blinkText->toPlainText().size(), sheet->rows * 40);
+    // Laid out again, the panel ends above the group box.
+    const int rowsNow = sheet->rows;
+    QTRY_VERIFY(sheet->blinkPanel->mapTo(sheet->blinkPage, QPoint(0, sheet->blinkPanel->height())).y()
+                < sheet->blinkGroupBox->mapTo(sheet->blinkPage, QPoint(0, 0)).y());
+    for (ArticleQuestionWidget *question : blinkQuestions(sheet))
+        answer(question, true);
+    sheet->startButton->click();
+    QCOMPARE(sheet->rows, rowsNow);
+}
+
+void TestReadExamSheet::retiredSheetStopsItsWaits()
+{
+    // A new test retires the sheet in the middle of its automatic wait: the
+    // wait ends, no group starts, and the sheet goes.
+    auto *exam = new ExamProbe;
+    m_windows << exam;
+    exam->resize(1400, 900);
+    exam->show();
+    const int id = addTestArticle(distinctText(400), 1);
+    SheetProbe *sheet = openSheet(id, 2, 10, exam);
+    exam->questionWindow = sheet;
+    const QPointer<SheetProbe> alive(sheet);
+    child<QTabWidget>(sheet, "tabWidget")->setCurrentIndex(1);
+    child<QCheckBox>(sheet, "autoTestCheckBox")->setChecked(true);
+    sheet->startButton->click();
+
+    bool restarted = false;
+    m_fixture->clock.singleShot(1000, exam, [&] { restarted = exam->start(); });
+    const qint64 before = m_fixture->clock.msecsSinceEpoch();
+    const QList<ArticleQuestionWidget *> asked = blinkQuestions(sheet);
+    for (ArticleQuestionWidget *question : asked)
+        answer(question, true);
+    QVERIFY(restarted);
+    QVERIFY(!exam->questionWindow);
+    QVERIFY(alive);
+    QVERIFY(!sheet->isVisible());
+    QCOMPARE(sheet->blinkGroup, 1);
+    // The wait ended with the retirement: neither the rest of the 5 s nor a
+    // countdown ran after it.
+    QVERIFY(m_fixture->clock.msecsSinceEpoch() - before < 2000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!alive);
+}
+
+QTEST_MAIN(TestReadExamSheet)
+#include "tst_readexamsheet.moc"
