@@ -7,6 +7,7 @@
 #include "RandomSource.h"
 #include "ReadExamQuestionWindow.h"
 #include "ReadExamWindow.h"
+#include "SheetAnswers.h"
 #include "TextLabel.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
@@ -86,67 +87,18 @@ T *child(QObject *parent, const char *name)
     return parent->findChild<T *>(QLatin1String(name));
 }
 
-QList<ArticleQuestionWidget *> articleQuestions(QWidget *sheet)
-{
-    return child<QWidget>(sheet, "articlePage")->findChildren<ArticleQuestionWidget *>();
-}
-
-// The current group's questions; an earlier group's wait hidden for their
-// deletion.
-QList<ArticleQuestionWidget *> blinkQuestions(QWidget *sheet)
-{
-    QList<ArticleQuestionWidget *> shown;
-    for (ArticleQuestionWidget *question : child<QGroupBox>(sheet, "blinkGroupBox")
-                                               ->findChildren<ArticleQuestionWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (!question->isHidden())
-            shown << question;
-    return shown;
-}
+using SheetAnswers::articleQuestions;
+using SheetAnswers::blinkQuestions;
+using SheetAnswers::optionTexts;
 
 QList<QAbstractButton *> options(ArticleQuestionWidget *question)
 {
-    QList<QAbstractButton *> found;
-    for (QAbstractButton *button : question->findChildren<QAbstractButton *>())
-        if (button->property("rightAnwser").isValid())
-            found << button;
-    return found;
+    return question->optionButtons();
 }
 
-// Answers one question right or wrong, as the trainee would.
 void answer(ArticleQuestionWidget *question, bool right)
 {
-    const QList<QAbstractButton *> buttons = options(question);
-    if (!buttons.isEmpty() && qobject_cast<QRadioButton *>(buttons.first())) {
-        for (QAbstractButton *button : buttons) {
-            if (button->property("rightAnwser").toBool() == right) {
-                button->click();
-                return;
-            }
-        }
-        QFAIL("no option of that kind");
-    }
-    // Several right options: tick them all, or none, then confirm.
-    if (right) {
-        for (QAbstractButton *button : buttons)
-            if (button->property("rightAnwser").toBool())
-                button->setChecked(true);
-    }
-    for (QPushButton *button : question->findChildren<QPushButton *>()) {
-        if (button->isVisible() || !button->isHidden()) {
-            button->click();
-            return;
-        }
-    }
-    QFAIL("no confirm button");
-}
-
-QStringList optionTexts(ArticleQuestionWidget *question, bool right)
-{
-    QStringList texts;
-    for (QAbstractButton *button : options(question))
-        if (button->property("rightAnwser").toBool() == right)
-            texts << button->text();
-    return texts;
+    QVERIFY(SheetAnswers::answer(question, right));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "RandomSource.h"
 #include "ReadExamQuestionWindow.h"
 #include "ReadExamWindow.h"
+#include "SheetAnswers.h"
 #include "TextContentBrowser.h"
 #include "TextLabel.h"
 #include "TrainItem.h"
@@ -77,33 +78,10 @@ bool readToTheEnd(ExamProbe &window, int limit = 500)
     return !window.running && window.questionWindow;
 }
 
-QList<QAbstractButton *> options(ArticleQuestionWidget *question)
-{
-    QList<QAbstractButton *> found;
-    for (QAbstractButton *button : question->findChildren<QAbstractButton *>())
-        if (button->property("rightAnwser").isValid())
-            found << button;
-    return found;
-}
-
-// Answers every question of the list right: radio buttons by their right
-// option, check boxes all right ones ticked and confirmed.
 void answerAllRight(const QList<ArticleQuestionWidget *> &questions)
 {
-    for (ArticleQuestionWidget *question : questions) {
-        const QList<QAbstractButton *> buttons = options(question);
-        if (!buttons.isEmpty() && qobject_cast<QRadioButton *>(buttons.first())) {
-            for (QAbstractButton *button : buttons)
-                if (button->property("rightAnwser").toBool())
-                    button->click();
-            continue;
-        }
-        for (QAbstractButton *button : buttons)
-            if (button->property("rightAnwser").toBool())
-                button->setChecked(true);
-        for (QPushButton *confirm : question->findChildren<QPushButton *>())
-            confirm->click();
-    }
+    for (ArticleQuestionWidget *question : questions)
+        QVERIFY(SheetAnswers::answer(question, true));
 }
 
 // Both parts of the sheet done, every answer right; the hand-in question
@@ -112,19 +90,13 @@ void completeSheet(ReadExamQuestionWindow *sheet, ScriptedPrompter &prompter, co
 {
     // The articles first: the information that the blink test follows.
     prompter.answer(QStringLiteral("确定"));
-    answerAllRight(sheet->findChild<QWidget *>(QStringLiteral("articlePage"))->findChildren<ArticleQuestionWidget *>());
+    answerAllRight(SheetAnswers::articleQuestions(sheet));
     auto *start = sheet->findChild<QPushButton *>(QStringLiteral("startButton"));
-    auto *box = sheet->findChild<QGroupBox *>(QStringLiteral("blinkGroupBox"));
     for (int group = 0; group < 10; ++group) {
         if (group == 9)
             prompter.answer(handIn);
         start->click();
-        QList<ArticleQuestionWidget *> asked;
-        for (ArticleQuestionWidget *question :
-             box->findChildren<ArticleQuestionWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (!question->isHidden())
-                asked << question;
-        answerAllRight(asked);
+        answerAllRight(SheetAnswers::blinkQuestions(sheet));
     }
 }
 
