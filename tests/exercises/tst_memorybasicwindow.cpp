@@ -13,6 +13,7 @@
 #include "ToolButton2.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
+#include "User.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -182,6 +183,7 @@ private slots:
     void digitOrderTimeUpRecordsThePlainNumber_data();
     void digitOrderTimeUpRecordsThePlainNumber();
     void digitOrderNamesTheBestRecordedRun();
+    void digitOrderWithoutATraineeRecordsNothing();
 
     void countingQuestion();
     void countingRunRecordsItsPercentage();
@@ -461,6 +463,25 @@ void TestMemoryBasicWindow::digitOrderNamesTheBestRecordedRun()
     window->courseButtons.at(1)->click();
     window->startButton->click();
     QCOMPARE(window->historyBest, 0);
+}
+
+void TestMemoryBasicWindow::digitOrderWithoutATraineeRecordsNothing()
+{
+    TrainingFixture::addHistory(fixture->training.userId(), courseId(0), QStringLiteral("2015-03-01 09:00:00"),
+                                QStringLiteral("9"));
+    openWindow();
+    User *const user = AppConst::currentUser;
+    AppConst::currentUser = nullptr;
+    window->begin(0);
+    QCOMPARE(window->historyBest, 0);
+    window->cell(1)->click();
+    window->mainTimer->stop();
+    window->cell(3)->click();
+    AppConst::currentUser = user;
+    QCOMPARE(fixture->prompter.texts(),
+             QStringList{QStringLiteral("注意力不集中，点错了！\n本次训练时间到，下次继续努力吧！\n本次训练最好成绩是数字“1”。")});
+    QVERIFY(!window->running);
+    QCOMPARE(scores(0), QStringList{QStringLiteral("9")});
 }
 
 void TestMemoryBasicWindow::countingQuestion()
