@@ -6,9 +6,24 @@
 // (the bare program: once its window is shown). Runs alternate between the
 // two; the program folder and its database are made once, before the runs,
 // as on a machine where the trainer has started before.
+//
+// A third run starts the trainer in a second folder whose database holds a
+// trainee chosen for the automatic login, with ten records on every course:
+// the time from main() to the main window shown by that login, the time
+// from the login window shown to the main window shown (less the login's
+// 100 ms wait), and the resident memory once the main window and its pages
+// are built and refreshed for the trainee.
+#include "AppConst.h"
 #include "Clock.h"
+#include "DbConn.h"
 #include "ResidentMemory.h"
 #include "Startup.h"
+#include "TrainHistory.h"
+#include "TrainHistoryService.h"
+#include "TrainItem.h"
+#include "TrainItemService.h"
+#include "User.h"
+#include "UserService.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,6 +67,111 @@ int runTrainer(int argc, char *argv[])
     return 0;
 }
 
+// Opens the folder's database (made by an earlier trainer run) and stores
+// the auto-login trainee with its history.
+int storeAutoLoginTrainee(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    Startup::prepareProgramFolder(QString::fromLocal8Bit(argv[2]));
+    DbConn::open();
+    if (!DbConn::problem().isEmpty())
+        return 1;
+    UserService users;
+    User fresh;
+    fresh.setAccount(QStringLiteral("autotrainee"));
+    fresh.setPassword(QStringLiteral("123456"));
+    fresh.setLevel(12);
+    fresh.setRememberPwd(true);
+    fresh.setAutoLogin(true);
+    const int uid = users.addUser(&fresh);
+    if (uid < 1)
+        return 1;
+    std::unique_ptr<User> user(users.getUserById(uid));
+    users.setAutoLoginUser(user.get());
+    AppConst::currentUser = user.get();
+
+    // Ten runs on every course of both training kinds, a few hundred
+    // records as after some weeks of training.
+    TrainItemService items;
+    TrainHistoryService histories;
+    int stored = 0;
+    for (const char *kindName : {"速读训练", "记忆训练"}) {
+        std::unique_ptr<TrainItem> kind(items.getByName(QString::fromUtf8(kindName)));
+        if (!kind)
+            return 1;
+        const QList<TrainItem *> exercises = items.getChildren(kind->id());
+        for (const TrainItem *exercise : exercises) {
+            const QList<TrainItem *> courses = items.getChildren(exercise->id());
+            for (const TrainItem *course : courses) {
+                for (int i = 0; i < 10; ++i) {
+                    TrainHistory history;
+                    history.setUid(uid);
+                    history.setTrainItemId(course->id());
+                    history.setTrainDateTime(QStringLiteral("2015-03-%1 10:00:00").arg(i + 1, 2, 10, QLatin1Char('0')));
+                    history.setTrainScore(QStringLiteral("2分钟"));
+                    if (histories.addTrainHistory(&history))
+                        ++stored;
+                }
+            }
+            qDeleteAll(courses);
+        }
+        qDeleteAll(exercises);
+    }
+    AppConst::currentUser = nullptr;
+    DbConn::close();
+    std::printf("STORED %d\n", stored);
+    return stored > 0 ? 0 : 1;
+}
+
+// Notes when the login window and the main window are first shown. The
+// splash screen's finish() waits up to a second for the login window to be
+// exposed, and the automatic login runs inside that wait, so the main
+// window shows long before run() returns.
+class ShowWatcher : public QObject
+{
+public:
+    QElapsedTimer sinceStart;
+    double loginShownMs = -1;
+    double mainShownMs = -1;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (loginShownMs < 0 && watched->inherits("LoginWindow"))
+                loginShownMs = sinceStart.nsecsElapsed() / 1e6;
+            if (mainShownMs < 0 && watched->inherits("MainWindow"))
+                mainShownMs = sinceStart.nsecsElapsed() / 1e6;
+        }
+        return false;
+    }
+};
+
+int runAutoLogin(int argc, char *argv[])
+{
+    ShowWatcher watcher;
+    watcher.sinceStart.start();
+    QApplication app(argc, argv);
+    app.installEventFilter(&watcher);
+    Startup::prepareProgramFolder(QString::fromLocal8Bit(argv[2]));
+    NoWaitClock clock;
+    Clock::install(&clock);
+    Startup startup;
+    if (!startup.run())
+        return 1;
+    QElapsedTimer waited;
+    waited.start();
+    while (watcher.mainShownMs < 0 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (watcher.mainShownMs < 0 || watcher.loginShownMs < 0)
+        return 1;
+    // The pages are built and refreshed for the trainee by now.
+    QCoreApplication::processEvents();
+    std::printf("SHOWN %ld %.1f %.1f\n", residentKiB(), watcher.mainShownMs,
+                watcher.mainShownMs - watcher.loginShownMs - 100);
+    std::fflush(stdout);
+    return 0;
+}
+
 int runBare(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -65,6 +186,9 @@ struct Sample
 {
     double ms = 0;
     long rssKiB = 0;
+    // What the child measured itself, when it does.
+    double innerMs = 0;
+    double innerMs2 = 0;
 };
 
 bool runChild(const QString &mode, const QString &dir, Sample *sample)
@@ -85,7 +209,9 @@ bool runChild(const QString &mode, const QString &dir, Sample *sample)
     }
     sample->ms = timer.nsecsElapsed() / 1e6;
     const QList<QByteArray> fields = output.left(output.indexOf('\n')).split(' ');
-    sample->rssKiB = fields.size() == 2 ? fields.at(1).toLong() : -1;
+    sample->rssKiB = fields.size() >= 2 ? fields.at(1).toLong() : -1;
+    sample->innerMs = fields.size() >= 3 ? fields.at(2).toDouble() : 0;
+    sample->innerMs2 = fields.size() >= 4 ? fields.at(3).toDouble() : 0;
     child.waitForFinished(30000);
     return fields.first() == "SHOWN";
 }
@@ -104,6 +230,10 @@ int main(int argc, char *argv[])
         return runTrainer(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "--bare") == 0)
         return runBare(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--store") == 0)
+        return storeAutoLoginTrainee(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--autologin") == 0)
+        return runAutoLogin(argc, argv);
 
     QCoreApplication app(argc, argv);
     const int runs = argc >= 2 ? qMax(1, QByteArray(argv[1]).toInt()) : 9;
@@ -118,11 +248,21 @@ int main(int argc, char *argv[])
     }
     std::printf("first start (creates the database): %.1f ms\n", warmUp.ms);
 
-    std::vector<double> trainerMs, bareMs, trainerRss, bareRss;
+    QTemporaryDir autoDir;
+    Sample autoWarmUp;
+    if (!autoDir.isValid() || !runChild(QStringLiteral("--trainer"), autoDir.path(), &autoWarmUp)
+        || QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--store"), autoDir.path()})
+               != 0) {
+        std::fprintf(stderr, "bench_startup: the auto-login trainee could not be stored\n");
+        return 1;
+    }
+
+    std::vector<double> trainerMs, bareMs, trainerRss, bareRss, autoMs, autoLoginMs, autoRss;
     for (int i = 0; i < runs; ++i) {
-        Sample trainer, bare;
+        Sample trainer, bare, autoLogin;
         if (!runChild(QStringLiteral("--trainer"), dir.path(), &trainer)
-            || !runChild(QStringLiteral("--bare"), dir.path(), &bare)) {
+            || !runChild(QStringLiteral("--bare"), dir.path(), &bare)
+            || !runChild(QStringLiteral("--autologin"), autoDir.path(), &autoLogin)) {
             std::fprintf(stderr, "bench_startup: a run failed\n");
             return 1;
         }
@@ -130,6 +270,9 @@ int main(int argc, char *argv[])
         bareMs.push_back(bare.ms);
         trainerRss.push_back(trainer.rssKiB);
         bareRss.push_back(bare.rssKiB);
+        autoMs.push_back(autoLogin.innerMs);
+        autoLoginMs.push_back(autoLogin.innerMs2);
+        autoRss.push_back(autoLogin.rssKiB);
     }
 
     const double trainer = median(trainerMs);
@@ -141,5 +284,9 @@ int main(int argc, char *argv[])
                 *std::min_element(bareMs.begin(), bareMs.end()), median(bareRss));
     std::printf("difference: %.1f ms (goal: within 150 ms), %.0f KiB\n", trainer - bare,
                 median(trainerRss) - median(bareRss));
+    std::printf("%-34s %9.1f ms (%.1f)   RSS %7.0f KiB\n", "trainer, main() to auto-login main:", median(autoMs),
+                *std::min_element(autoMs.begin(), autoMs.end()), median(autoRss));
+    std::printf("%-34s %9.1f ms (%.1f)\n", "  login shown to main, less 100 ms:", median(autoLoginMs),
+                *std::min_element(autoLoginMs.begin(), autoLoginMs.end()));
     return 0;
 }
