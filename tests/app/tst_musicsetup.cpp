@@ -497,6 +497,8 @@ void TestMusicSetup::setPlaybackRate_data()
     QTest::newRow("1.0 chosen") << 1.0f << "1.0x" << 3;
     QTest::newRow("2.0 chosen") << 2.0f << "2.0x" << 3;
     QTest::newRow("1.5 appended") << 1.5f << "1.5x" << 4;
+    QTest::newRow("1.1 appended") << 1.1f << "1.1x" << 4;
+    QTest::newRow("0.5 chosen") << 0.5f << "0.5x" << 3;
 }
 
 void TestMusicSetup::setPlaybackRate()

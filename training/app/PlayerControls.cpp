@@ -134,7 +134,9 @@ void PlayerControls::setPlaybackRate(float rate)
             return;
         }
     }
-    rateBox->addItem(QStringLiteral("%1x").arg(rate), QVariant(double(rate)));
+    // Seven significant digits are all a float holds: 1.1 reads "1.1x",
+    // not the digits of its nearest double.
+    rateBox->addItem(QString::number(double(rate), 'g', 7) + QLatin1Char('x'), QVariant(double(rate)));
     rateBox->setCurrentIndex(rateBox->count() - 1);
 }
 
