@@ -12,6 +12,8 @@
 class FakeSoundBackend : public SoundBackend
 {
 public:
+    ~FakeSoundBackend() override { *alive = false; }
+
     void open(const QByteArray &bytes) override
     {
         data = bytes;
@@ -51,6 +53,9 @@ public:
     int volume = -1;
     qint64 lengthValue = 0;
     qint64 positionValue = 0;
+    // Outlives the device, so that a test can ask after it once its player
+    // has released it.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 // Installs itself for its lifetime; remembers every device it made.
@@ -62,6 +67,7 @@ public:
         SoundBackend::install([this] {
             auto device = std::make_unique<FakeSoundBackend>();
             made.append(device.get());
+            aliveFlags.append(device->alive);
             return device;
         });
     }
@@ -70,5 +76,12 @@ public:
     FakeSoundBackendFactory(const FakeSoundBackendFactory &) = delete;
     FakeSoundBackendFactory &operator=(const FakeSoundBackendFactory &) = delete;
 
+    // Whether the device made as number index still exists; read what
+    // made holds only while it does.
+    bool isAlive(int index) const { return index >= 0 && index < aliveFlags.size() && *aliveFlags.at(index); }
+
     QList<FakeSoundBackend *> made;
+
+private:
+    QList<std::shared_ptr<const bool>> aliveFlags;
 };

@@ -433,7 +433,8 @@ void TestRarezDialog::endRemovesOnlyItsOwnFiles()
     d.OnEnd();
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(QDialog::Rejected));
-    QVERIFY(!m_devices->made.value(0)->playing);
+    // The music's device was closed and released.
+    QVERIFY(!m_devices->isAlive(0));
     QVERIFY(!d.musicPlayer().isOpen());
     QVERIFY(!d.narrationPlayer().isOpen());
     QCOMPARE(QDir(tempPath()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),

@@ -39,7 +39,7 @@ int runScramble(const QStringList &arguments, const QString &dir)
 void TestScramble::xorRoundTrips()
 {
     QTemporaryDir dir;
-    const QByteArray picture("\x89PNG\r\n\x1a\n picture bytes", 24);
+    const QByteArray picture("\x89PNG\r\n\x1a\n picture bytes");
     QVERIFY(writeFile(dir.filePath(QStringLiteral("in")), picture));
     QCOMPARE(runScramble({QStringLiteral("xor"), QStringLiteral("in"), QStringLiteral("mid")}, dir.path()), 0);
     QVERIFY(readFile(dir.filePath(QStringLiteral("mid"))) != picture);
