@@ -16,6 +16,8 @@
 #include <QUrlQuery>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -108,6 +110,7 @@ public:
 
     bool newRequest(const QByteArray &, const QMap<QByteArray, QByteArray> &httpHeaders) override
     {
+        m_server->trackConnection(serverSocket());
         acknowledgeNow();
         m_headers = httpHeaders;
         m_body.clear();
@@ -161,7 +164,25 @@ WebServiceServer::WebServiceServer(const QString &dataDir, QObject *parent)
     qunsetenv("KDSOAP_DEBUG");
 }
 
-WebServiceServer::~WebServiceServer() = default;
+WebServiceServer::~WebServiceServer()
+{
+    // KDSoap frees a connection only once its peer has gone and the event
+    // loop runs again; the ones still open when the service ends go with it.
+    close();
+    for (const QPointer<QAbstractSocket> &socket : qAsConst(m_connections))
+        delete socket.data();
+}
+
+void WebServiceServer::trackConnection(QAbstractSocket *socket)
+{
+    if (!socket)
+        return;
+    m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(),
+                                       [](const QPointer<QAbstractSocket> &known) { return known.isNull(); }),
+                        m_connections.end());
+    if (std::find(m_connections.begin(), m_connections.end(), socket) == m_connections.end())
+        m_connections.emplace_back(socket);
+}
 
 bool WebServiceServer::start(quint16 port)
 {

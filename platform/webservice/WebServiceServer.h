@@ -8,8 +8,12 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QMap>
+#include <QPointer>
 
 #include <memory>
+#include <vector>
+
+class QAbstractSocket;
 
 // The local stand-in of the maker's web service, on loopback only.
 //
@@ -49,6 +53,10 @@ public:
     ServiceStore &store();
     ServiceOperations &operations();
 
+    // A connection that has sent a request: one still open when the
+    // service ends is closed and freed with it.
+    void trackConnection(QAbstractSocket *socket);
+
     // One HTTP exchange, as the connections run it.
     QByteArray respond(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
 
@@ -66,4 +74,5 @@ private:
     QString m_namespace;
     QString m_error;
     bool m_ready = false;
+    std::vector<QPointer<QAbstractSocket>> m_connections;
 };

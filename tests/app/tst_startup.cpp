@@ -281,12 +281,10 @@ void TestStartup::unusableStoreIsSaidOnceThenLogin()
         QCoreApplication::processEvents();
         QCOMPARE(prompter.messages().size(), 1);
         QCOMPARE(readFile(path), bytes);
-
-        delete AppConst::loginWindow;
-        delete AppConst::mainWindow;
-        AppConst::loginWindow = nullptr;
-        AppConst::mainWindow = nullptr;
     }
+    // The windows start-up built end with it.
+    QVERIFY(AppConst::loginWindow.isNull());
+    QVERIFY(AppConst::mainWindow.isNull());
     Clock::install(nullptr);
     QCOMPARE(readFile(path), bytes);
 }

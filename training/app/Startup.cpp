@@ -58,6 +58,10 @@ void Startup::prepareProgramFolder(const QString &dir)
 
 Startup::~Startup()
 {
+    // The login and main windows live as long as the program and go with
+    // it, before the sound effects they use.
+    delete m_mainWindow.data();
+    delete m_loginWindow.data();
     if (SoundEffects::current() == m_soundEffects.get())
         SoundEffects::install(nullptr);
 }
@@ -150,8 +154,10 @@ void Startup::tellStoreUnusable()
 
 void Startup::buildWindows()
 {
-    AppConst::loginWindow = new LoginWindow;
+    m_loginWindow = new LoginWindow;
+    AppConst::loginWindow = m_loginWindow;
     auto *mainWindow = new MainWindow;
+    m_mainWindow = mainWindow;
     AppConst::mainWindow = mainWindow;
     // What the windows below the shell need of it, without its headers.
     AppConst::musicPlayer = mainWindow->player;

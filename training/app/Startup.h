@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -59,4 +60,7 @@ private:
     std::unique_ptr<QTranslator> m_qtTranslator;
     std::unique_ptr<QTranslator> m_appTranslator;
     std::unique_ptr<DeviceSoundEffects> m_soundEffects;
+    // Built by run(), freed with this object; either may be gone before.
+    QPointer<QWidget> m_loginWindow;
+    QPointer<QWidget> m_mainWindow;
 };

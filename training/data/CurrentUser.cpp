@@ -2,7 +2,15 @@
 
 #include "User.h"
 
-User *CurrentUser::user = new User;
+namespace {
+
+// The record start-up applies its skin from. Whoever holds the pointer
+// later, this one belongs to the process and is freed after main() returns.
+User defaultUser;
+
+} // namespace
+
+User *CurrentUser::user = &defaultUser;
 
 bool CurrentUser::isLoggedIn()
 {

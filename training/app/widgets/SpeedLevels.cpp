@@ -80,6 +80,15 @@ void initSpeedLevels()
     // A second run would append a second set of records.
     if (!AppConst::speedLevels.isEmpty())
         return;
+    // The records live as long as the process. Made on the first call, this
+    // owner ends before the list it empties, after main() has returned.
+    static const struct RecordsOwner {
+        ~RecordsOwner()
+        {
+            qDeleteAll(AppConst::speedLevels);
+            AppConst::speedLevels.clear();
+        }
+    } owner;
     for (int level = 1; level <= speedLevelCount; ++level) {
         auto *record = new SpeedLevelTable;
         record->setLevel(level);
