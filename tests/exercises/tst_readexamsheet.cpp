@@ -412,8 +412,8 @@ void TestReadExamSheet::closePaths()
     QCOMPARE(sheet->isVisible(), visibleAfter);
     QCOMPARE(sheet->handedIn, recorded);
     QCOMPARE(m_fixture->historyCount(courseId), before + (recorded ? 1 : 0));
-    // "查看原文" opens only after the whole test.
-    QCOMPARE(exam.viewArticleButton->isEnabled(), complete);
+    // "查看原文" opens only once the whole test is closed.
+    QCOMPARE(exam.viewArticleButton->isEnabled(), complete && !visibleAfter);
 
     // Reopened: the same answers and counters.
     sheet->open();
@@ -437,20 +437,31 @@ void TestReadExamSheet::closePaths()
 
 void TestReadExamSheet::directCloseOnlyHides_data()
 {
+    QTest::addColumn<bool>("complete");
     QTest::addColumn<QString>("reply");
     QTest::addColumn<bool>("visibleAfter");
-    QTest::newRow("是") << "是" << false;
-    QTest::newRow("否") << "否" << true;
+    QTest::newRow("incomplete, 是") << false << "是" << false;
+    QTest::newRow("incomplete, 否") << false << "否" << true;
+    QTest::newRow("complete, 是") << true << "是" << false;
+    QTest::newRow("complete, 否") << true << "否" << true;
 }
 
 void TestReadExamSheet::directCloseOnlyHides()
 {
+    QFETCH(bool, complete);
     QFETCH(QString, reply);
     QFETCH(bool, visibleAfter);
+    ExamProbe exam;
     const int id = addTestArticle(distinctText(300), 2);
-    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    SheetProbe *sheet = openSheet(id, 2, 10, &exam);
     const QPointer<SheetProbe> alive(sheet);
     answer(articleQuestions(sheet).first(), true);
+    if (complete) {
+        for (int group = 0; group < 10; ++group)
+            runBlinkGroup(sheet, 1);
+        m_fixture->prompter.answer(QStringLiteral("否"));
+        answer(articleQuestions(sheet).last(), false);
+    }
 
     m_fixture->prompter.answer(reply);
     sheet->close();
@@ -458,8 +469,10 @@ void TestReadExamSheet::directCloseOnlyHides()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(alive);
     QCOMPARE(sheet->isVisible(), visibleAfter);
+    QCOMPARE(exam.viewArticleButton->isEnabled(), complete && !visibleAfter);
+    QVERIFY(!sheet->handedIn);
     sheet->open();
-    QCOMPARE(sheet->articleAnswered, 1);
+    QCOMPARE(sheet->articleAnswered, complete ? 2 : 1);
     QCOMPARE(sheet->articleRight, 1);
 }
 

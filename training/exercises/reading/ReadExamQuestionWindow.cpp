@@ -283,12 +283,8 @@ void ReadExamQuestionWindow::closeWindow()
 {
     const QPointer<ReadExamQuestionWindow> self(this);
     if (articleFinished && blinkFinished) {
-        if (auto *exam = qobject_cast<ReadExamWindow *>(parentWidget())) {
-            exam->markSheetClosed();
-            exam->loadTrainHistory();
-        }
         if (handedIn) {
-            BaseSimpleWindow::closeWindow();
+            hideDone();
             return;
         }
         const int answer = Prompter::ask(this, Prompter::Warning, promptTitle,
@@ -298,9 +294,9 @@ void ReadExamQuestionWindow::closeWindow()
             return;
         if (answer == 0) {
             handIn();
-            BaseSimpleWindow::closeWindow();
+            hideDone();
         } else if (answer == 1) {
-            BaseSimpleWindow::closeWindow();
+            hideDone();
         }
         return;
     }
@@ -327,10 +323,29 @@ void ReadExamQuestionWindow::closeEvent(QCloseEvent *event)
                                      {Prompter::yesText, Prompter::noText}, 1);
     if (!self)
         return;
-    if (answer == 1)
+    if (answer == 1) {
         event->ignore();
-    else
-        event->accept();
+        return;
+    }
+    event->accept();
+    if (articleFinished && blinkFinished)
+        reportClosedDone();
+}
+
+void ReadExamQuestionWindow::hideDone()
+{
+    BaseSimpleWindow::closeWindow();
+    reportClosedDone();
+}
+
+void ReadExamQuestionWindow::reportClosedDone()
+{
+    // Only a sheet that closes with both parts done opens "查看原文"; a
+    // cancelled close leaves the test as it was.
+    if (auto *exam = qobject_cast<ReadExamWindow *>(parentWidget())) {
+        exam->markSheetClosed();
+        exam->loadTrainHistory();
+    }
 }
 
 bool ReadExamQuestionWindow::waitOn(int ms)

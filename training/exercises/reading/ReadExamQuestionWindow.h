@@ -114,6 +114,9 @@ private:
     // gone.
     bool offerHandIn(const QString &message);
     void handIn();
+    // Both parts done: hidden, and the level-test window told.
+    void hideDone();
+    void reportClosedDone();
     // Waits ms on the installed clock, processing events; false once the
     // sheet was retired or destroyed meanwhile.
     bool waitOn(int ms);
