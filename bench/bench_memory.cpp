@@ -1,5 +1,6 @@
 // bench_memory [QUESTIONS]
-// What one question of the memory drills costs, on the offscreen platform.
+// What one question of the memory drills and one turn of the holistic
+// drill cost, on the offscreen platform.
 //
 // Picture recall: one question is 25 pictures of 320 x 240 read from the
 // program folder's "resource/xztp/", unscrambled and decoded in memory,
@@ -7,8 +8,17 @@
 // preview's 5 s take no time: a manual clock runs the waits). Measured
 // from the start of a run to the grid on show, QUESTIONS times (default
 // 200), and, beside it, the 25 decodes alone. Goal: under 100 ms.
+//
+// Holistic perception: one turn at count level 63 (31 to 63 items) in a
+// 1280 x 800 window, from the eye-jump timeout to the picture on show:
+// the stage, the countdown (its waits take no time here, they only process
+// events), the items placed one by one with events processed before each
+// try, and all of them shown. QUESTIONS turns of each course. Goal: under
+// 50 ms.
 #include "AppConst.h"
 #include "BaseReadTrainWindow.h"
+#include "Clock.h"
+#include "HolisticPerceptionWindow.h"
 #include "ManualClock.h"
 #include "MemoryBasicWindow.h"
 #include "PictureRecallRound.h"
@@ -21,11 +31,15 @@
 #include "TempProgramFolder.h"
 #include "ToolButton2.h"
 #include "TrainingFixture.h"
+#include "User.h"
+#include "UserService.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -55,6 +69,25 @@ public:
     using BaseReadTrainWindow::start;
     using BaseReadTrainWindow::stopRun;
     using MemoryBasicWindow::imageButtons;
+};
+
+// Real time, but a busy wait only processes the pending events once: the
+// countdown takes no time, the placement's time limit still holds.
+class NoWaitClock : public Clock
+{
+public:
+    void waitProcessingEvents(int) override { QCoreApplication::processEvents(); }
+};
+
+class Holistic : public HolisticPerceptionWindow
+{
+public:
+    using BaseReadTrainWindow::clickBriefButton;
+    using BaseReadTrainWindow::eyeJumpTimer;
+    using BaseReadTrainWindow::eyeStopTimer;
+    using BaseReadTrainWindow::stopRun;
+    using HolisticPerceptionWindow::countLevel;
+    using HolisticPerceptionWindow::flashItems;
 };
 
 bool copyPictures(const QString &programFolder)
@@ -136,6 +169,48 @@ int main(int argc, char *argv[])
         window->closing = true;
         window->close();
         QTest::qWait(50);
+    }
+
+    // The holistic turn at count level 63.
+    {
+        training.user()->setLevel(63);
+        UserService().updateUser(training.user());
+        NoWaitClock clock;
+        Clock::install(&clock);
+        auto *window = new Holistic;
+        window->resize(1280, 800);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            std::fprintf(stderr, "bench_memory: window not exposed\n");
+        const char *names[] = {"holistic: shapes turn (goal < 50)", "holistic: shape mix turn (goal < 50)",
+                               "holistic: digit groups turn (goal < 50)", "holistic: character groups (goal < 50)"};
+        for (int course = 0; course < 4; ++course) {
+            window->clickBriefButton(course);
+            QTest::qWait(100);
+            if (!window->start() || window->countLevel != 63) {
+                std::fprintf(stderr, "bench_memory: the holistic run did not start at level 63\n");
+                return 1;
+            }
+            std::vector<double> times;
+            long items = 0;
+            for (int i = 0; i < questions; ++i) {
+                window->eyeJumpTimer->stop();
+                QElapsedTimer timer;
+                timer.start();
+                window->timerEyeJumpTimeout();
+                times.push_back(timer.nsecsElapsed() / 1e6);
+                // The flash is not asked about: the next turn clears it.
+                window->eyeStopTimer->stop();
+                items += window->flashItems.size();
+            }
+            report(names[course], times);
+            std::printf("%-40s mean %.1f items drawn a turn\n", "", double(items) / questions);
+            window->stopRun();
+        }
+        window->closing = true;
+        window->close();
+        QTest::qWait(50);
+        Clock::install(nullptr);
     }
     return 0;
 }

@@ -115,6 +115,15 @@ public:
         }
         QFAIL("no such option");
     }
+    // The tick and cross marks the question panel would show.
+    int shownMarks() const
+    {
+        int shown = 0;
+        if (QWidget *panel = questionPanel())
+            for (ImageLabel *mark : panel->findChildren<ImageLabel *>())
+                shown += mark->isVisibleTo(panel) ? 1 : 0;
+        return shown;
+    }
     int visibleFlashItems() const
     {
         int visible = 0;
@@ -316,6 +325,7 @@ void TestHolisticWindow::turnPerCourse()
     QVERIFY(std::any_of(labels.begin(), labels.end(), [&](TextLabel *l) { return l->text() == question; }));
     QCOMPARE(window.rightValue(0), drawn);
     QVERIFY(window.optionTexts(0).contains(QString::number(drawn)));
+    QCOMPARE(window.shownMarks(), 0);
     QVERIFY(window.options(1).isEmpty());
     QCOMPARE(window.totalQuestions, 1);
 }
@@ -345,6 +355,7 @@ void TestHolisticWindow::answerMarksAndResumes()
     QVERIFY(window.blankMarks.at(0)->isHidden());
     QCOMPARE(!window.rightMarks.at(0)->isHidden(), right);
     QCOMPARE(!window.wrongMarks.at(0)->isHidden(), !right);
+    QCOMPARE(window.shownMarks(), 1);
     QCOMPARE(window.rightAnswers, right ? 1 : 0);
     // 500 ms to see the mark, the run clock going again, then the next turn.
     QCOMPARE(m_fixture->clock.waits().mid(waitsBefore), (QList<int>{500}));

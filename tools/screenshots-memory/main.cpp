@@ -7,13 +7,16 @@
 // memory-counting.png (a counting question answered wrong: the cross, the
 // right option blue, the occurrences red), memory-picturepreview.png (the
 // picture to remember) and memory-picturegrid.png (the grid with the answer
-// green and a wrong pick red).
+// green and a wrong pick red). Then opens holistic perception from the
+// speed-reading page for the pictures of HolisticShots.h.
 #include "AppConst.h"
 #include "BaseReadTrainWindow.h"
 #include "Clock.h"
+#include "HolisticShots.h"
 #include "JYXLWidget.h"
 #include "MainWindow.h"
 #include "Prompter.h"
+#include "SDXLWidget.h"
 #include "ScreenshotSession.h"
 #include "ToolButton2.h"
 #include "User.h"
@@ -215,6 +218,13 @@ int main(int argc, char *argv[])
     click(window, QStringLiteral("closeButton"));
     QTest::qWait(300);
     Clock::install(nullptr);
+
+    main->turnPage(QStringLiteral("5"));
+    QTest::qWait(1000);
+    if (auto *speedReadingPage = main->findChild<SDXLWidget *>())
+        failures += shootHolistic(session, speedReadingPage);
+    else
+        ++failures;
     Prompter::install(nullptr);
     return failures == 0 ? 0 : 1;
 }

@@ -302,6 +302,11 @@ void HolisticPerceptionWindow::timerEyeStopTimeout()
         auto *blank = new TextLabel(QString(), 11, QStringLiteral("#000000"), 50, panel);
         blank->setObjectName(QStringLiteral("blankMark"));
         blank->setFixedSize(right->sizeHint());
+        // Rows that use them show their placeholders; the marks of rows a
+        // course does not ask stay out of sight.
+        for (QWidget *mark : {static_cast<QWidget *>(right), static_cast<QWidget *>(wrong),
+                              static_cast<QWidget *>(blank)})
+            mark->hide();
         rightMarks << right;
         wrongMarks << wrong;
         blankMarks << blank;
@@ -351,8 +356,7 @@ QHBoxLayout *HolisticPerceptionWindow::createAnswerRow(const QString &question, 
     row->addWidget(blankMarks.at(groupIndex), 0, Qt::AlignLeft);
     row->addWidget(rightMarks.at(groupIndex), 0, Qt::AlignLeft);
     row->addWidget(wrongMarks.at(groupIndex), 0, Qt::AlignLeft);
-    rightMarks.at(groupIndex)->hide();
-    wrongMarks.at(groupIndex)->hide();
+    blankMarks.at(groupIndex)->show();
     connect(group, QOverload<QAbstractButton *, bool>::of(&QButtonGroup::buttonToggled), this, &HolisticPerceptionWindow::checkAnwser);
     return row;
 }
