@@ -22,9 +22,7 @@ void SDXLWidget::initCategoryName()
 
 void SDXLWidget::registerTrainWindows()
 {
-    // In the catalogue's order: ReadExamWindow, EliminatePronunciationWindow,
-    // HolisticPerceptionWindow, VisionRangeWindow, FocusMoveWindow,
-    // ReadCombatWindow. A window not yet built opens nothing.
+    // The level test first, then the others in the catalogue's order.
     ClassRegistry::registerClass(&ReadExamWindow::staticMetaObject);
     ClassRegistry::registerClass(&EliminatePronunciationWindow::staticMetaObject);
     ClassRegistry::registerClass(&HolisticPerceptionWindow::staticMetaObject);
