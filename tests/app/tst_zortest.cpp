@@ -51,6 +51,7 @@ private slots:
     void missingFolders_data();
     void missingFolders();
     void scrambleImagesTwiceAlike();
+    void scrambleImagesWithoutTarget();
     void serviceCallUsesTheTestAccount();
     void serviceReplyShown();
 
@@ -319,6 +320,20 @@ void TestZorTest::scrambleImagesTwiceAlike()
     QCOMPARE(m_prompter->messages().first().icon, Prompter::Critical);
     // The sources stay as they were.
     QCOMPARE(readFile(source.filePath(QStringLiteral("one.jpg"))), first);
+}
+
+void TestZorTest::scrambleImagesWithoutTarget()
+{
+    QTemporaryDir source;
+    QVERIFY(writeFile(source.filePath(QStringLiteral("one.jpg")), "picture"));
+    AppConst::setConfigValue(QStringLiteral("DEVELOPER/ImageSourceDir"), source.path());
+    // Unset, the target would name the working folder (the program folder).
+    AppConst::setConfigValue(QStringLiteral("DEVELOPER/ImageTargetDir"), QString());
+    ZorTestWindow dialog;
+    dialog.encryptImages();
+    QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("one.jpg"))));
+    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral(" 成功加密 0 个图片文件！")});
+    QCOMPARE(readFile(source.filePath(QStringLiteral("one.jpg"))), QByteArray("picture"));
 }
 
 void TestZorTest::serviceCallUsesTheTestAccount()
