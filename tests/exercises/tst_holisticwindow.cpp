@@ -154,6 +154,7 @@ private slots:
 
     void turnPerCourse_data();
     void turnPerCourse();
+    void countdownThreeTwoOne();
     void answerMarksAndResumes_data();
     void answerMarksAndResumes();
     void courseOneAsksEveryKind();
@@ -165,6 +166,7 @@ private slots:
     void noQuestionNoRecord();
     void stopInsideAWait_data();
     void stopInsideAWait();
+    void restartInsideTheLastAnswersWait();
 
 private:
     std::unique_ptr<ExerciseFixture> m_fixture;
@@ -328,6 +330,28 @@ void TestHolisticWindow::turnPerCourse()
     QCOMPARE(window.shownMarks(), 0);
     QVERIFY(window.options(1).isEmpty());
     QCOMPARE(window.totalQuestions, 1);
+}
+
+void TestHolisticWindow::countdownThreeTwoOne()
+{
+    HolisticProbe window;
+    QVERIFY(window.start());
+    QStringList seen;
+    const auto look = [&] {
+        QString digit;
+        for (QGraphicsItem *item : window.scene->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item))
+                if (text->objectName() == QLatin1String("countdown"))
+                    digit = text->toPlainText();
+        seen << digit + (window.pauseButton->isEnabled() ? QStringLiteral(" enabled") : QStringLiteral(" disabled"));
+    };
+    for (int ms : {500, 1500, 2500})
+        m_fixture->clock.singleShot(ms, &window, look);
+    fire(window.eyeJumpTimer);
+    look();
+    QCOMPARE(seen, (QStringList{"3 disabled", "2 disabled", "1 disabled", " enabled"}));
+    // Only the stage and the items are left.
+    QCOMPARE(window.scene->items().size(), window.flashItems.size() + 1);
 }
 
 void TestHolisticWindow::answerMarksAndResumes_data()
@@ -538,6 +562,35 @@ void TestHolisticWindow::stopInsideAWait()
     window.turn();
     QVERIFY(window.questionPanel());
     QCOMPARE(window.totalQuestions, 1);
+}
+
+void TestHolisticWindow::restartInsideTheLastAnswersWait()
+{
+    // A stop and a new start while the answer that began the wait is still
+    // being handled: the new run's stage is clean, the old handler ends.
+    HolisticProbe window;
+    const int item = window.trainItemId();
+    QVERIFY(window.start());
+    window.turn();
+    m_fixture->prompter.answer(QStringLiteral("是"));
+    QMetaObject::invokeMethod(
+        &window,
+        [&window] {
+            window.pause();
+            window.start();
+        },
+        Qt::QueuedConnection);
+    window.answer(0, true);
+    QVERIFY(window.running);
+    QCOMPARE(window.totalQuestions, 0);
+    QCOMPARE(window.rightAnswers, 0);
+    QVERIFY(!window.questionPanel());
+    QVERIFY(window.eyeJumpTimer->isActive());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.turn();
+    QVERIFY(window.questionPanel());
+    QCOMPARE(window.totalQuestions, 1);
+    QCOMPARE(m_fixture->historyCount(item), 0);
 }
 
 QTEST_MAIN(TestHolisticWindow)
