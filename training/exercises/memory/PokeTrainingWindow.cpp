@@ -544,6 +544,9 @@ void PokeTrainingWindow::showRetellWidget()
     TextLabel *result = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("resultLabel"));
     grid->addWidget(result, groupRows, 0, 1, 3, Qt::AlignHCenter | Qt::AlignBottom);
     grid->addLayout(buttons, groupRows + 1, 0, 1, 3);
+    // The groups stay together at the top; the sentence and the buttons
+    // take the room below them.
+    grid->setRowStretch(groupRows, 1);
 
     showPage(scrollAreaFor(page, QStringLiteral("recallArea")));
     recallCells = cells;
