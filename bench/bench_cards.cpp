@@ -1,0 +1,207 @@
+// bench_cards [DEALS]
+// The playing-card drill's cost on the offscreen platform: DEALS (default
+// 200) deals of 52 cards (course "5、52张牌") in one window, each turned
+// pair by pair, recalled in its grid of 52 places (every place chosen
+// through the card picker, the dealt card) and scored, then dealt again
+// with "继续测试" as the trainee does.
+//
+// Each step is timed from the click until its page is laid out and painted
+// (the events it posted processed, then a synchronous repaint):
+// - a deal: the 52 cards dealt and the turning page built;
+// - a turn of one pair, with its hint lines;
+// - a grid: the recall page with its 52 places and 26 group labels;
+// - one place chosen: the picker opened, the card delivered, the picker
+//   closed and deleted;
+// - the score: every place judged, the history row written, the labels set.
+// Goals: p99 per deal and per grid within three frames (50 ms).
+//
+// Memory: the resident set after deal 10 and after the last deal; goal:
+// under 2 MB of growth, so that no page, picker or label is left behind.
+// It is measured in a first pass with Qt's pixmap cache off: the style
+// caches the look of every button it paints under a name that holds the
+// button's palette, and every new button (each picker and each place of
+// a grid) brings a new palette. Qt drops the names of evicted pictures
+// only in a flush timer of its own, every 30 seconds of a running event
+// loop; a trainee spends longer than that on one deal, but the bench runs
+// 200 deals without one, so that table would grow by about 100 KiB a deal
+// and hide what the drill itself keeps. The second pass, with the cache
+// on, gives the timings and reports its growth beside them.
+#include "AppConst.h"
+#include "ExerciseFixture.h"
+#include "PokeTrainingWindow.h"
+#include "PushButton3.h"
+#include "PushButton4.h"
+#include "ResidentMemory.h"
+#include "SelectPokeColorAndNumberWindow.h"
+#include "ToolButton2.h"
+#include "User.h"
+#include "UserService.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values.at(index);
+}
+
+void report(const char *what, const std::vector<double> &ms)
+{
+    std::printf("  %-36s n=%5zu  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, ms.size(), percentile(ms, 0.5),
+                percentile(ms, 0.99), *std::max_element(ms.begin(), ms.end()));
+}
+
+class Cards : public PokeTrainingWindow
+{
+public:
+    using BaseReadTrainWindow::courseButtons;
+    using BaseReadTrainWindow::pauseButton;
+    using BaseReadTrainWindow::startButton;
+    using PokeTrainingWindow::continueButton;
+    using PokeTrainingWindow::drawnCards;
+    using PokeTrainingWindow::recallButton;
+    using PokeTrainingWindow::recallCells;
+    using PokeTrainingWindow::submitButton;
+    using PokeTrainingWindow::turnButton;
+};
+
+struct Figures
+{
+    std::vector<double> deal, turn, grid, choose, score;
+    long residentAtTen = -1;
+    long residentAtEnd = -1;
+};
+
+// Runs `step` and lets the window settle: the events it posted handled
+// (deferred deletes too), its layout done and the window painted.
+double timed(QWidget &window, const std::function<void()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window.repaint();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Deals, turns, recalls and scores `deals` times in a fresh window; false,
+// said, when the drill does not go as the trainee expects.
+bool runDeals(int deals, Figures &figures)
+{
+    Cards window;
+    window.resize(1280, 800);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.courseButtons.at(4)->click();
+    for (int d = 0; d < deals; ++d) {
+        figures.deal.push_back(timed(window, [&] {
+            if (d == 0)
+                window.startButton->click();
+            else
+                window.continueButton->click();
+        }));
+        if (window.drawnCards.size() != 52 || !window.turnButton) {
+            std::fprintf(stderr, "bench_cards: deal %d did not deal 52 cards\n", d + 1);
+            return false;
+        }
+        for (int pair = 0; pair < 26; ++pair)
+            figures.turn.push_back(timed(window, [&] { window.turnButton->click(); }));
+        figures.grid.push_back(timed(window, [&] { window.recallButton->click(); }));
+        if (window.recallCells.size() != 52) {
+            std::fprintf(stderr, "bench_cards: deal %d shows %d recall places\n", d + 1, int(window.recallCells.size()));
+            return false;
+        }
+        for (int i = 0; i < 52; ++i) {
+            const QString card = window.drawnCards.at(i).section(QChar(0x1E), 0, 0);
+            figures.choose.push_back(timed(window, [&] {
+                window.recallCells.at(i)->click();
+                if (auto *picker = window.findChild<SelectPokeColorAndNumberWindow *>())
+                    picker->clickBtnOk(card);
+            }));
+        }
+        if (window.findChild<SelectPokeColorAndNumberWindow *>() || !window.submitButton->isEnabled()) {
+            std::fprintf(stderr, "bench_cards: deal %d: a picker stayed open or a place is still empty\n", d + 1);
+            return false;
+        }
+        figures.score.push_back(timed(window, [&] { window.submitButton->click(); }));
+        if (d == 9)
+            figures.residentAtTen = residentKiB();
+    }
+    figures.residentAtEnd = residentKiB();
+    // Stopped on its scored page, so the next pass starts from idle.
+    window.pauseButton->click();
+    return true;
+}
+
+void reportGrowth(const char *what, const Figures &figures, int deals)
+{
+    std::printf("  %-36s after deal 10 %ld KiB, after deal %d %ld KiB: growth %ld KiB\n", what,
+                figures.residentAtTen, deals, figures.residentAtEnd, figures.residentAtEnd - figures.residentAtTen);
+}
+
+QString storedNumberCodes()
+{
+    QStringList items;
+    for (int k = 0; k < 110; ++k)
+        items.append(QStringLiteral("编码%1").arg(k));
+    return items.join(QChar(0x1E));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int deals = argc > 1 ? qMax(11, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
+    ExerciseFixture fixture;
+    if (!fixture.ok())
+        return 1;
+    fixture.user()->setNumberCodes(storedNumberCodes());
+    UserService().updateUser(fixture.user());
+
+    // Memory first, while nothing freed by an earlier pass can hide growth.
+    const int cacheLimit = QPixmapCache::cacheLimit();
+    QPixmapCache::setCacheLimit(0);
+    Figures memory;
+    if (!runDeals(deals, memory))
+        return 1;
+    QPixmapCache::setCacheLimit(cacheLimit);
+    Figures timing;
+    if (!runDeals(deals, timing))
+        return 1;
+
+    std::printf("%d deals of 52 cards, Qt's pixmap cache on:\n", deals);
+    report("deal 52 cards (goal p99 50 ms)", timing.deal);
+    report("turn one pair", timing.turn);
+    report("recall grid (goal p99 50 ms)", timing.grid);
+    report("choose one place with the picker", timing.choose);
+    report("score the grid", timing.score);
+    reportGrowth("resident", timing, deals);
+    std::printf("%d deals of 52 cards, Qt's pixmap cache off:\n", deals);
+    report("deal 52 cards", memory.deal);
+    report("recall grid", memory.grid);
+    reportGrowth("resident (goal under 2048 KiB)", memory, deals);
+
+    if (fixture.prompter.unexpectedCount() > 0) {
+        std::fprintf(stderr, "bench_cards: %d unexpected message boxes\n", fixture.prompter.unexpectedCount());
+        return 1;
+    }
+    return 0;
+}
