@@ -133,7 +133,8 @@ int shootHolistic(ScreenshotSession &session, QWidget *page)
         if (widget->inherits("HolisticPerceptionWindow") && widget->isVisible())
             window = static_cast<BaseReadTrainWindow *>(widget);
     if (window) {
-        QTest::qWaitForWindowExposed(window);
+        if (!QTest::qWaitForWindowExposed(window))
+            std::fprintf(stderr, "screenshots: the reopened holistic window was never exposed\n");
         QTest::qWait(500);
         QMetaObject::invokeMethod(window, "clickBriefButton", Q_ARG(int, 1));
         window->findChild<QPushButton *>(QStringLiteral("startButton"))->click();
