@@ -69,26 +69,17 @@ public:
 // n stored items: "词k" for every k not in `blank`.
 QString storedCodes(int n, const QList<int> &blank = QList<int>())
 {
-    QStringList items;
-    for (int k = 0; k < n; ++k)
-        items.append(blank.contains(k) ? QString() : QStringLiteral("词%1").arg(k));
-    return items.join(sep);
+    return ExerciseFixture::numberCodesText(n, blank);
 }
 
-// The stored row of the trainee, read back from the database.
 std::unique_ptr<User> storedUser(int id)
 {
-    return std::unique_ptr<User>(UserService().getUserById(id));
+    return ExerciseFixture::storedUser(id);
 }
 
 QStringList scores(int trainItemId)
 {
-    QStringList result;
-    const QList<TrainHistory *> histories = TrainHistoryService().getHistories(trainItemId);
-    for (const TrainHistory *history : histories)
-        result.append(history->trainScore());
-    qDeleteAll(histories);
-    return result;
+    return ExerciseFixture::scores(trainItemId);
 }
 
 int courseId(int course)

@@ -39,7 +39,7 @@ namespace {
 
 std::unique_ptr<User> storedUser(int id)
 {
-    return std::unique_ptr<User>(UserService().getUserById(id));
+    return ExerciseFixture::storedUser(id);
 }
 
 // Whether the display shows `text`: drawn the same as a display of the

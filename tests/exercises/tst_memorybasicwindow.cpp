@@ -129,12 +129,7 @@ int courseId(int course)
 
 QStringList scores(int course)
 {
-    QStringList result;
-    const QList<TrainHistory *> histories = TrainHistoryService().getHistories(courseId(course));
-    for (const TrainHistory *history : histories)
-        result.append(history->trainScore());
-    qDeleteAll(histories);
-    return result;
+    return ExerciseFixture::scores(courseId(course));
 }
 
 // The colour a picture button shows (every test picture is one colour).

@@ -95,26 +95,17 @@ public:
 // The 110 number codes, key k coded "词k" (key "11" is k 21).
 QString storedCodes(int n = 110, const QList<int> &blank = QList<int>())
 {
-    QStringList items;
-    for (int k = 0; k < n; ++k)
-        items.append(blank.contains(k) ? QString() : QStringLiteral("词%1").arg(k));
-    return items.join(sep);
+    return ExerciseFixture::numberCodesText(n, blank);
 }
 
 std::unique_ptr<User> storedUser(int id)
 {
-    return std::unique_ptr<User>(UserService().getUserById(id));
+    return ExerciseFixture::storedUser(id);
 }
 
 QStringList scores(int course)
 {
-    QStringList result;
-    const QList<TrainHistory *> histories =
-        TrainHistoryService().getHistories(TrainingFixture::courseId(QStringLiteral("扑克牌训练"), course));
-    for (const TrainHistory *history : histories)
-        result.append(history->trainScore());
-    qDeleteAll(histories);
-    return result;
+    return ExerciseFixture::scores(TrainingFixture::courseId(QStringLiteral("扑克牌训练"), course));
 }
 
 // Chooses a card in a picker widget as the trainee does: suit, rank, " 确 定 ".

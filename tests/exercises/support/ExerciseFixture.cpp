@@ -38,6 +38,29 @@ User *ExerciseFixture::user() const
     return training.user();
 }
 
+QStringList ExerciseFixture::scores(int trainItemId)
+{
+    QStringList result;
+    const QList<TrainHistory *> histories = TrainHistoryService().getHistories(trainItemId);
+    for (const TrainHistory *history : histories)
+        result.append(history->trainScore());
+    qDeleteAll(histories);
+    return result;
+}
+
+std::unique_ptr<User> ExerciseFixture::storedUser(int id)
+{
+    return std::unique_ptr<User>(UserService().getUserById(id));
+}
+
+QString ExerciseFixture::numberCodesText(int n, const QList<int> &blank)
+{
+    QStringList items;
+    for (int k = 0; k < n; ++k)
+        items.append(blank.contains(k) ? QString() : QStringLiteral("词%1").arg(k));
+    return items.join(QChar(0x1E));
+}
+
 int ExerciseFixture::historyCount(int trainItemId) const
 {
     const QList<TrainHistory *> histories = TrainHistoryService().getHistories(trainItemId);

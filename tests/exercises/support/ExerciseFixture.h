@@ -6,6 +6,11 @@
 #include "TempProgramFolder.h"
 #include "TrainingFixture.h"
 
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+
 class User;
 
 // What an exercise-window test stands on: a fresh program folder with its
@@ -26,6 +31,15 @@ public:
     User *user() const;
     // The stored history rows of one training item for the trainee.
     int historyCount(int trainItemId) const;
+
+    // The score texts stored for one training item, in the order the
+    // history service gives them.
+    static QStringList scores(int trainItemId);
+    // The user's row as stored, read back from the database.
+    static std::unique_ptr<User> storedUser(int id);
+    // A stored number-code list of n items, item k coded "词k", with the
+    // items in `blank` left empty.
+    static QString numberCodesText(int n, const QList<int> &blank = QList<int>());
 
     TempProgramFolder folder;
     TrainingFixture training;
