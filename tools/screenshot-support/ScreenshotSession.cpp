@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdio>
@@ -92,4 +93,21 @@ bool ScreenshotSession::logIn()
         return true;
     std::fprintf(stderr, "%s: the login failed\n", m_program);
     return false;
+}
+
+bool ScreenshotSession::logInBehindMainWindow(const std::function<bool()> &store)
+{
+    if (!startTrainer(store) || !logIn())
+        return false;
+    AppConst::mainWindow->hide();
+    return true;
+}
+
+void ScreenshotSession::showSettled(QWidget *window)
+{
+    window->showMaximized();
+    if (!QTest::qWaitForWindowExposed(window))
+        std::fprintf(stderr, "%s: window not exposed\n", m_program);
+    // Description pages load and lists fill shortly after construction.
+    QTest::qWait(1500);
 }

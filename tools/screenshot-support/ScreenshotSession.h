@@ -36,6 +36,12 @@ public:
     // Logs the stored trainee in through the login window; false, said,
     // when nobody is logged in afterwards.
     bool logIn();
+    // startTrainer and logIn, then the main window hidden, for programs
+    // that open their exercise window themselves.
+    bool logInBehindMainWindow(const std::function<bool()> &store);
+    // Shows the window maximised and gives its pages time to settle; says
+    // so when it is never exposed.
+    void showSettled(QWidget *window);
     // Saves the window's picture as OUTDIR/name and prints its path.
     bool save(QWidget *window, const QString &name);
 

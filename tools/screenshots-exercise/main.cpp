@@ -95,11 +95,8 @@ int main(int argc, char *argv[])
     ScreenshotSession session("screenshots-exercise", app.arguments(), false);
     if (!session.isValid())
         return 2;
-    if (!session.startTrainer(storeTrainee))
+    if (!session.logInBehindMainWindow(storeTrainee))
         return 1;
-    if (!session.logIn())
-        return 1;
-    AppConst::mainWindow->hide();
 
     auto *window = new TestExerciseWindow(QStringLiteral("视幅扩展"), true);
     for (QWidget *option : std::initializer_list<QWidget *>{window->selfArticleOption, window->selfArticleList,
@@ -107,12 +104,7 @@ int main(int argc, char *argv[])
                                                            window->fontSizeChoice, window->lineCountSpin,
                                                            window->charsPerLineSpin})
         option->show();
-    window->showMaximized();
-    if (!QTest::qWaitForWindowExposed(window))
-        std::fprintf(stderr, "screenshots-exercise: window not exposed\n");
-    // The own list fills 10 ms after construction, behind its note; the
-    // description page loads.
-    QTest::qWait(1500);
+    session.showSettled(window);
     int failures = session.save(window, QStringLiteral("exercise-idle.png")) ? 0 : 1;
 
     window->start();

@@ -87,17 +87,11 @@ int main(int argc, char *argv[])
     ScreenshotSession session("screenshots-pacedreading", app.arguments(), false);
     if (!session.isValid())
         return 2;
-    if (!session.startTrainer(storeTrainee))
+    if (!session.logInBehindMainWindow(storeTrainee))
         return 1;
-    if (!session.logIn())
-        return 1;
-    AppConst::mainWindow->hide();
 
     auto *window = new ShotWindow;
-    window->showMaximized();
-    if (!QTest::qWaitForWindowExposed(window))
-        std::fprintf(stderr, "screenshots-pacedreading: window not exposed\n");
-    QTest::qWait(1500);
+    session.showSettled(window);
 
     int failures = 0;
     const char *names[] = {"reading-horizontal.png", "reading-vertical.png"};

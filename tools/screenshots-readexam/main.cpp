@@ -125,17 +125,11 @@ int main(int argc, char *argv[])
     ScreenshotSession session("screenshots-readexam", app.arguments(), false);
     if (!session.isValid())
         return 2;
-    if (!session.startTrainer(storeTrainee))
+    if (!session.logInBehindMainWindow(storeTrainee))
         return 1;
-    if (!session.logIn())
-        return 1;
-    AppConst::mainWindow->hide();
 
     auto *exam = new ShotExam;
-    exam->showMaximized();
-    if (!QTest::qWaitForWindowExposed(exam))
-        std::fprintf(stderr, "screenshots-readexam: window not exposed\n");
-    QTest::qWait(1500);
+    session.showSettled(exam);
 
     int failures = 0;
     exam->clickBriefButton(0);

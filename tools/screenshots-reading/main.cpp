@@ -136,11 +136,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "screenshots-reading: no built pictures in %s\n", BUILT_PICTURES);
         return 1;
     }
-    if (!session.startTrainer(storeTrainee))
+    if (!session.logInBehindMainWindow(storeTrainee))
         return 1;
-    if (!session.logIn())
-        return 1;
-    AppConst::mainWindow->hide();
 
     int failures = shootAll<Shot<VisionRangeWindow>>(session, "vision", 6, 2500, [](auto *window, int course) {
         if (course == 2)
