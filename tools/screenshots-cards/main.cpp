@@ -20,7 +20,7 @@
 #include "NumberCodeBook.h"
 #include "RandomSource.h"
 #include "ToolButton2.h"
-#include "CodeTrainee.h"
+#include "Trainees.h"
 #include "ExerciseShots.h"
 #include "MainWindow.h"
 #include "ScreenshotSession.h"

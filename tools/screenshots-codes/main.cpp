@@ -8,7 +8,7 @@
 // (the lesson with its contents open) and mindmap-answer.png (a course-2
 // tab with its reference answer shown).
 #include "AppConst.h"
-#include "CodeTrainee.h"
+#include "Trainees.h"
 #include "ExerciseShots.h"
 #include "BaseReadTrainWindow.h"
 #include "JYXLWidget.h"

@@ -12,6 +12,7 @@
 #include "ArticleService.h"
 #include "CheckBox.h"
 #include "ScreenshotSession.h"
+#include "Trainees.h"
 #include "TestExerciseWindow.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
@@ -39,15 +40,10 @@ bool storeTrainee()
 {
     TrainItemService items;
     UserService users;
-    User fresh;
-    fresh.setAccount(QStringLiteral("lisi"));
-    fresh.setPassword(QStringLiteral("123456"));
-    fresh.setLevel(20);
-    fresh.setRememberPwd(true);
-    fresh.setLastLogin(true);
-    fresh.setRhythmSound(true);
-    fresh.setTipSound(false);
-    const int uid = users.addUser(&fresh);
+    const int uid = storeRememberedTrainee(QStringLiteral("lisi"), 20, [](User &fresh) {
+        fresh.setRhythmSound(true);
+        fresh.setTipSound(false);
+    });
     if (uid < 1)
         return false;
     std::unique_ptr<User> user(users.getUserById(uid));

@@ -18,6 +18,7 @@
 #include "Prompter.h"
 #include "SDXLWidget.h"
 #include "ScreenshotSession.h"
+#include "Trainees.h"
 #include "ToolButton2.h"
 #include "User.h"
 #include "UserService.h"
@@ -69,13 +70,7 @@ public:
 
 bool storeTrainee()
 {
-    User fresh;
-    fresh.setAccount(QStringLiteral("lisi"));
-    fresh.setPassword(QStringLiteral("123456"));
-    fresh.setLevel(12);
-    fresh.setRememberPwd(true);
-    fresh.setLastLogin(true);
-    return UserService().addUser(&fresh) > 0;
+    return storeRememberedTrainee(QStringLiteral("lisi"), 12) > 0;
 }
 
 bool copyPictures(const QString &programFolder)

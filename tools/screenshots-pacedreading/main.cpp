@@ -13,6 +13,7 @@
 #include "ReadCombatWindow.h"
 #include "ReadingText.h"
 #include "ScreenshotSession.h"
+#include "Trainees.h"
 #include "SelfArticleWindow.h"
 #include "User.h"
 #include "UserService.h"
@@ -41,16 +42,10 @@ public:
 // reading texts of our own river story and three own articles.
 bool storeTrainee()
 {
-    UserService users;
-    User fresh;
-    fresh.setAccount(QStringLiteral("lisi"));
-    fresh.setPassword(QStringLiteral("123456"));
-    fresh.setLevel(20);
-    fresh.setRememberPwd(true);
-    fresh.setLastLogin(true);
-    fresh.setTipSound(false);
-    fresh.setRhythmSound(false);
-    const int uid = users.addUser(&fresh);
+    const int uid = storeRememberedTrainee(QStringLiteral("lisi"), 20, [](User &fresh) {
+        fresh.setTipSound(false);
+        fresh.setRhythmSound(false);
+    });
     if (uid < 1)
         return false;
 

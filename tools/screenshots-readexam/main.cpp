@@ -19,6 +19,7 @@
 #include "ReadExamQuestionWindow.h"
 #include "ReadExamWindow.h"
 #include "ScreenshotSession.h"
+#include "Trainees.h"
 #include "SheetAnswers.h"
 #include "User.h"
 #include "UserService.h"
@@ -53,16 +54,10 @@ public:
 // test article with its questions.
 bool storeTrainee()
 {
-    UserService users;
-    User fresh;
-    fresh.setAccount(QStringLiteral("wangwu"));
-    fresh.setPassword(QStringLiteral("123456"));
-    fresh.setLevel(20);
-    fresh.setRememberPwd(true);
-    fresh.setLastLogin(true);
-    fresh.setTipSound(false);
-    fresh.setRhythmSound(false);
-    const int uid = users.addUser(&fresh);
+    const int uid = storeRememberedTrainee(QStringLiteral("wangwu"), 20, [](User &fresh) {
+        fresh.setTipSound(false);
+        fresh.setRhythmSound(false);
+    });
     if (uid < 1)
         return false;
 

@@ -12,6 +12,7 @@
 #include "FocusMoveWindow.h"
 #include "PushButton3.h"
 #include "ScreenshotSession.h"
+#include "Trainees.h"
 #include "User.h"
 #include "UserService.h"
 #include "VisionRangeWindow.h"
@@ -34,15 +35,8 @@ const QString spring = QStringLiteral(
 
 bool storeTrainee()
 {
-    UserService users;
-    User fresh;
-    fresh.setAccount(QStringLiteral("lisi"));
-    fresh.setPassword(QStringLiteral("123456"));
-    fresh.setLevel(20);
-    fresh.setRememberPwd(true);
-    fresh.setLastLogin(true);
-    fresh.setTipSound(true);
-    const int uid = users.addUser(&fresh);
+    const int uid = storeRememberedTrainee(QStringLiteral("lisi"), 20,
+                                           [](User &fresh) { fresh.setTipSound(true); });
     if (uid < 1)
         return false;
     ArticleService articles;

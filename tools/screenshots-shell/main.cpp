@@ -18,6 +18,7 @@
 #include "MainWindow.h"
 #include "MusicSetupWindow.h"
 #include "ScreenshotSession.h"
+#include "Trainees.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
@@ -45,14 +46,9 @@ bool storeTrainee()
 {
     TrainItemService items;
     UserService users;
-    User fresh;
-    fresh.setAccount(QStringLiteral("zhangsan"));
-    fresh.setPassword(QStringLiteral("123456"));
-    fresh.setLevel(12);
-    fresh.setDictName(QStringLiteral("速读入门课件"));
-    fresh.setRememberPwd(true);
-    fresh.setLastLogin(true);
-    const int uid = users.addUser(&fresh);
+    const int uid = storeRememberedTrainee(QStringLiteral("zhangsan"), 12, [](User &fresh) {
+        fresh.setDictName(QStringLiteral("速读入门课件"));
+    });
     if (uid < 1)
         return false;
     std::unique_ptr<User> user(users.getUserById(uid));
