@@ -12,6 +12,9 @@
 // storing it), and the peak resident memory above the idle process.
 // Goals: GUI thread blocked under 400 ms; peak under 60 MB above idle.
 //
+// Then the same with a package of 5,001 articles (1,667 of each kind): the
+// peak resident memory of the trainer process. Goal: under 200 MB.
+//
 // Then a 20 MB exercise picture from the web service program through the
 // picture window: throughput from its file being made to the window
 // closed, and the highest resident memory sampled meanwhile above the idle
@@ -106,9 +109,9 @@ qint64 peakKiB()
     return -1;
 }
 
-// A service data folder whose account "bench" is given 100 articles of each
-// kind, each test article with 15 questions.
-bool writeLargeService(const QString &dir)
+// A service data folder whose account "bench" is given perKind articles of
+// each kind, each test article with 15 questions.
+bool writeLargeService(const QString &dir, int perKind)
 {
     QDir folder(dir);
     if (!folder.mkpath(QStringLiteral("articles")))
@@ -116,7 +119,7 @@ bool writeLargeService(const QString &dir)
     const QString paragraph = QStringLiteral("阅读训练让眼睛一次看到更多的字，减少回读，保持理解。").repeated(40);
     int id = 1000;
     for (const QString &category : {QStringLiteral("测试类"), QStringLiteral("阅读类"), QStringLiteral("短篇类")}) {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < perKind; ++i) {
             QJsonArray questions;
             for (int q = 0; category == QStringLiteral("测试类") && q < 15; ++q)
                 questions.append(QJsonObject{{QStringLiteral("title"), QStringLiteral("第%1题：文中说了什么？").arg(q + 1)},
@@ -138,9 +141,9 @@ bool writeLargeService(const QString &dir)
                               {QStringLiteral("nameCN"), QStringLiteral("测速")},
                               {QStringLiteral("level"), 1},
                               {QStringLiteral("needDownArticle"), true},
-                              {QStringLiteral("packageSize"), 100}};
+                              {QStringLiteral("packageSize"), perKind}};
     const QJsonArray coursewares{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("大课件")},
-                                             {QStringLiteral("root"), 1}, {QStringLiteral("memo"), QStringLiteral("三百篇文章。")},
+                                             {QStringLiteral("root"), 1}, {QStringLiteral("memo"), QStringLiteral("很多文章。")},
                                              {QStringLiteral("showAll"), false}}};
     QFile accounts(folder.filePath(QStringLiteral("accounts.json")));
     QFile courses(folder.filePath(QStringLiteral("coursewares.json")));
@@ -149,12 +152,34 @@ bool writeLargeService(const QString &dir)
         && courses.open(QIODevice::WriteOnly) && courses.write(QJsonDocument(coursewares).toJson()) > 0;
 }
 
-int packageBench(QTextStream &out)
+// What one first download through the account-check window came to.
+struct DownloadFigures
 {
+    bool ran = false;
+    bool userStored = false;
+    int articles = 0;
+    int questions = 0;
+    qint64 longestStallMs = 0;
+    qint64 importMs = -1;
+    qint64 idleKiB = 0;
+    qint64 peakKiB = 0;
+};
+
+// Forgets the peak so far, so that VmHWM tells the peak from here on.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+DownloadFigures firstDownload(QTextStream &out, int perKind)
+{
+    DownloadFigures figures;
     QTemporaryDir serviceDir;
-    if (!writeLargeService(serviceDir.filePath(QStringLiteral("service")))) {
+    if (!writeLargeService(serviceDir.filePath(QStringLiteral("service")), perKind)) {
         out << "bench_web: the service data could not be written\n";
-        return 1;
+        return figures;
     }
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
@@ -175,13 +200,13 @@ int packageBench(QTextStream &out)
     }
     if (!up) {
         out << "bench_web: the web service program did not answer\n";
-        return 1;
+        return figures;
     }
 
     TempProgramFolder folder;
     if (!folder.openDatabase()) {
         out << "bench_web: the database did not open\n";
-        return 1;
+        return figures;
     }
     ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyHost), QStringLiteral("127.0.0.1"));
     ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyPort), port);
@@ -230,6 +255,7 @@ int packageBench(QTextStream &out)
     });
 
     const qint64 idle = residentKiB();
+    resetPeak();
     sinceTick.start();
     ticker.start(5);
     auto *window = new CheckUpdateWindow(QStringLiteral("bench"), QStringLiteral("bench-pw"), nullptr, false);
@@ -241,30 +267,56 @@ int packageBench(QTextStream &out)
             loop.quit();
     });
     check.start(10);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
     loop.exec();
     ticker.stop();
-    const qint64 peak = peakKiB();
+    figures.peakKiB = peakKiB();
+    figures.idleKiB = idle;
+    figures.longestStallMs = longestStall;
+    figures.importMs = importMs;
 
     std::unique_ptr<User> user(UserService().getUserByAccount(QStringLiteral("bench")));
-    int articles = 0;
-    int questions = 0;
+    figures.userStored = user != nullptr;
     QSqlQuery count;
     if (count.exec(QStringLiteral("select count(*) from table5")) && count.next())
-        articles = count.value(0).toInt();
+        figures.articles = count.value(0).toInt();
     if (count.exec(QStringLiteral("select count(*) from table4")) && count.next())
-        questions = count.value(0).toInt();
+        figures.questions = count.value(0).toInt();
     service.terminate();
     service.waitForFinished(5000);
     AppConst::currentUser = previous;
+    figures.ran = true;
+    return figures;
+}
 
-    out << "bench_web: first download of " << articles << " articles and " << questions << " questions"
-        << (user ? "" : " (the user was not stored!)") << "\n";
-    out << "  GUI thread blocked at most " << longestStall << " ms (goal: under 400 ms); reply to stored "
-        << importMs << " ms\n";
-    out << "  resident " << idle << " KiB idle, peak " << peak << " KiB, " << (peak - idle) / 1024
-        << " MB above idle (goal: under 60 MB)\n";
-    return user && articles == 300 && questions == 1500 ? 0 : 1;
+int packageBench(QTextStream &out)
+{
+    const DownloadFigures figures = firstDownload(out, 100);
+    if (!figures.ran)
+        return 1;
+    out << "bench_web: first download of " << figures.articles << " articles and " << figures.questions << " questions"
+        << (figures.userStored ? "" : " (the user was not stored!)") << "\n";
+    out << "  GUI thread blocked at most " << figures.longestStallMs << " ms (goal: under 400 ms); reply to stored "
+        << figures.importMs << " ms\n";
+    out << "  resident " << figures.idleKiB << " KiB idle, peak " << figures.peakKiB << " KiB, "
+        << (figures.peakKiB - figures.idleKiB) / 1024 << " MB above idle (goal: under 60 MB)\n";
+    return figures.userStored && figures.articles == 300 && figures.questions == 1500 ? 0 : 1;
+}
+
+// A package of 5,001 articles (1,667 of each kind, 25,005 questions): the
+// peak resident memory of the whole trainer process while it is fetched,
+// read and stored. Goal: under 200 MB.
+int hugePackageBench(QTextStream &out)
+{
+    const int perKind = 1667;
+    const DownloadFigures figures = firstDownload(out, perKind);
+    if (!figures.ran)
+        return 1;
+    out << "bench_web: first download of " << figures.articles << " articles and " << figures.questions << " questions"
+        << (figures.userStored ? "" : " (the user was not stored!)") << "\n";
+    out << "  peak resident " << figures.peakKiB / 1024 << " MB (goal: under 200 MB), " << figures.idleKiB / 1024
+        << " MB idle; reply to stored " << figures.importMs << " ms\n";
+    return figures.userStored && figures.articles == 3 * perKind && figures.peakKiB < 200 * 1024 ? 0 : 1;
 }
 
 int pictureBench(QTextStream &out)
@@ -369,6 +421,8 @@ int main(int argc, char *argv[])
     // First, while the process is still small: its peak is the download's.
     const int packageResult = packageBench(out);
     out.flush();
+    const int hugePackageResult = hugePackageBench(out);
+    out.flush();
     const int pictureResult = pictureBench(out);
     out.flush();
 
@@ -422,5 +476,5 @@ int main(int argc, char *argv[])
         << QString::number(times.isEmpty() ? 0.0 : times.last() / 1000.0, 'f', 2) << " ms (goal: p99 under 20 ms)\n";
     out << "  resident " << before << " KiB before, " << after << " KiB after, growth " << (after - before)
         << " KiB (goal: under 1024 KiB)\n";
-    return failed || packageResult || pictureResult ? 1 : 0;
+    return failed || packageResult || hugePackageResult || pictureResult ? 1 : 0;
 }

@@ -76,6 +76,7 @@ private slots:
     void accountReplies_data();
     void accountReplies();
     void uploadSendsNineArguments();
+    void uploadedHistoryGoesBeforeAnythingShows();
     void singleCoursewareAsksNothing();
     void noMatchingCoursewareAndBlankMemo();
     void serverTextsShowAsGiven();
@@ -351,6 +352,27 @@ void TestCheckUpdateWindow::uploadSendsNineArguments()
     QCOMPARE(m_statisticsRefreshes, 1);
     QCOMPARE(m_accountRefreshes, 2);
     QCOMPARE(feedbackAddress, m_service->origin() + QStringLiteral("/feedback.html"));
+}
+
+void TestCheckUpdateWindow::uploadedHistoryGoesBeforeAnythingShows()
+{
+    // A trainer that ends while the success box or the feedback page is up
+    // must not send the same histories again with its next upload.
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(TrainingFixture::account, TrainingFixture::password, 1, false)}));
+    m_fixture = std::make_unique<TrainingFixture>();
+    QVERIFY(m_fixture->build());
+    QVERIFY(TrainHistoryService().levelTestCount() > 0);
+
+    int historyWhileThePageIsOpen = -1;
+    QVERIFY(open(TrainingFixture::account, TrainingFixture::password, true,
+                 [this](CheckUpdateWindow *w) { pickAndConfirm(w, 1); },
+                 [&](QDialog *) {
+                     historyWhileThePageIsOpen = TrainHistoryService().levelTestCount();
+                     return int(QDialog::Rejected);
+                 }));
+    QCOMPARE(operations(), (QStringList{listCall, accountCall, uploadCall}));
+    QCOMPARE(historyWhileThePageIsOpen, 0);
 }
 
 void TestCheckUpdateWindow::singleCoursewareAsksNothing()

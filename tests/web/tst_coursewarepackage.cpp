@@ -162,9 +162,15 @@ void TestCoursewarePackage::userFields_data()
                           "<UserInfo><UserNameCN>乙</UserNameCN></UserInfo>")
                .arg(key(QStringLiteral("p1")))
         << QStringLiteral("old|p1|乙|5|新课件");
-    QTest::newRow("level that is no number reads 0")
+    QTest::newRow("level that is no number keeps the stored one")
         << QStringLiteral("<UserInfo><SpeedLevel>%1</SpeedLevel></UserInfo>").arg(key(QStringLiteral("abc")))
-        << QStringLiteral("old|oldpw|旧名|0|新课件");
+        << QStringLiteral("old|oldpw|旧名|5|新课件");
+    QTest::newRow("level above the table is the highest")
+        << QStringLiteral("<UserInfo><SpeedLevel>%1</SpeedLevel></UserInfo>").arg(key(QStringLiteral("99999")))
+        << QStringLiteral("old|oldpw|旧名|63|新课件");
+    QTest::newRow("new level below the table is the lowest")
+        << QStringLiteral("<UpgradeInfo><NewLevel>%1</NewLevel></UpgradeInfo>").arg(key(QStringLiteral("-7")))
+        << QStringLiteral("old|oldpw|旧名|1|新课件");
     // Blank account or password would lock the trainee out.
     QTest::newRow("blank account and password keep the stored ones")
         << QStringLiteral("<UserInfo><UserID>  </UserID><UserPwd></UserPwd><UserNameCN></UserNameCN></UserInfo>")
@@ -238,11 +244,23 @@ void TestCoursewarePackage::accountReply_data()
         << QStringLiteral("<Table><UserNameCN>甲</UserNameCN><NeedDownArticle>1</NeedDownArticle></Table>"
                           "<Table><UserNameCN>乙</UserNameCN></Table>")
         << QStringLiteral("0||乙|0|0|1||0");
-    QTest::newRow("non-numbers are 0")
+    QTest::newRow("non-numbers: no level, flags 0")
         << QStringLiteral("<Table><SpeedLevel>%1</SpeedLevel><NeedDownArticle>yes</NeedDownArticle>"
                           "<DuplicateUploadScore>1.5</DuplicateUploadScore></Table>")
                .arg(key(QStringLiteral("x")))
-        << QStringLiteral("0|||1|0|0||0");
+        << QStringLiteral("0|||0|0|0||0");
+    QTest::newRow("numbers out of range")
+        << QStringLiteral("<Table><SpeedLevel>%1</SpeedLevel><NeedDownArticle>2</NeedDownArticle>"
+                          "<DuplicateUploadScore>-1</DuplicateUploadScore></Table>")
+               .arg(key(QStringLiteral("99999")))
+        << QStringLiteral("0|||1|63|0||0");
+    QTest::newRow("level beyond int")
+        << QStringLiteral("<Table><SpeedLevel>%1</SpeedLevel><NeedDownArticle>99999999999</NeedDownArticle></Table>")
+               .arg(key(QStringLiteral("99999999999")))
+        << QStringLiteral("0|||1|63|0||0");
+    QTest::newRow("level 0 is the lowest")
+        << QStringLiteral("<Table><SpeedLevel>%1</SpeedLevel></Table>").arg(key(QStringLiteral(" 0 ")))
+        << QStringLiteral("0|||1|1|0||0");
     QTest::newRow("empty password counts as none")
         << QStringLiteral("<Table><UserPwd></UserPwd></Table>") << QStringLiteral("0|||0|0|0||0");
     QTest::newRow("rows of other names are skipped")

@@ -7,8 +7,14 @@
 #include "TextScrambler.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -41,6 +47,52 @@ QByteArray soapFault(const QString &text)
         .toUtf8();
 }
 
+// <a><a>...</a></a>, depth levels.
+QString nestedElements(int depth)
+{
+    return QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
+}
+
+// A server that takes every connection and never sends a byte; or, once
+// told to trickle, sends its canned answer in pieces, one after each pause.
+class SlowServer : public QObject
+{
+public:
+    explicit SlowServer(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                if (m_pieces.isEmpty())
+                    continue;
+                auto *timer = new QTimer(socket);
+                auto next = std::make_shared<int>(0);
+                connect(timer, &QTimer::timeout, socket, [this, socket, next] {
+                    if (*next < m_pieces.size())
+                        socket->write(m_pieces.at((*next)++));
+                    else
+                        socket->disconnectFromHost();
+                });
+                timer->start(m_pause);
+            }
+        });
+    }
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    quint16 port() const { return m_server.serverPort(); }
+    void trickle(const QList<QByteArray> &pieces, int pause)
+    {
+        m_pieces = pieces;
+        m_pause = pause;
+    }
+
+private:
+    QTcpServer m_server;
+    QList<QByteArray> m_pieces;
+    int m_pause = 0;
+};
+
 // What one call of a client ended with.
 struct Outcome
 {
@@ -66,6 +118,8 @@ private slots:
     void replies_data();
     void replies();
     void refusedConnectionIsATransportFault();
+    void silentServerIsATransportFault();
+    void slowButSteadyServerIsNoFault();
     void documentIsFreedAfterTheSignal();
     void clientMayDieInsideItsSignal();
     void replyAfterTheClientDiedIsDropped();
@@ -90,6 +144,7 @@ void TestSoapHttp::init()
 
 void TestSoapHttp::cleanup()
 {
+    SoapHttp::setSilenceTimeout(60 * 1000);
     m_server.reset();
     m_folder.reset();
 }
@@ -233,6 +288,29 @@ void TestSoapHttp::replies_data()
                          << false << false << QString() << QString() << QStringLiteral("Network transport error (");
     QTest::newRow("dropped") << CannedReply::dropped() << false << false << QString() << QString()
                              << QStringLiteral("Network transport error (");
+    // Nesting that would overflow the stack of the readers after the transport.
+    QTest::newRow("deep envelope")
+        << CannedReply::ok(QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                          "<soap:Body>%1</soap:Body></soap:Envelope>")
+                               .arg(nestedElements(100000))
+                               .toUtf8())
+        << true << false << QStringLiteral("Parse error at line 1, column ") << QString() << QString();
+    QTest::newRow("deep result element")
+        << CannedReply::ok(QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                          "<soap:Body><%1Response xmlns=\"%2\"><%1Result>%3</%1Result></%1Response>"
+                                          "</soap:Body></soap:Envelope>")
+                               .arg(op, ns, nestedElements(50000))
+                               .toUtf8())
+        << true << false << QStringLiteral("Parse error at line 1, column ") << QString() << QString();
+    QTest::newRow("deep fault 500")
+        << CannedReply::error(500, "Internal Server Error",
+                              soapFault(QString()).replace("<detail />", nestedElements(100000).toUtf8()),
+                              "text/xml; charset=utf-8")
+        << true << false << QStringLiteral("Parse error at line 1, column ") << QString() << QString();
+    QTest::newRow("deep result text")
+        << ok(QStringLiteral("<resultXml><success>true</success><NewDataSet>%1</NewDataSet></resultXml>")
+                  .arg(nestedElements(50000)))
+        << true << false << QStringLiteral("Parse error at line 1, column ") << QString() << QString();
     QTest::newRow("empty 200") << CannedReply::ok(QByteArray()) << false << false << QString() << QString()
                                << QStringLiteral("Invalid return value");
     QTest::newRow("body without result")
@@ -278,6 +356,47 @@ void TestSoapHttp::refusedConnectionIsATransportFault()
     QVERIFY(faults.wait(10000));
     QVERIFY2(faults.first().first().toString().startsWith(QLatin1String("Network transport error (1): ")),
              qPrintable(faults.first().first().toString()));
+}
+
+void TestSoapHttp::silentServerIsATransportFault()
+{
+    SlowServer silent;
+    QVERIFY(silent.listen());
+    SoapHttp::setSilenceTimeout(300);
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), silent.port(), ns, path);
+    QSignalSpy faults(&client, &SoapHttp::signalFault);
+    client.sendRequest(QStringLiteral("GetWsktImagesListToXml"), {});
+    QVERIFY(faults.wait(20000));
+    QCOMPARE(faults.first().first().toString(),
+             QStringLiteral("Network transport error (4): the server sent nothing for 0.3 s"));
+}
+
+void TestSoapHttp::slowButSteadyServerIsNoFault()
+{
+    // The time-out counts silence, not the length of the whole call: the
+    // body comes in 30 pieces, 20 ms apart, 600 ms in all.
+    const QByteArray body = enciphered(QStringLiteral("X"), QStringLiteral("<resultXml><success>true</success></resultXml>"));
+    QList<QByteArray> pieces{"HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n"
+                             "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"};
+    const int step = body.size() / 30 + 1;
+    for (int at = 0; at < body.size(); at += step)
+        pieces << body.mid(at, step);
+    SlowServer slow;
+    QVERIFY(slow.listen());
+    const int pause = 20;
+    slow.trickle(pieces, pause);
+    SoapHttp::setSilenceTimeout(300);
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), slow.port(), ns, path);
+    QSignalSpy responses(&client, &SoapHttp::signalSoapResponse);
+    QSignalSpy faults(&client, &SoapHttp::signalFault);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    client.sendRequest(QStringLiteral("X"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(responses.size() + faults.size() > 0, 60000);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.value(0).value(0).toString()));
+    QVERIFY(elapsed.elapsed() > SoapHttp::silenceTimeout());
 }
 
 void TestSoapHttp::documentIsFreedAfterTheSignal()

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -80,12 +81,13 @@ private slots:
     void listCheck_data();
     void listCheck();
     void downloadsEveryListedPicture();
-    void missingPictureKeepsTheEarlierOnes();
+    void failedPictureKeepsTheOldSet();
+    void unwritableFirstPictureEndsTheWindow();
     void badListChangesNothing_data();
     void badListChangesNothing();
     void refusalAndFaultChangeNothing_data();
     void refusalAndFaultChangeNothing();
-    void abandonKeepsWhatIsDone();
+    void abandonKeepsTheOldSet();
     void startUpSetsThePictureUpdater();
 
 private:
@@ -155,6 +157,11 @@ void TestUpdateWsktImageWindow::listCheck_data()
     QTest::newRow("hidden") << ".hidden" << QStringList{};
     QTest::newRow("control") << QStringLiteral("A\njpg") << QStringList{};
     QTest::newRow("nul") << QStringLiteral("A.jpg") + QChar(0) << QStringList{};
+    const QString longest = QString(251, QLatin1Char('a')) + QStringLiteral(".jpg");
+    QTest::newRow("255 bytes") << longest << QStringList{longest};
+    QTest::newRow("300 characters") << QStringLiteral("A.jpg|") + QString(296, QLatin1Char('a')) + QStringLiteral(".jpg")
+                                    << QStringList{};
+    QTest::newRow("90 characters, 270 bytes") << QString(90, QChar(0x56FE)) << QStringList{};
 }
 
 void TestUpdateWsktImageWindow::listCheck()
@@ -183,12 +190,13 @@ void TestUpdateWsktImageWindow::downloadsEveryListedPicture()
     QCOMPARE(readAll(local(QStringLiteral("B.jpg"))), scrambled(picture('b')));
     QCOMPARE(readAll(local(QStringLiteral("C.jpg"))), scrambled(picture('c')));
     QVERIFY(!QFile::exists(local(QStringLiteral("old.jpg"))));
+    QVERIFY(!QFileInfo::exists(UpdateWsktImageWindow::stagingFolder()));
     const auto calls = m_service->calls();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls.first().arguments.value(QStringLiteral("userpwd")), QStringLiteral("trial123"));
 }
 
-void TestUpdateWsktImageWindow::missingPictureKeepsTheEarlierOnes()
+void TestUpdateWsktImageWindow::failedPictureKeepsTheOldSet()
 {
     // Listed by the service but not served: it points outside its folder.
     QDir served(m_service->dataPath(QStringLiteral("wsktImages")));
@@ -202,9 +210,35 @@ void TestUpdateWsktImageWindow::missingPictureKeepsTheEarlierOnes()
 
     QCOMPARE(m_prompter->titles(), QStringList{QStringLiteral("提示")});
     QVERIFY(m_prompter->texts().first().startsWith(QStringLiteral("更新图片资源失败，可能是网络问题，请重试！\n错误：")));
-    QCOMPARE(readAll(local(QStringLiteral("A.jpg"))), scrambled(picture('a')));
-    QVERIFY(!QFile::exists(local(QStringLiteral("B.jpg"))));
-    QVERIFY(!QFile::exists(local(QStringLiteral("C.jpg"))));
+    QCOMPARE(QDir(UpdateWsktImageWindow::pictureFolder()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("A.jpg"), QStringLiteral("old.jpg")}));
+    QCOMPARE(readAll(local(QStringLiteral("A.jpg"))), QByteArray("stale"));
+    QCOMPARE(readAll(local(QStringLiteral("old.jpg"))), QByteArray("old picture"));
+    QVERIFY(!QFileInfo::exists(UpdateWsktImageWindow::stagingFolder()));
+}
+
+void TestUpdateWsktImageWindow::unwritableFirstPictureEndsTheWindow()
+{
+    // A file where the new pictures would be gathered: not one can be written.
+    QVERIFY(writeFile(UpdateWsktImageWindow::stagingFolder(), "in the way"));
+    m_prompter->answerExec(QDialog::Accepted);
+    QPointer<UpdateWsktImageWindow> window = new UpdateWsktImageWindow;
+    bool shown = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        if (window && window->isVisible()) {
+            shown = true;
+            window->close(); // ends the modal loop, so that the test can fail
+        }
+    });
+    poll.start(10);
+    window->start();
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
+
+    QVERIFY(!shown);
+    QCOMPARE(m_prompter->titles(), QStringList{QStringLiteral("提示")});
+    QCOMPARE(readAll(local(QStringLiteral("A.jpg"))), QByteArray("stale"));
+    QCOMPARE(readAll(local(QStringLiteral("old.jpg"))), QByteArray("old picture"));
 }
 
 void TestUpdateWsktImageWindow::badListChangesNothing_data()
@@ -214,6 +248,7 @@ void TestUpdateWsktImageWindow::badListChangesNothing_data()
     QTest::newRow("absolute") << "A.jpg|/tmp/x";
     QTest::newRow("empty") << "";
     QTest::newRow("separators only") << "||";
+    QTest::newRow("name too long") << QStringLiteral("A.jpg|") + QString(296, QLatin1Char('a')) + QStringLiteral(".jpg");
 }
 
 void TestUpdateWsktImageWindow::badListChangesNothing()
@@ -261,7 +296,7 @@ void TestUpdateWsktImageWindow::refusalAndFaultChangeNothing()
              (QStringList{QStringLiteral("A.jpg"), QStringLiteral("old.jpg")}));
 }
 
-void TestUpdateWsktImageWindow::abandonKeepsWhatIsDone()
+void TestUpdateWsktImageWindow::abandonKeepsTheOldSet()
 {
     useCannedServer();
     m_canned->enqueue(CannedReply::ok(listEnvelope(QStringLiteral("A.jpg|B.jpg|C.jpg"))));
@@ -283,7 +318,8 @@ void TestUpdateWsktImageWindow::abandonKeepsWhatIsDone()
             window->close(); // never reached the held picture: end the loop so the test fails
             return;
         }
-        if (abandoned || !window || m_canned->heldCount() != 1 || QFileInfo(local(QStringLiteral("B.jpg"))).size() < 100)
+        if (abandoned || !window || m_canned->heldCount() != 1
+            || QFileInfo(QDir(UpdateWsktImageWindow::stagingFolder()).filePath(QStringLiteral("B.jpg"))).size() < 100)
             return;
         abandoned = true;
         m_prompter->answer(Prompter::yesText);
@@ -297,9 +333,10 @@ void TestUpdateWsktImageWindow::abandonKeepsWhatIsDone()
 
     QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("正在更新图片资源……\n\n您确定要放弃更新吗？")});
     QCOMPARE(m_prompter->messages().first().defaultButton, 1);
-    QCOMPARE(readAll(local(QStringLiteral("A.jpg"))), scrambled(picture('a')));
-    QVERIFY(!QFile::exists(local(QStringLiteral("B.jpg"))));
-    QVERIFY(!QFile::exists(local(QStringLiteral("C.jpg"))));
+    QCOMPARE(QDir(UpdateWsktImageWindow::pictureFolder()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("A.jpg"), QStringLiteral("old.jpg")}));
+    QCOMPARE(readAll(local(QStringLiteral("A.jpg"))), QByteArray("stale"));
+    QVERIFY(!QFileInfo::exists(UpdateWsktImageWindow::stagingFolder()));
     for (const RecordedRequest &request : m_canned->requests())
         QVERIFY(!request.target.endsWith("C.jpg"));
 }

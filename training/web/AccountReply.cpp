@@ -1,5 +1,6 @@
 #include "AccountReply.h"
 
+#include "SpeedLevels.h"
 #include "TextScrambler.h"
 
 #include <QDomElement>
@@ -23,14 +24,14 @@ AccountReply AccountReply::read(const QDomElement &dataSet, const TextScrambler 
             } else if (name == QLatin1String("UserNameCN")) {
                 reply.nameCN = text;
             } else if (name == QLatin1String("SpeedLevel")) {
-                reply.hasSpeedLevel = true;
-                reply.speedLevel = number(scrambler.decodeWithKey(text));
+                if (level(scrambler.decodeWithKey(text), &reply.speedLevel))
+                    reply.hasSpeedLevel = true;
             } else if (name == QLatin1String("NeedDownArticle")) {
-                reply.needDownArticle = number(text);
+                reply.needDownArticle = number(text) == 1 ? 1 : 0;
             } else if (name == QLatin1String("LocalData")) {
                 reply.localData = text;
             } else if (name == QLatin1String("DuplicateUploadScore")) {
-                reply.duplicateUploadScore = number(text);
+                reply.duplicateUploadScore = number(text) == 1 ? 1 : 0;
             }
         }
     }
@@ -42,4 +43,14 @@ int AccountReply::number(const QString &text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok ? value : 0;
+}
+
+bool AccountReply::level(const QString &text, int *level)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return false;
+    *level = int(qBound<qlonglong>(1, value, speedLevelCount));
+    return true;
 }

@@ -11,8 +11,12 @@ class TextScrambler;
 // A field the rows never carry is told apart from an empty one where acting
 // on the empty value would do harm: without a password the stored one
 // stays (an empty one would lock the trainee out), and without a level the
-// local level and training history stay. A number that does not read as
-// one, and a missing "NeedDownArticle" or "DuplicateUploadScore", is 0.
+// local level and training history stay.
+//
+// Numbers are checked here, before anything is stored or sent back: a level
+// is clamped to 1..speedLevelCount, and one that is no number counts as
+// missing. "NeedDownArticle" and "DuplicateUploadScore" are flags: 1 or 0,
+// anything else (missing, no number, another number) 0.
 struct AccountReply
 {
     bool hasPassword = false;
@@ -27,4 +31,7 @@ struct AccountReply
     static AccountReply read(const QDomElement &dataSet, const TextScrambler &scrambler);
     // Decimal text as the service sends numbers; anything else is 0.
     static int number(const QString &text);
+    // A deciphered speed level, clamped to the levels there are; false
+    // when the text is no number.
+    static bool level(const QString &text, int *level);
 };

@@ -214,20 +214,15 @@ void CheckUpdateWindow::getSoapResponse(SoapXmlDocument *xmlDoc)
     case 2:
         handleDownloadResult(first);
         break;
-    case 3: {
-        QPointer<CheckUpdateWindow> self(this);
+    case 3:
+        // The records are on the server once it answered with success: they
+        // go before anything is stored or shown, so that a trainer ending
+        // meanwhile cannot send them a second time.
+        trainHistoryService->deleteUserHistories();
         handleDownloadResult(first);
-        // The records are on the server once it answered with success, so
-        // they go here whatever the import did, even if the window went
-        // while the feedback page was open.
-        if (self)
-            trainHistoryService->deleteUserHistories();
-        else
-            TrainHistoryService().deleteUserHistories();
         AppConst::refreshAccountInfo();
         AppConst::refreshStatistics();
         break;
-    }
     default:
         break;
     }

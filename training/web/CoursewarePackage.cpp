@@ -96,8 +96,8 @@ void CoursewarePackage::read(const QDomNode &firstRecord, const TextScrambler &s
                     hasNameCN = true;
                     nameCN = field.text();
                 } else if (name == QLatin1String("SpeedLevel")) {
-                    hasLevel = true;
-                    level = AccountReply::number(scrambler.decodeWithKey(field.text()));
+                    if (AccountReply::level(scrambler.decodeWithKey(field.text()), &level))
+                        hasLevel = true;
                 } else if (name == QLatin1String("LocalData")) {
                     localData = field.text();
                 }
@@ -107,8 +107,8 @@ void CoursewarePackage::read(const QDomNode &firstRecord, const TextScrambler &s
             for (QDomElement field = record.firstChildElement(); !field.isNull(); field = field.nextSiblingElement()) {
                 const QString name = field.tagName();
                 if (name == QLatin1String("NewLevel")) {
-                    hasLevel = true;
-                    level = AccountReply::number(scrambler.decodeWithKey(field.text()));
+                    if (AccountReply::level(scrambler.decodeWithKey(field.text()), &level))
+                        hasLevel = true;
                 } else if (name == QLatin1String("SysMessage")) {
                     sysMessage = field.text();
                 } else if (name == QLatin1String("FbtUrl")) {

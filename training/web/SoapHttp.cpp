@@ -3,16 +3,23 @@
 #include "AppConst.h"
 #include "ServiceEndpoint.h"
 #include "SoapXmlDocument.h"
+#include "XmlNestingCheck.h"
 
 #include <KDSoapClient/KDSoapClientInterface.h>
 #include <KDSoapClient/KDSoapPendingCallWatcher.h>
 #include <KDSoapClient/KDSoapValue.h>
 
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
+
+int silenceMilliseconds = 60 * 1000;
 
 QString faultText(const KDSoapMessage &fault)
 {
@@ -33,6 +40,14 @@ QString faultText(const KDSoapMessage &fault)
 SoapHttp::SoapHttp(QObject *parent)
     : QObject(parent)
 {
+    m_silence.setSingleShot(true);
+    connect(&m_silence, &QTimer::timeout, this, [this] {
+        if (!m_reply)
+            return;
+        // Aborting finishes the call through KDSoap as a failure.
+        m_silent = true;
+        m_reply->abort();
+    });
     const ServiceEndpoint endpoint = ServiceEndpoint::fromConfig();
     m_scheme = endpoint.scheme;
     setup(endpoint.host, endpoint.port, endpoint.serviceNamespace(), ServiceEndpoint::servicePath());
@@ -59,6 +74,24 @@ void SoapHttp::setup(const QString &host, int port, const QString &serviceNamesp
     m_client = std::make_unique<KDSoapClientInterface>(url.toString(QUrl::FullyEncoded), serviceNamespace);
     m_client->setSoapVersion(KDSoapClientInterface::SOAP1_1);
     m_client->setStyle(KDSoapClientInterface::RPCStyle);
+    m_silence.stop();
+    // KDSoap offers no access to its network manager, but the manager owns
+    // the cookie jar it makes.
+    m_manager = qobject_cast<QNetworkAccessManager *>(m_client->cookieJar()->parent());
+    if (!m_manager) {
+        // Without the manager only a limit on the whole call is left.
+        m_client->setTimeout(silenceMilliseconds);
+    }
+}
+
+int SoapHttp::silenceTimeout()
+{
+    return silenceMilliseconds;
+}
+
+void SoapHttp::setSilenceTimeout(int milliseconds)
+{
+    silenceMilliseconds = milliseconds;
 }
 
 QNetworkProxy SoapHttp::proxyFromConfig()
@@ -93,8 +126,29 @@ void SoapHttp::sendRequest(const QString &operation, const QMap<QString, QString
     // One call at a time: a call still out is forgotten, its answer dropped.
     delete m_watcher;
     m_hasResponse = false;
+    m_refusal.clear();
+    m_reply = nullptr;
+    m_silent = false;
+    QList<QNetworkReply *> earlier;
+    if (m_manager)
+        earlier = m_manager->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly);
     m_watcher = new KDSoapPendingCallWatcher(
         m_client->asyncCall(operation, message, serviceNamespace + QLatin1Char('/') + operation), this);
+    if (m_manager) {
+        for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!earlier.contains(reply))
+                m_reply = reply;
+        }
+    }
+    if (m_reply) {
+        // Silence is measured from the last sign of life: a byte of the
+        // request sent, the headers or a byte of the answer received.
+        const auto alive = [this] { m_silence.start(silenceMilliseconds); };
+        connect(m_reply, &QNetworkReply::uploadProgress, &m_silence, alive);
+        connect(m_reply, &QNetworkReply::metaDataChanged, &m_silence, alive);
+        connect(m_reply, &QNetworkReply::downloadProgress, &m_silence, alive);
+        m_silence.start(silenceMilliseconds);
+    }
     connect(m_watcher, &KDSoapPendingCallWatcher::finished, this, &SoapHttp::callFinished);
     emit signalStartRequest();
 }
@@ -103,7 +157,16 @@ void SoapHttp::callFinished(KDSoapPendingCallWatcher *watcher)
 {
     if (watcher != m_watcher)
         return;
-    m_response = watcher->returnMessage();
+    m_silence.stop();
+    // KDSoap reads the envelope (of a fault too) only when asked for the
+    // message; a deeply nested one must never get that far.
+    if (m_reply && m_reply->isOpen()) {
+        const XmlNestingCheck::Result nesting = XmlNestingCheck::check(m_reply->peek(m_reply->bytesAvailable()));
+        if (!nesting.accepted)
+            m_refusal = SoapXmlDocument::parseErrorText(nesting.line, nesting.column, nesting.message);
+    }
+    m_reply = nullptr;
+    m_response = m_refusal.isEmpty() ? watcher->returnMessage() : KDSoapMessage();
     m_hasResponse = true;
     watcher->deleteLater();
     m_watcher = nullptr;
@@ -119,6 +182,21 @@ void SoapHttp::getSoapResponse()
     m_response = KDSoapMessage();
     m_hasResponse = false;
 
+    if (!m_refusal.isEmpty()) {
+        std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(QString()));
+        document->tip = m_refusal;
+        m_refusal.clear();
+        emit signalSoapResponse(document.get());
+        return;
+    }
+
+    if (m_silent) {
+        m_silent = false;
+        emit signalFault(QStringLiteral("Network transport error (%1): the server sent nothing for %2 s")
+                             .arg(int(QNetworkReply::TimeoutError))
+                             .arg(silenceMilliseconds / 1000.0));
+        return;
+    }
     if (response.isFault()) {
         emit signalFault(faultText(response));
         return;

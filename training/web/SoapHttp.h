@@ -6,13 +6,17 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
 class KDSoapClientInterface;
 class KDSoapPendingCallWatcher;
+class QNetworkAccessManager;
 class QNetworkProxy;
+class QNetworkReply;
 class SoapXmlDocument;
 
 // The trainer's client of the web service: one per server window, one call
@@ -34,6 +38,10 @@ class SoapXmlDocument;
 //   (refused, dropped, HTTP error without a SOAP fault) as
 //   "Network transport error (CODE): DESCRIPTION"; a reply without a result
 //   as "Invalid return value".
+// A server that sends no byte for silenceTimeout() milliseconds fails the
+// call as a transport failure. A reply envelope nested too deeply to read
+// safely goes out as a document that did not parse (success false, the
+// reason in tip), like a result text that does not parse.
 // A receiver may delete the client inside either signal (deleteLater is the
 // usual way; nothing touches the client after emitting).
 //
@@ -54,6 +62,10 @@ public:
     // exactly 1 turns it on.
     static QNetworkProxy proxyFromConfig();
 
+    // For every client of the process; tests shorten it.
+    static int silenceTimeout();
+    static void setSilenceTimeout(int milliseconds);
+
     QString host;
     int port = 80;
     QString serviceNamespace;
@@ -73,7 +85,15 @@ private:
 
     QString m_scheme;
     std::unique_ptr<KDSoapClientInterface> m_client;
+    // KDSoap's own network manager and the reply of the call out, reached
+    // to stop a silent server and to look at the envelope before KDSoap
+    // reads it.
+    QPointer<QNetworkAccessManager> m_manager;
+    QPointer<QNetworkReply> m_reply;
     KDSoapPendingCallWatcher *m_watcher = nullptr;
     KDSoapMessage m_response;
     bool m_hasResponse = false;
+    QString m_refusal;
+    QTimer m_silence;
+    bool m_silent = false;
 };

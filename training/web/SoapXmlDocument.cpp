@@ -1,14 +1,21 @@
 #include "SoapXmlDocument.h"
 
+#include "XmlNestingCheck.h"
+
 SoapXmlDocument::SoapXmlDocument(const QString &xml, QObject *parent)
     : QObject(nullptr)
 {
     Q_UNUSED(parent)
+    const XmlNestingCheck::Result nesting = XmlNestingCheck::check(xml);
+    if (!nesting.accepted) {
+        tip = parseErrorText(nesting.line, nesting.column, nesting.message);
+        return;
+    }
     QString message;
     int line = 0;
     int column = 0;
     if (!document.setContent(xml, false, &message, &line, &column)) {
-        tip = QStringLiteral("Parse error at line %1, column %2: %3").arg(line).arg(column).arg(message);
+        tip = parseErrorText(line, column, message);
         return;
     }
     const QDomElement root = document.documentElement();
@@ -33,4 +40,9 @@ void SoapXmlDocument::parseXmlElement(const QDomElement &element)
         else if (tag == QLatin1String("NewDataSet"))
             dataSet = child;
     }
+}
+
+QString SoapXmlDocument::parseErrorText(int line, int column, const QString &message)
+{
+    return QStringLiteral("Parse error at line %1, column %2: %3").arg(line).arg(column).arg(message);
 }

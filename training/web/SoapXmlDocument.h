@@ -27,6 +27,9 @@ public:
     // "NewDataSet"; a null element when the reply has none.
     QDomElement dataSet;
 
+    // The tip of a text that does not parse.
+    static QString parseErrorText(int line, int column, const QString &message);
+
 public slots:
     void parseXmlElement(const QDomElement &element);
 };

@@ -46,10 +46,15 @@ void showBox(QWidget *parent, Prompter::Icon icon, const QString &title, const Q
     Prompter::current()->showMessage(message);
 }
 
+// The longest file name common file systems hold, in bytes.
+constexpr int longestFileName = 255;
+
 bool safeName(const QString &name)
 {
     if (name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
         || name.contains(QLatin1String("..")))
+        return false;
+    if (QFile::encodeName(name).size() > longestFileName)
         return false;
     for (const QChar c : name) {
         if (c.category() == QChar::Other_Control)
@@ -109,6 +114,11 @@ UpdateWsktImageWindow::~UpdateWsktImageWindow()
 QString UpdateWsktImageWindow::pictureFolder()
 {
     return QDir(AppConst::programDir()).filePath(QStringLiteral("resource/wskt"));
+}
+
+QString UpdateWsktImageWindow::stagingFolder()
+{
+    return QDir(AppConst::programDir()).filePath(QStringLiteral("resource/wskt-download"));
 }
 
 bool UpdateWsktImageWindow::checkImageList(const QString &text, QStringList *names)
@@ -185,29 +195,72 @@ void UpdateWsktImageWindow::getSoapResponse(SoapXmlDocument *xmlDoc)
         return;
     }
 
-    QDir folder(pictureFolder());
-    folder.mkpath(QStringLiteral("."));
-    for (const QFileInfo &old : folder.entryInfoList(QDir::Files | QDir::NoSymLinks))
-        QFile::remove(old.absoluteFilePath());
+    // The new set is gathered beside the old one, which stays in use until
+    // the last picture is written: a failure or an abandon leaves it whole.
+    QDir staging(stagingFolder());
+    staging.removeRecursively();
+    QDir().mkpath(staging.path());
 
     overallBar->setMaximum(queue.size());
     downloadNextImage();
+    // The first picture may fail at once; the window has closed then and
+    // must not be shown empty.
+    if (ended)
+        return;
     // Runs until the last download, a failure or the user's abandon closes
     // the window, which then deletes itself: nothing of it is used after.
     exec();
+}
+
+bool UpdateWsktImageWindow::replacePictures(QString *error)
+{
+    QDir folder(pictureFolder());
+    if (!folder.mkpath(QStringLiteral("."))) {
+        *error = QStringLiteral("%1: cannot be made").arg(folder.path());
+        return false;
+    }
+    QDir staging(stagingFolder());
+    const QStringList names = staging.entryList(QDir::Files | QDir::Hidden);
+    // A folder in the way would stop the move half done: refuse before the
+    // old pictures go.
+    for (const QString &name : names) {
+        const QFileInfo target(folder.filePath(name));
+        if (target.isDir() && !target.isSymLink()) {
+            *error = QStringLiteral("%1: is a folder").arg(target.filePath());
+            return false;
+        }
+    }
+    for (const QFileInfo &old : folder.entryInfoList(QDir::Files | QDir::NoSymLinks))
+        QFile::remove(old.absoluteFilePath());
+    for (const QString &name : names) {
+        if (QFileInfo(folder.filePath(name)).isSymLink())
+            QFile::remove(folder.filePath(name));
+        if (!QFile::rename(staging.filePath(name), folder.filePath(name))) {
+            *error = QStringLiteral("%1: cannot be moved").arg(folder.filePath(name));
+            return false;
+        }
+    }
+    staging.removeRecursively();
+    return true;
 }
 
 void UpdateWsktImageWindow::downloadNextImage()
 {
     if (queue.isEmpty()) {
         dropReply();
+        QString error;
+        if (!replacePictures(&error)) {
+            failDownload(error);
+            return;
+        }
+        ended = true;
         showBox(this, Prompter::Information, QStringLiteral("温馨提示"),
                 QStringLiteral("图片资源已经成功更新！您可以继续进行训练了。"), false);
         close();
         return;
     }
     const QString name = queue.first();
-    const QString path = QDir(pictureFolder()).filePath(name);
+    const QString path = QDir(stagingFolder()).filePath(name);
     if (QFile::exists(path))
         QFile::remove(path);
     currentFile = std::make_unique<QFile>(path);
@@ -286,10 +339,12 @@ void UpdateWsktImageWindow::httpError(QNetworkReply::NetworkError error)
 
 void UpdateWsktImageWindow::failDownload(const QString &error)
 {
+    ended = true;
     dropReply();
     showBox(this, Prompter::Critical, QStringLiteral("提示"),
             QStringLiteral("更新图片资源失败，可能是网络问题，请重试！\n错误：") + error, true);
     removeCurrentFile();
+    QDir(stagingFolder()).removeRecursively();
     close();
 }
 
@@ -300,8 +355,10 @@ void UpdateWsktImageWindow::closeWindow()
                                      {Prompter::yesText, Prompter::noText}, 1);
     if (choice != 0)
         return;
+    ended = true;
     dropReply();
     removeCurrentFile();
+    QDir(stagingFolder()).removeRecursively();
     close();
 }
 

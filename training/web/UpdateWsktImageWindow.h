@@ -17,9 +17,10 @@ class SoapXmlDocument;
 class WaitingWindow;
 
 // Replaces the pronunciation exercise's pictures in "resource/wskt/" with
-// the set the server names: asks for the list, deletes the old pictures,
-// then fetches the listed ones one after the other, each byte scrambled as
-// it is written. Made hidden; start() runs the exchange, and the window
+// the set the server names: asks for the list, fetches the listed pictures
+// one after the other into a staging folder, each byte scrambled as it is
+// written, and only when all are written deletes the old pictures and moves
+// the new ones in. Made hidden; start() runs the exchange, and the window
 // shows itself modally once the list has arrived. A window that is never
 // shown (settings cancelled, failed list) releases itself.
 class UpdateWsktImageWindow : public BaseSimpleWindow
@@ -35,11 +36,14 @@ public:
     // The names of a deciphered picture list ("|"-separated) that may be
     // fetched into the picture folder: empty names are skipped; one that
     // could leave the folder or hide in it ("/", "\", "..", a control
-    // character, a leading ".") refuses the whole list. False, with no
+    // character, a leading ".", longer than a file name may be) refuses the
+    // whole list. False, with no
     // names, when the list is refused or names nothing.
     static bool checkImageList(const QString &text, QStringList *names);
     // The picture folder under the program folder.
     static QString pictureFolder();
+    // Where the new set is gathered, beside the picture folder.
+    static QString stagingFolder();
 
 public slots:
     void getSoapResponse(SoapXmlDocument *xmlDoc);
@@ -56,6 +60,7 @@ private:
     void failDownload(const QString &error);
     void dropReply();
     void removeCurrentFile();
+    bool replacePictures(QString *error);
 
     TextScrambler scrambler;
     QPointer<WaitingWindow> waitingWindow;
@@ -67,4 +72,6 @@ private:
     std::unique_ptr<QFile> currentFile;
     QProgressBar *fileBar;
     QProgressBar *overallBar;
+    // Set once the exchange has come to its end (done, failed, abandoned).
+    bool ended = false;
 };
