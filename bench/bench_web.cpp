@@ -377,12 +377,14 @@ int pictureBench(QTextStream &out)
     const qint64 idle = residentKiB();
     qint64 highest = idle;
     QTimer sampler;
-    // The clock starts when the picture's file is made, right before its GET.
+    // The clock starts when the picture's file is made in the staging
+    // folder, right before its GET.
     const QString target = QDir(UpdateWsktImageWindow::pictureFolder()).filePath(QStringLiteral("A0000000001.jpg"));
+    const QString staged = QDir(UpdateWsktImageWindow::stagingFolder()).filePath(QStringLiteral("A0000000001.jpg"));
     QElapsedTimer clock;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         highest = std::max(highest, residentKiB());
-        if (!clock.isValid() && QFile::exists(target))
+        if (!clock.isValid() && QFile::exists(staged))
             clock.start();
     });
     sampler.setTimerType(Qt::PreciseTimer);
