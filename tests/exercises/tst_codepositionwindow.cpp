@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -121,6 +122,8 @@ private slots:
     void numberExamRefusesWhileACodeIsMissing();
     void numberExamAlternatesAndReportsKeyFirst();
     void numberExamWantsTheAskedKeyOfASharedWord();
+    void numberExamShowsTheWordAsTyped_data();
+    void numberExamShowsTheWordAsTyped();
     void numberExamRecordsItsPercentage();
     void bodyExam_data();
     void bodyExam();
@@ -397,9 +400,10 @@ void TestCodePositionWindow::numberExamAlternatesAndReportsKeyFirst()
     QCOMPARE(window->questionIndex, 1);
     QCOMPARE(fixture->prompter.messages().size(), 0);
 
-    // Question 2 shows the word of key "1", escaped, and wants the key.
+    // Question 2 shows the word of key "1" and wants the key.
     auto *question = window->onPage<TextLabel>(QStringLiteral("questionLabel"));
-    QCOMPARE(question->text(), QStringLiteral("&lt;b&gt;铅笔&lt;/b&gt;："));
+    QCOMPARE(question->text(), QStringLiteral("<b>铅笔</b>："));
+    QCOMPARE(question->textFormat(), Qt::PlainText);
     answer = window->onPage<QLineEdit>(QStringLiteral("answerEditor"));
     answer->setText(QStringLiteral("<b>铅笔</b>"));
     fixture->prompter.answer(0);
@@ -433,6 +437,40 @@ void TestCodePositionWindow::numberExamWantsTheAskedKeyOfASharedWord()
     fixture->prompter.answer(0);
     QTest::keyClick(answer, Qt::Key_Return);
     QCOMPARE(fixture->prompter.texts(), QStringList{QStringLiteral("您的答案出错了！\n1：鸡蛋")});
+}
+
+void TestCodePositionWindow::numberExamShowsTheWordAsTyped_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::newRow("ampersand") << QStringLiteral("R&B");
+    QTest::newRow("greater than") << QStringLiteral("a>b");
+    QTest::newRow("quotes") << QStringLiteral("\"引号\"");
+    QTest::newRow("markup") << QStringLiteral("<b>铅笔</b>");
+}
+
+void TestCodePositionWindow::numberExamShowsTheWordAsTyped()
+{
+    QFETCH(QString, word);
+    QStringList items = storedCodes(110).split(sep);
+    items[1] = word;
+    fixture->user()->setNumberCodes(items.join(sep));
+    openWindow();
+    window->practise(0);
+    window->examButton->click();
+    auto *answer = window->onPage<QLineEdit>(QStringLiteral("answerEditor"));
+    answer->setText(QStringLiteral("词0"));
+    QTest::keyClick(answer, Qt::Key_Return);
+
+    auto *question = window->onPage<TextLabel>(QStringLiteral("questionLabel"));
+    QVERIFY(question);
+    // What the label draws: the text as the trainee typed it, no entity and
+    // no markup taken as such.
+    QTextDocument shown;
+    if (Qt::mightBeRichText(question->text()) && question->textFormat() != Qt::PlainText)
+        shown.setHtml(question->text());
+    else
+        shown.setPlainText(question->text());
+    QCOMPARE(shown.toPlainText(), word + QStringLiteral("："));
 }
 
 void TestCodePositionWindow::answerNumberQuestions(const QList<int> &wrongAt)

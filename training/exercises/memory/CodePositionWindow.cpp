@@ -390,7 +390,9 @@ void CodePositionWindow::showNextNumberQuestion()
     prompt->setObjectName(QStringLiteral("promptLabel"));
     // Odd questions show the trainee's word and ask for its key.
     const QString shown = questionIndex % 2 == 1 ? currentPair.code : currentPair.key;
-    auto *question = new TextLabel(shown.toHtmlEscaped() + fullWidthColon, 20, QStringLiteral("#0000FF"), 50);
+    auto *question = new TextLabel(shown + fullWidthColon, 20, QStringLiteral("#0000FF"), 50);
+    // The trainee's own word: "R&B" or "a>b" must read as typed.
+    question->setTextFormat(Qt::PlainText);
     question->setObjectName(QStringLiteral("questionLabel"));
     QLineEdit *editor = CodeEditor::create(this);
     editor->setObjectName(QStringLiteral("answerEditor"));
