@@ -4,6 +4,8 @@
 #include "ArticleService.h"
 #include "ExerciseFixture.h"
 #include "PushButton3.h"
+#include "Question.h"
+#include "QuestionDao.h"
 #include "RandomSource.h"
 #include "ReadExamQuestionWindow.h"
 #include "ReadExamWindow.h"
@@ -114,6 +116,7 @@ private slots:
 
     void built();
     void scoreLineCountsRightAndAnswered();
+    void questionWithoutAThirdOptionOffersTwo();
     void articlePartFirstMovesToBlinkTab();
     void bottomBarFollowsTheTab_data();
     void bottomBarFollowsTheTab();
@@ -255,6 +258,32 @@ void TestReadExamSheet::scoreLineCountsRightAndAnswered()
     options(questions.at(0)).first()->click();
     QCOMPARE(score->text(), QStringLiteral("共 5 题，已答 3 题，答对 2 题。正确率 66％ 。"));
     QVERIFY(!sheet->articleFinished);
+}
+
+void TestReadExamSheet::questionWithoutAThirdOptionOffersTwo()
+{
+    const int id = addTestArticle(distinctText(300), 1);
+    Question twoOptions;
+    twoOptions.setAId(id);
+    twoOptions.setArticleOriginalId(900);
+    twoOptions.setType(1);
+    twoOptions.setTitle(QStringLiteral("两个选项"));
+    twoOptions.setOption1(QStringLiteral("对的"));
+    twoOptions.setOption2(QStringLiteral("错的"));
+    // A fourth option behind an empty third is a leftover, not an option.
+    twoOptions.setOption4(QStringLiteral("剩下的"));
+    QVERIFY(QuestionDao().insert(&twoOptions) > 0);
+
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    const QList<ArticleQuestionWidget *> questions = articleQuestions(sheet);
+    QCOMPARE(questions.size(), 2);
+    QCOMPARE(options(questions.at(0)).size(), 4);
+    ArticleQuestionWidget *two = questions.at(1);
+    QCOMPARE(options(two).size(), 2);
+    QCOMPARE(optionTexts(two, true), QStringList{QStringLiteral("对的")});
+    QCOMPARE(optionTexts(two, false), QStringList{QStringLiteral("错的")});
+    answer(two, true);
+    QCOMPARE(sheet->articleRight, 1);
 }
 
 void TestReadExamSheet::articlePartFirstMovesToBlinkTab()
@@ -737,6 +766,8 @@ void TestReadExamSheet::retiredSheetStopsItsWaits()
     sheet->startButton->click();
 
     bool restarted = false;
+    // The sheet is not handed in: the restart asks first.
+    m_fixture->prompter.answer(QStringLiteral("是"));
     m_fixture->clock.singleShot(1000, exam, [&] { restarted = exam->start(); });
     const qint64 before = m_fixture->clock.msecsSinceEpoch();
     const QList<ArticleQuestionWidget *> asked = blinkQuestions(sheet);

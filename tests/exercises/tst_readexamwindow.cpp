@@ -23,7 +23,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -52,10 +54,13 @@ public:
     using BaseReadTrainWindow::courseItems;
     using BaseReadTrainWindow::descriptionBox;
     using BaseReadTrainWindow::eyeJumpTimer;
+    using BaseReadTrainWindow::eyeStopTime;
     using BaseReadTrainWindow::eyeStopTimer;
     using BaseReadTrainWindow::historyBox;
     using BaseReadTrainWindow::historyTable;
+    using BaseReadTrainWindow::charsPerLineSpin;
     using BaseReadTrainWindow::leftColumn;
+    using BaseReadTrainWindow::lineCountSpin;
     using BaseReadTrainWindow::mainTimer;
     using BaseReadTrainWindow::remainDisplay;
     using BaseReadTrainWindow::rightColumn;
@@ -114,6 +119,7 @@ private slots:
     void built();
     void noTimeLimit();
     void wholeTestRecordsOneRow();
+    void sheetFlashesTheGlanceSizeForTheEyeStopTime();
     void viewArticleShowsTheWholeText();
     void guards_data();
     void guards();
@@ -265,6 +271,35 @@ void TestReadExamWindow::wholeTestRecordsOneRow()
     QVERIFY(sheet->handedIn);
 }
 
+void TestReadExamWindow::sheetFlashesTheGlanceSizeForTheEyeStopTime()
+{
+    auto exam = window();
+    exam->lineCountSpin->setValue(3);
+    exam->charsPerLineSpin->setValue(7);
+    exam->eyeStopTime = 650;
+    QPointer<ReadExamQuestionWindow> sheet = runTest(*exam);
+    QVERIFY(sheet);
+
+    // The flash panel: "行数：" lines high, "字/行：" characters (and one
+    // spare) wide, as the sheet measures a line at 12 points.
+    TextLabel sample(QStringLiteral("两字"), 12, QStringLiteral("#000000"), 50);
+    const int lineHeight = sample.sizeHint().height();
+    sample.setText(QString(8, QChar(0x6D4B)));
+    auto *panel = sheet->findChild<QWidget *>(QStringLiteral("blinkPanel"));
+    QVERIFY(panel);
+    QCOMPARE(panel->width(), sample.sizeHint().width());
+    QCOMPARE(panel->height(), 3 * lineHeight + 4);
+
+    sheet->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(1);
+    const int waitsBefore = m_fixture->clock.waits().size();
+    sheet->findChild<QPushButton *>(QStringLiteral("startButton"))->click();
+    // The countdown's three seconds, then the flash for the eye-stop time.
+    QCOMPARE(m_fixture->clock.waits().mid(waitsBefore), (QList<int>{1000, 1000, 1000, 650}));
+    QCOMPARE(sheet->findChild<QTextBrowser *>(QStringLiteral("blinkText"))->toPlainText().size(), 3 * 7);
+    for (ArticleQuestionWidget *question : SheetAnswers::blinkQuestions(sheet))
+        QVERIFY(SheetAnswers::answer(question, true));
+}
+
 void TestReadExamWindow::viewArticleShowsTheWholeText()
 {
     auto exam = window();
@@ -298,23 +333,38 @@ void TestReadExamWindow::guards_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("closing");
     QTest::addColumn<QString>("question");
+    // The guard runs with course 1 selected, the sheet being course 0's.
+    QTest::addColumn<bool>("otherCourse");
 
     const QString open = QStringLiteral("您本次训练还有未完成的水平测试题目。");
     const QString unsent = QStringLiteral("您本次训练的答题卡成绩还未提交，");
-    QTest::newRow("no test, start") << "none" << false << QString();
-    QTest::newRow("no test, close") << "none" << true << QString();
+    QTest::newRow("no test, start") << "none" << false << QString() << false;
+    QTest::newRow("no test, close") << "none" << true << QString() << false;
     QTest::newRow("sheet open, start")
         << "open" << false
-        << open + QStringLiteral("重新开始训练，本次测试成绩将无效！<br><br>确定放弃本次答题，重新开始训练吗？");
+        << open + QStringLiteral("重新开始训练，本次测试成绩将无效！<br><br>确定放弃本次答题，重新开始训练吗？") << false;
     QTest::newRow("sheet open, close")
-        << "open" << true << open + QStringLiteral("返回后，本次测试成绩将无效！<br><br>确定放弃本次答题吗？");
+        << "open" << true << open + QStringLiteral("返回后，本次测试成绩将无效！<br><br>确定放弃本次答题吗？") << false;
     QTest::newRow("closed unsent, start")
         << "closed" << false
-        << unsent + QStringLiteral("重新开始训练，本次测试成绩将无效！<br><br>确定放弃本次测试成绩，重新开始训练吗？");
+        << unsent + QStringLiteral("重新开始训练，本次测试成绩将无效！<br><br>确定放弃本次测试成绩，重新开始训练吗？") << false;
     QTest::newRow("closed unsent, close")
-        << "closed" << true << unsent + QStringLiteral("返回后，本次测试成绩将无效！<br><br>确定放弃本次测试成绩吗？");
-    QTest::newRow("handed in, start") << "handedIn" << false << QString();
-    QTest::newRow("handed in, close") << "handedIn" << true << QString();
+        << "closed" << true << unsent + QStringLiteral("返回后，本次测试成绩将无效！<br><br>确定放弃本次测试成绩吗？") << false;
+    QTest::newRow("handed in, start") << "handedIn" << false << QString() << false;
+    QTest::newRow("handed in, close") << "handedIn" << true << QString() << false;
+    QTest::newRow("sheet open, other course, start")
+        << "open" << false
+        << open + QStringLiteral("重新开始训练，本次测试成绩将无效！<br><br>确定放弃本次答题，重新开始训练吗？") << true;
+    QTest::newRow("sheet open, other course, close")
+        << "open" << true << open + QStringLiteral("返回后，本次测试成绩将无效！<br><br>确定放弃本次答题吗？") << true;
+    QTest::newRow("closed unsent, other course, start")
+        << "closed" << false
+        << unsent + QStringLiteral("重新开始训练，本次测试成绩将无效！<br><br>确定放弃本次测试成绩，重新开始训练吗？")
+        << true;
+    QTest::newRow("closed unsent, other course, close")
+        << "closed" << true << unsent + QStringLiteral("返回后，本次测试成绩将无效！<br><br>确定放弃本次测试成绩吗？")
+        << true;
+    QTest::newRow("handed in, other course, start") << "handedIn" << false << QString() << true;
 }
 
 void TestReadExamWindow::guards()
@@ -322,6 +372,7 @@ void TestReadExamWindow::guards()
     QFETCH(QString, state);
     QFETCH(bool, closing);
     QFETCH(QString, question);
+    QFETCH(bool, otherCourse);
 
     auto exam = window();
     if (state != QLatin1String("none")) {
@@ -335,6 +386,11 @@ void TestReadExamWindow::guards()
             QVERIFY(exam->viewArticleButton->isEnabled());
             QCOMPARE(sheet->handedIn, state == QLatin1String("handedIn"));
         }
+    }
+    if (otherCourse) {
+        exam->courseButtons.at(1)->click();
+        QCOMPARE(exam->courseIndex, 1);
+        QVERIFY(!exam->answerCardButton->isEnabled());
     }
     QPointer<ExamProbe> alive(exam.get());
 

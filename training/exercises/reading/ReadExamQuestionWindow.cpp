@@ -78,16 +78,8 @@ ReadExamQuestionWindow::ReadExamQuestionWindow(const Article *testArticle, int r
         article->setBookmarkPosition(testArticle->bookmarkPosition());
 
         const QList<Question *> questions = articleService->getQuestions(testArticle->id());
-        for (const Question *question : questions) {
-            QuestionItem item;
-            item.id = question->id();
-            item.type = question->type();
-            item.title = question->title();
-            item.options = QStringList{question->option1(), question->option2()};
-            if (!question->option3().isEmpty())
-                item.options << question->option3() << question->option4();
-            questionItems.append(item);
-        }
+        for (const Question *question : questions)
+            questionItems.append(QuestionItem::fromQuestion(*question));
         qDeleteAll(questions);
     }
 

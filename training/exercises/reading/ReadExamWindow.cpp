@@ -119,6 +119,7 @@ bool ReadExamWindow::handleArticleEnd()
                                              eyeStopTime, this);
     sheet->setObjectName(QStringLiteral("questionWindow"));
     questionWindow = sheet;
+    sheetCourse = courseIndex;
     answerCardButton->setEnabled(true);
     if (courseIndex >= 0 && courseIndex < sheetIssuedFlags.size())
         sheetIssuedFlags[courseIndex] = true;
@@ -216,16 +217,16 @@ void ReadExamWindow::showEdgeColumn()
 
 QString ReadExamWindow::abandonQuestion(bool restart) const
 {
-    if (!answerCardButton->isEnabled())
+    // The sheet may belong to a course other than the one now selected:
+    // going elsewhere or starting again would still retire it.
+    if (!questionWindow || questionWindow->handedIn)
         return QString();
-    if (!viewArticleButton->isEnabled()) {
+    if (!sheetClosedFlags.value(sheetCourse)) {
         return restart ? QStringLiteral("您本次训练还有未完成的水平测试题目。重新开始训练，本次测试成绩将无效！<br><br>"
                                         "确定放弃本次答题，重新开始训练吗？")
                        : QStringLiteral("您本次训练还有未完成的水平测试题目。返回后，本次测试成绩将无效！<br><br>"
                                         "确定放弃本次答题吗？");
     }
-    if (!questionWindow || questionWindow->handedIn)
-        return QString();
     return restart ? QStringLiteral("您本次训练的答题卡成绩还未提交，重新开始训练，本次测试成绩将无效！<br><br>"
                                     "确定放弃本次测试成绩，重新开始训练吗？")
                    : QStringLiteral("您本次训练的答题卡成绩还未提交，返回后，本次测试成绩将无效！<br><br>"

@@ -60,9 +60,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The question the guards ask before the test of the current course is
-    // given up; empty when nothing is lost. `restart`: the start button's
+    // The question the guards ask before the open sheet is given up; empty
+    // when there is none or it was handed in. `restart`: the start button's
     // wording, else the return's.
     QString abandonQuestion(bool restart) const;
     void retireSheet();
+
+    // The course questionWindow was issued for.
+    int sheetCourse = -1;
 };
