@@ -4,6 +4,7 @@
 #include "CheckBox.h"
 #include "ExerciseFixture.h"
 #include "RandomArticleThread.h"
+#include "SelfArticleProgress.h"
 #include "TestExerciseWindow.h"
 #include "Timer1.h"
 #include "UpdateArticleReadCountThread.h"
@@ -89,8 +90,8 @@ private slots:
     void optionOnWithEmptyList_data();
     void optionOnWithEmptyList();
     void optionOffLoadsRandom();
-    void moveToNext_data();
-    void moveToNext();
+    void followEntry_data();
+    void followEntry();
     void takeRandomArticle();
     void takeOwnArticle();
     void ownArticleGone();
@@ -307,18 +308,18 @@ void TestExerciseArticles::optionOffLoadsRandom()
     QVERIFY(!stored->selfArticle());
 }
 
-void TestExerciseArticles::moveToNext_data()
+void TestExerciseArticles::followEntry_data()
 {
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
 
     QTest::newRow("first to second") << 2 << 0 << 1;
-    QTest::newRow("last wraps to first") << 3 << 2 << 0;
+    QTest::newRow("last to first") << 3 << 2 << 0;
     QTest::newRow("a single entry stays") << 1 << 0 << 0;
 }
 
-void TestExerciseArticles::moveToNext()
+void TestExerciseArticles::followEntry()
 {
     QFETCH(int, entries);
     QFETCH(int, from);
@@ -338,7 +339,8 @@ void TestExerciseArticles::moveToNext()
     window->selfArticleList->blockSignals(false);
     window->selfArticleIndex = from;
 
-    window->moveSelfArticleListToNext();
+    window->selfArticles->choose(to);
+    window->followSelfArticleEntry();
     QCOMPARE(window->selfArticleList->currentIndex(), to);
     QCOMPARE(window->selfArticleIndex, to);
     // The program's move was not taken for the trainee's choice ...
@@ -452,7 +454,7 @@ void TestExerciseArticles::takeNextRandom()
     window->textPosition = 5;
     window->requestNextArticle();
     QVERIFY(window->takeNextArticle());
-    QVERIFY(!window->currentSelfArticle);
+    QVERIFY(!window->currentSelfArticle());
     QCOMPARE(window->textPosition, 0);
     QVERIFY(window->needNextArticle);
     // The fixture's texts have Windows line breaks; the drill's text has none.
@@ -466,46 +468,53 @@ void TestExerciseArticles::takeNextRandom()
 void TestExerciseArticles::takeNextOwn_data()
 {
     QTest::addColumn<bool>("finishedText");
-    QTest::addColumn<int>("bookmark");
+    QTest::addColumn<int>("firstBookmark");
+    QTest::addColumn<int>("secondBookmark");
+    QTest::addColumn<int>("coming");
     QTest::addColumn<int>("position");
+    QTest::addColumn<int>("firstUsed");
 
-    QTest::newRow("first text, from its start") << false << 0 << 0;
-    QTest::newRow("first text, from its bookmark") << false << 7 << 7;
-    QTest::newRow("bookmark beyond the text: its end") << false << 5000 << -1;
-    QTest::newRow("next text after a finished one") << true << 3 << 3;
+    QTest::newRow("first text, from its start") << false << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("first text, from its bookmark") << false << 7 << 0 << 0 << 7 << 0;
+    // Nothing left to read: counted as read and passed over.
+    QTest::newRow("bookmark beyond the text: the next") << false << 5000 << 4 << 1 << 4 << 1;
+    QTest::newRow("next text after a finished one") << true << 0 << 3 << 1 << 3 << 1;
 }
 
 void TestExerciseArticles::takeNextOwn()
 {
     QFETCH(bool, finishedText);
-    QFETCH(int, bookmark);
+    QFETCH(int, firstBookmark);
+    QFETCH(int, secondBookmark);
+    QFETCH(int, coming);
     QFETCH(int, position);
+    QFETCH(int, firstUsed);
 
     auto window = filledWindow();
     window->selfArticleOption->show();
     window->selfArticleOption->setChecked(true);
-    // The entry read now, the one after it, and the article that comes.
-    const int reading = 0;
-    const int coming = finishedText ? 1 : 0;
-    setBookmark(m_own.at(coming), bookmark);
+    setBookmark(m_own.at(0), firstBookmark);
+    setBookmark(m_own.at(1), secondBookmark);
+    window->loadArticle();
     if (finishedText) {
-        window->currentArticleText = QStringLiteral("读完的自选文章");
+        QVERIFY(window->takeNextArticle());
+        QCOMPARE(window->currentSelfArticle()->id(), m_own.at(0));
+        window->textPosition = window->currentArticleText.size();
         window->requestNextArticle();
-    } else {
-        window->loadArticle();
     }
     QVERIFY(window->takeNextArticle());
 
-    QVERIFY(window->currentSelfArticle);
-    QCOMPARE(window->currentSelfArticle->id(), m_own.at(coming));
+    QVERIFY(window->currentSelfArticle());
+    QCOMPARE(window->currentSelfArticle()->id(), m_own.at(coming));
     QVERIFY(!window->currentArticleText.contains(QStringLiteral("\r\n")));
-    QCOMPARE(window->textPosition, position >= 0 ? position : window->currentArticleText.size());
+    QCOMPARE(window->currentArticleText,
+             QString(storedArticle(m_own.at(coming))->content()).remove(QStringLiteral("\r\n")));
+    QCOMPARE(window->textPosition, position);
     QCOMPARE(window->selfArticleList->currentIndex(), coming);
     QCOMPARE(window->selfArticleIndex, coming);
     // Only a finished own article counts as read; moving the list asked
     // nothing and the trainee's next choice still counts.
-    window->readCountThread->wait();
-    QCOMPARE(storedArticle(m_own.at(reading))->usedCount(), finishedText ? 1 : 0);
+    QCOMPARE(storedArticle(m_own.at(0))->usedCount(), firstUsed);
     QCOMPARE(storedArticle(m_own.at(1))->usedCount(), 0);
     QVERIFY(m_fixture->prompter.messages().isEmpty());
     QVERIFY(window->selfArticleChangeArmed);
@@ -518,7 +527,7 @@ void TestExerciseArticles::takeNextWithoutArticle()
     window->loadArticle();
     AppConst::currentUser = m_fixture->user();
     QVERIFY(!window->takeNextArticle());
-    QVERIFY(!window->currentSelfArticle);
+    QVERIFY(!window->currentSelfArticle());
     QVERIFY(window->currentArticleText.isEmpty());
 }
 
@@ -538,7 +547,7 @@ void TestExerciseArticles::keepSelfArticleProgress()
     window->selfArticleOption->setChecked(true);
     window->loadArticle();
     QVERIFY(window->takeNextArticle());
-    const int id = window->currentSelfArticle->id();
+    const int id = window->currentSelfArticle()->id();
     const int length = window->currentArticleText.size();
     window->textPosition = readToTheEnd ? length : 9;
 

@@ -84,6 +84,7 @@ public:
     using BaseReadTrainWindow::clickBriefButton;
     using BaseReadTrainWindow::courseItems;
     using BaseReadTrainWindow::currentArticle;
+    using BaseReadTrainWindow::currentSelfArticle;
     using BaseReadTrainWindow::eyeJumpTime;
     using BaseReadTrainWindow::eyeJumpTimer;
     using BaseReadTrainWindow::eyeStopTime;
@@ -805,7 +806,7 @@ void TestPacedReading::ownArticleReadToTheEnd()
     QCOMPARE(second->bookmarkPosition(), 0);
     QCOMPARE(second->usedCount(), 1);
     QCOMPARE(window->selfArticleList->currentIndex(), 0);
-    QCOMPARE(window->currentArticle->id(), firstId);
+    QCOMPARE(window->currentSelfArticle()->id(), firstId);
 
     // Stopped with the first read to its end: it is booked as read.
     window->readPosition = 60;

@@ -20,12 +20,14 @@
 #include "VisionRangeWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
 #include <QGridLayout>
 #include <QImage>
+#include <QLabel>
 #include <QSpinBox>
 #include <QBuffer>
 #include <QTableWidget>
@@ -172,6 +174,61 @@ public:
     void tick() { QMetaObject::invokeMethod(rhythmTimer, "signalTimeout"); }
 };
 
+// A text course of visual span or focus movement, as the trainee meets it.
+struct TextCourse
+{
+    TextCourse(const QString &exercise, int course)
+        : courseId(TrainingFixture::courseId(exercise, course))
+    {
+        if (exercise == QStringLiteral("焦点移动"))
+            window = std::make_unique<FocusProbe>();
+        else
+            window = std::make_unique<VisionProbe>();
+        window->clickBriefButton(course);
+        jump = child<QTimer>("eyeJumpTimer");
+        stop = child<QTimer>("eyeStopTimer");
+        main = child<QTimer>("mainTimer");
+        option = child<QCheckBox>("selfArticleOption");
+        list = child<QComboBox>("selfArticleList");
+        font = child<QComboBox>("fontSizeChoice");
+        lines = child<QSpinBox>("lineCountSpin");
+        chars = child<QSpinBox>("charsPerLineSpin");
+        block = window->findChild<QLabel *>(exercise == QStringLiteral("焦点移动") ? QStringLiteral("textBlock")
+                                                                                 : QStringLiteral("lineLabel"));
+    }
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
+    // Blocks of one short line, whatever the level.
+    void smallBlocks()
+    {
+        font->setCurrentIndex(0);
+        lines->setValue(1);
+        chars->setValue(10);
+    }
+    // A block that cannot fit: the start asks about the font size.
+    void hugeBlocks()
+    {
+        font->setCurrentIndex(5);
+        lines->setValue(42);
+        chars->setValue(40);
+    }
+
+    const int courseId;
+    std::unique_ptr<BaseReadTrainWindow> window;
+    QTimer *jump;
+    QTimer *stop;
+    QTimer *main;
+    QCheckBox *option;
+    QComboBox *list;
+    QComboBox *font;
+    QSpinBox *lines;
+    QSpinBox *chars;
+    QLabel *block;
+};
+
 class TestReadingWindows : public QObject
 {
     Q_OBJECT
@@ -196,6 +253,11 @@ private slots:
     void schulteThreeInTimeOffer();
     void schulteNoOfferAtTen();
     void schulteTimeOutResetsStreak();
+    void schulteGridFinishedAfterTheTime_data();
+    void schulteGridFinishedAfterTheTime();
+    void schulteChallengeTimeOut_data();
+    void schulteChallengeTimeOut();
+    void schulteRunTimeLeftGoesToTheNextGrid();
     void schulteScores_data();
     void schulteScores();
     void schulteHintTurnsBlue();
@@ -206,6 +268,14 @@ private slots:
     void focusShortLastRowThenNextArticle();
     void focusStopKeepsBookmark();
     void focusMissingArticles();
+    void textCourseSweepsToStopNineAfterTheTime_data();
+    void textCourseSweepsToStopNineAfterTheTime();
+    void usedUpQuestion_data();
+    void usedUpQuestion();
+    void ownArticleLeftUnreadIsNotCounted_data();
+    void ownArticleLeftUnreadIsNotCounted();
+    void emptyOwnArticlePassedOver_data();
+    void emptyOwnArticlePassedOver();
 
     void pronunciationRecordsAtMainTimeout();
     void pronunciationPauseRestartsOrder();
@@ -436,18 +506,23 @@ void TestReadingWindows::schulteWrongClickAndNoClock()
 
 void TestReadingWindows::schulteThreeInTimeOffer_data()
 {
+    QTest::addColumn<bool>("challenge");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("nextSide");
-    QTest::newRow("是") << "是" << 6;
-    QTest::newRow("否") << "否" << 5;
+    QTest::newRow("是") << false << "是" << 6;
+    QTest::newRow("否") << false << "否" << 5;
+    QTest::newRow("challenge, 是") << true << "是" << 6;
+    QTest::newRow("challenge, 否") << true << "否" << 5;
 }
 
 void TestReadingWindows::schulteThreeInTimeOffer()
 {
+    QFETCH(bool, challenge);
     QFETCH(QString, answer);
     QFETCH(int, nextSide);
     VisionProbe window;
     window.course(3);
+    window.challengeMode = challenge;
     QVERIFY(window.start());
     for (int grid = 0; grid < 2; ++grid) {
         window.solve();
@@ -459,10 +534,16 @@ void TestReadingWindows::schulteThreeInTimeOffer()
     }
     m_fixture->prompter.answer(answer);
     window.solve();
-    QVERIFY(m_fixture->prompter.texts().last().startsWith(QStringLiteral("祝贺您，您已在规定时间内连续三次完成训练")));
+    const Prompter::Message offer = m_fixture->prompter.messages().last();
+    QCOMPARE(offer.title, QStringLiteral("系统提示"));
+    QCOMPARE(offer.text, challenge ? QStringLiteral("祝贺您，您已在规定时间内连续三次完成挑战，您可以向更高难度发起挑战！\n"
+                                                    "想继续挑战吗？")
+                                   : QStringLiteral("祝贺您，您已在规定时间内连续三次完成训练，您已获得挑战更高难度舒尔特表的"
+                                                    "资格！\n想挑战更高难度的舒尔特表吗？"));
+    QCOMPARE(offer.defaultButton, 0);
     QCOMPARE(window.inTimeStreak, 0);
     QCOMPARE(window.gridSize, nextSide);
-    QCOMPARE(window.challengeMode, answer == QStringLiteral("是"));
+    QCOMPARE(window.challengeMode, challenge || answer == QStringLiteral("是"));
     QCOMPARE(window.cellButtons.size(), nextSide * nextSide);
     QVERIFY(window.running);
     QCOMPARE(window.lastCompletedSize, 5);
@@ -497,6 +578,128 @@ void TestReadingWindows::schulteTimeOutResetsStreak()
     QVERIFY(window.running);
     QCOMPARE(window.cellButtons.size(), 25);
     QVERIFY(window.cell(QStringLiteral("1")));
+}
+
+void TestReadingWindows::schulteGridFinishedAfterTheTime_data()
+{
+    QTest::addColumn<bool>("challenge");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("training") << false << QStringLiteral("训练时间到！！本轮训练结束！");
+    QTest::newRow("challenge") << true << QStringLiteral("训练时间到！！本轮挑战结束！");
+}
+
+void TestReadingWindows::schulteGridFinishedAfterTheTime()
+{
+    QFETCH(bool, challenge);
+    QFETCH(QString, message);
+    VisionProbe window;
+    window.course(2);
+    window.challengeMode = challenge;
+    const int course = window.courseItems.at(2)->id();
+    QVERIFY(window.start());
+    window.solve();
+    QCOMPARE(window.inTimeStreak, 1);
+    window.cell(QStringLiteral("1"))->click();
+    // The run time runs out while the grid is being clicked.
+    window.mainTimer->stop();
+    const int waits = m_fixture->clock.waits().size();
+    m_fixture->prompter.answer(0);
+    window.solve();
+
+    QVERIFY(!window.running);
+    const Prompter::Message told = m_fixture->prompter.messages().last();
+    QCOMPARE(told.icon, Prompter::Information);
+    QCOMPARE(told.title, QStringLiteral("系统提示"));
+    QCOMPARE(told.text, message);
+    QCOMPARE(window.cellButtons.size(), 0);
+    QCOMPARE(window.inTimeStreak, 0);
+    // No wait for a next grid; the grid just finished counts.
+    QCOMPARE(m_fixture->clock.waits().mid(waits).count(300), 0);
+    QCOMPARE(ExerciseFixture::scores(course), QStringList{QStringLiteral("5×5")});
+}
+
+void TestReadingWindows::schulteChallengeTimeOut_data()
+{
+    QTest::addColumn<bool>("runTimeLeft");
+    QTest::newRow("run time left: a new grid") << true;
+    QTest::newRow("run time used up: the end") << false;
+}
+
+void TestReadingWindows::schulteChallengeTimeOut()
+{
+    QFETCH(bool, runTimeLeft);
+    VisionProbe window;
+    window.course(2);
+    window.challengeMode = true;
+    const int course = window.courseItems.at(2)->id();
+    QVERIFY(window.start());
+    window.solve();
+    QCOMPARE(window.inTimeStreak, 1);
+    window.cell(QStringLiteral("1"))->click();
+    window.cell(QStringLiteral("2"))->click();
+    const QList<QPointer<PushButton3>> timedOut = window.cellButtons;
+    if (!runTimeLeft)
+        window.mainTimer->stop();
+    m_fixture->prompter.answer(0);
+    if (!runTimeLeft)
+        m_fixture->prompter.answer(0);
+    fire(window.eyeStopTimer);
+
+    const QList<Prompter::Message> told = m_fixture->prompter.messages();
+    QCOMPARE(told.size(), runTimeLeft ? 1 : 2);
+    QCOMPARE(told.at(0).icon, Prompter::Warning);
+    QCOMPARE(told.at(0).title, QStringLiteral("系统提示"));
+    QCOMPARE(told.at(0).text, QStringLiteral("本次挑战的规定时间是25秒，您已超时！挑战失败！！"));
+    QCOMPARE(window.inTimeStreak, 0);
+    // The timed-out grid is gone either way.
+    for (const QPointer<PushButton3> &cell : timedOut)
+        QVERIFY(!window.cellButtons.contains(cell));
+    if (runTimeLeft) {
+        QVERIFY(window.running);
+        QCOMPARE(window.cellButtons.size(), 25);
+        QVERIFY(window.cell(QStringLiteral("1")));
+        QVERIFY(window.cell(QStringLiteral("2")));
+        QVERIFY(!window.mainTimer->isActive());
+        QCOMPARE(m_fixture->historyCount(course), 0);
+        return;
+    }
+    QCOMPARE(told.at(1).icon, Prompter::Critical);
+    QCOMPARE(told.at(1).title, QStringLiteral("系统提示"));
+    QCOMPARE(told.at(1).text, QStringLiteral("您在本轮挑战中出现了点小问题，挑战失败。\n请不要气馁，继续努力！"));
+    QVERIFY(!window.running);
+    QCOMPARE(window.cellButtons.size(), 0);
+    QCOMPARE(ExerciseFixture::scores(course), QStringList{QStringLiteral("5×5")});
+}
+
+void TestReadingWindows::schulteRunTimeLeftGoesToTheNextGrid()
+{
+    VisionProbe window;
+    window.course(2);
+    QVERIFY(window.start());
+    window.cell(QStringLiteral("1"))->click();
+    QCOMPARE(window.mainTimer->interval(), 120000);
+    // 75 s of the run are gone when this grid is finished.
+    window.mainTimer->start(45000);
+    window.solve();
+    QCOMPARE(window.inTimeStreak, 1);
+    // Between the grids the run time stands still, kept as the interval.
+    QVERIFY(!window.mainTimer->isActive());
+    const int kept = window.mainTimer->interval();
+    QVERIFY2(kept <= 45000 && kept > 40000, qPrintable(QString::number(kept)));
+    window.cell(QStringLiteral("1"))->click();
+    QVERIFY(window.mainTimer->isActive());
+    QCOMPARE(window.mainTimer->interval(), kept);
+
+    // A grid that times out with run time left hands it on as well.
+    window.mainTimer->start(30000);
+    m_fixture->prompter.answer(0);
+    fire(window.eyeStopTimer);
+    QVERIFY(window.running);
+    QVERIFY(!window.mainTimer->isActive());
+    const int afterTimeOut = window.mainTimer->interval();
+    QVERIFY2(afterTimeOut <= 30000 && afterTimeOut > 25000, qPrintable(QString::number(afterTimeOut)));
+    window.cell(QStringLiteral("1"))->click();
+    QCOMPARE(window.mainTimer->interval(), afterTimeOut);
 }
 
 void TestReadingWindows::schulteScores_data()
@@ -637,8 +840,8 @@ void TestReadingWindows::focusStopKeepsBookmark()
     window.charsPerLineSpin->setValue(10);
     QVERIFY(window.start());
     fire(window.eyeJumpTimer);
-    QVERIFY(window.currentSelfArticle);
-    const int id = window.currentSelfArticle->id();
+    QVERIFY(window.currentSelfArticle());
+    const int id = window.currentSelfArticle()->id();
     m_fixture->prompter.answer(QStringLiteral("是"));
     window.pause();
     QVERIFY(!window.running);
@@ -666,6 +869,240 @@ void TestReadingWindows::focusMissingArticles()
     QVERIFY(!window.running);
     QCOMPARE(m_fixture->prompter.texts().last(), QStringLiteral("没有可用的训练文章"));
     QCOMPARE(m_fixture->historyCount(course), 0);
+}
+
+void TestReadingWindows::textCourseSweepsToStopNineAfterTheTime_data()
+{
+    QTest::addColumn<int>("course");
+    QTest::newRow("5、文字横向移动") << 4;
+    QTest::newRow("6、文字纵向移动") << 5;
+}
+
+void TestReadingWindows::textCourseSweepsToStopNineAfterTheTime()
+{
+    QFETCH(int, course);
+    FocusProbe window;
+    window.course(course);
+    window.lineCountSpin->setValue(1);
+    window.charsPerLineSpin->setValue(5);
+    const int courseId = window.courseItems.at(course)->id();
+    QVERIFY(window.start());
+    for (int i = 0; i < 3; ++i) {
+        fire(window.eyeJumpTimer);
+        fire(window.eyeStopTimer);
+    }
+    QCOMPARE(window.stopIndex, 2);
+    // The time runs out at stop 2: the sweep goes on to its last stop.
+    window.mainTimer->stop();
+    for (int stop = 3; stop <= 9; ++stop) {
+        QVERIFY(window.running);
+        QVERIFY(window.eyeJumpTimer->isActive());
+        fire(window.eyeJumpTimer);
+        QCOMPARE(window.stopIndex, stop);
+        QVERIFY(!window.textBlock->isHidden());
+        fire(window.eyeStopTimer);
+        if (stop < 9) {
+            QVERIFY(window.textBlock->isHidden());
+            QCOMPARE(m_fixture->historyCount(courseId), 0);
+        }
+    }
+    QVERIFY(!window.running);
+    QCOMPARE(ExerciseFixture::scores(courseId), QStringList{QStringLiteral("2分钟")});
+}
+
+void TestReadingWindows::usedUpQuestion_data()
+{
+    QTest::addColumn<QString>("exercise");
+    QTest::addColumn<int>("course");
+    QTest::addColumn<bool>("ownArticles");
+    QTest::addColumn<QString>("answer"); // empty: nothing asked
+
+    for (const auto &text : {std::make_pair(QStringLiteral("焦点移动"), 4), std::make_pair(QStringLiteral("焦点移动"), 5),
+                             std::make_pair(QStringLiteral("视幅扩展"), 5)}) {
+        const QByteArray name = text.first.toUtf8() + ' ' + QByteArray::number(text.second + 1);
+        QTest::newRow((name + ", 否").constData()) << text.first << text.second << false << QStringLiteral("否");
+        QTest::newRow((name + ", 是").constData()) << text.first << text.second << false << QStringLiteral("是");
+        QTest::newRow((name + ", own articles").constData()) << text.first << text.second << true << QString();
+    }
+}
+
+void TestReadingWindows::usedUpQuestion()
+{
+    QFETCH(QString, exercise);
+    QFETCH(int, course);
+    QFETCH(bool, ownArticles);
+    QFETCH(QString, answer);
+
+    ArticleService articles;
+    for (const QString &category : {QStringLiteral("短篇类"), QStringLiteral("阅读类")})
+        for (int id : m_fixture->training.articleIds(category)) {
+            std::unique_ptr<Article> a = storedArticle(id);
+            a->setUsedCount(1);
+            QVERIFY(articles.updateArticle(a.get()));
+        }
+    TextCourse text(exercise, course);
+    text.smallBlocks();
+    if (ownArticles) {
+        m_fixture->clock.advance(10);
+        QTRY_COMPARE(text.list->count(), 2);
+        text.option->setChecked(true);
+    }
+    const int asked = m_fixture->prompter.messages().size();
+    if (!answer.isEmpty())
+        m_fixture->prompter.answer(answer);
+    const bool goesOn = answer != QStringLiteral("否");
+    QCOMPARE(text.window->start(), goesOn);
+    QCOMPARE(text.window->running, goesOn);
+    if (answer.isEmpty()) {
+        QCOMPARE(m_fixture->prompter.messages().size(), asked);
+    } else {
+        const Prompter::Message question = m_fixture->prompter.messages().last();
+        QCOMPARE(question.title, QStringLiteral("温馨提示"));
+        QCOMPARE(question.text,
+                 QStringLiteral("您在本训练项目中的训练材料（文章）已经全部使用过了，您可以进行其它项目的训练，"
+                                "或进行“水平测试”后上传成绩并下载新的训练材料！\n\n您可以继续训练，只是本项目的训练"
+                                "材料均是重复的，可能会影响您的训练效果！\n您还可以自行添加文章做为训练材料进行训练。"
+                                "\n\n继续本项目的训练吗？"));
+        QCOMPARE(question.buttons, (QStringList{Prompter::yesText, Prompter::noText}));
+        QCOMPARE(question.defaultButton, 1);
+    }
+    QCOMPARE(m_fixture->historyCount(text.courseId), 0);
+    text.window->running = false;
+}
+
+void TestReadingWindows::ownArticleLeftUnreadIsNotCounted_data()
+{
+    QTest::addColumn<QString>("exercise");
+    QTest::addColumn<int>("course");
+    // "choose": the trainee picks the other entry and gives the unfinished
+    // article up; "option": the own-article option goes off and on again.
+    QTest::addColumn<QString>("how");
+
+    QTest::newRow("文字扩展, another entry") << QStringLiteral("视幅扩展") << 5 << QStringLiteral("choose");
+    QTest::newRow("文字扩展, option off and on") << QStringLiteral("视幅扩展") << 5 << QStringLiteral("option");
+    QTest::newRow("文字横向移动, another entry") << QStringLiteral("焦点移动") << 4 << QStringLiteral("choose");
+    QTest::newRow("文字纵向移动, option off and on") << QStringLiteral("焦点移动") << 5 << QStringLiteral("option");
+}
+
+void TestReadingWindows::ownArticleLeftUnreadIsNotCounted()
+{
+    QFETCH(QString, exercise);
+    QFETCH(int, course);
+    QFETCH(QString, how);
+
+    TextCourse text(exercise, course);
+    m_fixture->clock.advance(10);
+    QTRY_COMPARE(text.list->count(), 2);
+    text.option->setChecked(true);
+    const int a = text.list->itemData(0).toInt();
+    const int b = text.list->itemData(1).toInt();
+    QCOMPARE(text.list->currentIndex(), 0);
+
+    // A read part-way and stopped: its place is kept.
+    text.smallBlocks();
+    QVERIFY(text.window->start());
+    fire(text.jump);
+    m_fixture->prompter.answer(QStringLiteral("是"));
+    QVERIFY(text.window->pause());
+    const int bookmark = storedArticle(a)->bookmarkPosition();
+    QVERIFY(bookmark > 0);
+
+    if (how == QStringLiteral("choose")) {
+        m_fixture->prompter.answer(QStringLiteral("是")); // give A up
+        text.list->setCurrentIndex(1);
+    } else {
+        text.option->setChecked(false);
+        text.option->setChecked(true);
+    }
+    const int chosen = how == QStringLiteral("choose") ? 1 : 0;
+
+    // A start that stops before its first block: nothing was read.
+    text.hugeBlocks();
+    m_fixture->prompter.answer(QStringLiteral("是"));
+    QVERIFY(text.window->start());
+    QVERIFY(!text.window->running);
+
+    QCOMPARE(storedArticle(a)->usedCount(), 0);
+    QCOMPARE(storedArticle(b)->usedCount(), 0);
+    QCOMPARE(storedArticle(a)->bookmarkPosition(), chosen == 1 ? 0 : bookmark);
+    QCOMPARE(text.list->currentIndex(), chosen);
+    QCOMPARE(ExerciseFixture::storedUser(m_fixture->user()->id())->currentSelfAricleId(), a);
+
+    // The next run reads the entry the list shows.
+    text.smallBlocks();
+    QVERIFY(text.window->start());
+    fire(text.jump);
+    QVERIFY(text.window->running);
+    const QString expected = QString(storedArticle(chosen == 1 ? b : a)->content()).remove(QStringLiteral("\r\n"));
+    QCOMPARE(text.block->text(), expected.mid(chosen == 1 ? 0 : bookmark, text.block->text().size()));
+    QVERIFY(!text.block->text().isEmpty());
+    QCOMPARE(text.list->currentIndex(), chosen);
+    text.window->running = false;
+}
+
+void TestReadingWindows::emptyOwnArticlePassedOver_data()
+{
+    QTest::addColumn<QString>("exercise");
+    QTest::addColumn<int>("course");
+    QTest::addColumn<bool>("allEmpty");
+
+    for (const auto &text : {std::make_pair(QStringLiteral("焦点移动"), 4), std::make_pair(QStringLiteral("焦点移动"), 5),
+                             std::make_pair(QStringLiteral("视幅扩展"), 5)}) {
+        const QByteArray name = text.first.toUtf8() + ' ' + QByteArray::number(text.second + 1);
+        QTest::newRow((name + ", first empty").constData()) << text.first << text.second << false;
+        QTest::newRow((name + ", all empty").constData()) << text.first << text.second << true;
+    }
+}
+
+void TestReadingWindows::emptyOwnArticlePassedOver()
+{
+    QFETCH(QString, exercise);
+    QFETCH(int, course);
+    QFETCH(bool, allEmpty);
+
+    ArticleService articles;
+    const QList<int> own = m_fixture->training.articleIds(QStringLiteral("自选类"));
+    for (int id : own) {
+        std::unique_ptr<Article> a = storedArticle(id);
+        a->setContent(QString());
+        QVERIFY(articles.updateArticle(a.get()));
+    }
+    TextCourse text(exercise, course);
+    m_fixture->clock.advance(10);
+    QTRY_COMPARE(text.list->count(), 2);
+    const int a = text.list->itemData(0).toInt();
+    const int b = text.list->itemData(1).toInt();
+    if (!allEmpty) {
+        std::unique_ptr<Article> second = storedArticle(b);
+        second->setContent(QStringLiteral("乙篇的文字一二三四五六七八九十"));
+        QVERIFY(articles.updateArticle(second.get()));
+    }
+    text.option->setChecked(true);
+    QCOMPARE(text.list->currentIndex(), 0);
+    text.smallBlocks();
+    QVERIFY(text.window->start());
+    if (allEmpty)
+        m_fixture->prompter.answer(0);
+    fire(text.jump);
+
+    if (allEmpty) {
+        // Once round the list, each counted once; nothing to show, nothing
+        // recorded.
+        QVERIFY(!text.window->running);
+        QCOMPARE(m_fixture->prompter.texts().last(), QStringLiteral("没有可用的训练文章"));
+        QCOMPARE(storedArticle(a)->usedCount(), 1);
+        QCOMPARE(storedArticle(b)->usedCount(), 1);
+        QCOMPARE(m_fixture->historyCount(text.courseId), 0);
+        return;
+    }
+    // B is read, and the list says so; A counts as read.
+    QVERIFY(text.window->running);
+    QVERIFY(text.block->text().startsWith(QStringLiteral("乙篇")));
+    QCOMPARE(text.list->currentIndex(), 1);
+    QCOMPARE(storedArticle(a)->usedCount(), 1);
+    QCOMPARE(storedArticle(b)->usedCount(), 0);
+    QVERIFY(m_fixture->prompter.messages().isEmpty());
+    text.window->running = false;
 }
 
 // ---------------------------------------------------------------- pronunciation

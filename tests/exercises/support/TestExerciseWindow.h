@@ -98,7 +98,7 @@ public:
     using BaseReadTrainWindow::lineCountSpin;
     using BaseReadTrainWindow::loadArticle;
     using BaseReadTrainWindow::mainTimer;
-    using BaseReadTrainWindow::moveSelfArticleListToNext;
+    using BaseReadTrainWindow::followSelfArticleEntry;
     using BaseReadTrainWindow::musicOption;
     using BaseReadTrainWindow::needNextArticle;
     using BaseReadTrainWindow::nextButton;
@@ -114,6 +114,7 @@ public:
     using BaseReadTrainWindow::rhythmTimer;
     using BaseReadTrainWindow::rightColumn;
     using BaseReadTrainWindow::selfArticleChangeArmed;
+    using BaseReadTrainWindow::selfArticles;
     using BaseReadTrainWindow::selfArticleInUse;
     using BaseReadTrainWindow::selfArticleIndex;
     using BaseReadTrainWindow::selfArticleListFilled;

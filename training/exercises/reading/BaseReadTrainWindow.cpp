@@ -13,6 +13,7 @@
 #include "PushButton3.h"
 #include "PushButton4.h"
 #include "RandomArticleThread.h"
+#include "SelfArticleProgress.h"
 #include "SelfArticleWindow.h"
 #include "SoundEffects.h"
 #include "SpeedLevelTable.h"
@@ -106,6 +107,7 @@ BaseReadTrainWindow::BaseReadTrainWindow(QWidget *parent, bool useArticles)
     , trainHistoryService(std::make_unique<TrainHistoryService>())
     , userService(std::make_unique<UserService>())
     , articleService(std::make_unique<ArticleService>())
+    , selfArticles(std::make_unique<SelfArticleProgress>(*articleService, SelfArticleProgress::DropLineBreaks))
     , materialsUsedUpText(QStringLiteral(
           "您在本训练项目中的训练材料（文章）已经全部使用过了，您可以进行其它项目的训练，或进行“水平测试”后上传成绩并下载新的训练材料！"
           "\n\n您可以继续训练，只是本项目的训练材料均是重复的，可能会影响您的训练效果！"))
@@ -863,61 +865,68 @@ void BaseReadTrainWindow::requestNextArticle()
     needNextArticle = false;
 }
 
-Article *BaseReadTrainWindow::takeLoadedArticle()
+std::unique_ptr<Article> BaseReadTrainWindow::waitForLoadedArticle()
 {
     if (needNextArticle && !articleThread->isRunning())
         loadArticle();
     articleThread->wait();
-    currentSelfArticle = nullptr;
-    currentArticle = articleThread->takeArticle();
+    needNextArticle = true;
+    return articleThread->takeArticle();
+}
+
+Article *BaseReadTrainWindow::takeLoadedArticle()
+{
+    selfArticles->drop();
+    currentArticle = waitForLoadedArticle();
     currentArticleText = currentArticle ? currentArticle->content() : QString();
     textPosition = 0;
-    needNextArticle = true;
     return currentArticle.get();
+}
+
+Article *BaseReadTrainWindow::currentSelfArticle() const
+{
+    return selfArticles->article();
 }
 
 bool BaseReadTrainWindow::takeNextArticle()
 {
-    const bool own = selfArticleInUse();
-    if (own && !currentArticleText.isEmpty()) {
-        readCountThread->startUpdate(selfArticleList->itemData(selfArticleIndex).toInt());
-        selfArticleIndex = selfArticleList->currentIndex();
-        moveSelfArticleListToNext();
-    }
-    currentSelfArticle = nullptr;
-    Article *article = takeLoadedArticle();
-    if (!article)
-        return false;
-    currentArticleText.remove(QStringLiteral("\r\n"));
-    if (own) {
-        currentSelfArticle = article;
-        // A bookmark saved against a text since edited may lie beyond it.
-        textPosition = qBound(0, article->bookmarkPosition(), int(currentArticleText.size()));
-    } else {
+    if (!selfArticleInUse()) {
+        Article *article = takeLoadedArticle();
+        if (!article)
+            return false;
+        currentArticleText.remove(QStringLiteral("\r\n"));
         readCountThread->startUpdate(article->id());
+        return true;
     }
+    // Only a text that ran out was read to its end; one the trainee's
+    // choice emptied left nothing in hand.
+    if (!currentArticleText.isEmpty())
+        selfArticles->finish();
+    currentArticle.reset();
+    currentArticleText.clear();
+    textPosition = 0;
+    // The record loaded ahead is used when it is still the current entry's.
+    const bool found = selfArticles->take(waitForLoadedArticle());
+    followSelfArticleEntry();
+    if (!found)
+        return false;
+    currentArticleText = selfArticles->text();
+    textPosition = selfArticles->start();
     return true;
 }
 
 void BaseReadTrainWindow::keepSelfArticleProgress()
 {
-    if (!selfArticleOption->isChecked() || !currentSelfArticle)
+    if (!selfArticleOption->isChecked() || !selfArticles->article())
         return;
-    User *user = AppConst::currentUser;
-    if (textPosition < currentArticleText.size()) {
-        currentSelfArticle->setBookmarkPosition(textPosition);
-        if (user)
-            user->setCurrentSelfAricleId(currentSelfArticle->id());
-    } else {
-        currentSelfArticle->setBookmarkPosition(0);
-        currentSelfArticle->setUsedCount(currentSelfArticle->usedCount() + 1);
+    const int current = selfArticles->keep(textPosition);
+    if (current == 0) {
         currentArticleText.clear();
         textPosition = 0;
-        moveSelfArticleListToNext();
-        if (user)
-            user->setCurrentSelfAricleId(0);
     }
-    articleService->updateArticle(currentSelfArticle);
+    followSelfArticleEntry();
+    if (User *user = AppConst::currentUser)
+        user->setCurrentSelfAricleId(current);
     saveCurrentUser();
 }
 
@@ -927,20 +936,27 @@ void BaseReadTrainWindow::stopForMissingMaterial()
     Prompter::warning(this, promptTitle, QStringLiteral("没有可用的训练文章"));
 }
 
-void BaseReadTrainWindow::moveSelfArticleListToNext()
+void BaseReadTrainWindow::followSelfArticleEntry()
 {
-    const int count = selfArticleList->count();
-    if (count == 0)
+    const int entry = selfArticles->currentEntry();
+    if (entry >= selfArticleList->count())
         return;
-    const int next = (selfArticleList->currentIndex() + 1) % count;
-    if (next != selfArticleList->currentIndex()) {
+    if (entry != selfArticleList->currentIndex()) {
         // The change below is the program's; only a connected list would
         // pass it on to be swallowed.
         if (m_selfListConnected)
             selfArticleChangeArmed = false;
-        selfArticleList->setCurrentIndex(next);
+        selfArticleList->setCurrentIndex(entry);
     }
-    selfArticleIndex = next;
+    selfArticleIndex = entry;
+}
+
+void BaseReadTrainWindow::passSelfArticleEntries()
+{
+    QList<int> ids;
+    for (int i = 0; i < selfArticleList->count(); ++i)
+        ids << selfArticleList->itemData(i).toInt();
+    selfArticles->setEntries(ids, selfArticleList->currentIndex());
 }
 
 void BaseReadTrainWindow::appendSelfArticles(const QList<Article *> &articles)
@@ -969,6 +985,7 @@ void BaseReadTrainWindow::fillSelfArticleCombo()
 
     selfArticleState = user && user->selfArticle();
     selfArticleIndex = selfArticleList->currentIndex();
+    passSelfArticleEntries();
     connect(selfArticleList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &BaseReadTrainWindow::manualChangedSelfArticleCombIndex);
     m_selfListConnected = true;
@@ -1014,6 +1031,7 @@ void BaseReadTrainWindow::handlerSelfArticleCheckbox(bool checked)
         selfArticleList->blockSignals(false);
         selfArticleIndex = 0;
         qDeleteAll(articles);
+        passSelfArticleEntries();
     }
     selfArticleList->setEnabled(checked);
     if (user)
@@ -1021,6 +1039,8 @@ void BaseReadTrainWindow::handlerSelfArticleCheckbox(bool checked)
     saveCurrentUser();
     loadArticle();
     currentArticleText.clear();
+    // The article in hand goes with its text: a stop must not count it.
+    selfArticles->drop();
 }
 
 bool BaseReadTrainWindow::manualChangedSelfArticleCombIndex(int index)
@@ -1047,6 +1067,7 @@ bool BaseReadTrainWindow::manualChangedSelfArticleCombIndex(int index)
         articleService->updateArticle(previous.get());
     }
     selfArticleIndex = index;
+    selfArticles->choose(index);
     loadArticle();
     currentArticleText.clear();
     return true;

@@ -25,6 +25,7 @@ class QTableWidget;
 class QTimer;
 class QVBoxLayout;
 class RandomArticleThread;
+class SelfArticleProgress;
 class TextLabel;
 class Timer1;
 class TrainHistoryService;
@@ -164,33 +165,36 @@ protected:
     void requestNextArticle();
     // Waits for the pending load and hands its article over: it becomes
     // currentArticle (owned by the window until the next take), its text
-    // currentArticleText, textPosition 0, and needNextArticle is set again.
-    // With nothing loading, a load for the current option is started first.
-    // Null when there is no article; the caller then stops with
-    // stopForMissingMaterial().
+    // currentArticleText, textPosition 0, and needNextArticle is set again;
+    // an own article in hand is dropped unread. With nothing loading, a load
+    // for the current option is started first. Null when there is no
+    // article; the caller then stops with stopForMissingMaterial().
     Article *takeLoadedArticle();
-    // The step of the text drills when their text runs out: the loaded
-    // article becomes the text (without its "\r\n" line breaks), read from
-    // the start. With the own-article option in use, the own article just
-    // finished (when there was a text) is counted as read and the list moves
-    // on; the loaded own article becomes currentSelfArticle and is read from
-    // its bookmark (at most the end of its text). Otherwise the loaded
-    // article is counted as read at once. False when no article came: the
-    // caller then stops with stopForMissingMaterial().
+    // The step of the text drills when their text runs out. The text
+    // becomes the next article's (without its "\r\n" line breaks). With the
+    // own-article option in use: the own article just read to its end is
+    // counted as read and the list moves on; the current entry's article
+    // comes into hand (selfArticles) and is read from its bookmark; own
+    // articles with nothing left from there are counted as read and passed
+    // over, once round the list at most. Otherwise the loaded article is
+    // read from its start and counted as read at once. False when no
+    // article came: the caller then stops with stopForMissingMaterial().
     bool takeNextArticle();
     // After a stop of a text drill reading an own article: an article left
     // part-read keeps the place as its bookmark and as the user's current
     // own article; one read to the end counts as read, its text is emptied
     // and the list moves on. Both records are saved. Nothing without an own
-    // article.
+    // article in hand.
     void keepSelfArticleProgress();
     // Stops the run without a record and tells the trainee that no article
     // is available.
     void stopForMissingMaterial();
-    // Moves the own-article list to its next entry (the first after the
-    // last) as the program's change, not the trainee's choice; that entry
-    // becomes selfArticleIndex.
-    void moveSelfArticleListToNext();
+    // Shows the own-article list at selfArticles' current entry as the
+    // program's change, not the trainee's choice; that entry becomes
+    // selfArticleIndex.
+    void followSelfArticleEntry();
+    // The own article in hand (owned by selfArticles), or null.
+    Article *currentSelfArticle() const;
     // The own-article option is shown (by the exercise) and ticked.
     bool selfArticleInUse() const;
     // fillSelfArticleCombo has run: the list holds the own articles and
@@ -276,8 +280,8 @@ protected:
     QString currentArticleText;
     int textPosition = 0;
     std::unique_ptr<Article> currentArticle;
-    // The own article being read (currentArticle), or null.
-    Article *currentSelfArticle = nullptr;
+    // The way through the own-article list; the list follows its entry.
+    std::unique_ptr<SelfArticleProgress> selfArticles;
     const QString materialsUsedUpText;
     int selfArticleIndex = 0;
     bool selfArticleState = false;
@@ -290,6 +294,11 @@ private:
     void buildSettings();
     void saveCurrentUser();
     void appendSelfArticles(const QList<Article *> &articles);
+    // The list's entries handed to selfArticles, its current entry with them.
+    void passSelfArticleEntries();
+    // Waits for the pending load (starting one for the current option when
+    // none is pending) and takes its result; needNextArticle is set again.
+    std::unique_ptr<Article> waitForLoadedArticle();
     void runSelfArticleManager();
     void layOutNow();
 

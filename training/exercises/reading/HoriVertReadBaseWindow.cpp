@@ -5,6 +5,7 @@
 #include "ArticleService.h"
 #include "CheckBox.h"
 #include "GlanceRules.h"
+#include "SelfArticleProgress.h"
 #include "TextContentBrowser.h"
 #include "TextLabel.h"
 #include "Timer1.h"
@@ -58,6 +59,9 @@ HoriVertReadBaseWindow::HoriVertReadBaseWindow(QWidget *parent, bool pageDownAll
     , highlightColour(QStringLiteral("#0000FF"))
     , pageDownAllowed(pageDownAllowed)
 {
+    // Bookmarks here count in the article's stored text, line breaks and all.
+    selfArticles = std::make_unique<SelfArticleProgress>(*articleService, SelfArticleProgress::KeepLineBreaks);
+
     readingArea = new TextContentBrowser;
     readingArea->setObjectName(QStringLiteral("readingArea"));
     connect(readingArea, &TextContentBrowser::doubleClickSignal, this, &HoriVertReadBaseWindow::doPageDown);
@@ -111,11 +115,14 @@ QString HoriVertReadBaseWindow::loadArticleText()
 {
     ArticleService service;
     readPosition = 0;
-    m_selfArticleBooked = false;
     User *user = AppConst::currentUser;
     if (selfArticleInUse()) {
-        loadSelfArticle(service);
-    } else if (useTestArticle) {
+        loadSelfArticle();
+        return articleText;
+    }
+    // The text is no longer an own article's: a stop must not book one.
+    selfArticles->drop();
+    if (useTestArticle) {
         m_testArticle.reset(user ? service.nextTestArticle(user) : nullptr);
         testArticle = m_testArticle.get();
         currentArticle.reset(testArticle ? service.getArticleById(testArticle->id()) : nullptr);
@@ -127,43 +134,19 @@ QString HoriVertReadBaseWindow::loadArticleText()
     return articleText;
 }
 
-void HoriVertReadBaseWindow::loadSelfArticle(ArticleService &service)
+void HoriVertReadBaseWindow::loadSelfArticle()
 {
-    const auto markRead = [&service](Article *article) {
-        article->setBookmarkPosition(0);
-        article->setUsedCount(article->usedCount() + 1);
-        service.updateArticle(article);
-    };
-
-    if (!articleText.isEmpty()) {
-        // The article read until now has reached its end.
-        std::unique_ptr<Article> finished(service.getArticleById(selfArticleList->itemData(selfArticleIndex).toInt()));
-        if (finished)
-            markRead(finished.get());
-        moveSelfArticleListToNext();
-    }
+    // A text still here was read to its end.
+    if (!articleText.isEmpty())
+        selfArticles->finish();
     articleText.clear();
     currentArticle.reset();
-
-    // An own article with nothing left to read from its bookmark on (empty,
-    // edited shorter, deleted meanwhile) counts as read; the next is taken,
-    // once round the list at most.
-    const int count = selfArticleList->count();
-    for (int tried = 0; tried < count; ++tried) {
-        std::unique_ptr<Article> article(service.getArticleById(selfArticleList->currentData().toInt()));
-        if (article) {
-            const int bookmark = qMax(0, article->bookmarkPosition());
-            if (bookmark < article->content().size()) {
-                articleText = article->content().mid(bookmark);
-                readPosition = pageOffset = bookmark;
-                currentArticle = std::move(article);
-                m_selfArticleBooked = true;
-                return;
-            }
-            markRead(article.get());
-        }
-        moveSelfArticleListToNext();
-    }
+    const bool found = selfArticles->take();
+    followSelfArticleEntry();
+    if (!found)
+        return;
+    articleText = selfArticles->text().mid(selfArticles->start());
+    readPosition = pageOffset = selfArticles->start();
 }
 
 // ---------------------------------------------------------------- layout
@@ -428,31 +411,20 @@ bool HoriVertReadBaseWindow::manualChangedSelfArticleCombIndex(int index)
         return false;
     readingArea->clear();
     articleText.clear();
-    m_selfArticleBooked = false;
     return true;
 }
 
 void HoriVertReadBaseWindow::afterStop()
 {
-    User *user = AppConst::currentUser;
-    // Only an article taken from the own list is booked, once: the level
-    // test's test article is none of the trainee's own.
-    if (m_selfArticleBooked && selfArticleOption->isChecked() && currentArticle) {
-        m_selfArticleBooked = false;
-        if (readPosition < currentArticle->content().size()) {
-            currentArticle->setBookmarkPosition(readPosition);
-            if (user)
-                user->setCurrentSelfAricleId(currentArticle->id());
-        } else {
-            currentArticle->setBookmarkPosition(0);
-            currentArticle->setUsedCount(currentArticle->usedCount() + 1);
-            moveSelfArticleListToNext();
-            if (user)
-                user->setCurrentSelfAricleId(0);
-        }
-        articleService->updateArticle(currentArticle.get());
-        if (user)
+    // Only an article taken from the own list is in hand: the level test's
+    // test article is none of the trainee's own.
+    if (selfArticleOption->isChecked() && selfArticles->article()) {
+        const int current = selfArticles->keep(readPosition);
+        followSelfArticleEntry();
+        if (User *user = AppConst::currentUser) {
+            user->setCurrentSelfAricleId(current);
             userService->updateUser(user);
+        }
     }
     articleText.clear();
 }

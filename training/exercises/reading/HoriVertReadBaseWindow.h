@@ -127,11 +127,8 @@ private:
     void startPage();
     void turnPage();
     bool skipBlanks(int step);
-    void loadSelfArticle(ArticleService &service);
+    void loadSelfArticle();
 
-    // The article at the current entry was taken from the own-article list,
-    // and its bookmark not yet kept.
-    bool m_selfArticleBooked = false;
     std::unique_ptr<Article> m_testArticle;
     // Counts this window's runs, so a tick that processes events can tell
     // that its run is over.
