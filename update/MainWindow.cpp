@@ -39,6 +39,16 @@ const QString shortFileText = QStringLiteral(
     "下载失败，可能是网络问题！\n如果已经联网，请再次重试，若问题仍然存在，请您检查以下情况：\n"
     "可能是防火墙、防病毒、防木马等软件阻止联网，请暂时关闭它们。\n如果使用代理服务器，请检查代理服务器设置。");
 
+// Our own wording: the list came, but the updater will not follow it.
+const QString refusedListText = QStringLiteral(
+    "检测更新失败！服务器的更新列表含有不安全的文件路径，已拒绝该列表，未下载任何文件。\n"
+    "请稍后再次重试，若问题仍然存在，请与我们联系。");
+
+const QString silentServerText = QStringLiteral("服务器长时间没有响应");
+
+const int defaultSilenceTimeout = 60000;
+int s_silenceTimeout = defaultSilenceTimeout;
+
 QTextCodec *gbk()
 {
     return QTextCodec::codecForName("GBK");
@@ -96,6 +106,9 @@ MainWindow::MainWindow(const QString &mode, QWidget *parent)
     state = 0;
     readUpdateIni();
 
+    silenceTimer.setSingleShot(true);
+    connect(&silenceTimer, &QTimer::timeout, this, &MainWindow::replyIsSilent);
+
     connect(ui->btnCheck, &QPushButton::clicked, this, &MainWindow::checkUpdate);
     connect(ui->btnUpdate, &QPushButton::clicked, this, &MainWindow::confirmUpdate);
 
@@ -129,6 +142,11 @@ bool MainWindow::isRequestOut() const
     return reply != nullptr;
 }
 
+void MainWindow::setSilenceTimeout(int milliseconds)
+{
+    s_silenceTimeout = milliseconds > 0 ? milliseconds : defaultSilenceTimeout;
+}
+
 void MainWindow::readUpdateIni()
 {
     const UpdateSettings settings = UpdateIni::read(iniFile, scrambler);
@@ -136,6 +154,7 @@ void MainWindow::readUpdateIni()
     tempDir = settings.tempDir;
     appName = settings.appName;
     processName = settings.processName;
+    downloads = DownloadFolder(tempDir);
 }
 
 void MainWindow::checkUpdate()
@@ -161,9 +180,27 @@ void MainWindow::checkUpdate()
     }
     networkManager.setProxy(proxy);
 
-    reply = networkManager.get(QNetworkRequest(QUrl(checkFileUrl, QUrl::TolerantMode)));
+    sendRequest(QUrl(checkFileUrl, QUrl::TolerantMode));
+}
+
+void MainWindow::sendRequest(const QUrl &url)
+{
+    reply = networkManager.get(QNetworkRequest(url));
     connect(reply, &QNetworkReply::readyRead, this, &MainWindow::httpReadyRead);
     connect(reply, &QNetworkReply::finished, this, &MainWindow::httpFinished);
+    // In automatic mode nobody sees the window: a server that takes the
+    // request and never answers must not keep the updater running.
+    silenceExpired = false;
+    silenceTimer.start(s_silenceTimeout);
+}
+
+void MainWindow::replyIsSilent()
+{
+    if (!reply)
+        return;
+    silenceExpired = true;
+    // Ends the request with an error; its finished handling reports it.
+    reply->abort();
 }
 
 void MainWindow::httpFinished()
@@ -193,26 +230,34 @@ void MainWindow::httpReadyRead()
 {
     if (!reply)
         return;
-    const QByteArray data = reply->readAll();
+    // An aborted reply is closed: nothing more to read.
+    const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray();
+    if (!data.isEmpty() && reply->isRunning())
+        silenceTimer.start(s_silenceTimeout);
     if (finished)
         return;
-    if (state == 1) {
+    if (state == 1)
         listText += listDecoder->toUnicode(data);
-    } else if (state == 2 && downloadFile) {
-        bytesReceived += data.size();
-        if (!downloadFile->isOpen())
-            downloadFile->open(QIODevice::WriteOnly);
-        // A failed write shows in the size check. Flushed as it comes, so
-        // the file on disk grows with the download.
-        if (downloadFile->isOpen()) {
-            downloadFile->write(data);
-            downloadFile->flush();
-        }
+    else if (state == 2 && downloadFile)
+        writeDownloaded(data);
+}
+
+void MainWindow::writeDownloaded(const QByteArray &data)
+{
+    bytesReceived += data.size();
+    if (!downloadFile->isOpen() && !downloadFile->open(QIODevice::WriteOnly))
+        fileWrittenWhole = false;
+    // Flushed as it comes, so the file on disk grows with the download.
+    if (downloadFile->isOpen()) {
+        if (downloadFile->write(data) != data.size() || !downloadFile->flush())
+            fileWrittenWhole = false;
     }
 }
 
 void MainWindow::updateDownloadFileProgress(qint64 bytesRead, qint64 totalBytes)
 {
+    if (reply && reply->isRunning())
+        silenceTimer.start(s_silenceTimeout);
     // An unknown total (-1) shows the busy bar rather than a broken range.
     ui->progressBarDownloadFile->setRange(0, int(qMax<qint64>(0, totalBytes)));
     ui->progressBarDownloadFile->setValue(int(bytesRead));
@@ -254,7 +299,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
     }
     closeDownloadFile();
-    removeDir(tempDir);
+    // Never a whole folder the updater did not make.
+    if (DownloadFolder::isOurs(tempDir))
+        removeDir(tempDir);
+    else
+        downloads.removeOwnDownloads();
     if (QFileInfo(batFile).isFile())
         QFile::remove(batFile);
     // A list request still running must not bring up a box after the close.
@@ -291,13 +340,13 @@ void MainWindow::checkFinished()
 
     if (check.outcome == UpdateCheck::BadList) {
         // A list naming a file outside the download folder is not followed.
-        qWarning().noquote() << "update list names a path outside the download folder:" << check.badPath;
+        qWarning() << "update list refused: it names an unsafe path" << check.badPath;
         if (autoMode) {
             exitProgram();
             return;
         }
-        tell(this, Prompter::Critical, tipTitle, checkFailedText);
-        showRedTip(checkFailedText);
+        tell(this, Prompter::Critical, tipTitle, refusedListText);
+        showRedTip(refusedListText);
         ui->btnCheck->setEnabled(true);
         state = 0;
         return;
@@ -340,17 +389,23 @@ void MainWindow::downloadNext()
     ui->labelTip->setText(QStringLiteral("正在下载文件 ") + path.toHtmlEscaped() + QStringLiteral("，请稍候……"));
 
     const QString local = localPath(path);
-    QDir().mkpath(QFileInfo(local).path());
+    // Nothing is written through a link or outside the download folder,
+    // and a folder in the file's place is no file.
+    if (!downloads.prepare(path) || QFileInfo(local).isDir()) {
+        // Nothing of ours is there to delete, and the path may lead elsewhere.
+        failFile(path, QStringLiteral("文件") + path + shortFileText, false);
+        return;
+    }
     const QFileInfo existing(local);
     if (existing.exists() || existing.isSymLink())
         QFile::remove(local);
     downloadFile = std::make_unique<QFile>(local);
-    downloadFile->open(QIODevice::WriteOnly);
+    fileWrittenWhole = downloadFile->open(QIODevice::WriteOnly);
+    // Ours from now on, even if the window closes half-way.
+    downloads.noteDownloaded(path);
     bytesReceived = 0;
 
-    reply = networkManager.get(QNetworkRequest(downloadUrl(path)));
-    connect(reply, &QNetworkReply::readyRead, this, &MainWindow::httpReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &MainWindow::httpFinished);
+    sendRequest(downloadUrl(path));
     connect(reply, &QNetworkReply::downloadProgress, this, &MainWindow::updateDownloadFileProgress);
 }
 
@@ -362,21 +417,17 @@ void MainWindow::downloadFinished()
     const QString path = downloadQueue.first();
     QString error;
     if (reply->error() != QNetworkReply::NoError)
-        error = networkErrorText + reply->errorString();
-    // Without a Content-Length the bytes that arrived are the size: a file
-    // that could not be written whole fails like a short one.
+        error = networkErrorText + (silenceExpired ? silentServerText : reply->errorString());
+    // Without a Content-Length the bytes that arrived are the size. A file
+    // that could not be opened or written whole fails like a short one.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const qint64 expected = announced.isValid() ? announced.toLongLong() : bytesReceived;
-    if (QFileInfo(localPath(path)).size() < expected)
+    const QFileInfo written(localPath(path));
+    if (!fileWrittenWhole || !written.isFile() || written.isSymLink() || written.size() < expected)
         error = QStringLiteral("文件") + path + shortFileText;
 
     if (!error.isEmpty()) {
-        tell(this, Prompter::Critical, tipTitle, error);
-        showRedTip(error);
-        ui->btnUpdate->setEnabled(true);
-        releaseReply();
-        QFile::remove(localPath(path));
-        state = 0;
+        failFile(path, error, true);
         return;
     }
 
@@ -385,6 +436,18 @@ void MainWindow::downloadFinished()
     ui->progressBarTotal->setValue(ui->progressBarTotal->maximum() - downloadQueue.size());
     releaseReply();
     downloadNext();
+}
+
+void MainWindow::failFile(const QString &path, const QString &error, bool removePartial)
+{
+    tell(this, Prompter::Critical, tipTitle, error);
+    showRedTip(error);
+    ui->btnUpdate->setEnabled(true);
+    releaseReply();
+    const QFileInfo partial(localPath(path));
+    if (removePartial && (partial.isFile() || partial.isSymLink()))
+        QFile::remove(localPath(path));
+    state = 0;
 }
 
 void MainWindow::handOver()
@@ -412,8 +475,10 @@ void MainWindow::handOver()
 
 bool MainWindow::handOverScriptMatches() const
 {
+    // A list in the plain format carries no hash: the script runs as the
+    // list's own file, as every other file is installed.
     if (scriptHash.isEmpty())
-        return false;
+        return true;
     QFile script(batFile);
     if (!script.open(QIODevice::ReadOnly))
         return false;
@@ -455,6 +520,11 @@ void MainWindow::removeDir(const QString &path)
         }
     }
     qDebug().noquote() << (entries.isEmpty() ? QStringLiteral("删除子目录：") : QStringLiteral("删除父目录：")) + path;
+    // The updater's own marker goes last, and only when nothing else is
+    // left: a folder that stays is still known as the updater's.
+    const QStringList left = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (left == QStringList{DownloadFolder::markerName})
+        QFile::remove(dir.filePath(DownloadFolder::markerName));
     dir.rmdir(dir.absolutePath());
 }
 
@@ -467,6 +537,7 @@ void MainWindow::releaseReply()
 {
     if (!reply)
         return;
+    silenceTimer.stop();
     reply->disconnect(this);
     reply->deleteLater();
     reply = nullptr;
@@ -482,7 +553,7 @@ void MainWindow::closeDownloadFile()
 
 QString MainWindow::localPath(const QString &path) const
 {
-    return tempDir + QLatin1Char('/') + path;
+    return downloads.localPath(path);
 }
 
 QUrl MainWindow::downloadUrl(const QString &path) const

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "DownloadFolder.h"
 #include "TextScrambler.h"
 
 #include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -33,6 +35,10 @@ public:
     // Whether a request is still out (it may outlive a closed window).
     bool isRequestOut() const;
 
+    // How long a request may go without a byte before it fails as a
+    // network failure; tests shorten it. 0 restores the default (60 s).
+    static void setSilenceTimeout(int milliseconds);
+
 public slots:
     void checkUpdate();
     void httpFinished();
@@ -53,9 +59,13 @@ private:
     void handOver();
     bool handOverScriptMatches() const;
     void failHandOver();
+    void failFile(const QString &path, const QString &error, bool removePartial);
+    void sendRequest(const QUrl &url);
+    void replyIsSilent();
     void showRedTip(const QString &text);
     void releaseReply();
     void closeDownloadFile();
+    void writeDownloaded(const QByteArray &data);
     QString localPath(const QString &path) const;
     QUrl downloadUrl(const QString &path) const;
     void exitProgram();
@@ -82,6 +92,12 @@ private:
     std::unique_ptr<QTextDecoder> listDecoder;
     QString scriptHash;
     qint64 bytesReceived = 0;
+    // Whether every byte of the file in progress reached the disk.
+    bool fileWrittenWhole = false;
+    DownloadFolder downloads;
+    // Restarted by every byte of the request in flight.
+    QTimer silenceTimer;
+    bool silenceExpired = false;
     // Set once the program is to end (hand-over, automatic mode) or the
     // window has closed: nothing may happen after that.
     bool finished = false;

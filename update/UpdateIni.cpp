@@ -1,7 +1,11 @@
 #include "UpdateIni.h"
 
+#include "DownloadFolder.h"
+#include "ProgramConfig.h"
+#include "ProgramNames.h"
 #include "TextScrambler.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 const QString UpdateIni::defaultTempDir = QStringLiteral("temp");
@@ -17,6 +21,12 @@ UpdateSettings UpdateIni::read(const QString &path, const TextScrambler &scrambl
     settings.checkFileUrl = deciphered("UPDATEINFO/CheckFileUrl");
     const QString tempDirKey = QStringLiteral("UPDATEINFO/TempDir");
     settings.tempDir = ini.contains(tempDirKey) ? downloadFolder(deciphered("UPDATEINFO/TempDir")) : defaultTempDir;
+    // The folder is removed when the window closes: a name that already
+    // stands for something the updater did not make (the "resource" folder,
+    // a file, a link) is never taken for it.
+    const QFileInfo existing(settings.tempDir);
+    if ((existing.exists() || existing.isSymLink()) && !DownloadFolder::isOurs(settings.tempDir))
+        settings.tempDir = defaultTempDir;
     settings.appName = deciphered("APPLICATION/Name");
     settings.processName = deciphered("APPLICATION/ProcessName");
     return settings;
@@ -26,6 +36,11 @@ QString UpdateIni::downloadFolder(const QString &deciphered)
 {
     if (deciphered.isEmpty() || deciphered == QLatin1String(".") || deciphered == QLatin1String("..")
         || deciphered.contains(QLatin1Char('/')) || deciphered.contains(QLatin1Char('\\')))
+        return defaultTempDir;
+    // The files the updater itself reads, writes or hands over.
+    const QStringList ownFiles{QStringLiteral("update.ini"), QStringLiteral("update.xml"), QString::fromLatin1(ProgramConfig::fileName),
+                               ProgramNames::updater, ProgramNames::waitingUpdater, ProgramNames::updateScript};
+    if (ownFiles.contains(deciphered))
         return defaultTempDir;
     for (const QChar ch : deciphered) {
         if (ch.category() == QChar::Other_Control)

@@ -23,8 +23,11 @@ public:
     static UpdateSettings read(const QString &path, const TextScrambler &scrambler);
 
     // The download folder is removed whole when the window closes, so it
-    // must be one plain folder name below the program folder; anything else
-    // (empty, ".", "..", a path, control characters) becomes "temp".
+    // must be one plain folder name below the program folder that names
+    // none of the updater's own files; anything else (empty, ".", "..", a
+    // path, control characters) becomes "temp". read() also turns a name
+    // that exists already, and is not a download folder the updater made,
+    // into "temp".
     static QString downloadFolder(const QString &deciphered);
 
     static const QString defaultTempDir;

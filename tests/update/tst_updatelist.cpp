@@ -175,6 +175,9 @@ void TestUpdateList::downloadFolder_data()
     QTest::newRow("nested") << QStringLiteral("a/b") << QStringLiteral("temp");
     QTest::newRow("backslash") << QStringLiteral("\\") << QStringLiteral("temp");
     QTest::newRow("control") << QStringLiteral("te\x01mp") << QStringLiteral("temp");
+    QTest::newRow("the hand-over script") << QStringLiteral("update.sh") << QStringLiteral("temp");
+    QTest::newRow("the local list") << QStringLiteral("update.xml") << QStringLiteral("temp");
+    QTest::newRow("the waiting updater") << QStringLiteral("Update0") << QStringLiteral("temp");
 }
 
 void TestUpdateList::downloadFolder()

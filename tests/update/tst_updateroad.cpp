@@ -2,8 +2,10 @@
 // server on loopback: what is fetched, what is written where, what the user
 // is told, and when the program ends.
 #include "CannedHttpServer.h"
+#include "DownloadFolder.h"
 #include "FakeTrainer.h"
 #include "MainWindow.h"
+#include "MessageLog.h"
 #include "ProgramConfig.h"
 #include "RecordingProxy.h"
 #include "ScriptedPrompter.h"
@@ -146,14 +148,22 @@ class TestUpdateRoad : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void manualUpdateStopsTheTrainerAndHandsOver();
-    void scriptWithoutMatchingHashIsNotRun_data();
     void scriptWithoutMatchingHashIsNotRun();
+    void plainListWithoutHashesCompletesTheUpdate();
+    void unsafeListIsRefusedAsSuch_data();
+    void unsafeListIsRefusedAsSuch();
     void shortFileStopsAndTheRetryResumesThere();
     void filesWithoutContentLengthPass();
     void missingFileIsANetworkError();
     void unwritableFileFails_data();
     void unwritableFileFails();
+    void nothingIsWrittenThroughALink_data();
+    void nothingIsWrittenThroughALink();
+    void closeRemovesOnlyOwnDownloads_data();
+    void closeRemovesOnlyOwnDownloads();
+    void silentDownloadFails();
     void listCharacterSplitOverTwoReadsIsDecodedWhole();
     void listNotFoundFailsTheCheck();
     void closingMidDownload_data();
@@ -163,6 +173,11 @@ private slots:
     void listGoesThroughTheConfiguredProxy_data();
     void listGoesThroughTheConfiguredProxy();
 };
+
+void TestUpdateRoad::cleanup()
+{
+    MainWindow::setSilenceTimeout(0);
+}
 
 void TestUpdateRoad::manualUpdateStopsTheTrainerAndHandsOver()
 {
@@ -226,18 +241,10 @@ void TestUpdateRoad::manualUpdateStopsTheTrainerAndHandsOver()
     QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("config.ini"))));
 }
 
-void TestUpdateRoad::scriptWithoutMatchingHashIsNotRun_data()
-{
-    QTest::addColumn<QString>("listedHash");
-    QTest::newRow("another hash") << sha256("echo something else\n");
-    QTest::newRow("no hash") << QStringLiteral("");
-}
-
 void TestUpdateRoad::scriptWithoutMatchingHashIsNotRun()
 {
-    QFETCH(QString, listedHash);
     Road road;
-    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}}, scriptBody, listedHash);
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}}, scriptBody, sha256("echo something else\n"));
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
@@ -258,6 +265,58 @@ void TestUpdateRoad::scriptWithoutMatchingHashIsNotRun()
     QVERIFY(QFile::exists(road.folder.filePath(QStringLiteral("temp/a.txt"))));
     QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
     QCOMPARE(prompter.unexpectedCount(), 0);
+}
+
+void TestUpdateRoad::plainListWithoutHashesCompletesTheUpdate()
+{
+    Road road;
+    road.serve({});
+    // The list's own format: "stamp|path", nothing more.
+    road.server.setRoute(routeOf(QStringLiteral("a.txt")), CannedReply::ok("a", "application/octet-stream"));
+    road.server.setRoute("/update/list", CannedReply::ok(gbk(QStringLiteral("2|a.txt") + QChar(0x1E)
+                                                              + QStringLiteral("1|update.sh")),
+                                                         "text/plain; charset=gbk"));
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    prompter.answer(Prompter::yesText);
+    button(window, "btnUpdate")->click();
+    QCOMPARE(runUntilExit(), 0);
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/a.txt"))), QByteArray("a"));
+    QTRY_VERIFY(QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
+    QCOMPARE(prompter.messages().size(), 1);
+}
+
+void TestUpdateRoad::unsafeListIsRefusedAsSuch_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("parent") << QStringLiteral("../evil.sh");
+    QTest::newRow("absolute") << QStringLiteral("/etc/evil");
+}
+
+void TestUpdateRoad::unsafeListIsRefusedAsSuch()
+{
+    QFETCH(QString, path);
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}});
+    road.server.setRoute("/update/list", CannedReply::ok(gbk(QStringLiteral("2|a.txt") + QChar(0x1E) + QStringLiteral("2|")
+                                                              + path + QChar(0x1E) + QStringLiteral("1|update.sh")),
+                                                         "text/plain; charset=gbk"));
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::okText);
+    MainWindow window(QStringLiteral("manual"));
+    // The offending path is in the log.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("update list refused.*")
+                                                          + QRegularExpression::escape(path)));
+    button(window, "btnCheck")->click();
+    QTRY_COMPARE(prompter.messages().size(), 1);
+    const QString text = prompter.messages().first().text;
+    QVERIFY2(text.contains(QStringLiteral("更新列表")) && text.contains(QStringLiteral("拒绝")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("网络")));
+    QCOMPARE(tipOf(window), redTip(text));
+    QVERIFY(button(window, "btnCheck")->isEnabled());
+    QVERIFY(!button(window, "btnUpdate")->isEnabled());
+    QCOMPARE(road.requestedPaths(), QStringList{QStringLiteral("/update/list")});
 }
 
 void TestUpdateRoad::shortFileStopsAndTheRetryResumesThere()
@@ -359,13 +418,17 @@ void TestUpdateRoad::missingFileIsANetworkError()
 void TestUpdateRoad::unwritableFileFails_data()
 {
     QTest::addColumn<bool>("announced");
-    QTest::newRow("with Content-Length") << true;
-    QTest::newRow("without Content-Length") << false;
+    QTest::addColumn<bool>("folderInPlace");
+    QTest::newRow("file in a folder's place, with Content-Length") << true << false;
+    QTest::newRow("file in a folder's place, without Content-Length") << false << false;
+    QTest::newRow("folder in the file's place, with Content-Length") << true << true;
+    QTest::newRow("folder in the file's place, without Content-Length") << false << true;
 }
 
 void TestUpdateRoad::unwritableFileFails()
 {
     QFETCH(bool, announced);
+    QFETCH(bool, folderInPlace);
     Road road;
     road.serve({{QStringLiteral("a/b.txt"), "some bytes", QStringLiteral("2")}});
     if (!announced) {
@@ -373,11 +436,17 @@ void TestUpdateRoad::unwritableFileFails()
         answer.contentLength = -2;
         road.server.setRoute(routeOf(QStringLiteral("a/b.txt")), answer);
     }
-    // A file where the folder "a" should be: nothing can be written below it.
     QVERIFY(QDir(road.folder.path()).mkpath(QStringLiteral("temp")));
-    QVERIFY(writeFile(road.folder.filePath(QStringLiteral("temp/a")), "in the way"));
+    if (folderInPlace) {
+        // A folder (with something in it) where the file should go.
+        QVERIFY(QDir(road.folder.path()).mkpath(QStringLiteral("temp/a/b.txt/in the way")));
+    } else {
+        // A file where the folder "a" should be: nothing can be written below it.
+        QVERIFY(writeFile(road.folder.filePath(QStringLiteral("temp/a")), "in the way"));
+    }
 
     ScriptedPrompter prompter;
+    MessageLog log;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
     prompter.answer(Prompter::yesText);
@@ -387,6 +456,119 @@ void TestUpdateRoad::unwritableFileFails()
     QCOMPARE(prompter.messages().last().text, QStringLiteral("文件a/b.txt") + shortFileTail);
     QCOMPARE(window.currentState(), 0);
     QVERIFY(button(window, "btnUpdate")->isEnabled());
+    QVERIFY(!log.contains(QStringLiteral("flush文件：")));
+    // Nothing went on to the hand-over.
+    QVERIFY(!road.requestedPaths().contains(QStringLiteral("/update/update.sh")));
+    QVERIFY(!QFile::exists(road.folder.filePath(script)));
+    if (folderInPlace)
+        QVERIFY(QFileInfo(road.folder.filePath(QStringLiteral("temp/a/b.txt/in the way"))).isDir());
+}
+
+void TestUpdateRoad::nothingIsWrittenThroughALink_data()
+{
+    QTest::addColumn<QString>("link");   // made a link to the outside folder
+    QTest::addColumn<QString>("listed"); // the listed path written through it
+    QTest::newRow("download folder") << QStringLiteral("temp") << QStringLiteral("a.txt");
+    QTest::newRow("sub-folder") << QStringLiteral("temp/sub") << QStringLiteral("sub/a.txt");
+}
+
+void TestUpdateRoad::nothingIsWrittenThroughALink()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, listed);
+    Road road;
+    road.serve({{listed, "from the server", QStringLiteral("2")}});
+    QTemporaryDir outside;
+    QVERIFY(writeFile(outside.filePath(QStringLiteral("a.txt")), "outside, not ours"));
+    if (link != QLatin1String("temp"))
+        QVERIFY(DownloadFolder(QStringLiteral("temp")).prepare(QStringLiteral("x")));
+    QVERIFY(QFile::link(outside.path(), road.folder.filePath(link)));
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    prompter.answer(Prompter::yesText);
+    prompter.answer(Prompter::okText);
+    button(window, "btnUpdate")->click();
+    QTRY_COMPARE(prompter.messages().size(), 2);
+    QCOMPARE(prompter.messages().last().title, QStringLiteral("提示"));
+    QCOMPARE(prompter.messages().last().text, QStringLiteral("文件") + listed + shortFileTail);
+    QCOMPARE(readFile(outside.filePath(QStringLiteral("a.txt"))), QByteArray("outside, not ours"));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("a.txt")});
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
+    QVERIFY(!road.requestedPaths().contains(routeOf(listed)));
+}
+
+void TestUpdateRoad::closeRemovesOnlyOwnDownloads_data()
+{
+    QTest::addColumn<QString>("tempDir"); // as "update.ini" names it
+    QTest::addColumn<QString>("foreign"); // a folder of the program the updater did not make
+    QTest::newRow("TempDir names the resource folder") << QStringLiteral("resource") << QStringLiteral("resource");
+    QTest::newRow("temp made by someone else") << QStringLiteral("temp") << QStringLiteral("temp");
+}
+
+void TestUpdateRoad::closeRemovesOnlyOwnDownloads()
+{
+    QFETCH(QString, tempDir);
+    QFETCH(QString, foreign);
+    Road road;
+    QVERIFY(road.folder.writeUpdateIni(road.server.url(QStringLiteral("/update/list")).toString(),
+                                       QStringLiteral("Redudade"), tempDir));
+    road.serve({{QStringLiteral("sub/a.txt"), "a", QStringLiteral("2")}, {QStringLiteral("b.txt"), "b", QStringLiteral("2")}});
+    road.server.setRoute(routeOf(QStringLiteral("b.txt")), CannedReply::error(404, "Not Found"));
+    QVERIFY(QDir(road.folder.path()).mkpath(foreign + QStringLiteral("/music")));
+    QVERIFY(writeFile(road.folder.filePath(foreign + QStringLiteral("/data")), "the trainee's database"));
+    QVERIFY(writeFile(road.folder.filePath(foreign + QStringLiteral("/music/a.wav")), "music"));
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    prompter.answer(Prompter::yesText);
+    prompter.answer(Prompter::okText);
+    button(window, "btnUpdate")->click();
+    QTRY_COMPARE(prompter.messages().size(), 2);
+    // The first file arrived in "temp", whatever "update.ini" named.
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/sub/a.txt"))), QByteArray("a"));
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("resource/sub/a.txt"))));
+
+    QVERIFY(window.close());
+    QCOMPARE(readFile(road.folder.filePath(foreign + QStringLiteral("/data"))), QByteArray("the trainee's database"));
+    QCOMPARE(readFile(road.folder.filePath(foreign + QStringLiteral("/music/a.wav"))), QByteArray("music"));
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("temp/sub/a.txt"))));
+    QVERIFY(!QFileInfo::exists(road.folder.filePath(QStringLiteral("temp/sub"))));
+    // A "temp" the updater made itself goes whole.
+    QCOMPARE(QFileInfo::exists(road.folder.filePath(QStringLiteral("temp"))), foreign == QLatin1String("temp"));
+}
+
+void TestUpdateRoad::silentDownloadFails()
+{
+    Road road;
+    const ServedFile big{QStringLiteral("big.dat"), QByteArray(200000, 'x'), QStringLiteral("2")};
+    road.serve({big});
+    // The file's answer stops after its first bytes and never goes on. No
+    // length is announced, so only the silence can fail it.
+    CannedReply held = CannedReply::ok(big.content, "application/octet-stream");
+    held.mode = CannedReply::Hold;
+    held.heldBytes = 1000;
+    held.contentLength = -2;
+    road.server.setRoute(routeOf(big.path), held);
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    MainWindow::setSilenceTimeout(500);
+    prompter.answer(Prompter::yesText);
+    prompter.answer(Prompter::okText);
+    button(window, "btnUpdate")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(prompter.messages().size(), 2, 10000);
+    const QString text = prompter.messages().last().text;
+    QVERIFY2(text.startsWith(networkErrorHead) && text.size() > networkErrorHead.size(), qPrintable(text));
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(!window.isRequestOut());
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("temp/big.dat"))));
 }
 
 void TestUpdateRoad::listCharacterSplitOverTwoReadsIsDecodedWhole()

@@ -42,6 +42,8 @@ void TestUpdateScript::installsTheDownloadsAndRecordsThem()
     QVERIFY(writeFile(folder.filePath(QStringLiteral("temp/Update")), "new updater"));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("Update")), "running updater"));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("keep.txt")), "kept"));
+    // The updater's mark of a download folder it made (DownloadFolder).
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("temp/.update-downloads")), ""));
     const QString oldList = QStringLiteral("1|keep.txt\x1e" "0|资料/说明.txt\x1e" "0|update.sh\x1e" "0|Update");
     QVERIFY(writeFile(folder.filePath(QStringLiteral("update.xml")), gbk()->fromUnicode(oldList)));
 
@@ -57,6 +59,7 @@ void TestUpdateScript::installsTheDownloadsAndRecordsThem()
     QCOMPARE(readFile(folder.filePath(QStringLiteral("Update"))), QByteArray("running updater"));
     QCOMPARE(readFile(folder.filePath(QStringLiteral("Update0"))), QByteArray("new updater"));
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("temp"))));
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral(".update-downloads"))));
 
     const QStringList records = gbk()->toUnicode(readFile(folder.filePath(QStringLiteral("update.xml")))).split(QChar(0x1E));
     QCOMPARE(records.size(), 4);

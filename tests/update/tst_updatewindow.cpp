@@ -1,6 +1,8 @@
 // The updater's window without a web service: its form, the two modes, the
 // failed check, closing and the removal of the download folder.
+#include "DownloadFolder.h"
 #include "MainWindow.h"
+#include "MessageLog.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
 #include "UpdaterFolder.h"
@@ -55,33 +57,6 @@ protected:
     }
 };
 
-// The debug lines of the program, in order.
-QStringList *s_log = nullptr;
-void recordMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type == QtDebugMsg && s_log)
-        s_log->append(text);
-}
-
-class LogRecorder
-{
-public:
-    LogRecorder()
-    {
-        s_log = &lines;
-        m_previous = qInstallMessageHandler(recordMessage);
-    }
-    ~LogRecorder()
-    {
-        qInstallMessageHandler(m_previous);
-        s_log = nullptr;
-    }
-    QStringList lines;
-
-private:
-    QtMessageHandler m_previous;
-};
-
 } // namespace
 
 class TestUpdateWindow : public QObject
@@ -89,6 +64,7 @@ class TestUpdateWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void formHasTheDesignedLayout();
     void modeComesFromTheArgument_data();
     void modeComesFromTheArgument();
@@ -96,9 +72,18 @@ private slots:
     void leftoverScriptIsDeletedAtStartAndAtClose();
     void closingIdleRemovesTheDownloadFolder();
     void removalLeavesHiddenEntriesAndNeverFollowsLinks();
+    void folderTheUpdaterDidNotMakeIsNeverRemoved_data();
+    void folderTheUpdaterDidNotMakeIsNeverRemoved();
+    void silentServerFailsTheCheck_data();
+    void silentServerFailsTheCheck();
     void closingMidCheck_data();
     void closingMidCheck();
 };
+
+void TestUpdateWindow::cleanup()
+{
+    MainWindow::setSilenceTimeout(0);
+}
 
 void TestUpdateWindow::formHasTheDesignedLayout()
 {
@@ -242,16 +227,17 @@ void TestUpdateWindow::closingIdleRemovesTheDownloadFolder()
 {
     UpdaterFolder folder;
     QVERIFY(folder.writeUpdateIni(QString(), QStringLiteral("Redudade"), QStringLiteral("下载")));
-    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("下载/sub")));
+    // Left by an earlier run of the updater, which made and marked it.
+    QVERIFY(DownloadFolder(QStringLiteral("下载")).prepare(QStringLiteral("sub/b.txt")));
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("下载/empty")));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("下载/a.txt")), "a"));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("下载/sub/b.txt")), "b"));
     MainWindow window(QStringLiteral("manual"));
 
-    LogRecorder log;
+    MessageLog log;
     QVERIFY(window.close());
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("下载"))));
-    QCOMPARE(log.lines, (QStringList{
+    QCOMPARE(log.lines(QtDebugMsg), (QStringList{
                             QStringLiteral("删除文件：下载/a.txt"),
                             QStringLiteral("目录：下载/empty"),
                             QStringLiteral("删除子目录：下载/empty"),
@@ -267,7 +253,7 @@ void TestUpdateWindow::removalLeavesHiddenEntriesAndNeverFollowsLinks()
     UpdaterFolder folder;
     QTemporaryDir outside;
     QVERIFY(writeFile(outside.filePath(QStringLiteral("keep.txt")), "not ours"));
-    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("temp/hidden")));
+    QVERIFY(DownloadFolder(QStringLiteral("temp")).prepare(QStringLiteral("hidden/x")));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("temp/hidden/.keep")), "hidden"));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("temp/a.txt")), "a"));
     QVERIFY(QFile::link(outside.path(), folder.filePath(QStringLiteral("temp/link"))));
@@ -280,13 +266,86 @@ void TestUpdateWindow::removalLeavesHiddenEntriesAndNeverFollowsLinks()
     // The hidden file stays, and so do the folders that hold it.
     QVERIFY(QFile::exists(folder.filePath(QStringLiteral("temp/hidden/.keep"))));
 
-    // A download folder that is itself a link: the link goes, not the target.
+    // The folder that stays is still known as the updater's.
+    QVERIFY(DownloadFolder::isOurs(QStringLiteral("temp")));
+
+    // A download folder that is itself a link was not made by the updater:
+    // neither the link nor its target is touched.
     UpdaterFolder second;
     QVERIFY(QFile::link(outside.path(), second.filePath(QStringLiteral("temp"))));
+    QVERIFY(writeFile(outside.filePath(DownloadFolder::markerName), ""));
     MainWindow another(QStringLiteral("manual"));
     QVERIFY(another.close());
-    QVERIFY(!QFileInfo(second.filePath(QStringLiteral("temp"))).isSymLink());
+    QVERIFY(QFileInfo(second.filePath(QStringLiteral("temp"))).isSymLink());
     QVERIFY(QFile::exists(outside.filePath(QStringLiteral("keep.txt"))));
+}
+
+void TestUpdateWindow::folderTheUpdaterDidNotMakeIsNeverRemoved_data()
+{
+    QTest::addColumn<QString>("tempDir");
+    QTest::addColumn<QString>("existing");
+    QTest::newRow("TempDir names the resource folder") << QStringLiteral("resource") << QStringLiteral("resource");
+    QTest::newRow("TempDir names a file") << QStringLiteral("config.txt") << QStringLiteral("config.txt");
+    QTest::newRow("temp made by someone else") << QStringLiteral("temp") << QStringLiteral("temp");
+}
+
+void TestUpdateWindow::folderTheUpdaterDidNotMakeIsNeverRemoved()
+{
+    QFETCH(QString, tempDir);
+    QFETCH(QString, existing);
+    UpdaterFolder folder;
+    QVERIFY(folder.writeUpdateIni(QString(), QStringLiteral("Redudade"), tempDir));
+    QStringList kept;
+    if (existing.endsWith(QLatin1String(".txt"))) {
+        QVERIFY(writeFile(folder.filePath(existing), "settings"));
+        kept << existing;
+    } else {
+        QVERIFY(QDir(folder.path()).mkpath(existing + QStringLiteral("/music")));
+        QVERIFY(writeFile(folder.filePath(existing + QStringLiteral("/data")), "the trainee's database"));
+        QVERIFY(writeFile(folder.filePath(existing + QStringLiteral("/music/a.wav")), "music"));
+        kept << existing + QStringLiteral("/data") << existing + QStringLiteral("/music/a.wav");
+    }
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(window.close());
+    for (const QString &file : kept)
+        QVERIFY2(QFile::exists(folder.filePath(file)), qPrintable(file));
+}
+
+void TestUpdateWindow::silentServerFailsTheCheck_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("automatic: ends unseen") << QStringLiteral("check");
+    QTest::newRow("manual: the failed check") << QStringLiteral("manual");
+}
+
+void TestUpdateWindow::silentServerFailsTheCheck()
+{
+    QFETCH(QString, mode);
+    const bool automatic = mode != QLatin1String("manual");
+    UpdaterFolder folder;
+    // Takes the connection and never answers.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort())));
+    MainWindow::setSilenceTimeout(300);
+    ScriptedPrompter prompter;
+    ShowCounter shows;
+    MainWindow window(mode);
+    window.installEventFilter(&shows);
+    if (automatic) {
+        QCOMPARE(runUntilExit(10000), 0);
+        QVERIFY(server.hasPendingConnections());
+        QCOMPARE(shows.shows, 0);
+        QVERIFY(prompter.messages().isEmpty());
+    } else {
+        prompter.answer(Prompter::okText);
+        button(window, "btnCheck")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(prompter.messages().size(), 1, 10000);
+        QCOMPARE(prompter.messages().first().text, checkFailedText);
+        QVERIFY(button(window, "btnCheck")->isEnabled());
+        QCOMPARE(window.currentState(), 0);
+    }
+    QVERIFY(!window.isRequestOut());
 }
 
 void TestUpdateWindow::closingMidCheck_data()
@@ -304,7 +363,7 @@ void TestUpdateWindow::closingMidCheck()
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort())));
-    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("temp")));
+    QVERIFY(DownloadFolder(QStringLiteral("temp")).prepare(QStringLiteral("a.txt")));
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     button(window, "btnCheck")->click();

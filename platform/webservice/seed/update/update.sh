@@ -13,7 +13,8 @@ trap 'rm -f "$installed"' EXIT
 
 # Each file to its place in the program folder. A new updater waits as
 # Update0: the trainer puts it in place before it next starts the updater.
-find "$downloads" -type f | while IFS= read -r file; do
+# The updater's hidden mark of its own folder is not a download.
+find "$downloads" -type f ! -name .update-downloads | while IFS= read -r file; do
     path=${file#"$downloads"/}
     case $path in
         Update) target=Update0 ;;

@@ -1,0 +1,100 @@
+#include "DownloadFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+const QString DownloadFolder::markerName = QStringLiteral(".update-downloads");
+
+DownloadFolder::DownloadFolder(const QString &name)
+    : m_name(name)
+{
+}
+
+QString DownloadFolder::name() const
+{
+    return m_name;
+}
+
+bool DownloadFolder::isOurs(const QString &name)
+{
+    const QFileInfo folder(name);
+    if (name.isEmpty() || folder.isSymLink() || !folder.isDir())
+        return false;
+    const QFileInfo marker(name + QLatin1Char('/') + markerName);
+    return marker.isFile() && !marker.isSymLink();
+}
+
+bool DownloadFolder::prepare(const QString &path)
+{
+    const QFileInfo top(m_name);
+    if (m_name.isEmpty() || top.isSymLink())
+        return false;
+    if (!top.exists()) {
+        if (!makeFolder(m_name))
+            return false;
+        QFile marker(m_name + QLatin1Char('/') + markerName);
+        if (!marker.open(QIODevice::WriteOnly))
+            return false;
+    } else if (!top.isDir()) {
+        return false;
+    }
+    // A plain name that is no link cannot leave the working directory;
+    // checked all the same, since everything below is written through it.
+    const QString inside = QFileInfo(QFileInfo(m_name).canonicalFilePath()).path();
+    if (inside != QDir::current().canonicalPath())
+        return false;
+
+    QString folder = m_name;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        folder += QLatin1Char('/') + parts.at(i);
+        const QFileInfo info(folder);
+        if (info.isSymLink())
+            return false;
+        if (!info.exists()) {
+            if (!makeFolder(folder))
+                return false;
+        } else if (!info.isDir()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString DownloadFolder::localPath(const QString &path) const
+{
+    return m_name + QLatin1Char('/') + path;
+}
+
+void DownloadFolder::noteDownloaded(const QString &path)
+{
+    const QString local = localPath(path);
+    if (!m_downloaded.contains(local))
+        m_downloaded << local;
+}
+
+void DownloadFolder::removeOwnDownloads()
+{
+    for (const QString &file : qAsConst(m_downloaded)) {
+        const QFileInfo info(file);
+        if (info.isFile() && !info.isSymLink())
+            QFile::remove(file);
+    }
+    m_downloaded.clear();
+    // Deepest first; a folder that holds anything else stays.
+    for (int i = m_madeFolders.size() - 1; i >= 0; --i) {
+        const QFileInfo info(m_madeFolders.at(i));
+        if (info.isDir() && !info.isSymLink())
+            QDir().rmdir(m_madeFolders.at(i));
+    }
+    m_madeFolders.clear();
+}
+
+bool DownloadFolder::makeFolder(const QString &path)
+{
+    if (!QDir().mkdir(path))
+        return false;
+    m_madeFolders << path;
+    return true;
+}
