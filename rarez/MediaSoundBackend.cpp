@@ -48,15 +48,26 @@ void MediaSoundBackend::setVolume(int volume)
 
 qint64 MediaSoundBackend::length() const
 {
-    return m_player.duration();
+    const qint64 reported = reportedLength();
+    // A recording that came to its end has a length even when the framework
+    // never reported one; without it the dialog would never loop it and
+    // the music would fall silent after the first round.
+    if (m_player.mediaStatus() == QMediaPlayer::EndOfMedia)
+        return qMax<qint64>(qMax<qint64>(reported, m_player.position()), 1);
+    return reported;
 }
 
 qint64 MediaSoundBackend::position() const
 {
     // After the end the player reports the stopped position, not the length.
     if (m_player.mediaStatus() == QMediaPlayer::EndOfMedia)
-        return m_player.duration();
+        return length();
     return m_player.position();
+}
+
+qint64 MediaSoundBackend::reportedLength() const
+{
+    return m_player.duration();
 }
 
 void MediaSoundBackend::playFromStart()

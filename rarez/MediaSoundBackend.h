@@ -23,6 +23,11 @@ public:
     qint64 position() const override;
     void playFromStart() override;
 
+protected:
+    // The length the media framework reports, 0 while it knows none. Some
+    // streams end without it ever learning one.
+    virtual qint64 reportedLength() const;
+
 private:
     QByteArray m_data;
     QBuffer m_buffer;

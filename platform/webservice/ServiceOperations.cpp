@@ -181,6 +181,11 @@ void ServiceOperations::refuseNext(const QString &operation, const QString &tip)
     m_refusals.insert(operation, tip);
 }
 
+void ServiceOperations::answerEmptyNext(const QString &operation)
+{
+    m_empties.insert(operation);
+}
+
 void ServiceOperations::setDuplicateUploadScore(const QString &userid, int value)
 {
     m_duplicates.insert(userid, value);
@@ -194,6 +199,10 @@ bool ServiceOperations::handle(const QString &operation, const QMap<QString, QSt
         m_calls.append({operation, arguments});
     if (m_refusals.contains(operation)) {
         resultXml = failure(m_refusals.take(operation));
+        return true;
+    }
+    if (m_empties.remove(operation)) {
+        resultXml = success(QStringLiteral(""));
         return true;
     }
     if (operation == QLatin1String("CheckAndGetDictInfoToXml"))

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 // The operations of the web service, on plain (deciphered) arguments. Each
@@ -14,7 +15,8 @@
 // Test hooks: with setRecording(true), every call is kept with its
 // deciphered arguments (in memory only, never logged; off by default, so
 // the program keeps nothing); refuseNext() makes the next call of an
-// operation answer success FALSE with a tip; setDuplicateUploadScore() sets
+// operation answer success FALSE with a tip; answerEmptyNext() makes it
+// answer success TRUE with an empty "NewDataSet"; setDuplicateUploadScore() sets
 // what the account check reports for an account.
 class ServiceOperations
 {
@@ -35,6 +37,7 @@ public:
     QList<Call> calls() const;
     void clearCalls();
     void refuseNext(const QString &operation, const QString &tip);
+    void answerEmptyNext(const QString &operation);
     void setDuplicateUploadScore(const QString &userid, int value);
 
     // Articles of each category an account holds at most, unless its
@@ -62,5 +65,6 @@ private:
     bool m_recording = false;
     QList<Call> m_calls;
     QHash<QString, QString> m_refusals;
+    QSet<QString> m_empties;
     QHash<QString, int> m_duplicates;
 };

@@ -4,6 +4,7 @@
 #include "ProcessLauncher.h"
 #include "PushButton3.h"
 #include "TestFiles.h"
+#include "UrlRecorder.h"
 #include "User.h"
 #include "VisitBbsWidget.h"
 #include "VisitWebsiteWidget.h"
@@ -23,18 +24,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
-
-// Stands in for the system's browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class TestInfoPages : public WindowTest
 {
@@ -143,7 +132,6 @@ void TestInfoPages::linkButtons()
     AppConst::setConfigValue(QStringLiteral("WEB/Host"), QStringLiteral("site.example.com"));
     AppConst::setConfigValue(QStringLiteral("WEB/ForumHost"), QStringLiteral("forum.example.com"));
     UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "open");
 
     std::unique_ptr<ContentWidget> widget;
     if (page == QLatin1String("fwwz"))
@@ -155,7 +143,6 @@ void TestInfoPages::linkButtons()
     QVERIFY(button);
     QCOMPARE(button->size(), QSize(150, 60));
     button->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QCOMPARE(recorder.urls, QList<QUrl>{QUrl(url)});
     QVERIFY(widget->findChild<QLabel *>(QStringLiteral("banner")));
 }

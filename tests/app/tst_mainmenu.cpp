@@ -2,6 +2,9 @@
 #include "MainMenu.h"
 #include "MainWindow.h"
 #include "ManualClock.h"
+#include "NetConfig.h"
+#include "TestFiles.h"
+#include "UrlRecorder.h"
 #include "User.h"
 #include "UserService.h"
 #include "WindowTest.h"
@@ -38,6 +41,8 @@ private slots:
     void developerDialogOpens();
     void accountDialogsOpen_data();
     void accountDialogsOpen();
+    void linkAndUpdateEntriesReachTheirActions_data();
+    void linkAndUpdateEntriesReachTheirActions();
 };
 
 void TestMainMenu::entries()
@@ -231,6 +236,49 @@ void TestMainMenu::accountDialogsOpen()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY2(QString::fromLatin1(w->metaObject()->className()) != window, qPrintable(window));
+}
+
+void TestMainMenu::linkAndUpdateEntriesReachTheirActions_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("url");         // the address the browser is sent to, if any
+    QTest::newRow("web site") << "website" << "http://site.example.com/?soft";
+    QTest::newRow("forum") << "bbs" << "http://forum.example.com";
+    QTest::newRow("new version") << "update" << "";
+}
+
+void TestMainMenu::linkAndUpdateEntriesReachTheirActions()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, url);
+    AppConst::setConfigValue(QStringLiteral("WEB/Host"), QStringLiteral("site.example.com"));
+    AppConst::setConfigValue(QStringLiteral("WEB/ForumHost"), QStringLiteral("forum.example.com"));
+    // The updater of the program folder notes how many arguments it got.
+    const QString marker = m_folder->filePath(QStringLiteral("started"));
+    QVERIFY(writeFile(m_folder->filePath(QStringLiteral("Update")), "#!/bin/sh\necho \"$#\" > started\n", true));
+    AppConst::setNetworkSettingsGate(&NetConfig::confirm);
+    QString settingsDialog;
+    m_prompter->answerExec([&](QDialog *dialog) {
+        settingsDialog = QString::fromLatin1(dialog->metaObject()->className());
+        dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        return dialog->result();
+    });
+    UrlRecorder browser;
+
+    MainMenu menu;
+    menu.findChild<QAction *>(entry)->trigger();
+
+    QCOMPARE(browser.urls, url.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(url)});
+    QVERIFY(m_prompter->texts().isEmpty());
+    if (entry == QLatin1String("update")) {
+        QCOMPARE(settingsDialog, QStringLiteral("NetConfig"));
+        // Manual mode: no argument.
+        QTRY_COMPARE(readFile(marker).trimmed(), QByteArray("0"));
+    } else {
+        QCOMPARE(m_prompter->execCount(), 0);
+        QVERIFY(!QFile::exists(marker));
+    }
+    AppConst::setNetworkSettingsGate(nullptr);
 }
 
 QTEST_MAIN(TestMainMenu)

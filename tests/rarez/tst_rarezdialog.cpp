@@ -31,6 +31,7 @@ private slots:
     void nothingIsRevealedBeforeStart();
     void revealsCountFromTheLastOne();
     void enterRevealsAndNeverCloses();
+    void movingTheMouseOverTheWindowReveals();
     void barHidesWhenTimerZeroExpires();
     void tickReplaysOnlyFinishedPlayers();
     void slidersSetBothVolumes();
@@ -296,6 +297,31 @@ void TestRarezDialog::enterRevealsAndNeverCloses()
     d.accept();
     QVERIFY(d.isVisible());
     QCOMPARE(d.result(), 0);
+}
+
+void TestRarezDialog::movingTheMouseOverTheWindowReveals()
+{
+    RarezDialog &d = dialog();
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTest::mouseClick(d.control(RarezDialog::IdStart), Qt::LeftButton);
+    QVERIFY(d.control(RarezDialog::IdInstruction)->isHidden());
+    d.OnTimerTick(RarezDialog::HideBarTimer);
+    QVERIFY(barHidden());
+
+    // Through the window system, as the trainee's mouse moves: over the
+    // picture area, well away from where it was last seen.
+    const QPoint centre = d.rect().center();
+    QTest::mouseMove(d.windowHandle(), centre - QPoint(200, 200));
+    QTest::mouseMove(d.windowHandle(), centre);
+    QTRY_VERIFY(barShown());
+    QVERIFY(d.timer(RarezDialog::HideBarTimer)->isActive());
+
+    // Hidden again, the next move far enough reveals it again.
+    d.OnTimerTick(RarezDialog::HideBarTimer);
+    QVERIFY(barHidden());
+    QTest::mouseMove(d.windowHandle(), centre + QPoint(120, 0));
+    QTRY_VERIFY(barShown());
 }
 
 void TestRarezDialog::barHidesWhenTimerZeroExpires()

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -29,6 +30,46 @@ double wavSeconds(const QByteArray &wav)
     return 0;
 }
 
+// A mono 16-bit PCM WAV recording of a square tone, `ms` long.
+QByteArray toneWav(int ms)
+{
+    const int rate = 8000;
+    const int samples = rate * ms / 1000;
+    QByteArray pcm(samples * 2, Qt::Uninitialized);
+    for (int i = 0; i < samples; ++i)
+        qToLittleEndian<qint16>(i % 40 < 20 ? 6000 : -6000, pcm.data() + 2 * i);
+    QByteArray wav;
+    const auto u32 = [&wav](quint32 v) {
+        char bytes[4];
+        qToLittleEndian(v, bytes);
+        wav.append(bytes, 4);
+    };
+    const auto u16 = [&wav](quint16 v) {
+        char bytes[2];
+        qToLittleEndian(v, bytes);
+        wav.append(bytes, 2);
+    };
+    wav += "RIFF";
+    u32(36 + quint32(pcm.size()));
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wav += "data";
+    u32(quint32(pcm.size()));
+    return wav + pcm;
+}
+
+// The media player, but the framework never learns the recording's length.
+class LengthlessBackend : public MediaSoundBackend
+{
+protected:
+    qint64 reportedLength() const override { return 0; }
+};
 
 } // namespace
 
@@ -45,6 +86,8 @@ private slots:
     void closeLetsGoOfTheDevice();
     void unplayableRecordingNeverFinishes();
     void recordingsAreWavesOfTheirLength();
+    void realBackendLoopsAPiece_data();
+    void realBackendLoopsAPiece();
 };
 
 void TestSoundPlayer::initTestCase()
@@ -178,6 +221,45 @@ void TestSoundPlayer::recordingsAreWavesOfTheirLength()
     const double narration = wavSeconds(readFile(QStringLiteral(":/MUSIC/170")));
     QVERIFY2(music >= 50 && music <= 70, qPrintable(QString::number(music)));
     QVERIFY2(narration > 30, qPrintable(QString::number(narration)));
+}
+
+void TestSoundPlayer::realBackendLoopsAPiece_data()
+{
+    QTest::addColumn<bool>("lengthReported");
+    QTest::newRow("length reported") << true;
+    QTest::newRow("length never reported") << false;
+}
+
+void TestSoundPlayer::realBackendLoopsAPiece()
+{
+    QFETCH(bool, lengthReported);
+    if (!lengthReported)
+        SoundBackend::install([] { return std::make_unique<LengthlessBackend>(); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("piece.wav"));
+    QVERIFY(writeFile(path, toneWav(400)));
+    SoundPlayer player(nullptr);
+    player.Open(path);
+    // The dialog's tick, only more often: a finished piece starts again.
+    // Counted are the ends of rounds that were heard playing.
+    int heardEnds = 0;
+    bool playing = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (player.IsFinished()) {
+            heardEnds += playing ? 1 : 0;
+            playing = false;
+            player.ReplayFromStart();
+        } else if (player.device()->position() > 0) {
+            playing = true;
+        }
+    });
+    tick.start(50);
+    // The first round and two more.
+    QTRY_VERIFY_WITH_TIMEOUT(heardEnds >= 3, 20000);
+    tick.stop();
+    player.Close();
+    SoundBackend::install({});
 }
 
 QTEST_MAIN(TestSoundPlayer)

@@ -1,5 +1,6 @@
 #include "AppConst.h"
 #include "ChangePasswordWindow.h"
+#include "MessageLog.h"
 #include "NetErrorBox.h"
 #include "TestWebService.h"
 #include "TrainingFixture.h"
@@ -130,9 +131,11 @@ void TestChangePasswordWindow::failingCheckSendsNothing()
 
 void TestChangePasswordWindow::successStoresAndRestarts()
 {
+    MessageLog log;
     m_prompter->answerExec(QDialog::Accepted);
-    QPointer<ChangePasswordWindow> window = openWindow(QStringLiteral(" trial123"), QStringLiteral("newpass1 "),
-                                                       QStringLiteral("newpass1"));
+    // Markup characters: the box shows the password as it stands.
+    QPointer<ChangePasswordWindow> window = openWindow(QStringLiteral(" trial123"), QStringLiteral("<b>new&1 "),
+                                                       QStringLiteral("<b>new&1"));
     window->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
 
@@ -141,16 +144,22 @@ void TestChangePasswordWindow::successStoresAndRestarts()
     QCOMPARE(calls.first().operation, QStringLiteral("ChangePasswordToXml"));
     const QMap<QString, QString> expected{{QStringLiteral("userid"), QStringLiteral("trial")},
                                           {QStringLiteral("oldpwd"), QStringLiteral("trial123")},
-                                          {QStringLiteral("newpwd"), QStringLiteral("newpass1")}};
+                                          {QStringLiteral("newpwd"), QStringLiteral("<b>new&1")}};
     QCOMPARE(calls.first().arguments, expected);
 
-    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("密码修改成功！\n请牢记新密码，重新登录！")});
-    QVERIFY(!m_prompter->texts().first().contains(QStringLiteral("newpass1")));
+    // The trainee typed it only into masked fields: the box is where they see it.
+    QCOMPARE(m_prompter->messages().size(), 1);
+    const Prompter::Message box = m_prompter->messages().first();
+    QCOMPARE(box.icon, Prompter::Information);
+    QCOMPARE(box.title, QStringLiteral("温馨提示"));
+    QCOMPARE(box.text, QStringLiteral("密码修改成功！\n您的新密码是：<b>new&1\n请牢记新密码，重新登录！"));
+    QVERIFY(box.plainText);
     QCOMPARE(m_restarts, 1);
+    QVERIFY(!log.contains(QStringLiteral("<b>new&1")));
 
     UserService users;
     std::unique_ptr<User> stored(users.getUserById(m_user->id()));
-    QCOMPARE(stored->password(), QStringLiteral("newpass1"));
+    QCOMPARE(stored->password(), QStringLiteral("<b>new&1"));
     QVERIFY(!stored->rememberPwd());
     QVERIFY(!stored->autoLogin());
 }

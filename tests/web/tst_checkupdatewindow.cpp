@@ -83,6 +83,8 @@ private slots:
     void emptyListClosesTheHiddenWindow();
     void refusalsAndFaults_data();
     void refusalsAndFaults();
+    void emptyOrRefusedLaterReplyKeepsWindowAndHistory_data();
+    void emptyOrRefusedLaterReplyKeepsWindowAndHistory();
     void faultDuringCheckThenRetry();
     void storeFailureKeepsEverything();
     void feedbackAddress_data();
@@ -516,6 +518,81 @@ void TestCheckUpdateWindow::refusalsAndFaults()
     if (!refused.isEmpty())
         QCOMPARE(box.text, tip);
     QVERIFY(!storedUser(QStringLiteral("newbie")));
+}
+
+void TestCheckUpdateWindow::emptyOrRefusedLaterReplyKeepsWindowAndHistory_data()
+{
+    // The reply of the account check, the download or the upload is either
+    // a success without a single record or a refusal.
+    QTest::addColumn<bool>("uploadMode");
+    QTest::addColumn<bool>("needDown");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("refused");
+    // The local level is 1: another level in a reply that were read would
+    // remove the history or stop the upload.
+    QTest::addColumn<int>("serverLevel");
+
+    QTest::newRow("check: empty data set") << false << false << accountCall << false << 4;
+    QTest::newRow("download: empty data set") << false << true << downloadCall << false << 1;
+    QTest::newRow("upload: empty data set") << true << false << uploadCall << false << 1;
+    QTest::newRow("upload refused") << true << false << uploadCall << true << 1;
+}
+
+void TestCheckUpdateWindow::emptyOrRefusedLaterReplyKeepsWindowAndHistory()
+{
+    QFETCH(bool, uploadMode);
+    QFETCH(bool, needDown);
+    QFETCH(QString, operation);
+    QFETCH(bool, refused);
+    QFETCH(int, serverLevel);
+
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(TrainingFixture::account, TrainingFixture::password, serverLevel, needDown,
+                                               serverSettings())}));
+    m_fixture = std::make_unique<TrainingFixture>();
+    QVERIFY(m_fixture->build());
+    const int historyBefore = TrainHistoryService().levelTestCount();
+    QVERIFY(historyBefore > 0);
+    const int articlesBefore = count(QStringLiteral("select count(*) from table5"));
+    QVERIFY(articlesBefore > 0);
+    const QString tip = QStringLiteral("<b>暂停</b>上传");
+    if (refused)
+        m_service->refuseNext(operation, tip);
+    else
+        m_service->answerEmptyNext(operation);
+
+    bool alive = false;
+    QVERIFY(open(TrainingFixture::account, TrainingFixture::password, uploadMode, [&](CheckUpdateWindow *w) {
+        QPointer<CheckUpdateWindow> window(w);
+        pickAndConfirm(w, 1);
+        runExchange(window);
+        alive = !window.isNull();
+        if (window)
+            window->close();
+    }));
+    QVERIFY(alive);
+    const QStringList expected = operation == accountCall ? QStringList{listCall, accountCall}
+                                                          : QStringList{listCall, accountCall, operation};
+    QCOMPARE(operations(), expected);
+
+    // Only the courseware question came before; a refusal adds its box.
+    const QList<Prompter::Message> messages = m_prompter->messages();
+    QCOMPARE(messages.first().icon, Prompter::Question);
+    QCOMPARE(messages.size(), refused ? 2 : 1);
+    if (refused) {
+        QCOMPARE(messages.last().icon, Prompter::Critical);
+        QCOMPARE(messages.last().title, QStringLiteral("温馨提示"));
+        QCOMPARE(messages.last().text, tip);
+    }
+    QCOMPARE(TrainHistoryService().levelTestCount(), historyBefore);
+    QCOMPARE(count(QStringLiteral("select count(*) from table5")), articlesBefore);
+    QCOMPARE(m_statisticsRefreshes, 0);
+    if (operation == accountCall) {
+        // Nothing of the server's account reached the local record.
+        std::unique_ptr<User> user = storedUser(TrainingFixture::account);
+        QCOMPARE(user->level(), 1);
+        QVERIFY(user->fontSize() != 22);
+    }
 }
 
 void TestCheckUpdateWindow::faultDuringCheckThenRetry()

@@ -171,9 +171,13 @@ void ChangePasswordWindow::getSoapResponse(SoapXmlDocument *xmlDoc)
 
 void ChangePasswordWindow::finishChange()
 {
-    // The new password is never shown: it is a secret on screen.
+    // The trainee typed the new password only into masked fields: this box is
+    // their one chance to see what the server now holds. Plain text, since a
+    // password may hold markup characters.
     showMessage(Prompter::Information, QStringLiteral("温馨提示"),
-                QStringLiteral("密码修改成功！\n请牢记新密码，重新登录！"));
+                QStringLiteral("密码修改成功！\n您的新密码是：") + newPasswordEdit->text().trimmed()
+                    + QStringLiteral("\n请牢记新密码，重新登录！"),
+                true);
     User *user = AppConst::currentUser;
     if (!user) {
         close();

@@ -88,6 +88,12 @@ void TestWebService::refuseNext(const QString &operation, const QString &tip)
         m_server->operations().refuseNext(operation, tip);
 }
 
+void TestWebService::answerEmptyNext(const QString &operation)
+{
+    if (m_server)
+        m_server->operations().answerEmptyNext(operation);
+}
+
 void TestWebService::setDuplicateUploadScore(const QString &userid, int value)
 {
     if (m_server)

@@ -20,6 +20,7 @@ class WebServiceServer;
 //   ... SoapHttp, windows, QNetworkAccessManager against service.origin() ...
 //   QCOMPARE(service.calls().last().operation, QString("ChangePasswordToXml"));
 //   service.refuseNext("DownLoadArticleToXml", "课件暂停下载");   // next such call: success FALSE, that tip
+//   service.answerEmptyNext("DownLoadArticleToXml");   // next such call: success TRUE, an empty "NewDataSet"
 //
 // calls() holds every SOAP call with its deciphered arguments. Put files
 // the updater should see under updateDir(); pictures under
@@ -50,6 +51,7 @@ public:
     QList<ServiceOperations::Call> calls() const;
     void clearCalls();
     void refuseNext(const QString &operation, const QString &tip);
+    void answerEmptyNext(const QString &operation);
     void setDuplicateUploadScore(const QString &userid, int value);
 
     WebServiceServer *server() const;
