@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QProcess>
+#include <QSplashScreen>
 #include <QSettings>
 #include <QTextStream>
 #include <QWebSettings>
@@ -187,6 +188,13 @@ void TestStartup::startupLogsStoredUserInAutomatically()
         QVERIFY(!main->isVisible());
         QCOMPARE(AppConst::skinImage(), QStringLiteral(":/skin/blue"));
         QCOMPARE(AppConst::applicationName(), QStringLiteral("慧眸达速读记忆训练系统"));
+        // The splash names the version beside the drawn mark and name.
+        QSplashScreen *splash = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            splash = splash ? splash : qobject_cast<QSplashScreen *>(widget);
+        QVERIFY(splash);
+        QCOMPARE(splash->message(), QStringLiteral("版本：") + AppConst::version());
+        QCOMPARE(splash->pixmap().size(), QSize(500, 300));
         QCOMPARE(QApplication::font().pointSize(), Startup::applicationPointSize(AppConst::dpiScale()));
         QCOMPARE(AppConst::speedLevels.size(), 63);
         std::unique_ptr<TrainItem> root(TrainItemService().getByName(QStringLiteral("速读训练")));

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -16,15 +17,16 @@
 
 namespace {
 
-// Runs resgen on one list in a fresh folder; the pictures land in dir/out.
-bool runResgen(const QTemporaryDir &dir, const QByteArray &list, QByteArray *errors = nullptr)
+enum class Font { None, Real };
+
+// Runs resgen on a list file in a fresh folder; the pictures land in dir/out.
+bool runResgenOn(const QTemporaryDir &dir, const QString &listPath, QByteArray *errors = nullptr, Font font = Font::None)
 {
-    const QString listPath = dir.filePath(QStringLiteral("list.txt"));
-    if (!writeFile(listPath, list))
-        return false;
     QProcess resgen;
     // No font: scenes draw no text, and a missing font must not stop them.
-    resgen.start(QStringLiteral(RESGEN_PATH), {dir.filePath(QStringLiteral("none.ttf")), dir.filePath(QStringLiteral("out")),
+    // Text that must fit is measured in the font the build uses.
+    const QString fontPath = font == Font::Real ? QStringLiteral(RESGEN_FONT) : dir.filePath(QStringLiteral("none.ttf"));
+    resgen.start(QStringLiteral(RESGEN_PATH), {fontPath, dir.filePath(QStringLiteral("out")),
                                                dir.filePath(QStringLiteral("out.qrc")), listPath});
     if (!resgen.waitForFinished(60000)) {
         resgen.kill();
@@ -38,6 +40,23 @@ bool runResgen(const QTemporaryDir &dir, const QByteArray &list, QByteArray *err
         return false;
     }
     return true;
+}
+
+bool runResgen(const QTemporaryDir &dir, const QByteArray &list, QByteArray *errors = nullptr, Font font = Font::None)
+{
+    const QString listPath = dir.filePath(QStringLiteral("list.txt"));
+    return writeFile(listPath, list) && runResgenOn(dir, listPath, errors, font);
+}
+
+// The picture as it shows over the skin's colour: the title-bar buttons are
+// transparent round their glyphs.
+QImage overSkin(const QImage &image)
+{
+    QImage shown(image.size(), QImage::Format_RGB32);
+    shown.fill(QColor(0x49, 0xb7, 0xfa));
+    QPainter p(&shown);
+    p.drawImage(0, 0, image);
+    return shown;
 }
 
 // Mean difference per channel (0..255) of two pictures brought to one small
@@ -103,6 +122,15 @@ private slots:
     void cardFaces();
     void refusesUnknownCards_data();
     void refusesUnknownCards();
+    void labelFitsItsBox_data();
+    void labelFitsItsBox();
+    void labelThatCannotFitStopsTheBuild_data();
+    void labelThatCannotFitStopsTheBuild();
+    void titleBarStatesDiffer_data();
+    void titleBarStatesDiffer();
+    void unknownNamesStopTheBuild_data();
+    void unknownNamesStopTheBuild();
+    void catalogueShowsEachDrill();
 };
 
 void TestResgen::sceneFileAndFormat_data()
@@ -273,6 +301,150 @@ void TestResgen::refusesUnknownCards()
     QByteArray errors;
     QVERIFY(!runResgen(dir, "jyxl/poke/11 105x150 card 11\njyxl/poke/x 105x150 card " + label.toUtf8() + '\n', &errors));
     QVERIFY2(errors.contains("list.txt:2:"), errors.constData());
+}
+
+void TestResgen::labelFitsItsBox_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QSize>("size");
+    // The smallest height the set text keeps: smaller would no longer read.
+    QTest::addColumn<int>("minHeight");
+    QTest::newRow("seven characters") << "手稿中的联想网" << QSize(200, 150) << 50;
+    QTest::newRow("eight characters") << "思维导图的结构" << QSize(200, 150) << 50;
+    QTest::newRow("odd break") << "导图与线性笔记" << QSize(200, 150) << 50;
+    QTest::newRow("one glance a line") << "一次注视看一行" << QSize(200, 150) << 50;
+    QTest::newRow("two characters") << "潜能" << QSize(200, 150) << 30;
+    QTest::newRow("latin word") << "Speedreading" << QSize(120, 60) << 8;
+    QTest::newRow("narrow tab") << "目录" << QSize(30, 100) << 20;
+}
+
+void TestResgen::labelFitsItsBox()
+{
+    QFETCH(QString, label);
+    QFETCH(QSize, size);
+    QFETCH(int, minHeight);
+    const QByteArray box = "xljt/image017 " + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()) + " label";
+    QTemporaryDir withText, without;
+    QVERIFY(runResgen(withText, box + ' ' + label.toUtf8() + '\n', nullptr, Font::Real));
+    QVERIFY(runResgen(without, box + '\n', nullptr, Font::Real));
+    const QImage a = overSkin(QImage(withText.filePath(QStringLiteral("out/xljt_image017.png"))));
+    const QImage b = overSkin(QImage(without.filePath(QStringLiteral("out/xljt_image017.png"))));
+    QCOMPARE(a.size(), size);
+    // The ink is where the two differ; all of it stays inside the border.
+    QRect ink;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 90)
+                ink |= QRect(x, y, 1, 1);
+        }
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(QRect(QPoint(2, 2), size - QSize(4, 4)).contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3x%4")
+                 .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+    QVERIFY2(ink.height() >= minHeight, qPrintable(QString::number(ink.height())));
+}
+
+void TestResgen::labelThatCannotFitStopsTheBuild_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("label") << QByteArray("tiny 30x12 label 这段文字放不进这么小的框里");
+    QTest::newRow("long word") << QByteArray("tiny 40x40 label Unbreakablewordthatistoolong");
+    QTest::newRow("logo") << QByteArray("appImg/bimoLogo 60x20 logo 慧眸达速读记忆训练系统学员交流论坛");
+    QTest::newRow("splash") << QByteArray("appImg/splash 60x40 splash 慧眸达速读记忆训练系统学员交流论坛");
+}
+
+void TestResgen::labelThatCannotFitStopsTheBuild()
+{
+    QFETCH(QByteArray, line);
+    QTemporaryDir dir;
+    QByteArray errors;
+    QVERIFY(!runResgen(dir, "fine 200x150 label 潜能\n" + line + '\n', &errors, Font::Real));
+    QVERIFY2(errors.contains("list.txt:2:") && errors.contains("does not fit"), errors.constData());
+}
+
+void TestResgen::titleBarStatesDiffer_data()
+{
+    QTest::addColumn<QString>("glyph");
+    for (const char *glyph : {"menu", "skin", "min", "max", "close"})
+        QTest::newRow(glyph) << QString::fromLatin1(glyph);
+}
+
+void TestResgen::titleBarStatesDiffer()
+{
+    QFETCH(QString, glyph);
+    QTemporaryDir dir;
+    QVERIFY(runResgen(dir, "sysButton/x 112x24 sprite4 " + glyph.toUtf8() + '\n'));
+    const QImage sprite = overSkin(QImage(dir.filePath(QStringLiteral("out/sysButton_x.png"))));
+    QCOMPARE(sprite.size(), QSize(112, 24));
+    QVector<QImage> frames;
+    for (int i = 0; i < 4; ++i)
+        frames << sprite.copy(i * 28, 0, 28, 24);
+    // Normal, hover, pressed and disabled each look different.
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            QVERIFY2(meanDifference(frames.at(i), frames.at(j)) > 4, qPrintable(QStringLiteral("%1 %2").arg(i).arg(j)));
+    // The glyph shows white on the bar; the close button alone turns red
+    // under the pointer.
+    int white = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 28; ++x)
+            white += qGray(frames.at(0).pixel(x, y)) > 235;
+    QVERIFY2(white >= 12, qPrintable(QString::number(white)));
+    const int hoverRed = redPixels(frames.at(1));
+    if (glyph == QLatin1String("close"))
+        QVERIFY2(hoverRed > 28 * 24 / 2, qPrintable(QString::number(hoverRed)));
+    else
+        QCOMPARE(hoverRed, 0);
+}
+
+void TestResgen::unknownNamesStopTheBuild_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("glyph") << QByteArray("x 112x24 sprite4 菜");
+    QTest::newRow("icon") << QByteArray("x 16x16 icon 登");
+    QTest::newRow("drill") << QByteArray("x 200x150 drill 消除音读");
+    QTest::newRow("kind") << QByteArray("x 200x150 lable 消除音读");
+}
+
+void TestResgen::unknownNamesStopTheBuild()
+{
+    QFETCH(QByteArray, line);
+    QTemporaryDir dir;
+    QByteArray errors;
+    QVERIFY(!runResgen(dir, "fine 16x16 icon door\n" + line + '\n', &errors));
+    QVERIFY2(errors.contains("list.txt:2:"), errors.constData());
+}
+
+void TestResgen::catalogueShowsEachDrill()
+{
+    // The trainer's own list: every course picture draws, and pictures of
+    // two different drills never look alike.
+    const QString listPath = QStringLiteral(IMAGE_LISTS "/catalogue.txt");
+    QTemporaryDir dir;
+    QVERIFY(runResgenOn(dir, listPath, nullptr, Font::Real));
+    struct Picture { QString alias; QString drill; QImage image; };
+    QList<Picture> pictures;
+    const QStringList lines = QString::fromUtf8(readFile(listPath)).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QStringList parts = line.simplified().split(QLatin1Char(' '));
+        if (parts.size() < 4 || parts.at(0).startsWith(QLatin1Char('#')))
+            continue;
+        QCOMPARE(parts.at(2), QStringLiteral("drill"));
+        QString file = parts.at(0);
+        file.replace(QLatin1Char('/'), QLatin1Char('_'));
+        const QImage image(dir.filePath(QStringLiteral("out/") + file + QStringLiteral(".png")));
+        QVERIFY2(!image.isNull(), qPrintable(parts.at(0)));
+        pictures.append({parts.at(0), parts.at(3), image});
+    }
+    QVERIFY(!pictures.isEmpty());
+    for (int i = 0; i < pictures.size(); ++i)
+        for (int j = i + 1; j < pictures.size(); ++j) {
+            const Picture &a = pictures.at(i), &b = pictures.at(j);
+            if (a.drill == b.drill)
+                continue;
+            const qreal difference = meanDifference(a.image, b.image);
+            QVERIFY2(difference > 4, qPrintable(a.alias + QLatin1Char(' ') + b.alias + QStringLiteral(": %1").arg(difference)));
+        }
 }
 
 QTEST_GUILESS_MAIN(TestResgen)

@@ -3,8 +3,17 @@
 // gives each its alias. A list line is
 //     alias  WIDTHxHEIGHT  kind  label words...
 // with "#" starting a comment (within a line: " # "). Kinds:
-//     label    a rounded tile in a colour of its own with the label centred
-//     sprite4  four equal frames side by side (normal, hover, pressed, disabled)
+//     label    a rounded tile in a colour of its own with the label centred,
+//              as large as fits; a label that cannot fit stops the build
+//     sprite4  a title-bar button: four equal frames side by side (normal,
+//              hover, pressed, disabled) of the glyph named by the label:
+//              menu, skin, min, max or close (see pictogram.h)
+//     icon     a small coloured pictogram named by the label (pictogram.h)
+//     drill    the picture of an exercise or course: its drill, named by
+//              the label (drillpicture.cpp lists them)
+//     logo     the system's mark beside the name in the label (the mark
+//              alone without a label; above the name when taller than wide)
+//     splash   the start-up picture: the mark and the name in the label
 //     plain    a flat fill; the label is the colour (#rrggbb)
 //     checkbox a check-box indicator; the label is "on" or "off", with
 //              "disabled" for the greyed form
@@ -25,10 +34,19 @@
 //              (a white play sign on a green disc)
 //     card     a playing card; the label is its card name (suit digit 1-4
 //              and rank 1-9, 0, J, Q, K), "blank" or "select"; written as JPEG
+// With --sheet, resgen instead lays the pictures of a resource file it wrote
+// on contact sheets (tools/contact-sheet.sh).
 // Pictures are PNG and the alias carries no extension, except for an alias
 // ending in ".jpg": that picture is written as JPEG under the alias's name.
 // Mind maps and cards are JPEG too, under an alias without extension.
 #include "cardface.h"
+#include "contactsheet.h"
+#include "drawings.h"
+#include "drillpicture.h"
+#include "pictogram.h"
+#include "brandmark.h"
+#include "scenerandom.h"
+#include "textfit.h"
 
 #include <QColor>
 #include <QDir>
@@ -55,6 +73,8 @@
 namespace {
 
 QString g_family;
+// Smaller text than this is no longer read at a glance.
+constexpr int minLabelPixels = 8;
 
 QColor colourFor(const QString &alias)
 {
@@ -62,51 +82,39 @@ QColor colourFor(const QString &alias)
     return QColor::fromHsv(int(h % 360), 110 + int((h >> 9) % 80), 200 + int((h >> 17) % 50));
 }
 
-void drawLabel(QPainter &p, const QRect &r, const QString &label, const QColor &fill)
+// The label is set as large as the box allows and made smaller until every
+// line fits whole; false when not even the smallest readable size fits.
+bool drawLabel(QPainter &p, const QRect &r, const QString &label, const QColor &fill)
 {
     p.setPen(fill.darker(140));
     p.setBrush(fill);
     const int radius = qMin(r.width(), r.height()) / 8;
     p.drawRoundedRect(r.adjusted(0, 0, -1, -1), radius, radius);
     if (label.isEmpty())
-        return;
+        return true;
+    // Clear of the border and its rounded corners.
+    const int pad = qMax(2, qMin(r.width(), r.height()) / 12);
+    const QRect inner = r.adjusted(pad, pad, -pad, -pad);
+    const int largest = qMax(minLabelPixels, qMin(r.height() / 3, 2 * r.width() / qMax(2, int(label.size()) + 1)));
+    // Unbroken words wrap wherever the line is full ("视觉通" over "路");
+    // two even halves read better where they fit at least as large.
+    QString text = label;
     QFont font(g_family);
-    int size = qMax(6, qMin(r.height() / 3, 2 * r.width() / qMax(2, label.size() + 1)));
-    font.setPixelSize(size);
+    if (!fitFont(font, text, inner.size(), largest, minLabelPixels))
+        return false;
+    if (!label.contains(QLatin1Char(' ')) && label.size() >= 4) {
+        const QString halves = label.left((label.size() + 1) / 2) + QLatin1Char('\n') + label.mid((label.size() + 1) / 2);
+        QFont even(g_family);
+        if (fitFont(even, halves, inner.size(), largest, minLabelPixels) && even.pixelSize() >= font.pixelSize()) {
+            text = halves;
+            font = even;
+        }
+    }
     p.setFont(font);
     p.setPen(fill.lightness() > 140 ? QColor(40, 40, 40) : Qt::white);
-    p.drawText(r.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, label);
+    p.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, text);
+    return true;
 }
-
-// Scenes must come out the same on every machine and Qt version, so they use
-// their own hash and generator rather than qHash or the global random source.
-class SceneRandom
-{
-public:
-    explicit SceneRandom(const QString &word)
-    {
-        quint64 h = 14695981039346656037ULL;
-        for (const char c : word.toUtf8()) {
-            h ^= quint8(c);
-            h *= 1099511628211ULL;
-        }
-        m_state = h;
-    }
-    quint64 next()
-    {
-        quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    // Uniform in [lo, hi).
-    qreal real(qreal lo, qreal hi) { return lo + (hi - lo) * qreal(next() >> 11) / qreal(1ULL << 53); }
-    int integer(int lo, int hi) { return lo + int(next() % quint64(hi - lo + 1)); }
-    bool chance(qreal p) { return real(0, 1) < p; }
-
-private:
-    quint64 m_state;
-};
 
 QColor hsv(qreal hue, qreal sat, qreal val, int alpha = 255)
 {
@@ -161,6 +169,8 @@ void softBlob(QPainter &p, const QPointF &centre, qreal rx, qreal ry, const QCol
 // hills, dunes) under a sky of any hue, with a sun or moon, clouds and a
 // large rounded tree or rock now and then. Everything is relative to the
 // size, so one seed draws the same scene at any size.
+} // namespace
+
 void drawScene(QPainter &p, const QSize &size, const QString &seed)
 {
     SceneRandom rnd(seed);
@@ -296,7 +306,7 @@ void drawScene(QPainter &p, const QSize &size, const QString &seed)
 
 // The body-code figure. Spots are given on a 550 x 944 canvas and scaled to
 // the picture's size; the order is the body-code order (1 头顶 … 20 右脚).
-void drawBodyFigure(QPainter &p, const QSize &size, bool marks)
+void drawBodyFigure(QPainter &p, const QSize &size, bool marks, const QString &family)
 {
     p.fillRect(QRect(QPoint(0, 0), size), QColor(0xfb, 0xfa, 0xf5));
     p.save();
@@ -369,7 +379,7 @@ void drawBodyFigure(QPainter &p, const QSize &size, bool marks)
             {"右手", {415, 482}, 560}, {"左膝", {235, 680}, 700}, {"右膝", {315, 680}, 700},
             {"左脚", {215, 882}, 840}, {"右脚", {335, 882}, 840},
         };
-        QFont font(g_family);
+        QFont font(family);
         font.setPixelSize(22);
         font.setBold(true);
         p.setFont(font);
@@ -396,7 +406,7 @@ void drawBodyFigure(QPainter &p, const QSize &size, bool marks)
 // A mind map: the title in an oval in the middle, the branches spread
 // round it (first at the upper right, going clockwise), each branch's words
 // fanned out away from the middle. Colours follow the branch.
-void drawMindMap(QPainter &p, const QSize &size, const QString &outline)
+void drawMindMap(QPainter &p, const QSize &size, const QString &outline, const QString &family)
 {
     const QStringList parts = outline.split(QLatin1Char('|'));
     const QString title = parts.value(0).trimmed();
@@ -417,7 +427,7 @@ void drawMindMap(QPainter &p, const QSize &size, const QString &outline)
     p.fillRect(QRectF(0, 0, w, h), QColor(0xfd, 0xfc, 0xf7));
     const QPointF centre(w / 2, h / 2);
     const qreal unit = qMin(w / 1.6, h);
-    QFont font(g_family);
+    QFont font(family);
     const int n = qMax(1, branches.size());
     const qreal wordPixels = qBound(11.0, unit / 34, 24.0);
     for (int i = 0; i < branches.size(); ++i) {
@@ -483,6 +493,8 @@ void drawMindMap(QPainter &p, const QSize &size, const QString &outline)
     p.drawText(oval, Qt::AlignCenter | Qt::TextWordWrap, title);
 }
 
+namespace {
+
 // Small answer marks: a green tick, a red cross, or a round green "go" sign.
 void drawMark(QPainter &p, const QSize &size, const QString &label)
 {
@@ -515,14 +527,18 @@ bool writesJpeg(const QString &kind)
     return kind == QLatin1String("mindmap") || kind == QLatin1String("card");
 }
 
-QImage draw(const QString &alias, const QSize &size, const QString &kind, const QString &label)
+// The picture, or a null image with the reason in *error.
+QImage draw(const QString &alias, const QSize &size, const QString &kind, const QString &label, QString *error)
 {
+    const auto fail = [error](const QString &reason) {
+        *error = reason;
+        return QImage();
+    };
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QColor base = colourFor(alias);
     if (kind == QLatin1String("plain")) {
         image.fill(QColor(label));
     } else if (kind == QLatin1String("scene")) {
@@ -546,9 +562,9 @@ QImage draw(const QString &alias, const QSize &size, const QString &kind, const 
         const qreal w = size.width(), h = size.height();
         p.drawPolygon(QPolygonF({QPointF(w * 0.15, h * 0.3), QPointF(w * 0.85, h * 0.3), QPointF(w * 0.5, h * 0.75)}));
     } else if (kind == QLatin1String("bodyfigure")) {
-        drawBodyFigure(p, size, label == QLatin1String("marks"));
+        drawBodyFigure(p, size, label == QLatin1String("marks"), g_family);
     } else if (kind == QLatin1String("mindmap")) {
-        drawMindMap(p, size, label);
+        drawMindMap(p, size, label, g_family);
     } else if (kind == QLatin1String("button")) {
         const bool down = label.startsWith(QLatin1String("down"));
         const QString text = label.section(QLatin1Char(' '), 1);
@@ -581,14 +597,31 @@ QImage draw(const QString &alias, const QSize &size, const QString &kind, const 
         drawMark(p, size, label);
     } else if (kind == QLatin1String("card")) {
         if (!drawCardFace(p, size, label, g_family))
-            return QImage();
+            return fail(QStringLiteral("no card \"%1\"").arg(label));
     } else if (kind == QLatin1String("sprite4")) {
-        const int w = size.width() / 4;
-        const QColor states[4] = {base, base.lighter(115), base.darker(125), QColor(190, 190, 190)};
-        for (int i = 0; i < 4; ++i)
-            drawLabel(p, QRect(i * w, 0, w, size.height()), label, states[i]);
+        if (!drawSprite4(p, size, label))
+            return fail(QStringLiteral("no title-bar glyph \"%1\"").arg(label));
+    } else if (kind == QLatin1String("icon")) {
+        if (!drawIcon(p, QRectF(QPointF(0, 0), QSizeF(size)), label))
+            return fail(QStringLiteral("no icon \"%1\"").arg(label));
+    } else if (kind == QLatin1String("drill")) {
+        if (!drawDrillPicture(p, size, label, g_family, alias))
+            return fail(QStringLiteral("no drill picture \"%1\"").arg(label));
+    } else if (kind == QLatin1String("logo")) {
+        if (!drawLogo(p, size, label, g_family))
+            return fail(QStringLiteral("the name \"%1\" does not fit %2x%3").arg(label).arg(size.width()).arg(size.height()));
+    } else if (kind == QLatin1String("splash")) {
+        if (!drawSplash(p, size, label, g_family))
+            return fail(QStringLiteral("the name \"%1\" does not fit %2x%3").arg(label).arg(size.width()).arg(size.height()));
+    } else if (kind == QLatin1String("label")) {
+        if (!drawLabel(p, QRect(QPoint(0, 0), size), label, colourFor(alias)))
+            return fail(QStringLiteral("the label \"%1\" does not fit %2x%3 even at %4 px")
+                            .arg(label)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(minLabelPixels));
     } else {
-        drawLabel(p, QRect(QPoint(0, 0), size), label, base);
+        return fail(QStringLiteral("unknown kind \"%1\"").arg(kind));
     }
     return image;
 }
@@ -599,8 +632,23 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--sheet")) {
+        if (args.size() != 5) {
+            std::fprintf(stderr, "usage: resgen --sheet FONT QRC PREFIX\n");
+            return 2;
+        }
+        const int fontId = QFontDatabase::addApplicationFont(args.at(2));
+        const QString family = fontId >= 0 ? QFontDatabase::applicationFontFamilies(fontId).value(0) : QString();
+        const int sheets = writeContactSheets(args.at(3), args.at(4), family);
+        if (sheets < 0) {
+            std::fprintf(stderr, "resgen: cannot make sheets of %s\n", qPrintable(args.at(3)));
+            return 1;
+        }
+        std::printf("%s: %d sheet(s)\n", qPrintable(args.at(4)), sheets);
+        return 0;
+    }
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: resgen FONT OUTDIR QRC LIST...\n");
+        std::fprintf(stderr, "usage: resgen FONT OUTDIR QRC LIST...\n       resgen --sheet FONT QRC PREFIX\n");
         return 2;
     }
     const int fontId = QFontDatabase::addApplicationFont(args.at(1));
@@ -642,10 +690,11 @@ int main(int argc, char *argv[])
             const bool jpeg = jpegAlias || writesJpeg(parts.at(2));
             if (!jpegAlias)
                 file += jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png");
-            const QImage image = draw(alias, size, parts.at(2), label);
+            QString error;
+            const QImage image = draw(alias, size, parts.at(2), label, &error);
             if (image.isNull()) {
-                std::fprintf(stderr, "%s:%d: cannot draw a %s from \"%s\"\n", qPrintable(args.at(i)), lineNo,
-                             qPrintable(parts.at(2)), qPrintable(label));
+                std::fprintf(stderr, "%s:%d: cannot draw a %s: %s\n", qPrintable(args.at(i)), lineNo,
+                             qPrintable(parts.at(2)), qPrintable(error));
                 return 1;
             }
             const bool saved = jpeg ? image.convertToFormat(QImage::Format_RGB32).save(out.filePath(file), "JPEG", 90)

@@ -114,6 +114,9 @@ int Startup::applicationPointSize(double dpiScale)
 void Startup::showSplash()
 {
     m_splash = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/appImg/splash")));
+    // The picture leaves its bottom strip free for the version, written here
+    // so that it always names the program that runs.
+    m_splash->showMessage(QStringLiteral("版本：") + AppConst::version(), Qt::AlignRight | Qt::AlignBottom, Qt::white);
     m_splash->show();
     QCoreApplication::processEvents();
 }

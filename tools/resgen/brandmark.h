@@ -1,0 +1,18 @@
+#pragma once
+
+class QPainter;
+class QRectF;
+class QSize;
+class QString;
+
+// The system's mark: a seeing eye on a rounded tile, in the square `box`.
+void drawBrandMark(QPainter &p, const QRectF &box);
+
+// The mark beside the system's name (below it when the picture is taller
+// than wide). Returns false when the name cannot be set in its room.
+bool drawLogo(QPainter &p, const QSize &size, const QString &name, const QString &family);
+
+// The start-up picture: the mark and the name on a calm ground, the bottom
+// strip left free for the version that the program writes at run time.
+// Returns false when the name cannot be set in its room.
+bool drawSplash(QPainter &p, const QSize &size, const QString &name, const QString &family);
