@@ -74,6 +74,20 @@ qreal meanDifference(const QImage &a, const QImage &b)
     return sum / (3.0 * sa.width() * sa.height());
 }
 
+// Pixels that differ plainly between two pictures of one size: thin lines
+// and text, which a mean over a shrunk picture washes out, count too.
+int differingPixels(const QImage &a, const QImage &b, int by = 80)
+{
+    int count = 0;
+    for (int y = 0; y < qMin(a.height(), b.height()); ++y)
+        for (int x = 0; x < qMin(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (qMax(qMax(std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q))), std::abs(qBlue(p) - qBlue(q))) > by)
+                ++count;
+        }
+    return count;
+}
+
 // Pixels of a strong red, as hearts and diamonds are printed.
 int redPixels(const QImage &image)
 {
@@ -379,10 +393,13 @@ void TestResgen::titleBarStatesDiffer()
     QVector<QImage> frames;
     for (int i = 0; i < 4; ++i)
         frames << sprite.copy(i * 28, 0, 28, 24);
-    // Normal, hover, pressed and disabled each look different.
+    // Normal, hover, pressed and disabled each look different: a soft
+    // backing behind the glyph is enough for the eye.
     for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j)
-            QVERIFY2(meanDifference(frames.at(i), frames.at(j)) > 4, qPrintable(QStringLiteral("%1 %2").arg(i).arg(j)));
+        for (int j = i + 1; j < 4; ++j) {
+            const int differing = differingPixels(frames.at(i), frames.at(j), 40);
+            QVERIFY2(differing >= 15, qPrintable(QStringLiteral("%1 %2: %3").arg(i).arg(j).arg(differing)));
+        }
     // The glyph shows white on the bar; the close button alone turns red
     // under the pointer.
     int white = 0;
@@ -442,8 +459,12 @@ void TestResgen::catalogueShowsEachDrill()
             const Picture &a = pictures.at(i), &b = pictures.at(j);
             if (a.drill == b.drill)
                 continue;
-            const qreal difference = meanDifference(a.image, b.image);
-            QVERIFY2(difference > 4, qPrintable(a.alias + QLatin1Char(' ') + b.alias + QStringLiteral(": %1").arg(difference)));
+            // Compared at one size, so a course button meets the pictures too.
+            const QSize common(120, 90);
+            const QImage sa = a.image.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+            const QImage sb = b.image.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+            const int differing = differingPixels(sa, sb);
+            QVERIFY2(differing > 120, qPrintable(a.alias + QLatin1Char(' ') + b.alias + QStringLiteral(": %1").arg(differing)));
         }
 }
 

@@ -458,6 +458,7 @@ bool drawGlyph(QPainter &p, const QString &glyph, const QColor &ink)
         for (const qreal y : {4.0, 8.0, 12.0})
             p.drawLine(QPointF(3, y), QPointF(13, y));
     } else if (glyph == QLatin1String("min")) {
+        p.setPen(pen(ink, 2));
         p.drawLine(QPointF(3.5, 11.5), QPointF(12.5, 11.5));
     } else if (glyph == QLatin1String("max")) {
         p.setPen(pen(ink, 1.4));
@@ -502,7 +503,7 @@ bool drawSprite4(QPainter &p, const QSize &size, const QString &glyph)
     const bool close = glyph == QLatin1String("close");
     // Normal, hover, pressed, disabled: the glyph alone on the title bar,
     // then on a light, a dark and no backing, the disabled one faded.
-    const QColor backing[4] = {Qt::transparent, close ? QColor(0xe8, 0x1d, 0x2a) : QColor(255, 255, 255, 80),
+    const QColor backing[4] = {Qt::transparent, close ? QColor(0xe8, 0x1d, 0x2a) : QColor(255, 255, 255, 100),
                                close ? QColor(0xa8, 0x10, 0x1c) : QColor(0, 0, 0, 70), Qt::transparent};
     const QColor ink[4] = {Qt::white, Qt::white, QColor(255, 255, 255, 235), QColor(255, 255, 255, 95)};
     for (int i = 0; i < 4; ++i) {

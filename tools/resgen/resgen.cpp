@@ -8,7 +8,8 @@
 //     sprite4  a title-bar button: four equal frames side by side (normal,
 //              hover, pressed, disabled) of the glyph named by the label:
 //              menu, skin, min, max or close (see pictogram.h)
-//     icon     a small coloured pictogram named by the label (pictogram.h)
+//     icon     a coloured pictogram named by the label (pictogram.h), as
+//              large as the box's smaller side allows
 //     drill    the picture of an exercise or course: its drill, named by
 //              the label (drillpicture.cpp lists them)
 //     logo     the system's mark beside the name in the label (the mark
@@ -602,7 +603,9 @@ QImage draw(const QString &alias, const QSize &size, const QString &kind, const 
         if (!drawSprite4(p, size, label))
             return fail(QStringLiteral("no title-bar glyph \"%1\"").arg(label));
     } else if (kind == QLatin1String("icon")) {
-        if (!drawIcon(p, QRectF(QPointF(0, 0), QSizeF(size)), label))
+        // Square pictograms keep their shape in a box of any proportions.
+        const qreal side = qMin(size.width(), size.height());
+        if (!drawIcon(p, QRectF((size.width() - side) / 2, (size.height() - side) / 2, side, side), label))
             return fail(QStringLiteral("no icon \"%1\"").arg(label));
     } else if (kind == QLatin1String("drill")) {
         if (!drawDrillPicture(p, size, label, g_family, alias))
