@@ -344,7 +344,8 @@ void TestResgen::labelFitsItsBox()
     const QImage a = overSkin(QImage(withText.filePath(QStringLiteral("out/xljt_image017.png"))));
     const QImage b = overSkin(QImage(without.filePath(QStringLiteral("out/xljt_image017.png"))));
     QCOMPARE(a.size(), size);
-    // The ink is where the two differ; all of it stays inside the border.
+    // The ink is where the two differ. Text cut off at the picture's edge
+    // (or where the text area clips it) runs into the outer three pixels.
     QRect ink;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
@@ -353,7 +354,7 @@ void TestResgen::labelFitsItsBox()
                 ink |= QRect(x, y, 1, 1);
         }
     QVERIFY(!ink.isEmpty());
-    QVERIFY2(QRect(QPoint(2, 2), size - QSize(4, 4)).contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3x%4")
+    QVERIFY2(QRect(QPoint(3, 3), size - QSize(6, 6)).contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3x%4")
                  .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
     QVERIFY2(ink.height() >= minHeight, qPrintable(QString::number(ink.height())));
 }
