@@ -138,12 +138,10 @@ private slots:
     void refusesUnknownCards();
     void labelFitsItsBox_data();
     void labelFitsItsBox();
-    void labelThatCannotFitStopsTheBuild_data();
-    void labelThatCannotFitStopsTheBuild();
+    void refusesWhatItCannotDraw_data();
+    void refusesWhatItCannotDraw();
     void titleBarStatesDiffer_data();
     void titleBarStatesDiffer();
-    void unknownNamesStopTheBuild_data();
-    void unknownNamesStopTheBuild();
     void catalogueShowsEachDrill();
 };
 
@@ -359,22 +357,30 @@ void TestResgen::labelFitsItsBox()
     QVERIFY2(ink.height() >= minHeight, qPrintable(QString::number(ink.height())));
 }
 
-void TestResgen::labelThatCannotFitStopsTheBuild_data()
+void TestResgen::refusesWhatItCannotDraw_data()
 {
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("label") << QByteArray("tiny 30x12 label 这段文字放不进这么小的框里");
-    QTest::newRow("long word") << QByteArray("tiny 40x40 label Unbreakablewordthatistoolong");
-    QTest::newRow("logo") << QByteArray("appImg/bimoLogo 60x20 logo 慧眸达速读记忆训练系统学员交流论坛");
-    QTest::newRow("splash") << QByteArray("appImg/splash 60x40 splash 慧眸达速读记忆训练系统学员交流论坛");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("label too long") << QByteArray("tiny 30x12 label 这段文字放不进这么小的框里") << QByteArray("does not fit");
+    QTest::newRow("word too long") << QByteArray("tiny 40x40 label Unbreakablewordthatistoolong") << QByteArray("does not fit");
+    QTest::newRow("logo name") << QByteArray("appImg/bimoLogo 60x20 logo 慧眸达速读记忆训练系统学员交流论坛")
+                               << QByteArray("does not fit");
+    QTest::newRow("splash name") << QByteArray("appImg/splash 60x40 splash 慧眸达速读记忆训练系统学员交流论坛")
+                                 << QByteArray("does not fit");
+    QTest::newRow("glyph") << QByteArray("x 112x24 sprite4 菜") << QByteArray("glyph");
+    QTest::newRow("icon") << QByteArray("x 16x16 icon 登") << QByteArray("icon");
+    QTest::newRow("drill") << QByteArray("x 200x150 drill 消除音读") << QByteArray("drill");
+    QTest::newRow("kind") << QByteArray("x 200x150 lable 消除音读") << QByteArray("unknown kind");
 }
 
-void TestResgen::labelThatCannotFitStopsTheBuild()
+void TestResgen::refusesWhatItCannotDraw()
 {
     QFETCH(QByteArray, line);
+    QFETCH(QByteArray, reason);
     QTemporaryDir dir;
     QByteArray errors;
     QVERIFY(!runResgen(dir, "fine 200x150 label 潜能\n" + line + '\n', &errors, Font::Real));
-    QVERIFY2(errors.contains("list.txt:2:") && errors.contains("does not fit"), errors.constData());
+    QVERIFY2(errors.contains("list.txt:2:") && errors.contains(reason), errors.constData());
 }
 
 void TestResgen::titleBarStatesDiffer_data()
@@ -413,24 +419,6 @@ void TestResgen::titleBarStatesDiffer()
         QVERIFY2(hoverRed > 28 * 24 / 2, qPrintable(QString::number(hoverRed)));
     else
         QCOMPARE(hoverRed, 0);
-}
-
-void TestResgen::unknownNamesStopTheBuild_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::newRow("glyph") << QByteArray("x 112x24 sprite4 菜");
-    QTest::newRow("icon") << QByteArray("x 16x16 icon 登");
-    QTest::newRow("drill") << QByteArray("x 200x150 drill 消除音读");
-    QTest::newRow("kind") << QByteArray("x 200x150 lable 消除音读");
-}
-
-void TestResgen::unknownNamesStopTheBuild()
-{
-    QFETCH(QByteArray, line);
-    QTemporaryDir dir;
-    QByteArray errors;
-    QVERIFY(!runResgen(dir, "fine 16x16 icon door\n" + line + '\n', &errors));
-    QVERIFY2(errors.contains("list.txt:2:"), errors.constData());
 }
 
 void TestResgen::catalogueShowsEachDrill()
