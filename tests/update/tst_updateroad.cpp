@@ -133,6 +133,18 @@ bool checkAndWaitForOffer(MainWindow &window)
         && button(window, "btnUpdate")->isEnabled();
 }
 
+// Confirms the offered update ("是", then "确定" on the box that follows)
+// and waits for that box: the download of a file failed.
+bool confirmUntilAFileFails(MainWindow &window, ScriptedPrompter &prompter)
+{
+    const int before = prompter.messages().size();
+    prompter.answer(Prompter::yesText);
+    prompter.answer(Prompter::okText);
+    button(window, "btnUpdate")->click();
+    return QTest::qWaitFor([&] { return prompter.messages().size() >= before + 2; }, 20000)
+        && prompter.messages().size() == before + 2;
+}
+
 QList<ServedFile> fiveFiles()
 {
     QList<ServedFile> files;
@@ -249,10 +261,7 @@ void TestUpdateRoad::scriptWithoutMatchingHashIsNotRun()
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
 
-    prompter.answer(Prompter::yesText);
-    prompter.answer(Prompter::okText);
-    button(window, "btnUpdate")->click();
-    QTRY_COMPARE(prompter.messages().size(), 2);
+    QVERIFY(confirmUntilAFileFails(window, prompter));
     const Prompter::Message box = prompter.messages().last();
     QCOMPARE(box.title, QStringLiteral("温馨提示"));
     QCOMPARE(box.text, QStringLiteral("升级更新出现异常，无法完成新版本升级。请重试！"));
@@ -334,10 +343,7 @@ void TestUpdateRoad::shortFileStopsAndTheRetryResumesThere()
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
-    prompter.answer(Prompter::yesText);
-    prompter.answer(Prompter::okText);
-    button(window, "btnUpdate")->click();
-    QTRY_COMPARE(prompter.messages().size(), 2);
+    QVERIFY(confirmUntilAFileFails(window, prompter));
 
     const QString error = QStringLiteral("文件<b>f3.dat") + shortFileTail;
     QCOMPARE(prompter.messages().last().title, QStringLiteral("提示"));
@@ -402,10 +408,7 @@ void TestUpdateRoad::missingFileIsANetworkError()
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
-    prompter.answer(Prompter::yesText);
-    prompter.answer(Prompter::okText);
-    button(window, "btnUpdate")->click();
-    QTRY_COMPARE(prompter.messages().size(), 2);
+    QVERIFY(confirmUntilAFileFails(window, prompter));
     const QString text = prompter.messages().last().text;
     QVERIFY2(text.startsWith(networkErrorHead) && text.size() > networkErrorHead.size(), qPrintable(text));
     QVERIFY(tipOf(window).startsWith(redTip(networkErrorHead).chopped(7)));
@@ -449,10 +452,7 @@ void TestUpdateRoad::unwritableFileFails()
     MessageLog log;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
-    prompter.answer(Prompter::yesText);
-    prompter.answer(Prompter::okText);
-    button(window, "btnUpdate")->click();
-    QTRY_COMPARE(prompter.messages().size(), 2);
+    QVERIFY(confirmUntilAFileFails(window, prompter));
     QCOMPARE(prompter.messages().last().text, QStringLiteral("文件a/b.txt") + shortFileTail);
     QCOMPARE(window.currentState(), 0);
     QVERIFY(button(window, "btnUpdate")->isEnabled());
@@ -487,10 +487,7 @@ void TestUpdateRoad::nothingIsWrittenThroughALink()
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
-    prompter.answer(Prompter::yesText);
-    prompter.answer(Prompter::okText);
-    button(window, "btnUpdate")->click();
-    QTRY_COMPARE(prompter.messages().size(), 2);
+    QVERIFY(confirmUntilAFileFails(window, prompter));
     QCOMPARE(prompter.messages().last().title, QStringLiteral("提示"));
     QCOMPARE(prompter.messages().last().text, QStringLiteral("文件") + listed + shortFileTail);
     QCOMPARE(readFile(outside.filePath(QStringLiteral("a.txt"))), QByteArray("outside, not ours"));
@@ -525,10 +522,7 @@ void TestUpdateRoad::closeRemovesOnlyOwnDownloads()
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
-    prompter.answer(Prompter::yesText);
-    prompter.answer(Prompter::okText);
-    button(window, "btnUpdate")->click();
-    QTRY_COMPARE(prompter.messages().size(), 2);
+    QVERIFY(confirmUntilAFileFails(window, prompter));
     // The first file arrived in "temp", whatever "update.ini" named.
     QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/sub/a.txt"))), QByteArray("a"));
     QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("resource/sub/a.txt"))));
