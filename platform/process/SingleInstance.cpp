@@ -57,6 +57,18 @@ bool SingleInstance::tryAcquire()
 {
     if (isHeld())
         return true;
+    const QFileInfo existing(m_path);
+    if (existing.isSymLink() && !holderIsAlive()) {
+        // QLockFile only ever makes a regular file. A link in its place
+        // (dangling, or to anything that names no living holder) is no lock:
+        // it would make every start refuse, since nothing can be created
+        // through it. The link goes, never what it points to.
+        qWarning().noquote() << "replacing a symbolic link in place of the single-instance lock:" << m_path;
+        if (!QFile::remove(m_path)) {
+            qWarning().noquote() << "single-instance lock not available:" << m_path;
+            return true;
+        }
+    }
     if (QFileInfo(m_path).isDir()) {
         // Nothing can ever be locked there, and refusing would keep the
         // program from starting until someone removes the folder by hand.
@@ -93,8 +105,11 @@ bool SingleInstance::tryAcquire()
 bool SingleInstance::holderIsAlive() const
 {
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return true; // unreadable: nothing tells it is stale
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A link to nothing names nobody. A file that is there but cannot
+        // be read tells nothing either way and is left to its owner.
+        return !QFileInfo(m_path).isSymLink();
+    }
     // QLockFile's format: PID, application name, host name, one a line.
     const QList<QByteArray> lines = file.read(4096).split('\n');
     bool isNumber = false;

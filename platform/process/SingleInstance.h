@@ -9,8 +9,8 @@
 // program folder, held for the life of the process. It holds the owner's
 // PID (the updater reads it to stop the trainer). Only a living process of
 // the same program on this machine holds it: a lock file that names no such
-// process (empty, garbled, another host, a dead or unrelated PID) is stale
-// and is taken over.
+// process (empty, garbled, another host, a dead or unrelated PID, a
+// symbolic link to nothing) is stale and is replaced by a regular file.
 class SingleInstance
 {
 public:

@@ -19,6 +19,7 @@ private slots:
     void lockOfDeadOwnerIsTakenOver();
     void lockNamingNoLivingTrainerIsStale_data();
     void lockNamingNoLivingTrainerIsStale();
+    void secondStartAfterAStaleLinkRefuses();
     void folderInPlaceOfTheLockRunsUnguarded();
     void lockFileNamesTheOwnerPid();
     void lockOfAnotherMachineNamesNoPid();
@@ -92,6 +93,9 @@ void TestSingleInstance::lockOfDeadOwnerIsTakenOver()
 namespace {
 
 enum class Holder { None, DeadProcess, UnrelatedProcess, SameProgram, Self };
+// What stands at the lock's path: the lock file itself, or a symbolic link
+// to one, to nothing or to a folder.
+enum class Place { File, Link, DanglingLink, LinkToFolder };
 
 // A process that stays alive until the test kills it: another program
 // ("sleep"), or this very executable, standing for a second trainer.
@@ -121,29 +125,35 @@ void TestSingleInstance::lockNamingNoLivingTrainerIsStale_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("holder");
+    QTest::addColumn<int>("place");
     QTest::addColumn<bool>("acquired");
 
     const QByteArray here = QSysInfo::machineHostName().toUtf8();
+    const QByteArray live = "%1\n%2\n" + here + "\n";
     // "%1" stands for the holder's PID, "%2" for this program's name, as
     // QLockFile writes them, so that QLockFile's own checks see a live lock.
-    QTest::newRow("empty (power cut after the file was made)") << QByteArray() << int(Holder::None) << true;
-    QTest::newRow("garbage") << QByteArray("\x01\xffnot a lock\n") << int(Holder::None) << true;
-    QTest::newRow("negative pid") << QByteArray("-5\n%2\n" + here + "\n") << int(Holder::None) << true;
-    QTest::newRow("dead pid") << QByteArray("%1\n%2\n" + here + "\n") << int(Holder::DeadProcess) << true;
-    QTest::newRow("living unrelated pid")
-        << QByteArray("%1\n%2\n" + here + "\n") << int(Holder::UnrelatedProcess) << true;
-    QTest::newRow("another host") << QByteArray("%1\n%2\nother-host.example\n") << int(Holder::SameProgram)
+    QTest::newRow("empty (power cut after the file was made)")
+        << QByteArray() << int(Holder::None) << int(Place::File) << true;
+    QTest::newRow("garbage") << QByteArray("\x01\xffnot a lock\n") << int(Holder::None) << int(Place::File) << true;
+    QTest::newRow("negative pid") << QByteArray("-5\n%2\n" + here + "\n") << int(Holder::None) << int(Place::File)
                                   << true;
-    QTest::newRow("own pid left by an earlier process")
-        << QByteArray("%1\n%2\n" + here + "\n") << int(Holder::Self) << true;
-    QTest::newRow("living trainer") << QByteArray("%1\n%2\n" + here + "\n") << int(Holder::SameProgram)
-                                    << false;
+    QTest::newRow("dead pid") << live << int(Holder::DeadProcess) << int(Place::File) << true;
+    QTest::newRow("living unrelated pid") << live << int(Holder::UnrelatedProcess) << int(Place::File) << true;
+    QTest::newRow("another host") << QByteArray("%1\n%2\nother-host.example\n") << int(Holder::SameProgram)
+                                  << int(Place::File) << true;
+    QTest::newRow("own pid left by an earlier process") << live << int(Holder::Self) << int(Place::File) << true;
+    QTest::newRow("dangling link") << QByteArray() << int(Holder::None) << int(Place::DanglingLink) << true;
+    QTest::newRow("link to a dead pid") << live << int(Holder::DeadProcess) << int(Place::Link) << true;
+    QTest::newRow("link to a folder") << QByteArray() << int(Holder::None) << int(Place::LinkToFolder) << true;
+    QTest::newRow("living trainer") << live << int(Holder::SameProgram) << int(Place::File) << false;
+    QTest::newRow("link to a living trainer's lock") << live << int(Holder::SameProgram) << int(Place::Link) << false;
 }
 
 void TestSingleInstance::lockNamingNoLivingTrainerIsStale()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, holder);
+    QFETCH(int, place);
     QFETCH(bool, acquired);
 
     QTemporaryDir dir;
@@ -151,26 +161,57 @@ void TestSingleInstance::lockNamingNoLivingTrainerIsStale()
     const qint64 pid = startHolder(process, Holder(holder));
     QVERIFY(pid >= 0);
     const QString path = dir.filePath(QStringLiteral("TrainingAppMutex.lock"));
-    QFile lockFile(path);
-    QVERIFY(lockFile.open(QIODevice::WriteOnly));
-    lockFile.write(QByteArray(content)
-                       .replace("%1", QByteArray::number(pid))
-                       .replace("%2", QCoreApplication::applicationName().toUtf8()));
-    lockFile.close();
+    // A link points at a file or folder elsewhere, or at nothing.
+    const QString target = dir.filePath(QStringLiteral("elsewhere"));
+    QFile lockFile(Place(place) == Place::File ? path : target);
+    if (Place(place) == Place::File || Place(place) == Place::Link) {
+        QVERIFY(lockFile.open(QIODevice::WriteOnly));
+        lockFile.write(QByteArray(content)
+                           .replace("%1", QByteArray::number(pid))
+                           .replace("%2", QCoreApplication::applicationName().toUtf8()));
+        lockFile.close();
+    } else if (Place(place) == Place::LinkToFolder) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+    }
+    if (Place(place) != Place::File)
+        QVERIFY(QFile::link(target, path));
+    const QFileInfo before(target);
 
     SingleInstance guard(dir.path(), QStringLiteral("TrainingAppMutex"));
     QCOMPARE(guard.tryAcquire(), acquired);
     QCOMPARE(guard.isHeld(), acquired);
-    if (acquired)
+    if (acquired) {
+        // Our own regular file now, whatever stood there.
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(SingleInstance::ownerPid(dir.path(), QStringLiteral("TrainingAppMutex")),
                  QCoreApplication::applicationPid());
-    else
+    } else {
         QCOMPARE(SingleInstance::ownerPid(dir.path(), QStringLiteral("TrainingAppMutex")), pid);
+    }
+    // What a link pointed at is left alone.
+    if (Place(place) != Place::File) {
+        QCOMPARE(QFileInfo(target).exists(), before.exists());
+        QCOMPARE(QFileInfo(target).isDir(), before.isDir());
+    }
 
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
     }
+}
+
+void TestSingleInstance::secondStartAfterAStaleLinkRefuses()
+{
+    // Once the link is replaced, the lock works as any other: the next
+    // start of a living trainer is refused.
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("TrainingAppMutex.lock"))));
+    SingleInstance first(dir.path(), QStringLiteral("TrainingAppMutex"));
+    QVERIFY(first.tryAcquire());
+    QVERIFY(first.isHeld());
+    SingleInstance second(dir.path(), QStringLiteral("TrainingAppMutex"));
+    QVERIFY(!second.tryAcquire());
 }
 
 void TestSingleInstance::folderInPlaceOfTheLockRunsUnguarded()
