@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QTimer>
 
 namespace {
@@ -22,9 +23,22 @@ void Clock::waitProcessingEvents(int ms)
     // Pending events are processed at least once, also for a wait of 0: a
     // loop that only needs to stay responsive waits 0 between its steps.
     const qint64 start = msecsSinceEpoch();
-    do
-        QCoreApplication::processEvents();
-    while (msecsSinceEpoch() - start < ms);
+    QCoreApplication::processEvents();
+    // Between events the thread sleeps in the event dispatcher instead of
+    // asking again and again; the timer wakes it when the time is up. The
+    // time is still read from this clock, and the timer is started afresh
+    // each round, so an event handled on the way (a nested wait among them)
+    // cannot leave the loop asleep past its end.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (;;) {
+        const qint64 left = ms - (msecsSinceEpoch() - start);
+        if (left <= 0)
+            break;
+        wake.start(int(qMin<qint64>(left, ms)));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 void Clock::singleShot(int ms, QObject *context, std::function<void()> action)

@@ -6,7 +6,7 @@
 
 class QObject;
 
-// Wall-clock time and the busy waits that keep processing events. Tests
+// Wall-clock time and the waits that keep processing events. Tests
 // install a clock of their own so that such waits take no real time.
 class Clock
 {

@@ -1,7 +1,9 @@
 #include "Clock.h"
 #include "ManualClock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QObject>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QtTest>
 
@@ -23,6 +25,9 @@ private slots:
     void nothingRunsOnRealTime();
     void systemClockShotRunsFromTheEventLoop();
     void systemClockZeroWaitProcessesPendingEvents();
+    void systemClockWaitSleepsBetweenEvents();
+    void systemClockWaitRunsWhatFallsDueAndLastsItsTime_data();
+    void systemClockWaitRunsWhatFallsDueAndLastsItsTime();
 };
 
 void TestClock::shotsRunInOrderOfDueTime_data()
@@ -155,6 +160,71 @@ void TestClock::systemClockZeroWaitProcessesPendingEvents()
     QMetaObject::invokeMethod(this, [&] { ran = true; }, Qt::QueuedConnection);
     Clock::current()->waitProcessingEvents(0);
     QVERIFY(ran);
+}
+
+void TestClock::systemClockWaitSleepsBetweenEvents()
+{
+    QVERIFY(dynamic_cast<ManualClock *>(Clock::current()) == nullptr);
+    // The dispatcher wakes once for each time it went looking for events:
+    // a wait that asks again and again instead of sleeping wakes it
+    // thousands of times in a fifth of a second, and never blocks.
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    QSignalSpy awake(dispatcher, &QAbstractEventDispatcher::awake);
+    QSignalSpy blocking(dispatcher, &QAbstractEventDispatcher::aboutToBlock);
+    const qint64 start = Clock::current()->msecsSinceEpoch();
+
+    Clock::current()->waitProcessingEvents(200);
+
+    QVERIFY(Clock::current()->msecsSinceEpoch() - start >= 200);
+    QVERIFY(blocking.count() >= 1);
+    QVERIFY2(awake.count() < 50, qPrintable(QString::number(awake.count())));
+}
+
+void TestClock::systemClockWaitRunsWhatFallsDueAndLastsItsTime_data()
+{
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<int>("eventAt");
+    QTest::addColumn<int>("nestedWait");
+    QTest::addColumn<int>("atLeast");
+
+    QTest::newRow("event during the wait") << 150 << 50 << 0 << 150;
+    QTest::newRow("event right away") << 100 << 0 << 0 << 100;
+    // An event handled on the way may wait itself, past the outer end.
+    QTest::newRow("nested wait ends after the outer") << 60 << 10 << 120 << 130;
+    QTest::newRow("nested wait ends before the outer") << 200 << 10 << 50 << 200;
+}
+
+void TestClock::systemClockWaitRunsWhatFallsDueAndLastsItsTime()
+{
+    QFETCH(int, wait);
+    QFETCH(int, eventAt);
+    QFETCH(int, nestedWait);
+    QFETCH(int, atLeast);
+
+    QVERIFY(dynamic_cast<ManualClock *>(Clock::current()) == nullptr);
+    // Times as the clock reads them: the wait lasts its time on that clock.
+    Clock *clock = Clock::current();
+    const qint64 start = clock->msecsSinceEpoch();
+    qint64 ranAt = -1;
+    qint64 nestedEndedAt = -1;
+    QTimer::singleShot(eventAt, this, [&] {
+        ranAt = clock->msecsSinceEpoch() - start;
+        if (nestedWait > 0) {
+            Clock::current()->waitProcessingEvents(nestedWait);
+            nestedEndedAt = clock->msecsSinceEpoch() - start;
+        }
+    });
+
+    Clock::current()->waitProcessingEvents(wait);
+
+    const qint64 endedAt = clock->msecsSinceEpoch() - start;
+    // A timer's own time is not the clock's; it may read a millisecond less.
+    QVERIFY(ranAt >= eventAt - 1);
+    QVERIFY2(endedAt >= atLeast, qPrintable(QString::number(endedAt)));
+    if (nestedWait > 0) {
+        QVERIFY(nestedEndedAt >= ranAt + nestedWait);
+        QVERIFY(endedAt >= nestedEndedAt);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestClock)
