@@ -5,9 +5,13 @@
 #include "TestFiles.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -71,6 +75,31 @@ protected:
     qint64 reportedLength() const override { return 0; }
 };
 
+// Runs in a child process: the device made, started on the recording and
+// destroyed again and again, some rounds while the media framework is still
+// setting up, some while it plays, some after a pause. It must end.
+int churn()
+{
+    initDoderResources();
+    const QByteArray recording = readFile(QStringLiteral(":/MUSIC/170"));
+    for (int round = 0; round < 40; ++round) {
+        auto device = std::make_unique<MediaSoundBackend>();
+        device->open(recording);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < (round % 4) * 15)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (round % 3 == 1)
+            device->pause();
+        if (round % 5 == 2)
+            device->close();
+        device.reset();
+        QCoreApplication::processEvents();
+    }
+    std::printf("done\n");
+    return 0;
+}
+
 } // namespace
 
 class TestSoundPlayer : public QObject
@@ -88,6 +117,7 @@ private slots:
     void recordingsAreWavesOfTheirLength();
     void realBackendLoopsAPiece_data();
     void realBackendLoopsAPiece();
+    void makingPlayingAndDestroyingManyTimesEnds();
 };
 
 void TestSoundPlayer::initTestCase()
@@ -262,5 +292,30 @@ void TestSoundPlayer::realBackendLoopsAPiece()
     SoundBackend::install({});
 }
 
-QTEST_MAIN(TestSoundPlayer)
+void TestSoundPlayer::makingPlayingAndDestroyingManyTimesEnds()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--churn")});
+    QVERIFY(child.waitForStarted());
+    // Far more than the rounds take; a child still running then hangs.
+    if (!child.waitForFinished(90000)) {
+        child.kill();
+        child.waitForFinished();
+        QFAIL("making, playing and destroying the sound device hung");
+    }
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(child.readAllStandardOutput().startsWith("done"));
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--churn") == 0)
+        return churn();
+    TestSoundPlayer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_soundplayer.moc"
