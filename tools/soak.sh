@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # tools/soak.sh N [BUILD_DIR]
 #
-# Runs the whole test suite N times (ctest in the build folder) and then the
-# real trainer's start and exit N times (each in a fresh copy of the program
-# folder, under Xvfb: wait for the login window, close it, wait for the
-# program to end), and prints how many runs failed and how many hung.
+# Runs N rounds, each the whole test suite (ctest in the build folder) and
+# the real trainer's start and exit (in a fresh copy of the program folder,
+# under Xvfb: wait for the login window, close it, wait for the program to
+# end), and prints how many runs failed and how many hung, also after each
+# round, so that a soak cut short still tells its figures.
 # A test still running after SOAK_TEST_HANG seconds (default 100, below
 # CTest's 120 s limit that then ends it) and a trainer not ended
 # SOAK_TRAINER_HANG seconds (default 30) after its login window was closed
@@ -19,11 +20,9 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 
-if [ "${1:-}" = "--trainer-rounds" ]; then
-    mode=trainer
-    shift
-else
-    mode=main
+# One X server for the whole soak; the trainer rounds need it.
+if [ -z "${SOAK_IN_XVFB:-}" ] && [ "${SOAK_SKIP_TRAINER:-0}" != 1 ]; then
+    SOAK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1366x768x24" "$0" "$@"
 fi
 
 rounds=${1:-}
@@ -62,53 +61,45 @@ processes_in() {
     done
 }
 
-trainer_rounds() {
-    local out=$1 failed=0 hung=0 round
-    local closer=$out/close_login.py
-    write_closer "$closer"
-    for round in $(seq 1 "$rounds"); do
-        local copy
-        copy=$(mktemp -d "${TMPDIR:-/tmp}/soak-program.XXXXXX")
-        cp -a "$build/program/." "$copy/"
-        local log=$out/trainer-$round.log
-        "$copy/Redudade" >"$log" 2>&1 &
-        local pid=$!
-        local verdict=ok
-        if ! python3 "$closer" "$pid" "$login_bound" >>"$log" 2>&1; then
-            verdict=failed
-            echo "login window not closed within ${login_bound} s" >>"$log"
-        fi
-        local waited=0
-        while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt "$((trainer_hang * 10))" ]; do
-            sleep 0.1
-            waited=$((waited + 1))
-        done
-        if kill -0 "$pid" 2>/dev/null; then
-            verdict=hung
-            capture_stack "$pid" "$out/trainer-$round.stack"
-            kill -KILL "$pid" 2>/dev/null
-            wait "$pid" 2>/dev/null
-        else
-            wait "$pid"
-            local rc=$?
-            if [ "$rc" -ne 0 ] && [ "$verdict" = ok ]; then
-                verdict=failed
-                echo "exit code $rc" >>"$log"
-            fi
-        fi
-        # The updater started with the trainer, and anything else of the copy.
-        local left
-        for left in $(processes_in "$copy"); do
-            kill -KILL "$left" 2>/dev/null
-        done
-        rm -rf "$copy"
-        case $verdict in
-            hung) hung=$((hung + 1)) ;;
-            failed) failed=$((failed + 1)) ;;
-        esac
-        echo "trainer round $round: $verdict"
+# One start and exit of the trainer; prints ok, failed or hung.
+trainer_round() {
+    local out=$1 round=$2
+    local copy
+    copy=$(mktemp -d "${TMPDIR:-/tmp}/soak-program.XXXXXX")
+    cp -a "$build/program/." "$copy/"
+    local log=$out/trainer-$round.log
+    "$copy/Redudade" >"$log" 2>&1 &
+    local pid=$!
+    local verdict=ok
+    if ! python3 "$out/close_login.py" "$pid" "$login_bound" >>"$log" 2>&1; then
+        verdict=failed
+        echo "login window not closed within ${login_bound} s" >>"$log"
+    fi
+    local waited=0
+    while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt "$((trainer_hang * 10))" ]; do
+        sleep 0.1
+        waited=$((waited + 1))
     done
-    echo "TRAINER $rounds $failed $hung"
+    if kill -0 "$pid" 2>/dev/null; then
+        verdict=hung
+        capture_stack "$pid" "$out/trainer-$round.stack"
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    else
+        wait "$pid"
+        local rc=$?
+        if [ "$rc" -ne 0 ] && [ "$verdict" = ok ]; then
+            verdict=failed
+            echo "exit code $rc" >>"$log"
+        fi
+    fi
+    # The updater started with the trainer, and anything else of the copy.
+    local left
+    for left in $(processes_in "$copy"); do
+        kill -KILL "$left" 2>/dev/null
+    done
+    rm -rf "$copy"
+    echo "$verdict"
 }
 
 # Finds the trainer's login window (a shown top-level window of that
@@ -233,73 +224,79 @@ sys.exit(1)
 PY
 }
 
-suite_rounds() {
-    local out=$1 failed=0 hung=0 round
-    for round in $(seq 1 "$rounds"); do
-        local log=$out/suite-$round.log
-        (cd "$build" && exec ctest -j"$jobs" --output-on-failure) >"$log" 2>&1 &
-        local ctest=$!
-        local dumped=" "
-        while kill -0 "$ctest" 2>/dev/null; do
-            # A test running longer than the bound is taken as hung: its
-            # stack is kept before CTest's own limit ends it.
-            local line
-            while read -r line; do
-                set -- $line
-                local pid=$1 age=$2 name=$3
-                if [ "$age" -ge "$test_hang" ] && [[ "$dumped" != *" $pid "* ]]; then
-                    capture_stack "$pid" "$out/suite-$round-$name-$pid.stack"
-                    dumped="$dumped$pid "
-                fi
-            done < <(ps -o pid=,etimes=,comm= --ppid "$ctest" 2>/dev/null)
-            sleep 2
-        done
-        wait "$ctest"
-        local rc=$?
-        local verdict=ok
-        if grep -q "\*\*\*Timeout" "$log"; then
-            verdict=hung
-            hung=$((hung + 1))
-        elif [ "$rc" -ne 0 ]; then
-            verdict=failed
-            failed=$((failed + 1))
-        fi
-        local bad
-        bad=$(grep -E "^\s*[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Child aborted|Exception)" "$log" |
-              sed -E 's/^\s*[0-9]+ - //' | tr '\n' ';')
-        echo "suite round $round: $verdict ${bad:+($bad)}"
+# One run of the whole suite; prints ok, failed or hung and the tests that
+# did not pass.
+suite_round() {
+    local out=$1 round=$2
+    local log=$out/suite-$round.log
+    (cd "$build" && exec ctest -j"$jobs" --output-on-failure) >"$log" 2>&1 &
+    local ctest=$!
+    local dumped=" "
+    while kill -0 "$ctest" 2>/dev/null; do
+        # A test running longer than the bound is taken as hung: its stack
+        # is kept before CTest's own limit ends it.
+        local line
+        while read -r line; do
+            set -- $line
+            local pid=$1 age=$2 name=$3
+            if [ "$age" -ge "$test_hang" ] && [[ "$dumped" != *" $pid "* ]]; then
+                capture_stack "$pid" "$out/suite-$round-$name-$pid.stack"
+                dumped="$dumped$pid "
+            fi
+        done < <(ps -o pid=,etimes=,comm= --ppid "$ctest" 2>/dev/null)
+        sleep 2
     done
-    echo "SUITE $rounds $failed $hung"
+    wait "$ctest"
+    local rc=$?
+    local verdict=ok
+    if grep -q "\*\*\*Timeout" "$log"; then
+        verdict=hung
+    elif [ "$rc" -ne 0 ]; then
+        verdict=failed
+    fi
+    local bad
+    bad=$(grep -E "^\s*[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Child aborted|Exception)" "$log" |
+          sed -E 's/^\s*[0-9]+ - //' | tr '\n' ';')
+    echo "$verdict ${bad:+($bad)}"
 }
-
-if [ "$mode" = trainer ]; then
-    trainer_rounds "$SOAK_OUT"
-    exit 0
-fi
 
 out=$build/soak/$(date -u +%Y%m%d-%H%M%S)
 mkdir -p "$out"
+write_closer "$out/close_login.py"
 echo "soak: $rounds rounds, logs in $out"
-
-suite_line="SUITE 0 0 0"
-trainer_line="TRAINER 0 0 0"
-if [ "${SOAK_SKIP_SUITE:-0}" != 1 ]; then
-    suite_rounds "$out" | tee "$out/suite.txt"
-    suite_line=$(tail -n 1 "$out/suite.txt")
+if [ "${SOAK_SKIP_TRAINER:-0}" != 1 ] && [ ! -x "$build/program/Redudade" ]; then
+    echo "no trainer at $build/program/Redudade" >&2
+    exit 2
 fi
-if [ "${SOAK_SKIP_TRAINER:-0}" != 1 ]; then
-    if [ ! -x "$build/program/Redudade" ]; then
-        echo "no trainer at $build/program/Redudade" >&2
-        exit 2
+
+suite_runs=0 suite_failed=0 suite_hung=0
+trainer_runs=0 trainer_failed=0 trainer_hung=0
+summary() {
+    echo "test suite:         $suite_runs runs, $suite_failed failed, $suite_hung hung"
+    echo "trainer start+exit: $trainer_runs runs, $trainer_failed failed, $trainer_hung hung"
+}
+for round in $(seq 1 "$rounds"); do
+    if [ "${SOAK_SKIP_SUITE:-0}" != 1 ]; then
+        result=$(suite_round "$out" "$round")
+        suite_runs=$((suite_runs + 1))
+        case $result in
+            hung*) suite_hung=$((suite_hung + 1)) ;;
+            failed*) suite_failed=$((suite_failed + 1)) ;;
+        esac
+        echo "round $round suite: $result"
     fi
-    SOAK_OUT=$out xvfb-run -a -s "-screen 0 1366x768x24" "$0" --trainer-rounds "$rounds" "$build" |
-        tee "$out/trainer.txt"
-    trainer_line=$(tail -n 1 "$out/trainer.txt")
-fi
+    if [ "${SOAK_SKIP_TRAINER:-0}" != 1 ]; then
+        result=$(trainer_round "$out" "$round")
+        trainer_runs=$((trainer_runs + 1))
+        case $result in
+            hung) trainer_hung=$((trainer_hung + 1)) ;;
+            failed) trainer_failed=$((trainer_failed + 1)) ;;
+        esac
+        echo "round $round trainer: $result"
+    fi
+    summary | sed "s/^/after round $round: /"
+done
 
-read -r _ suite_runs suite_failed suite_hung <<<"$suite_line"
-read -r _ trainer_runs trainer_failed trainer_hung <<<"$trainer_line"
 echo
-echo "test suite:      $suite_runs runs, $suite_failed failed, $suite_hung hung"
-echo "trainer start+exit: $trainer_runs runs, $trainer_failed failed, $trainer_hung hung"
+summary
 [ $((suite_failed + suite_hung + trainer_failed + trainer_hung)) -eq 0 ]
