@@ -1,10 +1,10 @@
+#include "ChildRun.h"
 #include "DeviceSoundEffects.h"
 #include "WavSound.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QtEndian>
 #include <QtTest>
 
@@ -192,19 +192,11 @@ void TestDeviceSoundEffects::brokenWavIsRefusedWithItsReason()
 
 void TestDeviceSoundEffects::makingPlayingAndDestroyingManyTimesEnds()
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--churn")});
-    QVERIFY(child.waitForStarted());
     // Far more than the rounds take; a child still running then hangs.
-    if (!child.waitForFinished(90000)) {
-        child.kill();
-        child.waitForFinished();
-        QFAIL("making, playing and destroying sound effects hung");
-    }
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QVERIFY(child.readAllStandardOutput().startsWith("played "));
+    const ChildRun run = ChildRun::ofThisProgram(QStringLiteral("--churn"), 90000);
+    QVERIFY2(run.ended, "making, playing and destroying sound effects hung");
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.output.startsWith("played "));
 }
 
 void TestDeviceSoundEffects::unknownSoundStaysSilent()

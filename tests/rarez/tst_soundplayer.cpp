@@ -1,3 +1,4 @@
+#include "ChildRun.h"
 #include "DoderResources.h"
 #include "FakeSoundBackend.h"
 #include "MediaSoundBackend.h"
@@ -5,7 +6,6 @@
 #include "TestFiles.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -294,19 +294,11 @@ void TestSoundPlayer::realBackendLoopsAPiece()
 
 void TestSoundPlayer::makingPlayingAndDestroyingManyTimesEnds()
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--churn")});
-    QVERIFY(child.waitForStarted());
     // Far more than the rounds take; a child still running then hangs.
-    if (!child.waitForFinished(90000)) {
-        child.kill();
-        child.waitForFinished();
-        QFAIL("making, playing and destroying the sound device hung");
-    }
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    QVERIFY(child.readAllStandardOutput().startsWith("done"));
+    const ChildRun run = ChildRun::ofThisProgram(QStringLiteral("--churn"), 90000);
+    QVERIFY2(run.ended, "making, playing and destroying the sound device hung");
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.output.startsWith("done"));
 }
 
 int main(int argc, char *argv[])
