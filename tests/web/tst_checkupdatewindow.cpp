@@ -8,6 +8,7 @@
 #include "ProgramConfig.h"
 #include "Question.h"
 #include "ScriptedPrompter.h"
+#include "SoapXmlDocument.h"
 #include "TempProgramFolder.h"
 #include "TestWebService.h"
 #include "TextLabel.h"
@@ -700,7 +701,9 @@ void TestCheckUpdateWindow::feedbackAddress()
     });
     QPointer<CheckUpdateWindow> window =
         new CheckUpdateWindow(TrainingFixture::account, TrainingFixture::password, nullptr, true);
-    window->handleDownloadResult(root.firstChild());
+    SoapXmlDocument reply(QStringLiteral("<resultXml/>"));
+    reply.dataSet = root;
+    window->handleDownloadResult(&reply);
     QCOMPARE(m_prompter->execCount(), opens ? 1 : 0);
     if (opens)
         QCOMPARE(QUrl(opened), QUrl(address.trimmed()));

@@ -142,21 +142,30 @@ QString TextScrambler::decodeWithKey(const QString &text) const
 {
     if (isBlank(text))
         return text;
-    QString work = text;
-    work.remove((work.size() - 1) / 2, 1);
-    for (int i = 0; i < 2; ++i) {
-        if (work.endsWith(QLatin1Char('='))) {
-            work.chop(1);
-            work.prepend(QLatin1Char('='));
-        }
+    // Undoes encodeWithKey in one pass over the text, without copies of it
+    // (a courseware package is tens of megabytes): the inserted 'x' is
+    // left out and the rest read backwards. The padding that encoding moved
+    // to the front needs no moving back, since Base64 decoding skips it as
+    // it skips every character outside its alphabet; a character beyond
+    // ASCII would only add bytes of 0x80 and above, which it skips as well.
+    const int inserted = (text.size() - 1) / 2;
+    QByteArray base64;
+    base64.reserve(text.size());
+    for (int i = text.size() - 1; i >= 0; --i) {
+        const ushort c = text.at(i).unicode();
+        if (i != inserted && c < 0x80)
+            base64.append(char(c));
     }
-    QString plain = utf8UpToZero(lenientFromBase64(reversed(work).toUtf8()));
+    QByteArray bytes = lenientFromBase64(base64);
+    base64 = QByteArray();
+    QString plain = utf8UpToZero(bytes);
+    bytes = QByteArray();
     // The key's characters are cut, not compared; a text shorter than the key
     // keeps everything.
     const int keep = plain.size() - keyString.size();
     if (keep >= 0)
         plain.truncate(keep);
-    return reversed(plain);
+    return reversed(std::move(plain));
 }
 
 QByteArray TextScrambler::xorBytes(const QByteArray &bytes) const

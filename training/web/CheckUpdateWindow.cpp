@@ -212,14 +212,14 @@ void CheckUpdateWindow::getSoapResponse(SoapXmlDocument *xmlDoc)
         handleAccountReply(xmlDoc);
         break;
     case 2:
-        handleDownloadResult(first);
+        handleDownloadResult(xmlDoc);
         break;
     case 3:
         // The records are on the server once it answered with success: they
         // go before anything is stored or shown, so that a trainer ending
         // meanwhile cannot send them a second time.
         trainHistoryService->deleteUserHistories();
-        handleDownloadResult(first);
+        handleDownloadResult(xmlDoc);
         AppConst::refreshAccountInfo();
         AppConst::refreshStatistics();
         break;
@@ -414,7 +414,7 @@ void CheckUpdateWindow::requestUploadData()
     soapHttp->sendRequest(QStringLiteral("ReceiveUpLoadDataToXml"), arguments);
 }
 
-void CheckUpdateWindow::handleDownloadResult(const QDomNode &firstRecord)
+void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
 {
     // While nobody is logged in the package makes a new user, stored by the
     // import; the login then loads its stored copy.
@@ -425,7 +425,11 @@ void CheckUpdateWindow::handleDownloadResult(const QDomNode &firstRecord)
         target = newUser.get();
     }
     CoursewarePackage package;
-    package.read(firstRecord, scrambler);
+    package.read(xmlDoc->dataSet.firstChild(), scrambler);
+    // The package holds all of it now; the document of a large one would
+    // be the biggest thing in memory while the package is stored.
+    xmlDoc->dataSet = QDomElement();
+    xmlDoc->document = QDomDocument();
     package.applyTo(target, selectedDict ? selectedDict->name() : QString());
     if (newUser) {
         // A user stored without account or password could never log in.

@@ -43,7 +43,7 @@ public:
     ~CheckUpdateWindow() override;
 
     void start();
-    void handleDownloadResult(const QDomNode &firstRecord);
+    void handleDownloadResult(SoapXmlDocument *xmlDoc);
 
     static QString accountCheckText();
     static QString uploadText(const QString &dictName);

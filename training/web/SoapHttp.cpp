@@ -178,7 +178,7 @@ void SoapHttp::getSoapResponse()
 {
     if (!m_hasResponse)
         return;
-    const KDSoapMessage response = m_response;
+    KDSoapMessage response = m_response;
     m_response = KDSoapMessage();
     m_hasResponse = false;
 
@@ -205,7 +205,13 @@ void SoapHttp::getSoapResponse()
         emit signalFault(QStringLiteral("Invalid return value"));
         return;
     }
-    const QString text = response.childValues().first().value().toString();
-    std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(scrambler.decodeWithKey(text)));
+    // A courseware package runs to tens of megabytes in each form: every
+    // form goes as soon as the next one is made.
+    QString text = response.childValues().first().value().toString();
+    response = KDSoapMessage();
+    QString xml = scrambler.decodeWithKey(text);
+    text.clear();
+    std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(xml));
+    xml.clear();
     emit signalSoapResponse(document.get());
 }
