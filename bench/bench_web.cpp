@@ -20,6 +20,9 @@
 // closed, and the highest resident memory sampled meanwhile above the idle
 // process (bytes go to disk as they arrive).
 // Goals: over 50 MB/s; under 5 MB growth.
+//
+// Then 1,000 account checks from 10 clients at once (see
+// concurrentClientsBench). Goals: p99 under 20 ms; 0 wrong replies.
 
 #include "AppConst.h"
 #include "ArticleService.h"
@@ -43,6 +46,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -107,6 +111,27 @@ qint64 peakKiB()
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// Starts the web service program on a free port of 127.0.0.1 and waits
+// until it answers: the port, or 0 when it did not come up.
+quint16 startServiceProgram(QProcess &service, const QString &dataDir)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(QStringLiteral(WEBSERVICE_PROGRAM),
+                  {QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QString::number(port)});
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(100))
+            return port;
+        QThread::msleep(100);
+    }
+    return 0;
 }
 
 // A service data folder whose account "bench" is given perKind articles of
@@ -181,24 +206,9 @@ DownloadFigures firstDownload(QTextStream &out, int perKind)
         out << "bench_web: the service data could not be written\n";
         return figures;
     }
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
     QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start(QStringLiteral(WEBSERVICE_PROGRAM),
-                  {QStringLiteral("--data"), serviceDir.filePath(QStringLiteral("service")), QStringLiteral("--port"),
-                   QString::number(port)});
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        up = socket.waitForConnected(100);
-        if (!up)
-            QThread::msleep(100);
-    }
-    if (!up) {
+    const quint16 port = startServiceProgram(service, serviceDir.filePath(QStringLiteral("service")));
+    if (!port) {
         out << "bench_web: the web service program did not answer\n";
         return figures;
     }
@@ -342,23 +352,9 @@ int pictureBench(QTextStream &out)
             return 1;
         }
     }
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
     QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start(QStringLiteral(WEBSERVICE_PROGRAM),
-                  {QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QString::number(port)});
-    bool up = false;
-    for (int i = 0; i < 100 && !up; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        up = socket.waitForConnected(100);
-        if (!up)
-            QThread::msleep(100);
-    }
-    if (!up) {
+    const quint16 port = startServiceProgram(service, dataDir);
+    if (!port) {
         out << "bench_web: the web service program did not answer\n";
         return 1;
     }
@@ -415,6 +411,129 @@ int pictureBench(QTextStream &out)
 
 } // namespace
 
+// 1,000 account checks from 10 clients at once against the web service
+// program, each on its own connection and account, head and body in two
+// writes as the trainer sends them: the time of each call from its first
+// write to its whole reply (p50, p99), and every reply checked against its
+// own request. Goals: p99 under 20 ms; 0 wrong replies.
+int concurrentClientsBench(QTextStream &out)
+{
+    const int clients = 10;
+    const int callsEach = 100;
+    QTemporaryDir serviceDir;
+    const QString dataDir = serviceDir.filePath(QStringLiteral("service"));
+    QString why;
+    QJsonObject accounts;
+    for (int i = 0; i < clients; ++i)
+        accounts.insert(QStringLiteral("client%1").arg(i),
+                        QJsonObject{{QStringLiteral("userid"), QStringLiteral("client%1").arg(i)},
+                                    {QStringLiteral("password"), QStringLiteral("pw-%1").arg(i)},
+                                    {QStringLiteral("nameCN"), QStringLiteral("学员%1").arg(i)},
+                                    {QStringLiteral("level"), i + 1}});
+    if (!ServiceStore::seed(dataDir, &why)
+        || !writePrivateFile(QDir(dataDir).filePath(QStringLiteral("accounts.json")), QJsonDocument(accounts).toJson())) {
+        out << "bench_web: the service data could not be written: " << why << '\n';
+        return 1;
+    }
+    QProcess service;
+    const quint16 port = startServiceProgram(service, dataDir);
+    if (!port) {
+        out << "bench_web: the web service program did not answer\n";
+        return 1;
+    }
+    const QString ns = ServiceEndpoint().serviceNamespace();
+    const QString operation = QStringLiteral("CheckUserAccountIsExistedToXml");
+    auto request = [&](int client) {
+        const TextScrambler scrambler;
+        const QByteArray body =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
+                           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><%1 xmlns=\"%2\">"
+                           "<userid>%3</userid><userpwd>%4</userpwd></%1></soap:Body></soap:Envelope>")
+                .arg(operation, ns, scrambler.encodeWithKey(QStringLiteral("client%1").arg(client)),
+                     scrambler.encodeWithKey(QStringLiteral("pw-%1").arg(client)))
+                .toUtf8();
+        const QByteArray head = "POST " + ServiceEndpoint::servicePath().toLatin1()
+                              + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \""
+                              + (ns + QLatin1Char('/') + operation).toUtf8() + "\"\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\n\r\n";
+        return qMakePair(head, body);
+    };
+
+    struct Client
+    {
+        QTcpSocket socket;
+        QByteArray received;
+        QElapsedTimer sent;
+        int done = 0;
+    };
+    std::vector<std::unique_ptr<Client>> all;
+    QVector<qint64> times;
+    int wrong = 0;
+    int finished = 0;
+    QEventLoop loop;
+    for (int i = 0; i < clients; ++i) {
+        all.push_back(std::make_unique<Client>());
+        Client *c = all.back().get();
+        const auto send = [c, i, &request] {
+            const auto parts = request(i);
+            c->sent.start();
+            c->socket.write(parts.first);
+            c->socket.flush();
+            c->socket.write(parts.second);
+        };
+        QObject::connect(&c->socket, &QTcpSocket::connected, send);
+        QObject::connect(&c->socket, &QTcpSocket::readyRead, [&, c, i, send] {
+            c->received += c->socket.readAll();
+            const int end = c->received.indexOf("\r\n\r\n");
+            const int at = c->received.left(end).toLower().indexOf("content-length:");
+            if (end < 0 || at < 0)
+                return;
+            const int length = c->received.mid(at + 15, c->received.indexOf('\r', at) - at - 15).trimmed().toInt();
+            if (c->received.size() < end + 4 + length)
+                return;
+            times.append(c->sent.nsecsElapsed() / 1000);
+            QDomDocument envelope;
+            envelope.setContent(c->received.mid(end + 4, length), true);
+            const QString result = TextScrambler().decodeWithKey(
+                envelope.documentElement().firstChildElement().firstChildElement().firstChildElement().text());
+            if (!c->received.startsWith("HTTP/1.1 200") || !result.contains(QLatin1String("<success>TRUE</success>"))
+                || !result.contains(QStringLiteral("<UserID>client%1</UserID>").arg(i))
+                || !result.contains(QStringLiteral("<UserNameCN>学员%1</UserNameCN>").arg(i)))
+                ++wrong;
+            c->received.remove(0, end + 4 + length);
+            if (++c->done < callsEach)
+                send();
+            else if (++finished == clients)
+                loop.quit();
+        });
+        QObject::connect(&c->socket, &QTcpSocket::errorOccurred, [&, c] {
+            if (c->done < callsEach) {
+                c->done = callsEach;
+                if (++finished == clients)
+                    loop.quit();
+            }
+        });
+    }
+    for (const std::unique_ptr<Client> &c : all)
+        c->socket.connectToHost(QHostAddress::LocalHost, port);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    service.terminate();
+    service.waitForFinished(5000);
+
+    std::sort(times.begin(), times.end());
+    auto percentile = [&](double p) {
+        return times.isEmpty() ? 0.0 : times.at(std::min<int>(times.size() - 1, int(p * times.size()))) / 1000.0;
+    };
+    const int lost = clients * callsEach - times.size();
+    out << "bench_web: " << clients * callsEach << " account checks from " << clients << " clients at once, "
+        << wrong << " wrong replies, " << lost << " unanswered (goal: 0 wrong)\n";
+    out << "  p50 " << QString::number(percentile(0.50), 'f', 2) << " ms, p99 "
+        << QString::number(percentile(0.99), 'f', 2) << " ms, max "
+        << QString::number(times.isEmpty() ? 0.0 : times.last() / 1000.0, 'f', 2) << " ms (goal: p99 under 20 ms)\n";
+    return wrong || lost ? 1 : 0;
+}
+
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -426,6 +545,8 @@ int main(int argc, char *argv[])
     const int hugePackageResult = hugePackageBench(out);
     out.flush();
     const int pictureResult = pictureBench(out);
+    out.flush();
+    const int concurrentResult = concurrentClientsBench(out);
     out.flush();
 
     QTemporaryDir folder;
@@ -478,5 +599,5 @@ int main(int argc, char *argv[])
         << QString::number(times.isEmpty() ? 0.0 : times.last() / 1000.0, 'f', 2) << " ms (goal: p99 under 20 ms)\n";
     out << "  resident " << before << " KiB before, " << after << " KiB after, growth " << (after - before)
         << " KiB (goal: under 1024 KiB)\n";
-    return failed || packageResult || hugePackageResult || pictureResult ? 1 : 0;
+    return failed || packageResult || hugePackageResult || pictureResult || concurrentResult ? 1 : 0;
 }

@@ -205,6 +205,7 @@ bool ServiceOperations::handle(const QString &operation, const QMap<QString, QSt
         resultXml = success(QStringLiteral(""));
         return true;
     }
+    m_accountsBefore = m_store.accounts;
     if (operation == QLatin1String("CheckAndGetDictInfoToXml"))
         resultXml = checkAndGetDictInfo(arguments);
     else if (operation == QLatin1String("CheckUserAccountIsExistedToXml"))
@@ -221,6 +222,7 @@ bool ServiceOperations::handle(const QString &operation, const QMap<QString, QSt
         resultXml = submitAccountOtherInfo(arguments);
     else
         resultXml = getWsktImagesList(arguments);
+    m_accountsBefore.clear();
     return true;
 }
 
@@ -236,20 +238,35 @@ QJsonObject *ServiceOperations::account(const QMap<QString, QString> &args, cons
     return &it.value();
 }
 
-QString ServiceOperations::stored(const QString &resultXml)
+QString ServiceOperations::stored(const QString &resultXml, const QJsonObject &newUpload)
 {
-    return m_store.save() ? resultXml : failure(QStringLiteral("服务器保存数据失败，请稍后重试！"));
+    if (m_store.save(newUpload))
+        return resultXml;
+    // What the client is told failed must not hold until the next restart,
+    // nor be written by the next save.
+    m_store.accounts = m_accountsBefore;
+    return failure(QStringLiteral("服务器保存数据失败，请稍后重试！"));
 }
 
 QString ServiceOperations::checkAndGetDictInfo(const QMap<QString, QString> &args)
 {
-    if (!account(args))
+    const QJsonObject *a = account(args);
+    if (!a)
         return failure(rejected);
     const bool showAll = args.value(QStringLiteral("showAll")).trimmed().toLower() == QLatin1String("true");
+    // Outside an upload the courseware cannot change: an account that has
+    // chosen one is offered that one alone (so the trainer preselects it),
+    // one that has not yet chosen gets the first choice.
+    const int chosen = a->value(QStringLiteral("dictId")).toInt();
+    bool chosenExists = false;
+    for (const QJsonValue &value : m_store.coursewares)
+        chosenExists = chosenExists || (chosen > 0 && value.toObject().value(QStringLiteral("id")).toInt() == chosen);
     Result rows;
     for (const QJsonValue &value : m_store.coursewares) {
         const QJsonObject c = value.toObject();
-        if (!showAll && c.value(QStringLiteral("showAll")).toBool())
+        if (!showAll && chosenExists && c.value(QStringLiteral("id")).toInt() != chosen)
+            continue;
+        if (!showAll && !chosenExists && c.value(QStringLiteral("showAll")).toBool())
             continue;
         rows.open(QStringLiteral("Table"));
         rows.field(QStringLiteral("ID"), QString::number(c.value(QStringLiteral("id")).toInt()));
@@ -404,7 +421,6 @@ QString ServiceOperations::receiveUpLoadData(const QMap<QString, QString> &args)
     for (const char *key : {"dictid", "speedlevel", "trainDataString", "localData", "usedtestid", "usedreadid",
                             "usedshortid"})
         upload.insert(QString::fromLatin1(key), args.value(QString::fromLatin1(key)));
-    m_store.uploads.append(upload);
 
     if (!args.value(QStringLiteral("localData")).trimmed().isEmpty())
         a->insert(QStringLiteral("localData"), args.value(QStringLiteral("localData")));
@@ -455,7 +471,7 @@ QString ServiceOperations::receiveUpLoadData(const QMap<QString, QString> &args)
                                     : QString());
     upgrade.field(QStringLiteral("FbtUrl"), m_origin + QStringLiteral("/feedback.html"));
     upgrade.close(QStringLiteral("UpgradeInfo"));
-    return stored(package(*a, used, upgrade.text()));
+    return stored(package(*a, used, upgrade.text()), upload);
 }
 
 QString ServiceOperations::changePassword(const QMap<QString, QString> &args)

@@ -42,8 +42,8 @@ public:
 
     // Articles of each category an account holds at most, unless its
     // "packageSize" says otherwise.
-    static const int packageSize = 3;
-    static const int maxLevel = 63;
+    static constexpr int packageSize = 3;
+    static constexpr int maxLevel = 63;
 
 private:
     QString checkAndGetDictInfo(const QMap<QString, QString> &args);
@@ -57,7 +57,7 @@ private:
 
     QJsonObject *account(const QMap<QString, QString> &args, const QString &passwordKey = QStringLiteral("userpwd"));
     QString package(QJsonObject &account, const QMap<QString, QString> &used, const QString &upgradeInfo);
-    QString stored(const QString &resultXml);
+    QString stored(const QString &resultXml, const QJsonObject &newUpload = QJsonObject());
 
     ServiceStore &m_store;
     QString m_origin;
@@ -67,4 +67,7 @@ private:
     QHash<QString, QString> m_refusals;
     QSet<QString> m_empties;
     QHash<QString, int> m_duplicates;
+    // The accounts as they were before the call in progress: what a failed
+    // save puts back.
+    QMap<QString, QJsonObject> m_accountsBefore;
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -149,8 +150,7 @@ bool ServiceStore::seed(const QString &dataDir, QString *error)
     }
     if (!writePrivateFile(dir.filePath(QStringLiteral("accounts.json")), QJsonDocument(accounts).toJson())
         || !writePrivateFile(dir.filePath(QStringLiteral("coursewares.json")),
-                             QJsonDocument(object.value(QStringLiteral("coursewares")).toArray()).toJson())
-        || !writePrivateFile(dir.filePath(QStringLiteral("uploads.json")), QJsonDocument(QJsonArray()).toJson())) {
+                             QJsonDocument(object.value(QStringLiteral("coursewares")).toArray()).toJson())) {
         *error = QStringLiteral("cannot write the service files in %1").arg(dataDir);
         return false;
     }
@@ -207,15 +207,8 @@ bool ServiceStore::load()
         return false;
     }
     coursewares = document.array();
-    if (!QFile::exists(path(QStringLiteral("uploads.json")))) {
-        uploads = QJsonArray();
-    } else if (!readJson(QStringLiteral("uploads.json"), document) || !document.isArray()) {
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("%1 is damaged").arg(path(QStringLiteral("uploads.json")));
+    if (!readUploads())
         return false;
-    } else {
-        uploads = document.array();
-    }
 
     articles.clear();
     const QStringList names = QDir(path(QStringLiteral("articles")))
@@ -230,17 +223,84 @@ bool ServiceStore::load()
         }
         articles.append(article);
     }
+    narrowModes();
     m_loaded = true;
     return true;
 }
 
-bool ServiceStore::save()
+bool ServiceStore::readUploads()
+{
+    uploads = QJsonArray();
+    QJsonDocument document;
+    if (QFile::exists(path(QStringLiteral("uploads.json")))) {
+        if (!readJson(QStringLiteral("uploads.json"), document) || !document.isArray()) {
+            if (m_error.isEmpty())
+                m_error = QStringLiteral("%1 is damaged").arg(path(QStringLiteral("uploads.json")));
+            return false;
+        }
+        uploads = document.array();
+    }
+    const QStringList names = QDir(path(QStringLiteral("uploads")))
+                                  .entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        const QString relative = QStringLiteral("uploads/") + name;
+        if (!readJson(relative, document) || !document.isObject()) {
+            if (m_error.isEmpty())
+                m_error = QStringLiteral("%1 is damaged").arg(path(relative));
+            return false;
+        }
+        uploads.append(document.object());
+    }
+    return true;
+}
+
+// A folder made by hand or by an older service may be open to everyone;
+// it holds passwords.
+void ServiceStore::narrowModes()
+{
+    QFile::setPermissions(m_dir, ownerFolder);
+    for (const char *name : {"accounts.json", "coursewares.json", "uploads.json"}) {
+        const QString file = path(QString::fromLatin1(name));
+        if (QFileInfo(file).isFile())
+            QFile::setPermissions(file, ownerFile);
+    }
+    const QString folder = path(QStringLiteral("uploads"));
+    if (QFileInfo(folder).isDir()) {
+        QFile::setPermissions(folder, ownerFolder);
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            QFile::setPermissions(QDir(folder).filePath(name), ownerFile);
+    }
+}
+
+bool ServiceStore::save(const QJsonObject &newUpload)
 {
     if (!m_loaded)
         return false;
+    // Each upload has its own file, so that the hundredth costs what the
+    // first did; numbered after every upload held, so they read back in
+    // order.
+    QString uploadFile;
+    if (!newUpload.isEmpty()) {
+        const QDir folder(path(QStringLiteral("uploads")));
+        if (!folder.exists()) {
+            if (!QDir().mkpath(folder.path()))
+                return false;
+            QFile::setPermissions(folder.path(), ownerFolder);
+        }
+        for (int n = uploads.size() + 1; uploadFile.isEmpty() || QFileInfo::exists(uploadFile); ++n)
+            uploadFile = folder.filePath(QStringLiteral("%1.json").arg(n, 8, 10, QLatin1Char('0')));
+        if (!writePrivateFile(uploadFile, QJsonDocument(newUpload).toJson(QJsonDocument::Compact)))
+            return false;
+    }
     QJsonObject object;
     for (auto it = accounts.cbegin(); it != accounts.cend(); ++it)
         object.insert(it.key(), it.value());
-    return writePrivateFile(path(QStringLiteral("accounts.json")), QJsonDocument(object).toJson())
-        && writePrivateFile(path(QStringLiteral("uploads.json")), QJsonDocument(uploads).toJson());
+    if (!writePrivateFile(path(QStringLiteral("accounts.json")), QJsonDocument(object).toJson())) {
+        if (!uploadFile.isEmpty())
+            QFile::remove(uploadFile);
+        return false;
+    }
+    if (!newUpload.isEmpty())
+        uploads.append(newUpload);
+    return true;
 }

@@ -30,13 +30,15 @@ struct ServiceArticle
 // The data folder of the stand-in service:
 //   accounts.json     the accounts and what each has been given
 //   coursewares.json  the coursewares
-//   uploads.json      every upload received
+//   uploads/*.json    every upload received, one file each, in order
+//                     (older folders: uploads.json, all in one, read first)
 //   articles/*.json   the articles (seed format)
 //   pages/*.html      feedback, thanks, site and forum pages
 //   wsktImages/       the exercise pictures
 //   update/           the files the update list names
 // An empty or missing folder is first filled from the seed built into the
-// service (folder 0700, files 0600). A damaged file is reported and never
+// service (folder 0700, files 0600); an existing folder is narrowed to
+// those modes when it is loaded. A damaged file is reported and never
 // overwritten: load() fails and save() refuses.
 class ServiceStore
 {
@@ -56,14 +58,19 @@ public:
 
     const ServiceArticle *article(int id) const;
 
-    // Writes the accounts and the uploads back (QSaveFile, 0600).
-    bool save();
+    // Writes the accounts back (QSaveFile, 0600), after a new upload when
+    // one is given: its own file, which stays only when the accounts were
+    // written too, and only then does it join uploads. On false nothing of
+    // it is stored; the caller puts back what it changed in accounts.
+    bool save(const QJsonObject &newUpload = QJsonObject());
 
     // The built-in seed written into an empty folder.
     static bool seed(const QString &dataDir, QString *error);
 
 private:
     bool readJson(const QString &name, QJsonDocument &document);
+    bool readUploads();
+    void narrowModes();
 
     QString m_dir;
     QString m_error;

@@ -1,11 +1,8 @@
 #include "WebServiceServer.h"
 
+#include "ServiceConnection.h"
 #include "ServiceEndpoint.h"
 
-#include <KDSoapServer/KDSoapServerObjectInterface.h>
-#include <KDSoapServer/KDSoapServerRawXMLInterface.h>
-
-#include <QAbstractSocket>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -14,15 +11,8 @@
 #include <QTextCodec>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QTcpSocket>
 #include <QXmlStreamReader>
-
-#include <algorithm>
-
-#ifdef Q_OS_LINUX
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#endif
 
 namespace {
 
@@ -95,93 +85,50 @@ QByteArray typeOf(const QString &path)
     return "application/octet-stream";
 }
 
-// The per-connection object KDSoap asks for: it takes every request raw,
-// so that the service decides alone what a request means.
-class ServiceConnection : public QObject, public KDSoapServerObjectInterface, public KDSoapServerRawXMLInterface
+// Whether the document opens more than limit elements inside one another.
+// Read as a stream, so that no depth of nesting costs more than its bytes.
+bool nestedDeeperThan(const QByteArray &document, int limit)
 {
-    Q_OBJECT
-    Q_INTERFACES(KDSoapServerObjectInterface KDSoapServerRawXMLInterface)
-
-public:
-    explicit ServiceConnection(WebServiceServer *server)
-        : m_server(server)
-    {
-    }
-
-    bool newRequest(const QByteArray &, const QMap<QByteArray, QByteArray> &httpHeaders) override
-    {
-        m_server->trackConnection(serverSocket());
-        acknowledgeNow();
-        m_headers = httpHeaders;
-        m_body.clear();
-        return true;
-    }
-
-    void processXML(const QByteArray &xmlChunk) override
-    {
-        m_body += xmlChunk;
-        acknowledgeNow();
-    }
-
-    void endRequest() override
-    {
-        QAbstractSocket *socket = serverSocket();
-        if (socket && !socket->peerAddress().isLoopback()) {
-            writeHTTP(httpResponse(403, "Forbidden", QByteArray(), QByteArray()));
-            return;
+    QXmlStreamReader reader(document);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > limit)
+                return true;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
         }
-        writeHTTP(m_server->respond(m_headers, m_body));
-        m_body.clear();
     }
-
-private:
-    // Clients send the headers and the body of a POST in two writes; the
-    // second waits (Nagle) until the first is acknowledged, and a delayed
-    // ACK would hold every call for about 40 ms.
-    void acknowledgeNow()
-    {
-#ifdef Q_OS_LINUX
-        if (QAbstractSocket *socket = serverSocket()) {
-            const int one = 1;
-            setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
-        }
-#endif
-    }
-
-    WebServiceServer *m_server;
-    QMap<QByteArray, QByteArray> m_headers;
-    QByteArray m_body;
-};
+    return false;
+}
 
 } // namespace
 
 WebServiceServer::WebServiceServer(const QString &dataDir, QObject *parent)
-    : KDSoapServer(parent)
+    : QTcpServer(parent)
     , m_store(dataDir)
     , m_namespace(ServiceEndpoint().serviceNamespace())
 {
-    // KDSoap prints whole requests and replies when this is set.
-    qunsetenv("KDSOAP_DEBUG");
+    connect(this, &QTcpServer::newConnection, this, &WebServiceServer::takeConnections);
 }
 
 WebServiceServer::~WebServiceServer()
 {
-    // KDSoap frees a connection only once its peer has gone and the event
-    // loop runs again; the ones still open when the service ends go with it.
+    // The connections still open answer nothing more: they go before the
+    // store and the operations they would call.
     close();
-    for (const QPointer<QAbstractSocket> &socket : qAsConst(m_connections))
-        delete socket.data();
+    qDeleteAll(findChildren<ServiceConnection *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
-void WebServiceServer::trackConnection(QAbstractSocket *socket)
+void WebServiceServer::takeConnections()
 {
-    if (!socket)
-        return;
-    m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(),
-                                       [](const QPointer<QAbstractSocket> &known) { return known.isNull(); }),
-                        m_connections.end());
-    if (std::find(m_connections.begin(), m_connections.end(), socket) == m_connections.end())
-        m_connections.emplace_back(socket);
+    while (QTcpSocket *socket = nextPendingConnection())
+        new ServiceConnection(socket, this, this);
 }
 
 bool WebServiceServer::start(quint16 port)
@@ -233,11 +180,6 @@ ServiceOperations &WebServiceServer::operations()
     return *m_operations;
 }
 
-QObject *WebServiceServer::createServerObject()
-{
-    return new ServiceConnection(this);
-}
-
 QByteArray WebServiceServer::respond(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
 {
     const QByteArray method = headers.value("_requestType");
@@ -262,6 +204,12 @@ QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &hea
     if (action.size() >= 2 && action.startsWith('"') && action.endsWith('"'))
         action = action.mid(1, action.size() - 2);
     const QString soapAction = QString::fromUtf8(action);
+
+    // Refused before anything reads the document further: its own calls
+    // are flat, and nesting without end only costs stack further on.
+    if (nestedDeeperThan(body, maxXmlDepth))
+        return soapFault(QStringLiteral("soap:Client"),
+                         QStringLiteral("Server was unable to read request. The request is nested too deeply."));
 
     QXmlStreamReader reader(body);
     QString operation;
@@ -406,9 +354,14 @@ QByteArray WebServiceServer::updateList()
 {
     const QString folder = m_store.path(QStringLiteral("update"));
     QStringList paths;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths << QDir(folder).relativeFilePath(it.next());
+    // Only what GET serves: regular files inside the folder, never a link
+    // (whose target may lie anywhere).
+    QDirIterator it(folder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = QDir(folder).relativeFilePath(it.next());
+        if (!it.fileInfo().isSymLink() && !fileUnder(folder, path).isEmpty())
+            paths << path;
+    }
     paths.sort();
     QStringList records;
     for (const QString &path : paths) {

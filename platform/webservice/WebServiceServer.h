@@ -3,17 +3,11 @@
 #include "ServiceOperations.h"
 #include "ServiceStore.h"
 
-#include <KDSoapServer/KDSoapServer.h>
-
 #include <QByteArray>
-#include <QHostAddress>
 #include <QMap>
-#include <QPointer>
+#include <QTcpServer>
 
 #include <memory>
-#include <vector>
-
-class QAbstractSocket;
 
 // The local stand-in of the maker's web service, on loopback only.
 //
@@ -31,7 +25,12 @@ class QAbstractSocket;
 // by the host name "localhost"), "/forum.html", "/update/list" (GBK,
 // "stamp|path|SHA-256" per file of the update folder, records joined by
 // U+001E) and "/update/PATH". A path that leaves its folder gets 404.
-class WebServiceServer : public KDSoapServer
+//
+// HTTP is served here, one ServiceConnection per client: requests are
+// answered in order, a body over HttpRequestReader::maxBodySize gets 413
+// and the connection is closed, and a SOAP document nested deeper than
+// maxXmlDepth gets a fault before anything reads it.
+class WebServiceServer : public QTcpServer
 {
     Q_OBJECT
 
@@ -53,17 +52,16 @@ public:
     ServiceStore &store();
     ServiceOperations &operations();
 
-    // A connection that has sent a request: one still open when the
-    // service ends is closed and freed with it.
-    void trackConnection(QAbstractSocket *socket);
-
-    // One HTTP exchange, as the connections run it.
+    // One HTTP exchange, as the connections run it: the headers as
+    // HttpRequest holds them, the body; the whole reply.
     QByteArray respond(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
 
-protected:
-    QObject *createServerObject() override;
+    // The service's own documents need fewer than 10 levels.
+    static constexpr int maxXmlDepth = 32;
 
 private:
+    void takeConnections();
+
     QByteArray respondSoap(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
     QByteArray respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target);
     QByteArray statisticsPage(const QByteArray &query);
@@ -74,5 +72,4 @@ private:
     QString m_namespace;
     QString m_error;
     bool m_ready = false;
-    std::vector<QPointer<QAbstractSocket>> m_connections;
 };

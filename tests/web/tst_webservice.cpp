@@ -9,12 +9,19 @@
 #include "WebServiceServer.h"
 
 #include <QDomDocument>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTextCodec>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -137,6 +144,83 @@ QString resultOf(const QByteArray &envelope)
     return TextScrambler().decodeWithKey(response.firstChildElement().text());
 }
 
+
+// A client on a bare socket, so that a test decides how a request is cut
+// into writes and when each goes out.
+class RawClient
+{
+public:
+    explicit RawClient(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+
+    void send(const QByteArray &bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+    }
+
+    // The first whole reply received, taken off: its status and body.
+    // False while none is whole yet.
+    bool takeReply(int &status, QByteArray &body)
+    {
+        const int size = replySize();
+        if (size < 0)
+            return false;
+        status = received.mid(9, 3).toInt();
+        body = received.mid(received.indexOf("\r\n\r\n") + 4, size - received.indexOf("\r\n\r\n") - 4);
+        received.remove(0, size);
+        return true;
+    }
+    bool hasReply() const { return replySize() >= 0; }
+
+    QTcpSocket socket;
+    QByteArray received;
+
+private:
+    // The bytes of the first whole reply received, or -1.
+    int replySize() const
+    {
+        const int end = received.indexOf("\r\n\r\n");
+        if (end < 0)
+            return -1;
+        const QByteArray head = received.left(end + 2).toLower();
+        const int at = head.indexOf("\r\ncontent-length:");
+        if (at < 0)
+            return -1;
+        const int length = head.mid(at + 17, head.indexOf('\r', at + 2) - at - 17).trimmed().toInt();
+        return received.size() < end + 4 + length ? -1 : end + 4 + length;
+    }
+};
+
+QByteArray soapHead(const QString &operation, int bodySize, const QByteArray &more = QByteArray())
+{
+    return "POST " + ServiceEndpoint::servicePath().toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Content-Type: text/xml; charset=utf-8\r\nSOAPAction: \"" + (ns + QLatin1Char('/') + operation).toUtf8()
+         + "\"\r\nContent-Length: " + QByteArray::number(bodySize) + "\r\n" + more + "\r\n";
+}
+
+// Lets the service read what the clients have written so far.
+void letServiceRead()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Whether the account check's plain result is the row of that account, or
+// (for a wrong password) a refusal that names nobody.
+bool answersItsOwnRequest(const QByteArray &envelope, int user, bool rightPassword)
+{
+    const QString result = resultOf(envelope);
+    if (!rightPassword)
+        return result.contains(QLatin1String("<success>FALSE</success>")) && !result.contains(QLatin1String("<UserID>"));
+    return result.contains(QLatin1String("<success>TRUE</success>"))
+        && result.contains(QStringLiteral("<UserID>user%1</UserID>").arg(user))
+        && result.contains(QStringLiteral("<UserNameCN>学员%1</UserNameCN>").arg(user));
+}
+
 } // namespace
 
 class TestWebServiceProgram : public QObject
@@ -166,8 +250,23 @@ private slots:
     void getPaths();
     void updateListAndFiles();
     void statisticsPage();
+    void requestsNeverCross_data();
+    void requestsNeverCross();
+    void clientGoneAfterItsHeadHarmsNoOther();
+    void pipelinedRequestsAreAllAnswered();
+    void oversizedBodyIsRefusedUnread();
+    void deepNestingIsRefused_data();
+    void deepNestingIsRefused();
+    void failedSaveChangesNothing_data();
+    void failedSaveChangesNothing();
+    void uploadsKeepOneFileEach();
+    void updateListNamesNoLinks();
+    void openModesNarrowedAtStart();
+    void chosenCoursewareIsTheOneOffered();
 
 private:
+    void addAccounts(int count);
+
     std::unique_ptr<TempProgramFolder> m_folder;
     std::unique_ptr<TestWebService> m_service;
 };
@@ -540,6 +639,304 @@ void TestWebServiceProgram::statisticsPage()
     const QString refused = QString::fromUtf8(get(base.arg(QStringLiteral("trial"), QStringLiteral("nope"))).body);
     QVERIFY(refused.contains(QStringLiteral("帐号或密码错误")));
     QVERIFY(!refused.contains(QLatin1String("script")));
+}
+
+void TestWebServiceProgram::addAccounts(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString userid = QStringLiteral("user%1").arg(i);
+        m_service->server()->store().accounts.insert(
+            userid, QJsonObject{{QStringLiteral("userid"), userid},
+                                {QStringLiteral("password"), QStringLiteral("pw%1").arg(i)},
+                                {QStringLiteral("nameCN"), QStringLiteral("学员%1").arg(i)},
+                                {QStringLiteral("level"), 1}});
+    }
+}
+
+void TestWebServiceProgram::requestsNeverCross_data()
+{
+    QTest::addColumn<int>("clients");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<int>("pieces");
+    // Every second client gives a wrong password: it must never be answered
+    // with another's row.
+    QTest::newRow("A's head, B's head, both bodies") << 2 << 1 << 1;
+    QTest::newRow("2 clients, head and body in two writes") << 2 << 60 << 1;
+    QTest::newRow("40 clients, bodies in 3 writes") << 40 << 5 << 3;
+}
+
+// Clients all write their heads, then their bodies piece by piece, so that
+// the service always holds many requests half read at once.
+void TestWebServiceProgram::requestsNeverCross()
+{
+    QFETCH(int, clients);
+    QFETCH(int, rounds);
+    QFETCH(int, pieces);
+    addAccounts(clients);
+    std::vector<std::unique_ptr<RawClient>> sockets;
+    for (int i = 0; i < clients; ++i)
+        sockets.push_back(std::make_unique<RawClient>(m_service->port()));
+    QTRY_VERIFY(std::all_of(sockets.begin(), sockets.end(), [](const std::unique_ptr<RawClient> &c) {
+        return c->socket.state() == QAbstractSocket::ConnectedState;
+    }));
+
+    int crossed = 0;
+    int answered = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QList<QByteArray> bodies;
+        for (int i = 0; i < clients; ++i) {
+            const bool right = i % 2 == 0;
+            const Args args{{QStringLiteral("userid"), QStringLiteral("user%1").arg(i)},
+                            {QStringLiteral("userpwd"), right ? QStringLiteral("pw%1").arg(i) : QStringLiteral("wrong")}};
+            bodies << qtSoapShaped(QStringLiteral("CheckUserAccountIsExistedToXml"), args, true);
+            sockets[i]->send(soapHead(QStringLiteral("CheckUserAccountIsExistedToXml"), bodies.last().size()));
+        }
+        letServiceRead();
+        for (int piece = 0; piece < pieces; ++piece) {
+            for (int i = 0; i < clients; ++i) {
+                const int size = bodies.at(i).size() / pieces;
+                sockets[i]->send(piece + 1 == pieces ? bodies.at(i).mid(piece * size) : bodies.at(i).mid(piece * size, size));
+            }
+            letServiceRead();
+        }
+        QVector<bool> done(clients, false);
+        const auto collect = [&] {
+            bool all = true;
+            for (int i = 0; i < clients; ++i) {
+                int status = 0;
+                QByteArray body;
+                if (!done[i] && sockets[i]->takeReply(status, body)) {
+                    done[i] = true;
+                    ++answered;
+                    if (status != 200 || !answersItsOwnRequest(body, i, i % 2 == 0))
+                        ++crossed;
+                }
+                all = all && done[i];
+            }
+            return all;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(collect(), 20000);
+    }
+    QCOMPARE(crossed, 0);
+    QCOMPARE(answered, clients * rounds);
+    for (const std::unique_ptr<RawClient> &c : sockets)
+        QCOMPARE(c->received, QByteArray());
+    // Still serving.
+    QVERIFY(call(QStringLiteral("CheckUserAccountIsExistedToXml"), trial()).success);
+}
+
+void TestWebServiceProgram::clientGoneAfterItsHeadHarmsNoOther()
+{
+    addAccounts(2);
+    RawClient gone(m_service->port());
+    RawClient staying(m_service->port());
+    QTRY_VERIFY(gone.socket.state() == QAbstractSocket::ConnectedState
+                && staying.socket.state() == QAbstractSocket::ConnectedState);
+    const QByteArray body = qtSoapShaped(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                         {{QStringLiteral("userid"), QStringLiteral("user0")},
+                                          {QStringLiteral("userpwd"), QStringLiteral("pw0")}},
+                                         true);
+    gone.send(soapHead(QStringLiteral("CheckUserAccountIsExistedToXml"), body.size()));
+    staying.send(soapHead(QStringLiteral("CheckUserAccountIsExistedToXml"), body.size()));
+    letServiceRead();
+    gone.socket.abort();
+    letServiceRead();
+    staying.send(body);
+    int status = 0;
+    QByteArray reply;
+    QTRY_VERIFY(staying.hasReply());
+    QVERIFY(staying.takeReply(status, reply));
+    QCOMPARE(status, 200);
+    QVERIFY(answersItsOwnRequest(reply, 0, true));
+    QVERIFY(call(QStringLiteral("CheckUserAccountIsExistedToXml"), trial()).success);
+}
+
+void TestWebServiceProgram::pipelinedRequestsAreAllAnswered()
+{
+    addAccounts(2);
+    RawClient client(m_service->port());
+    QTRY_COMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
+    QByteArray both;
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray body = qtSoapShaped(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                             {{QStringLiteral("userid"), QStringLiteral("user%1").arg(i)},
+                                              {QStringLiteral("userpwd"), QStringLiteral("pw%1").arg(i)}},
+                                             true);
+        both += soapHead(QStringLiteral("CheckUserAccountIsExistedToXml"), body.size()) + body;
+    }
+    both += "GET /update/list HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    client.send(both);
+    for (int i = 0; i < 2; ++i) {
+        int status = 0;
+        QByteArray reply;
+        QTRY_VERIFY(client.hasReply());
+        QVERIFY(client.takeReply(status, reply));
+        QCOMPARE(status, 200);
+        QVERIFY(answersItsOwnRequest(reply, i, true));
+    }
+    int status = 0;
+    QByteArray reply;
+    QTRY_VERIFY(client.hasReply());
+    QVERIFY(client.takeReply(status, reply));
+    QCOMPARE(status, 200);
+    // It asked to close after its last request.
+    QTRY_COMPARE(client.socket.state(), QAbstractSocket::UnconnectedState);
+}
+
+void TestWebServiceProgram::oversizedBodyIsRefusedUnread()
+{
+    RawClient client(m_service->port());
+    QTRY_COMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
+    client.send(soapHead(QStringLiteral("ReceiveUpLoadDataToXml"), 1024 * 1024 * 1024));
+    client.send(QByteArray(256 * 1024, 'x'));
+    QTRY_VERIFY(client.received.startsWith("HTTP/1.1 413"));
+    QTRY_COMPARE(client.socket.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(m_service->calls().isEmpty());
+    QVERIFY(call(QStringLiteral("CheckUserAccountIsExistedToXml"), trial()).success);
+}
+
+void TestWebServiceProgram::deepNestingIsRefused_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("flat call") << 0 << true;
+    QTest::newRow("a few levels in an argument") << 5 << true;
+    QTest::newRow("80,000 levels in an argument") << 80000 << false;
+}
+
+// Straight through the service's request handling, as a unit.
+void TestWebServiceProgram::deepNestingIsRefused()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, answered);
+    QByteArray body = qtSoapShaped(QStringLiteral("CheckUserAccountIsExistedToXml"), trial(), true);
+    const int at = body.indexOf("</userid>");
+    body.insert(at, QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth));
+    const QMap<QByteArray, QByteArray> headers{
+        {"_requestType", "POST"},
+        {"_path", ServiceEndpoint::servicePath().toLatin1()},
+        {"soapaction", "\"" + (ns + QStringLiteral("/CheckUserAccountIsExistedToXml")).toUtf8() + "\""}};
+    const QByteArray reply = m_service->server()->respond(headers, body);
+    QCOMPARE(reply.startsWith("HTTP/1.1 200"), answered);
+    QCOMPARE(reply.contains("nested too deeply"), !answered);
+    QCOMPARE(m_service->calls().size(), answered ? 1 : 0);
+}
+
+void TestWebServiceProgram::failedSaveChangesNothing_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::newRow("password change") << false;
+    QTest::newRow("upload") << true;
+}
+
+void TestWebServiceProgram::failedSaveChangesNothing()
+{
+    QFETCH(bool, upload);
+    const QString accounts = m_service->dataPath(QStringLiteral("accounts.json"));
+    const QByteArray before = readFile(accounts);
+    const QJsonObject account = m_service->server()->store().accounts.value(QStringLiteral("trial"));
+    const int uploads = m_service->server()->store().uploads.size();
+    // A folder where the file goes: every write of it fails.
+    QVERIFY(QFile::remove(accounts));
+    QVERIFY(QDir().mkpath(accounts));
+
+    const Answer answer = upload
+                              ? call(QStringLiteral("ReceiveUpLoadDataToXml"),
+                                     trial({{QStringLiteral("dictid"), QStringLiteral("3")},
+                                            {QStringLiteral("localData"), QStringLiteral("设置")}}))
+                              : call(QStringLiteral("ChangePasswordToXml"),
+                                     {{QStringLiteral("userid"), QStringLiteral("trial")},
+                                      {QStringLiteral("oldpwd"), QStringLiteral("trial123")},
+                                      {QStringLiteral("newpwd"), QStringLiteral("secret99")}});
+    QVERIFY(answer.document);
+    QVERIFY(!answer.success);
+    QCOMPARE(answer.tip, QStringLiteral("服务器保存数据失败，请稍后重试！"));
+    QCOMPARE(m_service->server()->store().accounts.value(QStringLiteral("trial")), account);
+    QCOMPARE(m_service->server()->store().uploads.size(), uploads);
+    QCOMPARE(QDir(m_service->dataPath(QStringLiteral("uploads"))).entryList(QDir::Files), QStringList());
+
+    // Writes work again: the next save holds nothing of the failed call.
+    QVERIFY(QDir(accounts).removeRecursively());
+    QVERIFY(writeFile(accounts, before));
+    QVERIFY(call(QStringLiteral("CheckUserAccountIsExistedToXml"), trial()).success);
+    QVERIFY(call(QStringLiteral("SubmitAccountOtherInfoToXml"), trial({{QStringLiteral("nameCN"), QStringLiteral("张三")}}))
+                .success);
+    QVERIFY(m_service->restart());
+    QVERIFY(call(QStringLiteral("CheckUserAccountIsExistedToXml"), trial()).success);
+    QCOMPARE(m_service->server()->store().uploads.size(), uploads);
+    QVERIFY(!m_service->server()->store().accounts.value(QStringLiteral("trial")).contains(QStringLiteral("dictId")));
+}
+
+void TestWebServiceProgram::uploadsKeepOneFileEach()
+{
+    // A folder of an older service: every upload in one file, which stays
+    // as it is.
+    m_service->stop();
+    const QByteArray older = "[{\"userid\": \"trial\", \"time\": \"2025-01-01 08:00:00\", \"speedlevel\": \"older\"}]";
+    QVERIFY(writeFile(m_service->dataPath(QStringLiteral("uploads.json")), older));
+    QVERIFY(m_service->start());
+    for (const QString &level : {QStringLiteral("first"), QStringLiteral("second")})
+        QVERIFY(call(QStringLiteral("ReceiveUpLoadDataToXml"),
+                     trial({{QStringLiteral("dictid"), QStringLiteral("1")}, {QStringLiteral("speedlevel"), level}}))
+                    .success);
+    QCOMPARE(readFile(m_service->dataPath(QStringLiteral("uploads.json"))), older);
+    QCOMPARE(QDir(m_service->dataPath(QStringLiteral("uploads"))).entryList(QDir::Files).size(), 2);
+
+    QVERIFY(m_service->restart());
+    QStringList levels;
+    for (const QJsonValue &value : m_service->server()->store().uploads)
+        levels << value.toObject().value(QStringLiteral("speedlevel")).toString();
+    QCOMPARE(levels, (QStringList{QStringLiteral("older"), QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+void TestWebServiceProgram::updateListNamesNoLinks()
+{
+    QTemporaryDir outside;
+    QVERIFY(writeFile(outside.filePath(QStringLiteral("secret.txt")), "outside"));
+    QVERIFY(writeFile(m_service->updateDir() + QStringLiteral("/Redudade"), "program"));
+    QVERIFY(QFile::link(outside.filePath(QStringLiteral("secret.txt")), m_service->updateDir() + QStringLiteral("/out.txt")));
+    QVERIFY(QFile::link(m_service->updateDir() + QStringLiteral("/Redudade"), m_service->updateDir() + QStringLiteral("/again")));
+    QVERIFY(QFile::link(outside.path(), m_service->updateDir() + QStringLiteral("/folder")));
+    const QString text = QTextCodec::codecForName("GBK")->toUnicode(get(m_service->origin() + QStringLiteral("/update/list")).body);
+    QVERIFY(text.contains(QLatin1String("|Redudade|")));
+    QVERIFY2(!text.contains(QLatin1String("|out.txt|")) && !text.contains(QLatin1String("|again|"))
+                 && !text.contains(QLatin1String("|folder/")),
+             qPrintable(text));
+    QCOMPARE(get(m_service->origin() + QStringLiteral("/update/out.txt")).status, 404);
+}
+
+void TestWebServiceProgram::openModesNarrowedAtStart()
+{
+    m_service->stop();
+    const QString accounts = m_service->dataPath(QStringLiteral("accounts.json"));
+    const QByteArray content = readFile(accounts);
+    QVERIFY(QFile::setPermissions(m_service->dataDir(), QFileDevice::Permissions(0x7755)));
+    QVERIFY(QFile::setPermissions(accounts, QFileDevice::Permissions(0x6644)));
+    QVERIFY(m_service->start());
+    QVERIFY(m_service->isReady());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(m_service->dataDir()).permissions() & others, QFileDevice::Permissions());
+    QCOMPARE(QFileInfo(accounts).permissions() & others, QFileDevice::Permissions());
+    // Narrowed, not written.
+    QCOMPARE(readFile(accounts), content);
+}
+
+void TestWebServiceProgram::chosenCoursewareIsTheOneOffered()
+{
+    QVERIFY(call(QStringLiteral("ReceiveUpLoadDataToXml"), trial({{QStringLiteral("dictid"), QStringLiteral("3")}})).success);
+    const Answer check = call(QStringLiteral("CheckAndGetDictInfoToXml"), trial({{QStringLiteral("showAll"), QStringLiteral("false")}}));
+    QCOMPARE(check.count(QStringLiteral("Table")), 1);
+    QCOMPARE(check.field(QStringLiteral("Table"), QStringLiteral("ID")), QStringLiteral("3"));
+    QCOMPARE(check.field(QStringLiteral("Table"), QStringLiteral("DictRootName")), QStringLiteral("职场精读课件"));
+    // At an upload the courseware may change.
+    const Answer upload = call(QStringLiteral("CheckAndGetDictInfoToXml"), trial({{QStringLiteral("showAll"), QStringLiteral("true")}}));
+    QCOMPARE(upload.count(QStringLiteral("Table")), 3);
+
+    QVERIFY(call(QStringLiteral("DownLoadArticleToXml"), trial({{QStringLiteral("dictid"), QStringLiteral("2")}})).success);
+    const Answer after = call(QStringLiteral("CheckAndGetDictInfoToXml"), trial({{QStringLiteral("showAll"), QStringLiteral("false")}}));
+    QCOMPARE(after.count(QStringLiteral("Table")), 1);
+    QCOMPARE(after.field(QStringLiteral("Table"), QStringLiteral("ID")), QStringLiteral("2"));
 }
 
 QTEST_MAIN(TestWebServiceProgram)
