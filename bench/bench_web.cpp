@@ -114,8 +114,8 @@ qint64 peakKiB()
 }
 
 // Starts the web service program on a free port of 127.0.0.1 and waits
-// until it answers: the port, or 0 when it did not come up.
-quint16 startServiceProgram(QProcess &service, const QString &dataDir)
+// until it answers: the port, or 0 (said on out) when it did not come up.
+quint16 startServiceProgram(QProcess &service, const QString &dataDir, QTextStream &out)
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
@@ -131,6 +131,7 @@ quint16 startServiceProgram(QProcess &service, const QString &dataDir)
             return port;
         QThread::msleep(100);
     }
+    out << "bench_web: the web service program did not answer\n";
     return 0;
 }
 
@@ -207,11 +208,9 @@ DownloadFigures firstDownload(QTextStream &out, int perKind)
         return figures;
     }
     QProcess service;
-    const quint16 port = startServiceProgram(service, serviceDir.filePath(QStringLiteral("service")));
-    if (!port) {
-        out << "bench_web: the web service program did not answer\n";
+    const quint16 port = startServiceProgram(service, serviceDir.filePath(QStringLiteral("service")), out);
+    if (!port)
         return figures;
-    }
 
     TempProgramFolder folder;
     if (!folder.openDatabase()) {
@@ -353,11 +352,9 @@ int pictureBench(QTextStream &out)
         }
     }
     QProcess service;
-    const quint16 port = startServiceProgram(service, dataDir);
-    if (!port) {
-        out << "bench_web: the web service program did not answer\n";
+    const quint16 port = startServiceProgram(service, dataDir, out);
+    if (!port)
         return 1;
-    }
 
     TempProgramFolder folder;
     ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyHost), QStringLiteral("127.0.0.1"));
@@ -436,11 +433,9 @@ int concurrentClientsBench(QTextStream &out)
         return 1;
     }
     QProcess service;
-    const quint16 port = startServiceProgram(service, dataDir);
-    if (!port) {
-        out << "bench_web: the web service program did not answer\n";
+    const quint16 port = startServiceProgram(service, dataDir, out);
+    if (!port)
         return 1;
-    }
     const QString ns = ServiceEndpoint().serviceNamespace();
     const QString operation = QStringLiteral("CheckUserAccountIsExistedToXml");
     auto request = [&](int client) {
