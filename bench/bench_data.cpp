@@ -2,12 +2,20 @@
 // the training-data text and a course's history with 10,000 history rows of
 // one user, and storing a courseware package of 300 articles with 1,500
 // questions (articles of 1,000 and of 3,000 characters). Goal: each under
-// 100 ms. Run by hand: build/bench/bench_data.
+// 100 ms; for the history read and the training-data text of 10,000 rows on
+// one level-test course, under 20 ms and within twice a plain select of the
+// same rows through the same driver (every column of every row read as
+// text, nothing decoded), printed beside them as the baseline.
+// Run by hand: build/bench/bench_data; with BENCH_CPU=1 in the environment
+// every figure is the thread's processor time instead, which a loaded
+// machine stretches less.
 #include "Article.h"
 #include "ArticleService.h"
 #include "CurrentUser.h"
+#include "DbConn.h"
 #include "Question.h"
 #include "TempProgramFolder.h"
+#include "TextScrambler.h"
 #include "TrainHistory.h"
 #include "TrainHistoryDao.h"
 #include "TrainHistoryService.h"
@@ -16,8 +24,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -41,6 +52,13 @@ double fastest(const std::vector<double> &v)
 template<typename F>
 double timeMs(F &&f)
 {
+    if (qEnvironmentVariableIsSet("BENCH_CPU")) {
+        timespec a, b;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        f();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+    }
     QElapsedTimer t;
     t.start();
     f();
@@ -62,6 +80,28 @@ void addHistories(int uid, const QList<int> &courses)
         dao.insert(&h);
     }
     dao.endTransaction();
+}
+
+// The baseline: the rows getHistories reads, selected with the same
+// statement through the same driver and each column read as text.
+int plainSelect(int uid, int course)
+{
+    const TextScrambler scrambler;
+    QSqlQuery query(DbConn::connectionForThread());
+    query.prepare(QStringLiteral("select * from table7 where f1=? and f2=? order by id desc"));
+    query.addBindValue(scrambler.encode(QString::number(uid)));
+    query.addBindValue(scrambler.encode(QString::number(course)));
+    if (!query.exec())
+        return -1;
+    int rows = 0;
+    int characters = 0;
+    while (query.next()) {
+        const int columns = query.record().count();
+        for (int c = 0; c < columns; ++c)
+            characters += query.value(c).toString().size();
+        ++rows;
+    }
+    return characters > 0 ? rows : -1;
 }
 
 struct Package
@@ -141,9 +181,11 @@ int main(int argc, char *argv[])
     oneCourse->setId(oneCourseUser);
     oneCourse->setAccount(QStringLiteral("bench-one-course"));
     CurrentUser::user = oneCourse.get();
-    std::vector<double> fullCourse, fullDataString;
+    std::vector<double> fullCourse, fullDataString, baseline;
     int rows = 0;
+    int baselineRows = 0;
     for (int r = 0; r < rounds; ++r) {
+        baseline.push_back(timeMs([&] { baselineRows = plainSelect(oneCourseUser, courses.last()); }));
         fullCourse.push_back(timeMs([&] {
             const QList<TrainHistory *> list = histories.getHistories(courses.last());
             rows = list.size();
@@ -176,8 +218,13 @@ int main(int argc, char *argv[])
     std::printf("%-58s %8.2f %8.2f\n", "getHistories, one course of those (345 rows)", median(spreadCourse), fastest(spreadCourse));
     std::printf("%-58s %8.2f %8.2f\n", "getHistories, 10,000 rows on one level-test course", median(fullCourse), fastest(fullCourse));
     std::printf("%-58s %8.2f %8.2f\n", "trainDataString, 10,000 rows on one level-test course", median(fullDataString), fastest(fullDataString));
+    std::printf("%-58s %8.2f %8.2f\n", "  baseline: plain select of those rows, same driver", median(baseline), fastest(baseline));
+    const double limit = std::min(20.0, 2 * median(baseline));
+    std::printf("  goal for the two lines above: under 20 ms and within 2x the baseline, so under %.2f ms: %s, %s\n",
+                limit, median(fullCourse) < limit ? "getHistories met" : "getHistories NOT met",
+                median(fullDataString) < limit ? "trainDataString met" : "trainDataString NOT met");
     std::printf("%-58s %8.2f %8.2f\n", "saveDownloadedArticles, 300 x 1,000 chars + 1,500 questions", median(store[0]), fastest(store[0]));
     std::printf("%-58s %8.2f %8.2f\n", "saveDownloadedArticles, 300 x 3,000 chars + 1,500 questions", median(store[1]), fastest(store[1]));
     std::printf("(text length %d, rows read %d, package stored: %s)\n", textLength, rows, stored ? "yes" : "NO");
-    return stored && rows == historyRows ? 0 : 1;
+    return stored && rows == historyRows && baselineRows == historyRows ? 0 : 1;
 }

@@ -5,6 +5,44 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
+namespace {
+
+// The stored format read one step at a time, as it is defined: separators
+// back to '=' and 'a', UTF-8 bytes xored, read as UTF-8 and reversed, then
+// Base64 that skips whatever is not of its alphabet, up to a zero byte.
+QString decodeStepByStep(const QString &text, int xorValue)
+{
+    QString work = text;
+    work.replace(QChar(0x1E), QLatin1Char('='));
+    work.replace(QChar(0x1F), QLatin1Char('a'));
+    QByteArray bytes = work.toUtf8();
+    for (char &b : bytes)
+        b = char(quint8(b) ^ quint8(xorValue));
+    QString base64 = QString::fromUtf8(bytes);
+    std::reverse(base64.begin(), base64.end());
+    const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    QByteArray plain;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const char ch : base64.toUtf8()) {
+        const int v = alphabet.indexOf(ch);
+        if (ch == '\0' || v < 0)
+            continue;
+        buffer = (buffer << 6) | quint32(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            plain.append(char((buffer >> bits) & 0xFF));
+        }
+    }
+    const int zero = plain.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? plain : plain.left(zero));
+}
+
+} // namespace
+
 class TestTextScrambler : public QObject
 {
     Q_OBJECT
@@ -20,6 +58,8 @@ private slots:
     void knownValues();
     void decodeWithKeyOfXIsEmpty();
     void decodeToleratesForeignText();
+    void decodeReadsEveryByteAsStored_data();
+    void decodeReadsEveryByteAsStored();
     void leadingBlanksAreKept();
     void zeroCharacterEndsDecodedText();
     void xorBytes();
@@ -130,6 +170,33 @@ void TestTextScrambler::decodeToleratesForeignText()
     s.decode(QStringLiteral("!!not encoded!!"));
     const QString shortKeyed = s.decodeWithKey(QStringLiteral("jJxWY"));
     QCOMPARE(shortKeyed, QStringLiteral("cba"));
+}
+
+// Stored values, and text that was never encoded, read the same whatever
+// the program's byte: those whose bytes stay ASCII take a shorter road.
+void TestTextScrambler::decodeReadsEveryByteAsStored_data()
+{
+    QTest::addColumn<int>("xorValue");
+    QTest::addColumn<QString>("text");
+    for (const int value : {0x00, 0x0E, 0x3F, 0x7F, 0x80, 0xC3, 0xFF}) {
+        const QByteArray tag = "byte " + QByteArray::number(value, 16);
+        const TextScrambler s(value);
+        QTest::newRow(tag + ", stored number") << value << s.encode(QStringLiteral("10234"));
+        QTest::newRow(tag + ", stored date") << value << s.encode(QStringLiteral("2015-03-02 10:00:00"));
+        QTest::newRow(tag + ", stored Chinese") << value << s.encode(QStringLiteral("阅读类文章：快速阅读"));
+        QTest::newRow(tag + ", stored zero inside") << value
+                                                    << s.encode(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"));
+        QTest::newRow(tag + ", foreign ASCII") << value << QStringLiteral("!!not encoded== \x1e\x1f~");
+        QTest::newRow(tag + ", foreign Chinese") << value << QStringLiteral("不是编码的文字abc");
+        QTest::newRow(tag + ", foreign high bytes") << value << QStringLiteral("\u00ff\u0080zz\u00c3\u00a9");
+    }
+}
+
+void TestTextScrambler::decodeReadsEveryByteAsStored()
+{
+    QFETCH(int, xorValue);
+    QFETCH(QString, text);
+    QCOMPARE(TextScrambler(xorValue).decode(text), decodeStepByStep(text, xorValue));
 }
 
 void TestTextScrambler::leadingBlanksAreKept()

@@ -187,27 +187,40 @@ QString DaoBase::columnValue(const QString &propertyName)
     return scrambler.decode(value(column(propertyName)).toString());
 }
 
-QObject *DaoBase::fillNewEntity()
+QVector<DaoBase::ColumnBinding> DaoBase::columnBindings() const
 {
-    QObject *entity = entityMeta->newInstance();
-    if (!entity)
-        return nullptr;
+    QVector<ColumnBinding> bindings;
     const QSqlRecord row = record();
     for (int i = 0; i < entityMeta->propertyCount(); ++i) {
         const QMetaProperty property = entityMeta->property(i);
-        const QString name = QString::fromLatin1(property.name());
-        const FieldConfig *config = configMap.value(name);
+        const FieldConfig *config = configMap.value(QString::fromLatin1(property.name()));
         if (!config)
             continue;
         const int column = row.indexOf(config->columnName());
         if (column < 0)
             continue;
-        const QVariant raw = value(column);
+        bindings.append({column, i, property.userType(), config->isEncoded() && !config->isPrimaryKey()});
+    }
+    return bindings;
+}
+
+QObject *DaoBase::fillNewEntity()
+{
+    return fillNewEntity(columnBindings());
+}
+
+QObject *DaoBase::fillNewEntity(const QVector<ColumnBinding> &bindings)
+{
+    QObject *entity = entityMeta->newInstance();
+    if (!entity)
+        return nullptr;
+    for (const ColumnBinding &binding : bindings) {
+        const QVariant raw = value(binding.column);
         if (!raw.isValid())
             continue;
-        const QString text = config->isEncoded() && !config->isPrimaryKey() ? scrambler.decode(raw.toString())
-                                                                            : raw.toString();
-        switch (property.userType()) {
+        const QString text = binding.encoded ? scrambler.decode(raw.toString()) : raw.toString();
+        const QMetaProperty property = entityMeta->property(binding.propertyIndex);
+        switch (binding.type) {
         case QMetaType::Bool:
             property.write(entity, text == QLatin1String("true"));
             break;
@@ -223,4 +236,22 @@ QObject *DaoBase::fillNewEntity()
         }
     }
     return entity;
+}
+
+QList<QObject *> DaoBase::takeEntities()
+{
+    // Every row of one selection has the same columns: they are looked up
+    // once, not once a row.
+    QList<QObject *> entities;
+    QVector<ColumnBinding> bindings;
+    bool bound = false;
+    while (next()) {
+        if (!bound) {
+            bindings = columnBindings();
+            bound = true;
+        }
+        if (QObject *entity = fillNewEntity(bindings))
+            entities.append(entity);
+    }
+    return entities;
 }

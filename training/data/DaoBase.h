@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QVector>
 
 // The generic data-access object: one query on the connection of its thread,
 // driven by an entity's declared properties and its column descriptors.
@@ -70,10 +71,10 @@ protected:
     QList<T *> takeRows()
     {
         QList<T *> records;
-        while (next()) {
-            if (T *record = recordToObject<T>())
-                records.append(record);
-        }
+        const QList<QObject *> entities = takeEntities();
+        records.reserve(entities.size());
+        for (QObject *entity : entities)
+            records.append(static_cast<T *>(entity));
         return records;
     }
 
@@ -96,9 +97,22 @@ protected:
     QList<QSqlError> errorList;
 
 private:
+    // Where one persisted property of the entity is in the rows of the
+    // current selection, and how its text is read.
+    struct ColumnBinding
+    {
+        int column;
+        int propertyIndex;
+        int type;
+        bool encoded;
+    };
+
     bool connectionReady();
     bool selectById(int id);
     QObject *fillNewEntity();
+    QVector<ColumnBinding> columnBindings() const;
+    QObject *fillNewEntity(const QVector<ColumnBinding> &bindings);
+    QList<QObject *> takeEntities();
     // The error of a statement refused because the connection was not
     // open; invalid once a statement reached the database again.
     QSqlError m_refusal;

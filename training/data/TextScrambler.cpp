@@ -3,8 +3,11 @@
 #include "ConfigTable.h"
 
 #include <QFile>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -30,33 +33,45 @@ QString reversed(QString text)
 
 // Lenient Base64: characters outside the alphabet (padding included) are
 // skipped, leftover bits at the end are dropped; never fails.
+struct Base64Table
+{
+    // The value of each byte in the alphabet, -1 outside it.
+    qint8 value[256];
+
+    Base64Table()
+    {
+        std::fill(std::begin(value), std::end(value), qint8(-1));
+        for (int i = 0; i < 26; ++i) {
+            value['A' + i] = qint8(i);
+            value['a' + i] = qint8(26 + i);
+        }
+        for (int i = 0; i < 10; ++i)
+            value['0' + i] = qint8(52 + i);
+        value[uchar('+')] = 62;
+        value[uchar('/')] = 63;
+    }
+};
+
+const Base64Table base64Table;
+
 QByteArray lenientFromBase64(const QByteArray &input)
 {
-    QByteArray out;
-    out.reserve(input.size() * 3 / 4);
+    QByteArray out(input.size() * 3 / 4 + 1, Qt::Uninitialized);
+    char *to = out.data();
     quint32 buffer = 0;
     int bits = 0;
     for (const char ch : input) {
-        int v;
-        if (ch >= 'A' && ch <= 'Z')
-            v = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z')
-            v = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9')
-            v = ch - '0' + 52;
-        else if (ch == '+')
-            v = 62;
-        else if (ch == '/')
-            v = 63;
-        else
+        const int v = base64Table.value[uchar(ch)];
+        if (v < 0)
             continue;
         buffer = (buffer << 6) | quint32(v);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            out.append(char((buffer >> bits) & 0xFF));
+            *to++ = char((buffer >> bits) & 0xFF);
         }
     }
+    out.truncate(int(to - out.constData()));
     return out;
 }
 
@@ -116,6 +131,45 @@ QString TextScrambler::decode(const QString &text) const
 {
     if (isBlank(text))
         return text;
+    // Stored values are ASCII on both sides of the byte: then every step
+    // below is one byte for one character, and the Base64 text is the
+    // scrambled text xored and read backwards, decoded in the same pass
+    // into a buffer on the stack. Every history row comes through here
+    // several times, so the one allocation left is the result's.
+    const int size = text.size();
+    QVarLengthArray<char, 512> plainBytes(size * 3 / 4 + 1);
+    char *to = plainBytes.data();
+    const QChar *from = text.constData();
+    quint32 buffer = 0;
+    int bits = 0;
+    bool ascii = true;
+    for (int i = size - 1; i >= 0; --i) {
+        ushort c = from[i].unicode();
+        if (c == recordSeparator.unicode())
+            c = '=';
+        else if (c == unitSeparator.unicode())
+            c = 'a';
+        const ushort plain = c ^ xorValue;
+        if (c >= 0x80 || plain >= 0x80) {
+            ascii = false;
+            break;
+        }
+        const int v = base64Table.value[plain];
+        if (v < 0)
+            continue;
+        buffer = (buffer << 6) | quint32(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            *to++ = char((buffer >> bits) & 0xFF);
+        }
+    }
+    if (ascii) {
+        const char *start = plainBytes.constData();
+        const char *zero = static_cast<const char *>(std::memchr(start, 0, size_t(to - start)));
+        return QString::fromUtf8(start, int((zero ? zero : to) - start));
+    }
+
     QString work = text;
     work.replace(recordSeparator, QLatin1Char('='));
     work.replace(unitSeparator, QLatin1Char('a'));

@@ -3,6 +3,11 @@
 #include "TrainHistory.h"
 #include "User.h"
 
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
 TrainHistoryDao::TrainHistoryDao()
 {
     init();
@@ -41,6 +46,29 @@ QList<TrainHistory *> TrainHistoryDao::findByItem(int uid, int trainItemId)
                       + column(QStringLiteral("uid")) + QStringLiteral("=? and ")
                       + column(QStringLiteral("trainItemId")) + QStringLiteral("=? order by id desc");
     if (!execPrepared(sql, {&byUser, &byItem}))
+        return {};
+    return takeRows<TrainHistory>();
+}
+
+QList<TrainHistory *> TrainHistoryDao::findByItems(int uid, const QList<int> &trainItemIds)
+{
+    if (trainItemIds.isEmpty())
+        return {};
+    std::vector<std::unique_ptr<ParamValuePair>> pairs;
+    pairs.push_back(std::make_unique<ParamValuePair>(QStringLiteral("uid"), uid));
+    QStringList marks;
+    for (const int item : trainItemIds) {
+        pairs.push_back(std::make_unique<ParamValuePair>(QStringLiteral("trainItemId"), item));
+        marks << QStringLiteral("?");
+    }
+    QList<ParamValuePair *> criteria;
+    for (const auto &pair : pairs)
+        criteria << pair.get();
+    const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ")
+                      + column(QStringLiteral("uid")) + QStringLiteral("=? and ")
+                      + column(QStringLiteral("trainItemId")) + QStringLiteral(" in (") + marks.join(QLatin1Char(','))
+                      + QStringLiteral(") order by id desc");
+    if (!execPrepared(sql, criteria))
         return {};
     return takeRows<TrainHistory>();
 }

@@ -18,6 +18,9 @@ public:
     bool deleteByUser(const User *user);
     // The user's records of one course, newest first; the caller owns them.
     QList<TrainHistory *> findByItem(int uid, int trainItemId);
+    // The user's records of several courses, newest first, in one pass
+    // over the table; the caller owns them.
+    QList<TrainHistory *> findByItems(int uid, const QList<int> &trainItemIds);
     // For every course the user has records of: how many, without reading
     // them. One pass over the table, however many courses are asked about.
     QHash<int, int> countByItem(int uid);

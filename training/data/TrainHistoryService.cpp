@@ -10,6 +10,8 @@
 #include "User.h"
 #include "UserService.h"
 
+#include <utility>
+
 namespace {
 
 const QString levelTestName = QStringLiteral("水平测试");
@@ -97,18 +99,35 @@ QString TrainHistoryService::trainDataString()
         return QString();
     }
 
+    // Every level test's records in one pass over the table (a pass for
+    // each course would read the whole table each time), then listed
+    // course by course, newest first within each.
+    QList<int> levelTestIds;
+    for (const TrainItem *course : levelTests)
+        levelTestIds << course->id();
+    const QList<TrainHistory *> allRecords = dao->findByItems(user->id(), levelTestIds);
+    QHash<int, QList<const TrainHistory *>> recordsByCourse;
+    for (const TrainHistory *record : allRecords)
+        recordsByCourse[record->trainItemId()].append(record);
     QString levelRecords;
+    const QString account = user->account();
     for (const TrainItem *course : levelTests) {
-        const QList<TrainHistory *> records = getHistories(course->id());
+        const QList<const TrainHistory *> records = recordsByCourse.value(course->id());
         for (const TrainHistory *record : records) {
             if (!levelRecords.isEmpty())
                 levelRecords += unitSeparator;
-            levelRecords += user->account() + recordSeparator + levelTestName + recordSeparator
-                          + QString::number(TrainScoreText::levelTestValue(record->trainScore())) + recordSeparator
-                          + record->trainDateTime() + recordSeparator + QString::number(record->isUploaded());
+            levelRecords += account;
+            levelRecords += recordSeparator;
+            levelRecords += levelTestName;
+            levelRecords += recordSeparator;
+            levelRecords += QString::number(TrainScoreText::levelTestValue(record->trainScore()));
+            levelRecords += recordSeparator;
+            levelRecords += record->trainDateTime();
+            levelRecords += recordSeparator;
+            levelRecords += QString::number(record->isUploaded());
         }
-        qDeleteAll(records);
     }
+    qDeleteAll(allRecords);
 
     // Counted in the database, in one pass: decoding every record only to
     // count it would cost most of the time.
@@ -127,7 +146,15 @@ QString TrainHistoryService::trainDataString()
     qDeleteAll(levelTests);
     qDeleteAll(exercises);
 
-    return levelRecords + unitSeparator + unitSeparator + courseCounts + recordSeparator + QStringLiteral("0");
+    // Appended in place: the records can run to megabytes, and each
+    // operator+ would copy them again.
+    QString text = std::move(levelRecords);
+    text += unitSeparator;
+    text += unitSeparator;
+    text += courseCounts;
+    text += recordSeparator;
+    text += QLatin1Char('0');
+    return text;
 }
 
 int TrainHistoryService::updateBestScore(int trainItemId)
