@@ -12,10 +12,17 @@
 // the time from main() to the main window shown by that login, the time
 // from the login window shown to the main window shown (less the login's
 // 100 ms wait), and the resident memory once the main window and its pages
-// are built and refreshed for the trainee.
+// are built and refreshed for the trainee. Then each other page of the main
+// window is opened once, as its navigation button does: the time from the
+// turn to the page laid out and painted (its posted events handled, then a
+// synchronous repaint), goal under 100 ms for every page.
+//
+// Goals: the trainer within 100 ms of the bare window to its login window,
+// and within 40 MB of its resident memory once the main window is built.
 #include "AppConst.h"
 #include "Clock.h"
 #include "DbConn.h"
+#include "MainWindow.h"
 #include "ResidentMemory.h"
 #include "Startup.h"
 #include "TrainHistory.h"
@@ -35,10 +42,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
+
+// The main window's pages; the home page shows with the window.
+constexpr int pageCount = 8;
+
+const char *const pageNames[pageCount] = {"home",     "lecture hall", "web site", "forum",
+                                          "breathing", "speed reading", "memory", "upload"};
 
 class NoWaitClock : public Clock
 {
@@ -46,9 +60,19 @@ public:
     void waitProcessingEvents(int) override { QCoreApplication::processEvents(); }
 };
 
+// The processor time the process has used since it was started (the
+// dynamic loader's included), which a loaded machine stretches less than
+// the time on the clock.
+double processCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return used.tv_sec * 1e3 + used.tv_nsec / 1e6;
+}
+
 void report()
 {
-    std::printf("SHOWN %ld\n", residentKiB());
+    std::printf("SHOWN %ld %.1f\n", residentKiB(), processCpuMs());
     std::fflush(stdout);
 }
 
@@ -166,8 +190,21 @@ int runAutoLogin(int argc, char *argv[])
         return 1;
     // The pages are built and refreshed for the trainee by now.
     QCoreApplication::processEvents();
-    std::printf("SHOWN %ld %.1f %.1f\n", residentKiB(), watcher.mainShownMs,
-                watcher.mainShownMs - watcher.loginShownMs - 100);
+    const long resident = residentKiB();
+    auto *main = qobject_cast<MainWindow *>(AppConst::mainWindow);
+    if (!main)
+        return 1;
+    QString pages;
+    for (int page = 1; page < pageCount; ++page) {
+        QElapsedTimer opened;
+        opened.start();
+        main->turnPage(QString::number(page));
+        QCoreApplication::sendPostedEvents();
+        main->repaint();
+        pages += QStringLiteral(" %1").arg(opened.nsecsElapsed() / 1e6, 0, 'f', 1);
+    }
+    std::printf("SHOWN %ld %.1f %.1f %.1f%s\n", resident, processCpuMs(), watcher.mainShownMs,
+                watcher.mainShownMs - watcher.loginShownMs - 100, qPrintable(pages));
     std::fflush(stdout);
     return 0;
 }
@@ -186,9 +223,12 @@ struct Sample
 {
     double ms = 0;
     long rssKiB = 0;
+    double cpuMs = 0;
     // What the child measured itself, when it does.
     double innerMs = 0;
     double innerMs2 = 0;
+    // The first show of each page but the home page.
+    std::vector<double> pageMs;
 };
 
 bool runChild(const QString &mode, const QString &dir, Sample *sample)
@@ -210,8 +250,11 @@ bool runChild(const QString &mode, const QString &dir, Sample *sample)
     sample->ms = timer.nsecsElapsed() / 1e6;
     const QList<QByteArray> fields = output.left(output.indexOf('\n')).split(' ');
     sample->rssKiB = fields.size() >= 2 ? fields.at(1).toLong() : -1;
-    sample->innerMs = fields.size() >= 3 ? fields.at(2).toDouble() : 0;
-    sample->innerMs2 = fields.size() >= 4 ? fields.at(3).toDouble() : 0;
+    sample->cpuMs = fields.size() >= 3 ? fields.at(2).toDouble() : 0;
+    sample->innerMs = fields.size() >= 4 ? fields.at(3).toDouble() : 0;
+    sample->innerMs2 = fields.size() >= 5 ? fields.at(4).toDouble() : 0;
+    for (int i = 5; i < fields.size(); ++i)
+        sample->pageMs.push_back(fields.at(i).toDouble());
     child.waitForFinished(30000);
     return fields.first() == "SHOWN";
 }
@@ -258,6 +301,8 @@ int main(int argc, char *argv[])
     }
 
     std::vector<double> trainerMs, bareMs, trainerRss, bareRss, autoMs, autoLoginMs, autoRss;
+    std::vector<double> trainerCpu, bareCpu;
+    std::vector<std::vector<double>> pageMs(pageCount);
     for (int i = 0; i < runs; ++i) {
         Sample trainer, bare, autoLogin;
         if (!runChild(QStringLiteral("--trainer"), dir.path(), &trainer)
@@ -268,11 +313,19 @@ int main(int argc, char *argv[])
         }
         trainerMs.push_back(trainer.ms);
         bareMs.push_back(bare.ms);
+        trainerCpu.push_back(trainer.cpuMs);
+        bareCpu.push_back(bare.cpuMs);
         trainerRss.push_back(trainer.rssKiB);
         bareRss.push_back(bare.rssKiB);
         autoMs.push_back(autoLogin.innerMs);
         autoLoginMs.push_back(autoLogin.innerMs2);
         autoRss.push_back(autoLogin.rssKiB);
+        if (autoLogin.pageMs.size() != size_t(pageCount - 1)) {
+            std::fprintf(stderr, "bench_startup: the pages were not all opened\n");
+            return 1;
+        }
+        for (int page = 1; page < pageCount; ++page)
+            pageMs[page].push_back(autoLogin.pageMs.at(page - 1));
     }
 
     const double trainer = median(trainerMs);
@@ -282,11 +335,23 @@ int main(int argc, char *argv[])
                 *std::min_element(trainerMs.begin(), trainerMs.end()), median(trainerRss));
     std::printf("%-34s %9.1f ms (%.1f)   RSS %7.0f KiB\n", "bare QApplication, one window:", bare,
                 *std::min_element(bareMs.begin(), bareMs.end()), median(bareRss));
-    std::printf("difference: %.1f ms (goal: within 150 ms), %.0f KiB\n", trainer - bare,
-                median(trainerRss) - median(bareRss));
+    std::printf("processor time to the window: trainer %.1f ms, bare %.1f ms, difference %.1f ms\n",
+                median(trainerCpu), median(bareCpu), median(trainerCpu) - median(bareCpu));
+    const double residentMiB = (median(trainerRss) - median(bareRss)) / 1024;
+    std::printf("difference: %.1f ms (goal: within 100 ms), %.0f KiB = %.1f MB (goal: within 40 MB)\n",
+                trainer - bare, median(trainerRss) - median(bareRss), residentMiB);
     std::printf("%-34s %9.1f ms (%.1f)   RSS %7.0f KiB\n", "trainer, main() to auto-login main:", median(autoMs),
                 *std::min_element(autoMs.begin(), autoMs.end()), median(autoRss));
     std::printf("%-34s %9.1f ms (%.1f)\n", "  login shown to main, less 100 ms:", median(autoLoginMs),
                 *std::min_element(autoLoginMs.begin(), autoLoginMs.end()));
+    std::printf("first show of each page (median; max), goal under 100 ms:\n");
+    double slowest = 0;
+    for (int page = 1; page < pageCount; ++page) {
+        const double pageMedian = median(pageMs[page]);
+        slowest = std::max(slowest, pageMedian);
+        std::printf("  %-32s %9.1f ms (%.1f)\n", pageNames[page], pageMedian,
+                    *std::max_element(pageMs[page].begin(), pageMs[page].end()));
+    }
+    std::printf("slowest page: %.1f ms\n", slowest);
     return 0;
 }

@@ -76,8 +76,15 @@ void TestInfoPages::lectureTabs()
 
     const QStringList titles = XLXZWidget::sectionTitles(tab);
     QCOMPARE(titles.size(), sections);
-    auto *view = qobject_cast<LocalWebView *>(tabs->widget(tab));
+    // Only the first tab's reading is laid out with the page; another
+    // one once its tab is opened.
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(page.findChildren<LocalWebView *>().size(), 1);
+    tabs->setCurrentIndex(tab);
+    auto *view = tabs->widget(tab)->findChild<LocalWebView *>();
     QVERIFY(view);
+    QCOMPARE(page.openTab(tab), view);
+    QCOMPARE(page.findChildren<LocalWebView *>().size(), tab == 0 ? 1 : 2);
     const QString document = view->document();
     // Each heading sits in its anchor, in contents order, and starts with
     // the contents title (a few headings are longer forms of it).
@@ -103,6 +110,9 @@ void TestInfoPages::lecturePicturesExist()
 {
     XLXZWidget page;
     page.createCenterWidget();
+    for (int tab = 0; tab < XLXZWidget::tabCount; ++tab)
+        QVERIFY(page.openTab(tab));
+    QVERIFY(!page.openTab(XLXZWidget::tabCount));
     const QRegularExpression picture(QStringLiteral("src=\"([^\"]+)\""));
     int seen = 0;
     for (auto *view : page.findChildren<LocalWebView *>()) {
@@ -177,13 +187,13 @@ void TestInfoPages::calmBreathing()
 
     QPointer<MainWindow> window = new MainWindow;
     AppConst::mainWindow = window;
-    AppConst::musicPlayer = window->player;
+    AppConst::musicPlayer = window->musicPlayer();
     QDir().mkpath(m_folder->filePath(QStringLiteral("resource/music")));
     const QString track = m_folder->filePath(QStringLiteral("resource/music/a.wav"));
     writeFile(track, "RIFF....WAVEfmt ");
-    window->playlist->addMedia(QUrl::fromLocalFile(track));
-    window->player->play();
-    QTRY_COMPARE(window->player->state(), QMediaPlayer::PlayingState);
+    window->musicPlaylist()->addMedia(QUrl::fromLocalFile(track));
+    window->musicPlayer()->play();
+    QTRY_COMPARE(window->musicPlayer()->state(), QMediaPlayer::PlayingState);
     window->show();
     AppConst::currentUser->setMusicDisabled(musicDisabled);
 
@@ -196,7 +206,7 @@ void TestInfoPages::calmBreathing()
     ProcessLauncher::setStartAndWaitOverride([&](const QString &d, const QString &p, const QStringList &a) {
         ++calls;
         hiddenAtCall = !window->isVisible();
-        pausedAtCall = window->player->state() == QMediaPlayer::PausedState;
+        pausedAtCall = window->musicPlayer()->state() == QMediaPlayer::PausedState;
         dir = d;
         program = p;
         arguments = a;
@@ -214,7 +224,7 @@ void TestInfoPages::calmBreathing()
     QCOMPARE(program, QStringLiteral("resource/Doder"));
     QVERIFY(arguments.isEmpty());
     QVERIFY(window->isVisible());
-    QCOMPARE(window->player->state(),
+    QCOMPARE(window->musicPlayer()->state(),
              playingAfter ? QMediaPlayer::PlayingState : QMediaPlayer::PausedState);
     delete window;
 }

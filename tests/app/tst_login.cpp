@@ -275,10 +275,10 @@ void TestLogin::successfulLogin()
 
     // The default music, from the program folder, starting at the stored track.
     QCOMPARE(after->myMusics(), LoginWindow::defaultMusics().join(separator));
-    QCOMPARE(m_main->playlist->mediaCount(), 5);
+    QCOMPARE(m_main->musicPlaylist()->mediaCount(), 5);
     const QString third = QDir(m_folder->path()).absoluteFilePath(LoginWindow::defaultMusics().at(2));
-    QCOMPARE(m_main->playlist->media(2).request().url().toLocalFile(), third);
-    QCOMPARE(m_main->playlist->currentIndex(), 2);
+    QCOMPARE(m_main->musicPlaylist()->media(2).request().url().toLocalFile(), third);
+    QCOMPARE(m_main->musicPlaylist()->currentIndex(), 2);
     QCOMPARE(stored(id)->musicIndex(), 2);
     QVERIFY(!ScriptedMusicBackend::playAttempts().isEmpty());
     QCOMPARE(ScriptedMusicBackend::playAttempts().first(), third);
@@ -312,10 +312,10 @@ void TestLogin::blankMusicListGetsDefaults()
     m_login->login();
 
     QCOMPARE(stored(id)->myMusics(), LoginWindow::defaultMusics().join(separator));
-    QCOMPARE(m_main->playlist->mediaCount(), 5);
+    QCOMPARE(m_main->musicPlaylist()->mediaCount(), 5);
     // Switched off: the list is ready but nothing plays.
     QVERIFY(ScriptedMusicBackend::playAttempts().isEmpty());
-    QCOMPARE(m_main->player->state(), QMediaPlayer::StoppedState);
+    QCOMPARE(m_main->musicPlayer()->state(), QMediaPlayer::StoppedState);
 }
 
 void TestLogin::userWithoutOwnArticlesLosesTheOption()

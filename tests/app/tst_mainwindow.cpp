@@ -122,18 +122,18 @@ QString TestMainWindow::writeTrack(const QString &name)
 void TestMainWindow::fillPlaylist(const QStringList &paths)
 {
     for (const QString &path : paths) {
-        m_window->playlist->addMedia(path.isEmpty() ? QMediaContent()
+        m_window->musicPlaylist()->addMedia(path.isEmpty() ? QMediaContent()
                                                     : QMediaContent(QUrl::fromLocalFile(path)));
     }
-    m_window->playlist->setCurrentIndex(0);
+    m_window->musicPlaylist()->setCurrentIndex(0);
 }
 
 void TestMainWindow::startsOnHomePage()
 {
     QCOMPARE(visiblePages(*m_window), QStringList{QStringLiteral("shouye")});
     QCOMPARE(selectedButtons(*m_window), QStringList{QStringLiteral("shouye")});
-    QCOMPARE(m_window->player->playlist(), m_window->playlist);
-    QCOMPARE(m_window->playlist->playbackMode(), QMediaPlaylist::Sequential);
+    QCOMPARE(m_window->musicPlayer()->playlist(), m_window->musicPlaylist());
+    QCOMPARE(m_window->musicPlaylist()->playbackMode(), QMediaPlaylist::Sequential);
     QVERIFY(m_window->titleBar()->skinButton()->isVisibleTo(m_window));
 }
 
@@ -301,11 +301,11 @@ void TestMainWindow::missingTrackIsSkipped()
     const QString missing = m_folder->filePath(QStringLiteral("resource/music/gone.wma"));
     const QString good = writeTrack(QStringLiteral("good.wma"));
     fillPlaylist({missing, good});
-    m_window->player->play();
+    m_window->musicPlayer()->play();
 
-    QTRY_COMPARE(m_window->playlist->currentIndex(), 1);
-    QTRY_COMPARE(m_window->player->state(), QMediaPlayer::PlayingState);
-    QCOMPARE(m_window->player->mediaStatus(), QMediaPlayer::BufferedMedia);
+    QTRY_COMPARE(m_window->musicPlaylist()->currentIndex(), 1);
+    QTRY_COMPARE(m_window->musicPlayer()->state(), QMediaPlayer::PlayingState);
+    QCOMPARE(m_window->musicPlayer()->mediaStatus(), QMediaPlayer::BufferedMedia);
     QCOMPARE(ScriptedMusicBackend::playAttempts(), (QStringList{missing, good}));
     QCOMPARE(storedMusicIndex(m_fixture->userId()), 1);
 }
@@ -319,57 +319,57 @@ void TestMainWindow::unplayableListStopsAfterOnePass()
     fillPlaylist({a, b, c});
     // Loop mode, as after a track whose metadata arrived: without a stop the
     // player would go round the list for ever.
-    m_window->playlist->setPlaybackMode(QMediaPlaylist::Loop);
-    m_window->player->play();
+    m_window->musicPlaylist()->setPlaybackMode(QMediaPlaylist::Loop);
+    m_window->musicPlayer()->play();
 
-    QTRY_COMPARE(m_window->player->state(), QMediaPlayer::StoppedState);
+    QTRY_COMPARE(m_window->musicPlayer()->state(), QMediaPlayer::StoppedState);
     // Give a runaway player the chance to go on.
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
-    QCOMPARE(m_window->player->state(), QMediaPlayer::StoppedState);
+    QCOMPARE(m_window->musicPlayer()->state(), QMediaPlayer::StoppedState);
     QCOMPARE(ScriptedMusicBackend::playAttempts(), (QStringList{a, b, c}));
     // No track is current (loading one would only fail again); the stored
     // track is the first, the mode the one it had.
-    QCOMPARE(m_window->playlist->currentIndex(), -1);
+    QCOMPARE(m_window->musicPlaylist()->currentIndex(), -1);
     QCOMPARE(storedMusicIndex(m_fixture->userId()), 0);
-    QCOMPARE(m_window->playlist->playbackMode(), QMediaPlaylist::Loop);
+    QCOMPARE(m_window->musicPlaylist()->playbackMode(), QMediaPlaylist::Loop);
 
     // Playing again makes one more pass from the first track.
-    m_window->player->play();
+    m_window->musicPlayer()->play();
     QTRY_COMPARE(ScriptedMusicBackend::playAttempts(), (QStringList{a, b, c, a, b, c}));
-    QTRY_COMPARE(m_window->player->state(), QMediaPlayer::StoppedState);
+    QTRY_COMPARE(m_window->musicPlayer()->state(), QMediaPlayer::StoppedState);
 }
 
 void TestMainWindow::emptyEntryIsSkipped()
 {
     const QString missing = m_folder->filePath(QStringLiteral("resource/music/gone.wma"));
     const QString good = writeTrack(QStringLiteral("good.wma"));
-    m_window->playlist->setPlaybackMode(QMediaPlaylist::Loop);
+    m_window->musicPlaylist()->setPlaybackMode(QMediaPlaylist::Loop);
     fillPlaylist({missing, QString(), good});
-    m_window->player->play();
+    m_window->musicPlayer()->play();
 
-    QTRY_COMPARE(m_window->playlist->currentIndex(), 2);
-    QTRY_COMPARE(m_window->player->state(), QMediaPlayer::PlayingState);
+    QTRY_COMPARE(m_window->musicPlaylist()->currentIndex(), 2);
+    QTRY_COMPARE(m_window->musicPlayer()->state(), QMediaPlayer::PlayingState);
     QCOMPARE(ScriptedMusicBackend::playAttempts(), (QStringList{missing, good}));
 }
 
 void TestMainWindow::metaDataSwitchesToLoop()
 {
     fillPlaylist({writeTrack(QStringLiteral("one.wma")), writeTrack(QStringLiteral("two.wma"))});
-    QCOMPARE(m_window->playlist->playbackMode(), QMediaPlaylist::Sequential);
-    m_window->player->play();
-    QTRY_COMPARE(m_window->playlist->playbackMode(), QMediaPlaylist::Loop);
+    QCOMPARE(m_window->musicPlaylist()->playbackMode(), QMediaPlaylist::Sequential);
+    m_window->musicPlayer()->play();
+    QTRY_COMPARE(m_window->musicPlaylist()->playbackMode(), QMediaPlaylist::Loop);
 }
 
 void TestMainWindow::endOfListGoesBackToFirstTrack()
 {
     fillPlaylist({writeTrack(QStringLiteral("one.wma")), writeTrack(QStringLiteral("two.wma"))});
-    m_window->playlist->setCurrentIndex(1);
+    m_window->musicPlaylist()->setCurrentIndex(1);
     QCOMPARE(storedMusicIndex(m_fixture->userId()), 1);
 
     // Past the last track of a sequential list there is no current track.
-    m_window->playlist->next();
-    QCOMPARE(m_window->playlist->currentIndex(), 0);
+    m_window->musicPlaylist()->next();
+    QCOMPARE(m_window->musicPlaylist()->currentIndex(), 0);
     QCOMPARE(m_fixture->user()->musicIndex(), 0);
     QCOMPARE(storedMusicIndex(m_fixture->userId()), 0);
 }

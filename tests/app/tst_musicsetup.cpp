@@ -94,14 +94,14 @@ void TestMusicSetup::init()
         return;
     m_window = new MainWindow;
     AppConst::mainWindow = m_window;
-    AppConst::musicPlayer = m_window->player;
+    AppConst::musicPlayer = m_window->musicPlayer();
     QCoreApplication::processEvents();
 }
 
 void TestMusicSetup::cleanup()
 {
     if (m_window)
-        m_window->player->stop();
+        m_window->musicPlayer()->stop();
     delete m_window;
     WindowTest::cleanup();
 }
@@ -121,7 +121,7 @@ void TestMusicSetup::storeAndFill(const QStringList &paths, int musicIndex)
     user->setMusicIndex(musicIndex);
     QVERIFY(UserService().updateUser(user));
     const QDir programDir(AppConst::programDir());
-    QMediaPlaylist *playlist = m_window->playlist;
+    QMediaPlaylist *playlist = m_window->musicPlaylist();
     for (const QString &path : user->myMusics().trimmed().split(separator)) {
         playlist->addMedia(path.isEmpty() ? QMediaContent()
                                           : QMediaContent(QUrl::fromLocalFile(programDir.absoluteFilePath(path))));
@@ -151,7 +151,7 @@ void TestMusicSetup::verifyAligned(const MusicSetupWindow &dialog)
     const QStringList paths =
         stored->myMusics().isEmpty() ? QStringList() : stored->myMusics().split(separator);
     QListWidget *rows = list(dialog);
-    QMediaPlaylist *playlist = m_window->playlist;
+    QMediaPlaylist *playlist = m_window->musicPlaylist();
     QCOMPARE(rows->count(), paths.size());
     QCOMPARE(playlist->mediaCount(), paths.size());
     const QDir programDir(AppConst::programDir());
@@ -191,7 +191,7 @@ void TestMusicSetup::listFollowsStoredMusic()
     QCOMPARE(shown, texts);
     QCOMPARE(title(dialog), QStringLiteral("背景音乐（共%1首）").arg(texts.size()));
     QCOMPARE(list(dialog)->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QCOMPARE(list(dialog)->currentRow(), m_window->playlist->currentIndex());
+    QCOMPARE(list(dialog)->currentRow(), m_window->musicPlaylist()->currentIndex());
     QCOMPARE(dialog.size(), QSize(320, 500));
 }
 
@@ -279,8 +279,8 @@ void TestMusicSetup::remove()
     // Relative default pieces stay relative for the next login.
     QCOMPARE(storedUser()->myMusics(), left.join(separator));
     verifyAligned(dialog);
-    QCOMPARE(m_window->playlist->currentIndex(), current);
-    QCOMPARE(m_window->playlist->playbackMode(), QMediaPlaylist::Sequential);
+    QCOMPARE(m_window->musicPlaylist()->currentIndex(), current);
+    QCOMPARE(m_window->musicPlaylist()->playbackMode(), QMediaPlaylist::Sequential);
     // Files on disk stay.
     QVERIFY(QFile::exists(m_folder->filePath(all.at(0))));
 }
@@ -293,8 +293,8 @@ void TestMusicSetup::removeAll()
     m_prompter->answer(QStringLiteral("是"));
     dialog.deleteMusic();
     QCOMPARE(list(dialog)->count(), 0);
-    QCOMPARE(m_window->playlist->mediaCount(), 0);
-    QCOMPARE(m_window->playlist->currentIndex(), -1);
+    QCOMPARE(m_window->musicPlaylist()->mediaCount(), 0);
+    QCOMPARE(m_window->musicPlaylist()->currentIndex(), -1);
     QCOMPARE(storedUser()->myMusics(), QString());
     QCOMPARE(title(dialog), QStringLiteral("背景音乐（共0首）"));
 }
@@ -340,18 +340,18 @@ void TestMusicSetup::playAndPauseStoreTheChoice()
     QVERIFY(playButton);
 
     playButton->click();
-    QCOMPARE(m_window->player->state(), QMediaPlayer::PlayingState);
+    QCOMPARE(m_window->musicPlayer()->state(), QMediaPlayer::PlayingState);
     QCOMPARE(storedUser()->musicDisabled(), false);
     // The bar follows the player: the button now pauses.
     QCOMPARE(iconImage(playButton->icon()), iconImage(QIcon(QStringLiteral(":/music/stop"))));
 
     playButton->click();
-    QCOMPARE(m_window->player->state(), QMediaPlayer::PausedState);
+    QCOMPARE(m_window->musicPlayer()->state(), QMediaPlayer::PausedState);
     QCOMPARE(storedUser()->musicDisabled(), true);
     QCOMPARE(iconImage(playButton->icon()), iconImage(QIcon(QStringLiteral(":/music/play"))));
 
     playButton->click();
-    QCOMPARE(m_window->player->state(), QMediaPlayer::PlayingState);
+    QCOMPARE(m_window->musicPlayer()->state(), QMediaPlayer::PlayingState);
     QCOMPARE(storedUser()->musicDisabled(), false);
 }
 
@@ -366,13 +366,13 @@ void TestMusicSetup::doubleClickPlaysTheRow()
     MusicSetupWindow dialog(m_window);
 
     dialog.musicListdoubleClicked(QModelIndex());
-    QCOMPARE(m_window->playlist->currentIndex(), 0);
-    QCOMPARE(m_window->player->state(), QMediaPlayer::StoppedState);
+    QCOMPARE(m_window->musicPlaylist()->currentIndex(), 0);
+    QCOMPARE(m_window->musicPlayer()->state(), QMediaPlayer::StoppedState);
     QVERIFY(storedUser()->musicDisabled());
 
     dialog.musicListdoubleClicked(list(dialog)->model()->index(2, 0));
-    QCOMPARE(m_window->playlist->currentIndex(), 2);
-    QCOMPARE(m_window->player->state(), QMediaPlayer::PlayingState);
+    QCOMPARE(m_window->musicPlaylist()->currentIndex(), 2);
+    QCOMPARE(m_window->musicPlayer()->state(), QMediaPlayer::PlayingState);
     QCOMPARE(ScriptedMusicBackend::playAttempts().constLast(), m_folder->filePath(paths.at(2)));
     QVERIFY(!storedUser()->musicDisabled());
     QCOMPARE(list(dialog)->currentRow(), 2);
@@ -386,13 +386,13 @@ void TestMusicSetup::stepsMoveTheRow()
     auto *bar = dialog.findChild<PlayerControls *>();
     QVERIFY(bar);
     emit bar->next();
-    QCOMPARE(m_window->playlist->currentIndex(), 2);
+    QCOMPARE(m_window->musicPlaylist()->currentIndex(), 2);
     QCOMPARE(list(dialog)->currentRow(), 2);
     emit bar->previous();
     emit bar->previous();
     QCOMPARE(list(dialog)->currentRow(), 0);
     // Moves of the playlist from elsewhere show too.
-    m_window->playlist->setCurrentIndex(2);
+    m_window->musicPlaylist()->setCurrentIndex(2);
     QCOMPARE(list(dialog)->currentRow(), 2);
 }
 

@@ -147,7 +147,11 @@ void TestShouYe::initTestCase()
 
     page = std::make_unique<ShouYeWidget>();
     page->resize(1000, 700);
-    QTRY_VERIFY(tabs());
+    QCoreApplication::processEvents();
+    QVERIFY(!tabs());
+    // Built when first shown.
+    page->show();
+    QVERIFY(tabs());
 }
 
 void TestShouYe::init()
@@ -285,7 +289,8 @@ void TestShouYe::refreshBeforeTheBuildIsNotLost()
 {
     ShouYeWidget early;
     early.refresh();
-    QTRY_VERIFY(boxOf(&early, QStringLiteral("消除音读")));
+    early.show();
+    QVERIFY(boxOf(&early, QStringLiteral("消除音读")));
     const QList<CourseRow> rows = rowsOf(boxOf(&early, QStringLiteral("消除音读")));
     QCOMPARE(rows.size(), 5);
     QCOMPARE(rows.first().count, 3);

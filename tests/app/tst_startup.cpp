@@ -25,6 +25,7 @@
 #include <QSettings>
 #include <QTextStream>
 #include <QWebSettings>
+#include <QWebView>
 #include <QtTest>
 
 #include <cstdio>
@@ -200,15 +201,24 @@ void TestStartup::startupLogsStoredUserInAutomatically()
         std::unique_ptr<TrainItem> root(TrainItemService().getByName(QStringLiteral("速读训练")));
         QVERIFY(root);
 
-        QWebSettings *web = QWebSettings::globalSettings();
-        QVERIFY(web->testAttribute(QWebSettings::JavascriptEnabled));
-        QVERIFY(!web->testAttribute(QWebSettings::PluginsEnabled));
-        QVERIFY(!web->testAttribute(QWebSettings::DeveloperExtrasEnabled));
+        // Nothing the login window does without: no page of the main
+        // window built, so no web view, and no music player yet.
+        QVERIFY(main->findChildren<QWebView *>().isEmpty());
+        QVERIFY(!main->findChild<QLabel *>(QStringLiteral("welcomeLabel")));
+        QVERIFY(AppConst::musicPlayer.isNull());
 
         // The automatic login runs 100 ms after the show.
         QCOMPARE(clock.heldDelays, QList<int>{100});
         clock.runHeld();
         QTRY_VERIFY(main->isVisible());
+        // The home page is built as the main window shows, with its web
+        // view under the trainer's web settings.
+        QVERIFY(main->findChild<QWebView *>(QStringLiteral("statisticWebView")));
+        QVERIFY(main->findChild<QLabel *>(QStringLiteral("welcomeLabel")));
+        QWebSettings *web = QWebSettings::globalSettings();
+        QVERIFY(web->testAttribute(QWebSettings::JavascriptEnabled));
+        QVERIFY(!web->testAttribute(QWebSettings::PluginsEnabled));
+        QVERIFY(!web->testAttribute(QWebSettings::DeveloperExtrasEnabled));
         QVERIFY(!login->isVisible());
         QVERIFY(AppConst::currentUser);
         QCOMPARE(AppConst::currentUser->id(), id);
@@ -217,7 +227,8 @@ void TestStartup::startupLogsStoredUserInAutomatically()
         QTRY_COMPARE(updaterStarts(folder.path()), QStringList{QStringLiteral("start check")});
 
         // What the windows below the shell reach it through.
-        QCOMPARE(AppConst::musicPlayer.data(), main->player);
+        QVERIFY(AppConst::musicPlayer);
+        QCOMPARE(AppConst::musicPlayer.data(), main->musicPlayer());
         auto *accountLabel = main->findChild<QLabel *>(QStringLiteral("accountLabel"));
         QVERIFY(accountLabel);
         accountLabel->clear();

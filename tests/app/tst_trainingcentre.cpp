@@ -109,10 +109,17 @@ QList<ToolButton2 *> itemButtons(QWidget *page)
     }
 }
 
-// Waits for the deferred build of a page.
+// Whether the page has built its contents, which it does when first shown.
 bool built(QWidget *page)
 {
     return page->findChild<LocalWebView *>(QStringLiteral("descriptionView")) != nullptr;
+}
+
+// Shows the page, which builds it on the way.
+bool shownAndBuilt(QWidget *page)
+{
+    page->show();
+    return built(page);
 }
 
 QList<FakeExerciseWindow *> openExerciseWindows()
@@ -241,8 +248,9 @@ void TestTrainingCentre::pageHasOneButtonPerExercise()
     else
         page = std::make_unique<JYXLWidget>();
     // Nothing is built before the event loop turns.
+    QCoreApplication::processEvents();
     QVERIFY(!built(page.get()));
-    QTRY_VERIFY(built(page.get()));
+    QVERIFY(shownAndBuilt(page.get()));
 
     const QList<ToolButton2 *> buttons = itemButtons(page.get());
     QCOMPARE(buttons.size(), names.size());
@@ -277,7 +285,7 @@ void TestTrainingCentre::pageHasOneButtonPerExercise()
 void TestTrainingCentre::missingRootGivesAnEmptyPage()
 {
     TestCentrePage page(QStringLiteral("没有这个分类"));
-    QTRY_VERIFY(built(&page));
+    QVERIFY(shownAndBuilt(&page));
     QVERIFY(itemButtons(&page).isEmpty());
     QVERIFY(page.findChildren<ToolButton2 *>().isEmpty());
     const QString document = page.findChild<LocalWebView *>(QStringLiteral("descriptionView"))->document();
@@ -289,7 +297,7 @@ void TestTrainingCentre::pointingAtAButtonScrollsToItsAnchor()
     SDXLWidget page;
     page.resize(900, 500);
     page.show();
-    QTRY_VERIFY(built(&page));
+    QVERIFY(shownAndBuilt(&page));
     auto *view = page.findChild<LocalWebView *>(QStringLiteral("descriptionView"));
     QWebFrame *frame = view->page()->mainFrame();
     QTRY_VERIFY(frame->contentsSize().height() > view->height());
@@ -315,7 +323,7 @@ void TestTrainingCentre::clickOpensAFreshWindowAndHidesTheMainWindow()
 {
     mainWindow->show();
     TestCentrePage page;
-    QTRY_VERIFY(built(&page));
+    QVERIFY(shownAndBuilt(&page));
     page.useWindowClass(2, QStringLiteral("FakeExerciseWindow"));
     const QList<ToolButton2 *> buttons = itemButtons(&page);
 
@@ -346,7 +354,7 @@ void TestTrainingCentre::clickOnAnUnregisteredClassOpensNothing()
 {
     mainWindow->show();
     TestCentrePage page;
-    QTRY_VERIFY(built(&page));
+    QVERIFY(shownAndBuilt(&page));
     page.useWindowClass(0, QStringLiteral("NoSuchExerciseWindow"));
     const int before = FakeExerciseWindow::constructed;
     const int windowsBefore = QApplication::topLevelWidgets().size();
@@ -376,7 +384,7 @@ void TestTrainingCentre::readingDrillsOpen()
     QFETCH(QString, className);
     mainWindow->show();
     SDXLWidget page;
-    QTRY_VERIFY(built(&page));
+    QVERIFY(shownAndBuilt(&page));
     const QList<QWidget *> before = QApplication::topLevelWidgets();
     itemButtons(&page).at(button)->click();
     QWidget *opened = nullptr;
@@ -398,7 +406,7 @@ void TestTrainingCentre::speedReadingPageOpensReadCombat()
     QCoreApplication::installTranslator(&translator);
     mainWindow->show();
     SDXLWidget page;
-    QTRY_VERIFY(built(&page));
+    QVERIFY(shownAndBuilt(&page));
     const QList<ToolButton2 *> buttons = itemButtons(&page);
     const int index = speedItems.indexOf(QStringLiteral("速读实战"));
     QVERIFY(index >= 0 && index < buttons.size());
@@ -439,7 +447,7 @@ void TestTrainingCentre::memoryPageOpensItsWindows()
     initSpeedLevels();
     mainWindow->show();
     JYXLWidget page;
-    QTRY_VERIFY(built(&page));
+    QVERIFY(shownAndBuilt(&page));
     itemButtons(&page).at(item)->click();
     QVERIFY(ClassRegistry::contains(className));
     QPointer<BaseReadTrainWindow> window;

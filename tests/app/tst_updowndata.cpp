@@ -235,8 +235,11 @@ void TestUpDownData::refreshBeforeBuildRunsWhenBuilt()
     makeTrainee();
     UpDownDataWidget page;
     page.refresh();
-    // The page builds itself on the next turn of the event loop.
-    QTRY_VERIFY(parts(page).status);
+    QCoreApplication::processEvents();
+    QVERIFY(!parts(page).status);
+    // The page builds itself when first shown.
+    page.show();
+    QVERIFY(parts(page).status);
     const Page p = parts(page);
     QCOMPARE(p.status->text(), blockedText);
     QCOMPARE(p.requirement->text(), UpDownDataWidget::exerciseRequirement("视幅扩展"));
@@ -255,7 +258,12 @@ void TestUpDownData::refreshAccountInfoRerunsTheGate()
     QCoreApplication::processEvents();
     auto *page = window->findChild<UpDownDataWidget *>(QStringLiteral("scgx"));
     QVERIFY(page);
+    // Refreshed before the trainee first opens the page, which builds it.
     window->refreshAccountInfo();
+    QVERIFY(!parts(*page).button);
+    window->show();
+    window->turnPage(QStringLiteral("7"));
+    QVERIFY(parts(*page).button);
     QVERIFY(parts(*page).button->isEnabled());
 
     // What a finished upload leaves: no local history, then the refresh.

@@ -79,8 +79,8 @@ private slots:
     void imageFitting_data();
     void imageFitting();
     void imageLabelFixesFittedSize();
-    void contentPageBuildsOnceFromEventLoop();
-    void contentPageDestroyedEarlyNeverBuilds();
+    void contentPageBuildsOnceWhenFirstShown();
+    void contentPageNeverShownNeverBuilds();
     void clearLayoutDetachesWidgets();
     void clearEmptyLayout();
     void textLabelEscapesValues_data();
@@ -204,29 +204,46 @@ void TestWidgets::imageLabelFixesFittedSize()
     QCOMPARE(natural.sizeHint(), QSize(400, 300));
 }
 
-void TestWidgets::contentPageBuildsOnceFromEventLoop()
+void TestWidgets::contentPageBuildsOnceWhenFirstShown()
 {
     int builds = 0;
-    CountingPage page(&builds);
+    QWidget window;
+    auto *page = new CountingPage(&builds, &window);
+    QCoreApplication::processEvents();
     QCOMPARE(builds, 0);
-    QVERIFY(page.center()->layout() == nullptr);
-    QTRY_COMPARE(builds, 1);
-    QVERIFY(page.center()->layout() != nullptr);
+    QVERIFY(page->center()->layout() == nullptr);
+    // Shown with a window that is not on screen: still not built.
+    page->show();
+    QCOMPARE(builds, 0);
+    // Built on the way to the screen, before anything is painted.
+    window.show();
+    QCOMPARE(builds, 1);
+    QVERIFY(page->center()->layout() != nullptr);
+    page->hide();
+    page->show();
+    window.hide();
+    window.show();
     QCoreApplication::processEvents();
     QCOMPARE(builds, 1);
-    QCOMPARE(page.palette().color(QPalette::Window), QColor(Qt::white));
-    QVERIFY(page.autoFillBackground());
+    QCOMPARE(page->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(page->autoFillBackground());
 }
 
-void TestWidgets::contentPageDestroyedEarlyNeverBuilds()
+void TestWidgets::contentPageNeverShownNeverBuilds()
 {
     int builds = 0;
-    delete new CountingPage(&builds);
-    // A page built afterwards proves the event loop has turned.
-    int laterBuilds = 0;
-    CountingPage later(&laterBuilds);
-    QTRY_COMPARE(laterBuilds, 1);
+    {
+        CountingPage page(&builds);
+        QTest::qWait(20);
+        QCoreApplication::processEvents();
+    }
     QCOMPARE(builds, 0);
+    // Built by hand (as the page tests do), the page keeps what it has
+    // when it is shown.
+    CountingPage built(&builds);
+    built.createCenterWidget();
+    built.show();
+    QCOMPARE(builds, 1);
 }
 
 void TestWidgets::clearLayoutDetachesWidgets()

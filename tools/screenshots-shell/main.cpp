@@ -165,7 +165,7 @@ int main(int argc, char *argv[])
     if (auto *tabs = main->findChild<QTabWidget *>(QStringLiteral("lectureTabs"))) {
         tabs->setCurrentIndex(2);
         QTest::qWait(800);
-        if (auto *view = qobject_cast<LocalWebView *>(tabs->currentWidget()))
+        if (auto *view = tabs->currentWidget()->findChild<LocalWebView *>())
             view->page()->mainFrame()->evaluateJavaScript(QStringLiteral("document.getElementById('leftimage').onclick();"));
     }
     QTest::qWait(500);
@@ -204,9 +204,9 @@ int main(int argc, char *argv[])
     }
     zorTest->close();
 
-    std::printf("music: state %d, status %d, track %d, %s\n", int(main->player->state()),
-                int(main->player->mediaStatus()), main->playlist->currentIndex(),
-                qPrintable(main->player->currentMedia().request().url().toLocalFile()));
-    main->player->stop();
+    std::printf("music: state %d, status %d, track %d, %s\n", int(main->musicPlayer()->state()),
+                int(main->musicPlayer()->mediaStatus()), main->musicPlaylist()->currentIndex(),
+                qPrintable(main->musicPlayer()->currentMedia().request().url().toLocalFile()));
+    main->musicPlayer()->stop();
     return failures == 0 ? 0 : 1;
 }

@@ -367,7 +367,7 @@ void LoginWindow::fillPlaylist(User *user)
     // Read before the playlist changes: every change of its current track
     // is stored in the user at once.
     const int musicIndex = user->musicIndex();
-    QMediaPlaylist *playlist = mainWindow->playlist;
+    QMediaPlaylist *playlist = mainWindow->musicPlaylist();
     playlist->clear();
     // Paths are relative to the program folder, not to wherever the
     // trainer was started from.
@@ -381,7 +381,7 @@ void LoginWindow::fillPlaylist(User *user)
     }
     playlist->setCurrentIndex(musicIndex);
     if (!user->musicDisabled())
-        mainWindow->player->play();
+        mainWindow->musicPlayer()->play();
 }
 
 void LoginWindow::showTip(QWidget *anchor, const QPoint &offset, const QString &text)

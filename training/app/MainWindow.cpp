@@ -128,6 +128,35 @@ MainWindow::MainWindow(QWidget *parent)
 
     emit navButtons.first()->clicked(false);
 
+    showSkinButton();
+
+    // The server windows reach the home page's statistics only through
+    // this hook; statistics never shown since the home page was reset load
+    // fresh when first opened.
+    AppConst::setStatisticsRefreshHandler([window = QPointer<MainWindow>(this)] {
+        if (window && window->shouYeWidget->statisticsLoaded)
+            window->refreshStatistics();
+    });
+}
+
+MainWindow::~MainWindow() = default;
+
+QMediaPlayer *MainWindow::musicPlayer()
+{
+    makePlayer();
+    return player;
+}
+
+QMediaPlaylist *MainWindow::musicPlaylist()
+{
+    makePlayer();
+    return playlist;
+}
+
+void MainWindow::makePlayer()
+{
+    if (player)
+        return;
     player = new QMediaPlayer(this);
     // A child as well, so that it goes with the player and never outlives it.
     playlist = new QMediaPlaylist(this);
@@ -144,19 +173,8 @@ MainWindow::MainWindow(QWidget *parent)
     // A changed list gets a fresh pass.
     connect(playlist, &QMediaPlaylist::mediaInserted, this, [this] { m_failedTracks.clear(); });
     connect(playlist, &QMediaPlaylist::mediaRemoved, this, [this] { m_failedTracks.clear(); });
-
-    showSkinButton();
-
-    // The server windows reach the home page's statistics only through
-    // this hook; statistics never shown since the home page was reset load
-    // fresh when first opened.
-    AppConst::setStatisticsRefreshHandler([window = QPointer<MainWindow>(this)] {
-        if (window && window->shouYeWidget->statisticsLoaded)
-            window->refreshStatistics();
-    });
+    AppConst::musicPlayer = player;
 }
-
-MainWindow::~MainWindow() = default;
 
 QString MainWindow::accountText(const User *user)
 {

@@ -39,9 +39,11 @@ public:
     // The shared background music. The login fills the playlist and starts
     // it; the calm-breathing page, the exercise windows and the music
     // settings drive it. This window only stops it when no track of the list
-    // can be played.
-    QMediaPlayer *player;
-    QMediaPlaylist *playlist;
+    // can be played. Made at the first call (which also hands the player to
+    // AppConst::musicPlayer): loading the media back end takes longer than
+    // the whole login window, which needs no music.
+    QMediaPlayer *musicPlayer();
+    QMediaPlaylist *musicPlaylist();
 
     void refreshAccountInfo();
     void showHomePage();
@@ -66,6 +68,10 @@ private:
     // one playable track the player stops.
     void trackFailed(int index, bool playing);
     void skipEmptyEntry(int index);
+    void makePlayer();
+
+    QMediaPlayer *player = nullptr;
+    QMediaPlaylist *playlist = nullptr;
 
     ShouYeWidget *shouYeWidget;
     QList<ToolButton *> navButtons;

@@ -93,19 +93,13 @@ ShouYeWidget::ShouYeWidget(QWidget *parent)
     : ContentWidget(parent)
     , trainItemService(new TrainItemService)
     , trainHistoryService(new TrainHistoryService)
-    , statisticWebView(new LocalWebView(QString(), QStringList(), QUrl(QStringLiteral("qrc:/"))))
 {
-    statisticWebView->setObjectName(QStringLiteral("statisticWebView"));
-    connect(statisticWebView, &QWebView::loadFinished, this, &ShouYeWidget::statisticWebviewLoadFinished);
 }
 
 ShouYeWidget::~ShouYeWidget()
 {
     delete trainItemService;
     delete trainHistoryService;
-    // Until the page is built the view belongs to no widget.
-    if (!statisticWebView->parent())
-        delete statisticWebView;
 }
 
 void ShouYeWidget::createCenterWidget()
@@ -235,6 +229,11 @@ void ShouYeWidget::createTabWidget()
     tabWidget->setDocumentMode(true);
     tabWidget->tabBar()->setProperty("north", true);
     tabWidget->addTab(scrollArea, tr("current training brief"));
+    // The page's one web view, and the first thing that starts the web
+    // engine once the trainee is in.
+    statisticWebView = new LocalWebView(QString(), QStringList(), QUrl(QStringLiteral("qrc:/")));
+    statisticWebView->setObjectName(QStringLiteral("statisticWebView"));
+    connect(statisticWebView, &QWebView::loadFinished, this, &ShouYeWidget::statisticWebviewLoadFinished);
     tabWidget->addTab(statisticWebView, tr("summary training data"));
     connect(tabWidget, &QTabWidget::currentChanged, this, &ShouYeWidget::tabBarChanged);
 
@@ -373,12 +372,14 @@ void ShouYeWidget::loadStatistics()
                                                     user ? user->password() : QString());
     const QString family = AppConst::fontFamily();
     errorHtml = statisticsPage(url, family, true);
+    if (!statisticWebView)
+        return;
     statisticWebView->setHtml(statisticsPage(url, family, false), QUrl());
 }
 
 void ShouYeWidget::statisticWebviewLoadFinished(bool ok)
 {
-    if (!ok && !errorHtml.isEmpty())
+    if (!ok && !errorHtml.isEmpty() && statisticWebView)
         statisticWebView->setHtml(errorHtml, QUrl());
 }
 

@@ -62,7 +62,7 @@ private:
     TrainItemService *trainItemService;
     TrainHistoryService *trainHistoryService;
     QTabWidget *tabWidget = nullptr;
-    LocalWebView *statisticWebView;
+    LocalWebView *statisticWebView = nullptr;
     // The error page for the statistics address last loaded.
     QString errorHtml;
     // A refresh asked for before the page was built runs once it is.

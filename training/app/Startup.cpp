@@ -5,7 +5,6 @@
 #include "DbConn.h"
 #include "DeviceSoundEffects.h"
 #include "EliminatePronunciationWindow.h"
-#include "LocalWebView.h"
 #include "LoginWindow.h"
 #include "MainMenu.h"
 #include "MainWindow.h"
@@ -95,7 +94,6 @@ bool Startup::run()
     // it fails, nothing the trainee trains for would be kept either.
     if (!TrainItemService().initTrainItems())
         tellStoreUnusable();
-    LocalWebView::applyGlobalSettings();
     // Decoded now, so the first clap of an exercise starts on its beat.
     m_soundEffects = std::make_unique<DeviceSoundEffects>();
     SoundEffects::install(m_soundEffects.get());
@@ -162,8 +160,8 @@ void Startup::buildWindows()
     auto *mainWindow = new MainWindow;
     m_mainWindow = mainWindow;
     AppConst::mainWindow = mainWindow;
-    // What the windows below the shell need of it, without its headers.
-    AppConst::musicPlayer = mainWindow->player;
+    // What the windows below the shell need of it, without its headers;
+    // the music player joins once the login makes it.
     AppConst::setAccountRefreshHandler([window = QPointer<MainWindow>(mainWindow)] {
         if (window)
             window->refreshAccountInfo();

@@ -62,19 +62,40 @@ QStringList XLXZWidget::sectionTitles(int tab)
 
 void XLXZWidget::createCenterWidget()
 {
-    auto *tabs = new QTabWidget;
+    tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("lectureTabs"));
     tabs->setDocumentMode(true);
     // The skins colour the top tabs of tab bars that carry this property.
     tabs->tabBar()->setProperty("north", true);
+    // Each tab's reading is laid out by a web view of its own, made when
+    // the tab is first opened: together they take longer than the rest of
+    // the page.
     for (int tab = 0; tab < tabCount; ++tab) {
-        auto *view = new LocalWebView(fragment(tab), sectionTitles(tab), QUrl(QStringLiteral("qrc:/")));
-        view->setObjectName(QStringLiteral("lectureTab%1").arg(tab));
-        tabs->addTab(view, tr(captionKeys[tab]));
+        auto *holder = new QWidget;
+        holder->setObjectName(QStringLiteral("lecturePage%1").arg(tab));
+        auto *holderLayout = new QVBoxLayout(holder);
+        holderLayout->setSpacing(0);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        tabs->addTab(holder, tr(captionKeys[tab]));
     }
+    connect(tabs, &QTabWidget::currentChanged, this, &XLXZWidget::openTab);
+    openTab(tabs->currentIndex());
     auto *layout = new QVBoxLayout;
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs);
     centerWidget->setLayout(layout);
+}
+
+LocalWebView *XLXZWidget::openTab(int tab)
+{
+    QWidget *holder = tabs ? tabs->widget(tab) : nullptr;
+    if (!holder)
+        return nullptr;
+    if (auto *view = holder->findChild<LocalWebView *>())
+        return view;
+    auto *view = new LocalWebView(fragment(tab), sectionTitles(tab), QUrl(QStringLiteral("qrc:/")));
+    view->setObjectName(QStringLiteral("lectureTab%1").arg(tab));
+    holder->layout()->addWidget(view);
+    return view;
 }

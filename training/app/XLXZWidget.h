@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+class LocalWebView;
+class QTabWidget;
+
 // The lecture hall (page "xlxz"): six tabs of illustrated reading, each with
 // its floating table of contents.
 class XLXZWidget : public ContentWidget
@@ -17,6 +20,13 @@ public:
     static QStringList sectionTitles(int tab);
     static constexpr int tabCount = 6;
 
+    // The web view of a tab, made now if the tab was never opened; null
+    // before the page is built or for a tab it does not have.
+    LocalWebView *openTab(int tab);
+
 public slots:
     void createCenterWidget() override;
+
+private:
+    QTabWidget *tabs = nullptr;
 };

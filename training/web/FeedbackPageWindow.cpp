@@ -1,6 +1,7 @@
 #include "FeedbackPageWindow.h"
 
 #include "AppConst.h"
+#include "LocalWebView.h"
 
 #include <QUrl>
 #include <QVBoxLayout>
@@ -13,6 +14,8 @@ FeedbackPageWindow::FeedbackPageWindow(const QString &address, QWidget *parent)
     , m_webView(new QWebView(this))
     , m_address(address, QUrl::TolerantMode)
 {
+    // Also the first web view of a trainee who has opened no page with one.
+    LocalWebView::applyGlobalSettings();
     closeMode = 0;
     maximizeAllowed = false;
     setTitleText(AppConst::applicationName() + QStringLiteral("－－学员训练反馈表"));

@@ -2,6 +2,7 @@
 
 #include "CurrentUser.h"
 #include "DbConn.h"
+#include "FontFile.h"
 #include "ProcessLauncher.h"
 #include "ProgramConfig.h"
 #include "ProgramNames.h"
@@ -189,8 +190,16 @@ void AppConst::setConfigValue(const QString &key, const QVariant &value)
 QString AppConst::fontFamily()
 {
     if (applicationFontFamily.isEmpty()) {
-        const int id = QFontDatabase::addApplicationFont(
-            QDir(programDir()).absoluteFilePath(QString::fromLatin1(fontFileName)));
+        const QString path = QDir(programDir()).absoluteFilePath(QString::fromLatin1(fontFileName));
+        // A family the system already has is used as it is: registering the
+        // file again would read every character it covers, which for a
+        // Chinese font takes longer than the rest of the start-up.
+        const QString family = FontFile::familyName(path);
+        if (!family.isEmpty() && QFontDatabase().hasFamily(family)) {
+            applicationFontFamily = family;
+            return applicationFontFamily;
+        }
+        const int id = QFontDatabase::addApplicationFont(path);
         applicationFontFamily = QStringLiteral("微软雅黑");
         if (id != -1) {
             const QStringList families = QFontDatabase::applicationFontFamilies(id);

@@ -3,7 +3,6 @@
 #include "BaseSimpleWindow.h"
 
 #include <QLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 ContentWidget::ContentWidget(QWidget *parent)
@@ -15,14 +14,19 @@ ContentWidget::ContentWidget(QWidget *parent)
     setPalette(white);
     setAutoFillBackground(true);
 
-    // Bound to this page: a page destroyed before the event loop turns never
-    // builds its contents.
-    QTimer::singleShot(0, this, &ContentWidget::createCenterWidget);
-
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(centerWidget);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void ContentWidget::showEvent(QShowEvent *event)
+{
+    // Built on the way to the screen, so the page is never seen empty; a
+    // page already built (a test may build it directly) keeps its contents.
+    if (!centerWidget->layout())
+        createCenterWidget();
+    QWidget::showEvent(event);
 }
 
 void ContentWidget::clearLayout(QLayout *layout)

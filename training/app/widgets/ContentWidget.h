@@ -3,10 +3,12 @@
 #include <QWidget>
 
 class QLayout;
+class QShowEvent;
 
 // The base of the main window's pages: a white page with one centre widget
-// whose contents are built on the first turn of the event loop, so the main
-// window can create every page before the login without building them.
+// whose contents are built when the page is first shown, so the main window
+// can create every page before the login without building any of them, and
+// a page the trainee never opens is never built.
 class ContentWidget : public QWidget
 {
     Q_OBJECT
@@ -19,8 +21,11 @@ public:
     static void clearLayout(QLayout *layout);
 
 public slots:
+    // Builds the contents into the centre widget, giving it its layout.
     virtual void createCenterWidget() = 0;
 
 protected:
+    void showEvent(QShowEvent *event) override;
+
     QWidget *centerWidget;
 };

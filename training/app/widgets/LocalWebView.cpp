@@ -13,6 +13,10 @@ LocalWebView::LocalWebView(const QString &html, const QStringList &sectionTitles
                            QWidget *parent)
     : QWebView(parent)
 {
+    // The engine's settings are set by the first view, not at start-up:
+    // the web engine starts only once a page with a web view is shown.
+    static const bool settingsApplied = (applyGlobalSettings(), true);
+    Q_UNUSED(settingsApplied)
     applyProxy();
     m_baseUrl = baseUrl;
     setStyledHtml(sectionTitles.isEmpty() ? html : withContents(html, sectionTitles));
