@@ -1,4 +1,3 @@
-// bench_cards [DEALS]
 // The playing-card drill's cost on the offscreen platform: DEALS (default
 // 200) deals of 52 cards (course "5、52张牌") in one window, each turned
 // pair by pair, recalled in its grid of 52 places (every place chosen
@@ -13,7 +12,8 @@
 // - one place chosen: the picker opened, the card delivered, the picker
 //   closed and deleted;
 // - the score: every place judged, the history row written, the labels set.
-// Goals: p99 per deal and per grid within three frames (50 ms).
+// Goals: p99 per deal within three frames (50 ms), per grid within one
+// frame of a 60 Hz screen (16.7 ms).
 //
 // Memory: the resident set after deal 10 and after the last deal; goal:
 // under 2 MB of growth, so that no page, picker or label is left behind.
@@ -24,8 +24,14 @@
 // only in a flush timer of its own, every 30 seconds of a running event
 // loop; a trainee spends longer than that on one deal, but the bench runs
 // 200 deals without one, so that table would grow by about 100 KiB a deal
-// and hide what the drill itself keeps. The second pass, with the cache
-// on, gives the timings and reports its growth beside them.
+// and hide what the drill itself keeps. The second pass, with the cache on,
+// deals inside the application's event loop for SECONDS (second argument,
+// default 90) after a first 40 s, so that Qt's flush runs as it does for
+// the trainee; goal: under 2 MB of growth from after the first flush to
+// the end. The third pass, with the cache on, gives the timings and
+// reports its growth beside them.
+//
+// bench_cards [DEALS [SECONDS]]
 #include "AppConst.h"
 #include "ExerciseFixture.h"
 #include "PokeTrainingWindow.h"
@@ -42,6 +48,7 @@
 #include <QElapsedTimer>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -98,47 +105,62 @@ double timed(QWidget &window, const std::function<void()> &step)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Deals, turns, recalls and scores `deals` times in a fresh window; false,
-// said, when the drill does not go as the trainee expects.
-bool runDeals(int deals, Figures &figures)
+// One deal, turned, recalled and scored; false, said, when the drill does
+// not go as the trainee expects.
+bool dealOnce(Cards &window, int d, Figures &figures)
 {
-    Cards window;
+    figures.deal.push_back(timed(window, [&] {
+        if (d == 0)
+            window.startButton->click();
+        else
+            window.continueButton->click();
+    }));
+    if (window.drawnCards.size() != 52 || !window.turnButton) {
+        std::fprintf(stderr, "bench_cards: deal %d did not deal 52 cards\n", d + 1);
+        return false;
+    }
+    for (int pair = 0; pair < 26; ++pair)
+        figures.turn.push_back(timed(window, [&] { window.turnButton->click(); }));
+    figures.grid.push_back(timed(window, [&] { window.recallButton->click(); }));
+    if (window.recallCells.size() != 52) {
+        std::fprintf(stderr, "bench_cards: deal %d shows %d recall places\n", d + 1, int(window.recallCells.size()));
+        return false;
+    }
+    for (int i = 0; i < 52; ++i) {
+        const QString card = window.drawnCards.at(i).section(QChar(0x1E), 0, 0);
+        figures.choose.push_back(timed(window, [&] {
+            window.recallCells.at(i)->click();
+            if (auto *picker = window.findChild<SelectPokeColorAndNumberWindow *>())
+                picker->clickBtnOk(card);
+        }));
+    }
+    if (window.findChild<SelectPokeColorAndNumberWindow *>() || !window.submitButton->isEnabled()) {
+        std::fprintf(stderr, "bench_cards: deal %d: a picker stayed open or a place is still empty\n", d + 1);
+        return false;
+    }
+    figures.score.push_back(timed(window, [&] { window.submitButton->click(); }));
+    return true;
+}
+
+bool openWindow(Cards &window)
+{
     window.resize(1280, 800);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
     window.courseButtons.at(4)->click();
+    return true;
+}
+
+// Deals, turns, recalls and scores `deals` times in a fresh window.
+bool runDeals(int deals, Figures &figures)
+{
+    Cards window;
+    if (!openWindow(window))
+        return false;
     for (int d = 0; d < deals; ++d) {
-        figures.deal.push_back(timed(window, [&] {
-            if (d == 0)
-                window.startButton->click();
-            else
-                window.continueButton->click();
-        }));
-        if (window.drawnCards.size() != 52 || !window.turnButton) {
-            std::fprintf(stderr, "bench_cards: deal %d did not deal 52 cards\n", d + 1);
+        if (!dealOnce(window, d, figures))
             return false;
-        }
-        for (int pair = 0; pair < 26; ++pair)
-            figures.turn.push_back(timed(window, [&] { window.turnButton->click(); }));
-        figures.grid.push_back(timed(window, [&] { window.recallButton->click(); }));
-        if (window.recallCells.size() != 52) {
-            std::fprintf(stderr, "bench_cards: deal %d shows %d recall places\n", d + 1, int(window.recallCells.size()));
-            return false;
-        }
-        for (int i = 0; i < 52; ++i) {
-            const QString card = window.drawnCards.at(i).section(QChar(0x1E), 0, 0);
-            figures.choose.push_back(timed(window, [&] {
-                window.recallCells.at(i)->click();
-                if (auto *picker = window.findChild<SelectPokeColorAndNumberWindow *>())
-                    picker->clickBtnOk(card);
-            }));
-        }
-        if (window.findChild<SelectPokeColorAndNumberWindow *>() || !window.submitButton->isEnabled()) {
-            std::fprintf(stderr, "bench_cards: deal %d: a picker stayed open or a place is still empty\n", d + 1);
-            return false;
-        }
-        figures.score.push_back(timed(window, [&] { window.submitButton->click(); }));
         if (d == 9)
             figures.residentAtTen = residentKiB();
     }
@@ -146,6 +168,46 @@ bool runDeals(int deals, Figures &figures)
     // Stopped on its scored page, so the next pass starts from idle.
     window.pauseButton->click();
     return true;
+}
+
+// Deals one after the other inside the application's event loop for
+// `seconds`, each deal a turn of the loop of its own, so that every timer
+// runs between deals as it does for the trainee, Qt's pixmap-cache flush
+// among them (every 30 s). The resident set is taken after the first flush
+// and again at the end, the same time after a later flush.
+bool runInEventLoop(int seconds, Figures &figures, int *deals)
+{
+    Cards window;
+    if (!openWindow(window))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 firstSample = 40 * 1000;
+    const qint64 end = firstSample + qint64(seconds) * 1000;
+    bool ok = true;
+    int d = 0;
+    QTimer next;
+    next.setInterval(0);
+    QObject::connect(&next, &QTimer::timeout, [&] {
+        if (!dealOnce(window, d++, figures)) {
+            ok = false;
+            QCoreApplication::exit(1);
+            return;
+        }
+        const qint64 now = clock.elapsed();
+        if (figures.residentAtTen < 0 && now >= firstSample)
+            figures.residentAtTen = residentKiB();
+        if (now >= end) {
+            figures.residentAtEnd = residentKiB();
+            QCoreApplication::exit(0);
+        }
+    });
+    next.start();
+    QCoreApplication::exec();
+    next.stop();
+    *deals = d;
+    window.pauseButton->click();
+    return ok && figures.residentAtEnd >= 0;
 }
 
 void reportGrowth(const char *what, const Figures &figures, int deals)
@@ -183,6 +245,11 @@ int main(int argc, char *argv[])
     if (!runDeals(deals, memory))
         return 1;
     QPixmapCache::setCacheLimit(cacheLimit);
+    const int seconds = argc > 2 ? qMax(31, QString::fromLocal8Bit(argv[2]).toInt()) : 90;
+    Figures flushed;
+    int flushedDeals = 0;
+    if (!runInEventLoop(seconds, flushed, &flushedDeals))
+        return 1;
     Figures timing;
     if (!runDeals(deals, timing))
         return 1;
@@ -190,7 +257,7 @@ int main(int argc, char *argv[])
     std::printf("%d deals of 52 cards, Qt's pixmap cache on:\n", deals);
     report("deal 52 cards (goal p99 50 ms)", timing.deal);
     report("turn one pair", timing.turn);
-    report("recall grid (goal p99 50 ms)", timing.grid);
+    report("recall grid (goal p99 16.7 ms)", timing.grid);
     report("choose one place with the picker", timing.choose);
     report("score the grid", timing.score);
     reportGrowth("resident", timing, deals);
@@ -198,6 +265,12 @@ int main(int argc, char *argv[])
     report("deal 52 cards", memory.deal);
     report("recall grid", memory.grid);
     reportGrowth("resident (goal under 2048 KiB)", memory, deals);
+    std::printf("%d deals in the event loop over %d s after the first 40, Qt's pixmap cache on:\n", flushedDeals,
+                seconds);
+    report("recall grid", flushed.grid);
+    std::printf("  %-36s after the first flush %ld KiB, at the end %ld KiB: growth %ld KiB\n",
+                "resident (goal under 2048 KiB)", flushed.residentAtTen, flushed.residentAtEnd,
+                flushed.residentAtEnd - flushed.residentAtTen);
 
     if (fixture.prompter.unexpectedCount() > 0) {
         std::fprintf(stderr, "bench_cards: %d unexpected message boxes\n", fixture.prompter.unexpectedCount());

@@ -186,6 +186,7 @@ private slots:
     void pictureRecallShowsEachPictureOnce();
     void pictureRecallMarksAndSounds();
     void pictureRecallIgnoresClicksAfterTheAnswer();
+    void pictureRecallDecodesEachPictureOnce();
     void pictureRecallRunLeavesTheFolderAlone();
     void pictureRecallWithTooFewPictures_data();
     void pictureRecallWithTooFewPictures();
@@ -656,6 +657,32 @@ void TestMemoryBasicWindow::pictureRecallIgnoresClicksAfterTheAnswer()
     QCOMPARE(fixture->sounds.played(), QStringList{QStringLiteral(":/sounds/anwserOK")});
     QCOMPARE(window->questionIndex, 1);
     QCOMPARE(window->rightAnswers, 1);
+}
+
+// A question is mostly the decoding of its 25 pictures: each is read from
+// its file once while the window is open.
+void TestMemoryBasicWindow::pictureRecallDecodesEachPictureOnce()
+{
+    writePictures(25);
+    openWindow();
+    window->begin(3);
+    QCOMPARE(window->imageButtons.size(), 25);
+    const QStringList names = QDir(pictureFolder()).entryList(QDir::Files);
+    QCOMPARE(names.size(), 25);
+    for (const QString &name : names) {
+        QFile file(QDir(pictureFolder()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("this is no picture");
+    }
+    window->pictureButton(true)->click();
+    QCOMPARE(window->questionIndex, 1);
+    QCOMPARE(window->imageButtons.size(), 25);
+    QSet<QRgb> colours;
+    for (ToolButton2 *button : window->imageButtons)
+        colours.insert(buttonColour(button));
+    QCOMPARE(colours.size(), 25);
+    QVERIFY(window->running);
+    QVERIFY(fixture->prompter.messages().isEmpty());
 }
 
 void TestMemoryBasicWindow::pictureRecallRunLeavesTheFolderAlone()

@@ -654,6 +654,11 @@ void TestPokeTrainingWindow::recallGridLayout()
     QCOMPARE(window->groupLabels.last()->text(), QStringLiteral("第%1组").arg(groups));
     QCOMPARE(window->recallCells.first()->property("imagePath").toString(), QStringLiteral(":/jyxl/poke/blank"));
     QCOMPARE(window->recallCells.first()->iconSize(), QSize(105, 150));
+    // Every blank place shows the one blank card, decoded once.
+    const qint64 blank = window->recallCells.first()->icon().cacheKey();
+    QVERIFY(!window->recallCells.first()->icon().isNull());
+    for (const ToolButton2 *cell : qAsConst(window->recallCells))
+        QCOMPARE(cell->icon().cacheKey(), blank);
     auto *grid = qobject_cast<QGridLayout *>(window->onPage<QWidget>(QStringLiteral("recallPage"))->layout());
     QVERIFY(grid);
     QCOMPARE(groupRow(grid, window->groupLabels.at(2)), 0);

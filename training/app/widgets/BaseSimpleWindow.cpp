@@ -2,6 +2,7 @@
 
 #include "AppConst.h"
 #include "PushButton.h"
+#include "SharedPictures.h"
 #include "TitleWidget.h"
 #include "User.h"
 #include "UserService.h"
@@ -31,7 +32,7 @@ BaseSimpleWindow::BaseSimpleWindow(QWidget *parent, bool showLogo)
 
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSizeWithinScreen(900, 600);
-    setWindowIcon(QIcon(QStringLiteral(":/appImg/logopng_xiao")));
+    setWindowIcon(SharedPictures::icon(QStringLiteral(":/appImg/logopng_xiao")));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setWindowTitle(AppConst::applicationName());

@@ -1,5 +1,7 @@
 #include "PushButton.h"
 
+#include "SharedPictures.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,7 +13,7 @@ PushButton::PushButton(const QString &picture, QWidget *parent)
 
 void PushButton::setPicture(const QString &picture)
 {
-    m_sprite = QPixmap(picture);
+    m_sprite = SharedPictures::pixmap(picture);
     m_frameWidth = m_sprite.width() / 4;
     m_frameHeight = m_sprite.height();
     setFixedSize(m_frameWidth, m_frameHeight);

@@ -1,6 +1,7 @@
 #include "PushButton3.h"
 
 #include "AppConst.h"
+#include "SharedPictures.h"
 
 #include <QEvent>
 #include <QPixmap>
@@ -18,7 +19,7 @@ PushButton3::PushButton3(QSize size, const QString &pixmapPath, const QString &t
     : QPushButton(parent)
 {
     initButton(size, text, pointSize, colour);
-    setIcon(QIcon(QPixmap(pixmapPath)));
+    setIcon(SharedPictures::icon(pixmapPath));
     setIconSize(iconSize);
 }
 

@@ -7,6 +7,12 @@
 ToolButton2::ToolButton2(const QString &iconPath, const QString &text, const char *property,
                          QSize iconSize, int pointSize, const QColor &textColour, int weight,
                          QWidget *parent)
+    : ToolButton2(QIcon(iconPath), text, property, iconSize, pointSize, textColour, weight, parent)
+{
+}
+
+ToolButton2::ToolButton2(const QIcon &icon, const QString &text, const char *property, QSize iconSize,
+                         int pointSize, const QColor &textColour, int weight, QWidget *parent)
     : QToolButton(parent)
 {
     QPalette textPalette = palette();
@@ -24,7 +30,7 @@ ToolButton2::ToolButton2(const QString &iconPath, const QString &text, const cha
         setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         setText(text);
     }
-    setIcon(QIcon(iconPath));
+    setIcon(icon);
     setIconSize(iconSize);
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);

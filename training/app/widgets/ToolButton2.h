@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QSize>
 #include <QToolButton>
 
@@ -14,6 +15,10 @@ class ToolButton2 : public QToolButton
 public:
     ToolButton2(const QString &iconPath, const QString &text, const char *property, QSize iconSize,
                 int pointSize, const QColor &textColour, int weight, QWidget *parent = nullptr);
+    // With an icon already made, which many buttons can share: an icon made
+    // from a path decodes its picture once for every button.
+    ToolButton2(const QIcon &icon, const QString &text, const char *property, QSize iconSize, int pointSize,
+                const QColor &textColour, int weight, QWidget *parent = nullptr);
 
 signals:
     void signalMouseEnter(QEvent *e);

@@ -397,8 +397,14 @@ void MemoryBasicWindow::startImageRound()
 
     const QString programDir = AppConst::programDir();
     PictureRecallRound round;
-    const bool drawn = round.draw(&imageFiles, [&programDir](const QString &path) {
-        return loadScrambledImage(QDir(programDir).filePath(path));
+    const bool drawn = round.draw(&imageFiles, [this, &programDir](const QString &path) {
+        const auto known = decodedPictures.constFind(path);
+        if (known != decodedPictures.constEnd())
+            return *known;
+        const QImage picture = loadScrambledImage(QDir(programDir).filePath(path));
+        if (!picture.isNull())
+            decodedPictures.insert(path, picture);
+        return picture;
     });
     if (!drawn) {
         const QPointer<MemoryBasicWindow> self(this);

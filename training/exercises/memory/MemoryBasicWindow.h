@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QString>
+#include <QHash>
+#include <QImage>
 #include <QStringList>
 
 class DigitCountQuestion;
@@ -73,6 +75,9 @@ protected:
     TextLabel *markPlaceholder = nullptr;
     QList<TextLabel *> cellLabels;
     QStringList imageFiles;
+    // The pictures decoded so far, by path, for the window's life: a
+    // question shows 25 of the 40, and decoding them is most of its time.
+    QHash<QString, QImage> decodedPictures;
     QList<ToolButton2 *> imageButtons;
 
     // The 200 ms after a right click: cell clicks are ignored until the

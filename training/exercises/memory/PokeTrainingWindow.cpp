@@ -10,6 +10,7 @@
 #include "PushButton3.h"
 #include "SelectPokeColorAndNumber.h"
 #include "SelectPokeColorAndNumberWindow.h"
+#include "SharedPictures.h"
 #include "TextLabel.h"
 #include "Timer1.h"
 #include "ToolButton2.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLCDNumber>
 #include <QLineEdit>
+#include <QIcon>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QSignalMapper>
@@ -502,8 +504,10 @@ void PokeTrainingWindow::showRetellWidget()
     makeTransparent(page);
     auto *grid = new QGridLayout(page);
     auto *mapper = new QSignalMapper(page);
-    const QPixmap blank(CardCodeTable::blankPicture());
-    const QSize iconSize = blank.isNull() ? cardSize : blank.size();
+    // The blank card decoded once for all the places of every grid.
+    const QIcon blankIcon = SharedPictures::icon(CardCodeTable::blankPicture());
+    const QSize blankSize = SharedPictures::pixmap(CardCodeTable::blankPicture()).size();
+    const QSize iconSize = blankSize.isEmpty() ? cardSize : blankSize;
     QList<ToolButton2 *> cells;
     QList<TextLabel *> labels;
     const int n = drawnCards.size();
@@ -511,8 +515,7 @@ void PokeTrainingWindow::showRetellWidget()
         auto *group = new QGridLayout;
         group->setContentsMargins(0, 0, 0, 30);
         for (int i = 0; i < 2; ++i) {
-            auto *cell = new ToolButton2(CardCodeTable::blankPicture(), QString(), "pokeCell", iconSize, 12,
-                                         QColor(0, 0, 0), 50);
+            auto *cell = new ToolButton2(blankIcon, QString(), "pokeCell", iconSize, 12, QColor(0, 0, 0), 50);
             cell->setObjectName(QStringLiteral("recallCell%1").arg(p + i));
             cell->setToolButtonStyle(Qt::ToolButtonIconOnly);
             cell->setProperty("imagePath", CardCodeTable::blankPicture());
@@ -576,7 +579,7 @@ void PokeTrainingWindow::updatePoke(const QString &imageName)
     if (!running || !cell || imageName.isEmpty())
         return;
     const QString path = CardCodeTable::picturePath(imageName);
-    cell->setIcon(QIcon(path));
+    cell->setIcon(SharedPictures::icon(path));
     cell->setProperty("imagePath", path);
     bool allChosen = true;
     for (const ToolButton2 *each : qAsConst(recallCells)) {

@@ -4,6 +4,7 @@
 #include "QuestionCheckBox.h"
 #include "QuestionRadioButton.h"
 #include "RandomSource.h"
+#include "SharedPictures.h"
 #include "TextLabel.h"
 
 #include <QButtonGroup>
@@ -19,7 +20,9 @@ const char rightProperty[] = "rightAnwser";
 
 ImageLabel *createMark(const QString &path, const QString &name, QWidget *parent)
 {
-    auto *mark = new ImageLabel(path, parent);
+    // Two marks for every question of a sheet: one decode of each.
+    auto *mark = new ImageLabel(parent);
+    mark->setPixmap(SharedPictures::pixmap(path));
     mark->setObjectName(name);
     mark->setScaledContents(true);
     mark->setFixedSize(20, 14);
