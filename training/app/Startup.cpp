@@ -90,7 +90,7 @@ bool Startup::run()
     buildWindows();
     initSpeedLevels();
     // After the main window's constructor; its pages read the catalogue
-    // only once the event loop runs. The first write of every start: when
+    // only once each is first shown. The first write of every start: when
     // it fails, nothing the trainee trains for would be kept either.
     if (!TrainItemService().initTrainItems())
         tellStoreUnusable();
