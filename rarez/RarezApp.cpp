@@ -3,16 +3,24 @@
 #include "RarezDialog.h"
 #include "SingleInstance.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 const QString RarezApp::mutexName = QStringLiteral("rarez");
 
 RarezApp::RarezApp(const QString &programDir)
     : m_mutex(std::make_unique<SingleInstance>(programDir, mutexName))
+    , m_qtTranslator(std::make_unique<QTranslator>())
 {
+    // Without the translation the texts stay English; nothing else changes.
+    if (m_qtTranslator->load(QStringLiteral(":/qm/qt_zh_CN")))
+        QCoreApplication::installTranslator(m_qtTranslator.get());
 }
 
 RarezApp::~RarezApp()
 {
     Shutdown();
+    QCoreApplication::removeTranslator(m_qtTranslator.get());
 }
 
 bool RarezApp::Startup()

@@ -4,10 +4,12 @@
 
 #include <memory>
 
+class QTranslator;
 class SingleInstance;
 
 // The program object: one instance at a time, guarded by the mutex "rarez"
-// in the program folder, runs the exercise dialog until it closes.
+// in the program folder, runs the exercise dialog until it closes. While it
+// lives, Qt's own texts are in Chinese (":/qm/qt_zh_CN" of doder_resources).
 class RarezApp
 {
 public:
@@ -26,4 +28,5 @@ public:
 
 private:
     std::unique_ptr<SingleInstance> m_mutex;
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };

@@ -27,6 +27,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -69,6 +70,27 @@ QPalette colours(const QColor &text)
     return palette;
 }
 
+// A check box's square and a slider's groove and handle are drawn in the
+// base and button colours: black on the black window they would vanish, as
+// an unticked box and the groove did. They keep the light system colours.
+void lightIndicators(QWidget *control, QPalette &palette)
+{
+    const bool check = qobject_cast<QCheckBox *>(control);
+    const bool slider = qobject_cast<QSlider *>(control);
+    if (!check && !slider)
+        return;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool off = group == QPalette::Disabled;
+        if (check) {
+            palette.setColor(group, QPalette::Base, off ? QColor(160, 160, 160) : Qt::white);
+            palette.setColor(group, QPalette::Text, off ? QColor(96, 96, 96) : Qt::black);
+        } else {
+            palette.setColor(group, QPalette::Button, off ? QColor(128, 128, 128) : QColor(212, 208, 200));
+            palette.setColor(group, QPalette::Window, off ? QColor(96, 96, 96) : QColor(160, 160, 160));
+        }
+    }
+}
+
 } // namespace
 
 const QString RarezDialog::windowTitleText = QStringLiteral("慧眸达速读记忆训练系统－静心调息训练");
@@ -87,8 +109,13 @@ RarezDialog::RarezDialog(QWidget *parent, const QSize &screenSize)
     , m_pictureWorker(new PictureWorker(this))
 {
     if (m_screenSize.isEmpty()) {
+        // What the desktop's panels leave free: a window as tall as the
+        // screen is pushed down below a panel, and its bottom row of
+        // buttons half off the screen.
         const QScreen *screen = QGuiApplication::primaryScreen();
-        m_screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        m_screenOrigin = area.topLeft();
+        m_screenSize = area.size();
     }
     setObjectName(QStringLiteral("rarezDialog"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -118,6 +145,13 @@ void RarezDialog::buildControls()
     instruction->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     instruction->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     instruction->setFocusPolicy(Qt::NoFocus);
+    // The text's own menu (copy, select all) gets the About entry that the
+    // black areas around it offer.
+    instruction->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(instruction, &QWidget::customContextMenuRequested, this, [this, instruction](const QPoint &pos) {
+        const std::unique_ptr<QMenu> menu(instruction->createStandardContextMenu());
+        execContextMenu(*menu, instruction->viewport()->mapToGlobal(pos));
+    });
     m_startButton = new BitmapButton(QStringLiteral("START"), this);
     m_endButton = new BitmapButton(QStringLiteral("END"), this);
     m_endButton->setFocusPolicy(Qt::NoFocus);
@@ -208,7 +242,7 @@ void RarezDialog::InitScreen()
     setWindowIcon(m_icon);
     m_startButton->AutoLoad();
     m_endButton->AutoLoad();
-    setGeometry(0, 0, sw, sh);
+    setGeometry(QRect(m_screenOrigin, m_screenSize));
 
     QWidget *instruction = control(IdInstruction);
     instruction->setGeometry((sw - 600) / 2, (sh - 550) / 2, 600, 550);
@@ -272,7 +306,9 @@ void RarezDialog::OnControlColours(QWidget *control)
         font.setPointSize(id == IdTitle ? 30 : 20);
         control->setFont(font);
     }
-    control->setPalette(colours(text));
+    QPalette palette = colours(text);
+    lightIndicators(control, palette);
+    control->setPalette(palette);
     // The window paints its own black background.
     control->setAutoFillBackground(id == IdInstruction);
 }
@@ -325,18 +361,19 @@ void RarezDialog::OnStart()
     place(IdEnd, sw - w(IdEnd), sh - h(IdEnd));
     place(IdNarrationGroup, sw - w(IdEnd) - 20 - w(IdNarrationGroup), sh - h(IdNarrationGroup));
     place(IdNarrationSlider, sw - w(IdEnd) - 25 - w(IdNarrationSlider), sh - h(IdNarrationSlider) - 5);
-    place(IdNarrationLabel, sw - w(IdEnd) - w(IdNarrationSlider) - w(IdNarrationLabel) - 15,
+    // Each label ends where its slider starts, its check box 5 further left.
+    place(IdNarrationLabel, sw - w(IdEnd) - w(IdNarrationSlider) - w(IdNarrationLabel) - 25,
           sh - h(IdNarrationLabel) - 7);
     place(IdNarrationCheck,
-          sw - w(IdEnd) - w(IdNarrationSlider) - w(IdNarrationLabel) - w(IdNarrationCheck) - 25,
+          sw - w(IdEnd) - w(IdNarrationSlider) - w(IdNarrationLabel) - w(IdNarrationCheck) - 30,
           sh - h(IdNarrationCheck) - 7);
     static_cast<QCheckBox *>(control(IdNarrationCheck))->setChecked(true);
     place(IdMusicGroup, sw - w(IdEnd) - w(IdNarrationGroup) - w(IdMusicGroup) - 40, sh - h(IdMusicGroup));
     place(IdMusicSlider, sw - w(IdEnd) - w(IdNarrationGroup) - w(IdMusicSlider) - 50, sh - h(IdMusicSlider) - 5);
-    place(IdMusicLabel, sw - w(IdEnd) - w(IdNarrationGroup) - w(IdMusicSlider) - w(IdMusicLabel) - 40,
+    place(IdMusicLabel, sw - w(IdEnd) - w(IdNarrationGroup) - w(IdMusicSlider) - w(IdMusicLabel) - 50,
           sh - h(IdMusicLabel) - 7);
     place(IdMusicCheck,
-          sw - w(IdEnd) - w(IdNarrationGroup) - w(IdMusicSlider) - w(IdMusicLabel) - w(IdMusicCheck) - 50,
+          sw - w(IdEnd) - w(IdNarrationGroup) - w(IdMusicSlider) - w(IdMusicLabel) - w(IdMusicCheck) - 55,
           sh - h(IdMusicCheck) - 7);
     static_cast<QCheckBox *>(control(IdMusicCheck))->setChecked(true);
     place(IdClock, 5, sh - h(IdClock) - 5);
@@ -561,8 +598,15 @@ void RarezDialog::mousePressEvent(QMouseEvent *event)
 void RarezDialog::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
+    execContextMenu(menu, event->globalPos());
+}
+
+void RarezDialog::execContextMenu(QMenu &menu, const QPoint &globalPos)
+{
+    if (!menu.isEmpty())
+        menu.addSeparator();
     QAction *about = menu.addAction(aboutMenuText);
-    if (menu.exec(event->globalPos()) == about)
+    if (menu.exec(globalPos) == about)
         OnWindowMenu(aboutCommand);
 }
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 class BitmapButton;
+class QMenu;
 class QSlider;
 
 // The calm-breathing exercise, full screen: an instruction text with START
@@ -48,7 +49,8 @@ public:
     enum { HideBarTimer = 0, PictureTimer = 1, SecondTimer = 2 };
     static constexpr int aboutCommand = 0x10;
 
-    // screenSize: the screen the window fills; empty means the primary screen.
+    // screenSize: the screen the window fills; empty means the part of the
+    // primary screen that its panels leave free.
     explicit RarezDialog(QWidget *parent = nullptr, const QSize &screenSize = QSize());
     ~RarezDialog() override;
 
@@ -114,6 +116,8 @@ private:
     int w(int id) const;
     int h(int id) const;
     void toggleSound(int &flag, SoundPlayer &player, QSlider *slider);
+    // Adds the About entry to `menu` and runs it at `globalPos`.
+    void execContextMenu(QMenu &menu, const QPoint &globalPos);
 
     QSlider *m_narrationSlider = nullptr;
     QSlider *m_musicSlider = nullptr;
@@ -132,6 +136,7 @@ private:
     BitmapButton *m_endButton = nullptr;
 
     QSize m_screenSize;
+    QPoint m_screenOrigin;
     QHash<int, QWidget *> m_controls;
     QTimer m_timers[3];
     PictureWorker *m_pictureWorker;

@@ -8,6 +8,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(doder_pictures);
     Q_INIT_RESOURCE(doder_sounds);
+    Q_INIT_RESOURCE(doder_qm);
 
     // The program lives in "resource/" of the program folder, which is the
     // working folder of every program of the trainer, wherever it started.

@@ -2,7 +2,8 @@
 # drawn by resgen from pictures.txt, the background music synthesised by
 # musicgen, and the narration spoken by espeak-ng from the instruction text.
 # The static library "doder_resources" holds them; a program pulls them in
-# with Q_INIT_RESOURCE(doder_pictures) and Q_INIT_RESOURCE(doder_sounds).
+# with Q_INIT_RESOURCE(doder_pictures), Q_INIT_RESOURCE(doder_sounds) and
+# Q_INIT_RESOURCE(doder_qm).
 set(DODER_RES ${CMAKE_CURRENT_SOURCE_DIR}/resources)
 set(DODER_GEN ${CMAKE_CURRENT_BINARY_DIR}/generated)
 set(DODER_FONT /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
@@ -71,5 +72,9 @@ foreach(qrc PICTURES SOUNDS)
 endforeach()
 qt5_add_big_resources(DODER_SOUNDS_OBJECTS ${DODER_SOUNDS_QRC})
 
-add_library(doder_resources STATIC ${DODER_GEN}/qrc_doder_pictures.cpp ${DODER_SOUNDS_OBJECTS})
+# Qt's own texts (the instruction text's context menu) in Chinese, as in the
+# trainer and the updater.
+qt_chinese_translation(doder_qm ${DODER_GEN} DODER_QM_RCC)
+
+add_library(doder_resources STATIC ${DODER_GEN}/qrc_doder_pictures.cpp ${DODER_QM_RCC} ${DODER_SOUNDS_OBJECTS})
 target_link_libraries(doder_resources PUBLIC Qt5::Core)

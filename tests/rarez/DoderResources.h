@@ -7,4 +7,5 @@ inline void initDoderResources()
 {
     Q_INIT_RESOURCE(doder_pictures);
     Q_INIT_RESOURCE(doder_sounds);
+    Q_INIT_RESOURCE(doder_qm);
 }

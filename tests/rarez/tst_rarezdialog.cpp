@@ -2,13 +2,17 @@
 #include "DoderResources.h"
 #include "FakeSoundBackend.h"
 #include "ManualClock.h"
+#include "RarezApp.h"
 #include "RarezDialog.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QStyleOptionButton>
 #include <QTextEdit>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -41,6 +45,8 @@ private slots:
     void escapeBeforeStartEndsTheProgram();
     void unwritableScratchFolderGoesOnWithoutSound();
     void windowMenuShowsTheAboutBox();
+    void checkBoxesAndSlidersShowOnBlack();
+    void instructionMenuOffersAboutInChinese();
 
 private:
     RarezDialog &dialog(const QSize &screen = QSize(1024, 768));
@@ -200,11 +206,28 @@ void TestRarezDialog::layout()
     const int sw = screen.width();
     const int sh = screen.height();
     QCOMPARE(at(RarezDialog::IdNarrationSlider), QPoint(sw - 108 - 25 - 128, sh - 23 - 5));
-    QCOMPARE(at(RarezDialog::IdNarrationLabel), QPoint(sw - 108 - 128 - 38 - 15, sh - 14 - 7));
-    QCOMPARE(at(RarezDialog::IdNarrationCheck), QPoint(sw - 108 - 128 - 38 - 48 - 25, sh - 14 - 7));
+    QCOMPARE(at(RarezDialog::IdNarrationLabel), QPoint(sw - 108 - 128 - 38 - 25, sh - 14 - 7));
+    QCOMPARE(at(RarezDialog::IdNarrationCheck), QPoint(sw - 108 - 128 - 38 - 48 - 30, sh - 14 - 7));
     QCOMPARE(at(RarezDialog::IdMusicSlider), QPoint(sw - 108 - 234 - 128 - 50, sh - 23 - 5));
-    QCOMPARE(at(RarezDialog::IdMusicLabel), QPoint(sw - 108 - 234 - 128 - 38 - 40, sh - 14 - 7));
-    QCOMPARE(at(RarezDialog::IdMusicCheck), QPoint(sw - 108 - 234 - 128 - 38 - 48 - 50, sh - 14 - 7));
+    QCOMPARE(at(RarezDialog::IdMusicLabel), QPoint(sw - 108 - 234 - 128 - 38 - 50, sh - 14 - 7));
+    QCOMPARE(at(RarezDialog::IdMusicCheck), QPoint(sw - 108 - 234 - 128 - 38 - 48 - 55, sh - 14 - 7));
+    // Nothing of a group overlaps, and all of it stands in its box and on
+    // the screen.
+    for (const QList<int> &group : {QList<int>{RarezDialog::IdNarrationGroup, RarezDialog::IdNarrationCheck,
+                                               RarezDialog::IdNarrationLabel, RarezDialog::IdNarrationSlider},
+                                    QList<int>{RarezDialog::IdMusicGroup, RarezDialog::IdMusicCheck,
+                                               RarezDialog::IdMusicLabel, RarezDialog::IdMusicSlider}}) {
+        const QRect box = d.control(group.at(0))->geometry();
+        QVERIFY(QRect(QPoint(0, 0), screen).contains(box));
+        for (int i = 1; i < group.size(); ++i) {
+            const QRect control = d.control(group.at(i))->geometry();
+            QVERIFY2(box.contains(control), qPrintable(d.control(group.at(i))->objectName()));
+            for (int j = i + 1; j < group.size(); ++j)
+                QVERIFY2(!control.intersects(d.control(group.at(j))->geometry()),
+                         qPrintable(d.control(group.at(i))->objectName() + QLatin1Char('/')
+                                    + d.control(group.at(j))->objectName()));
+        }
+    }
     QCOMPARE(at(RarezDialog::IdTitle), title);
 
     d.OnTimerTick(RarezDialog::PictureTimer);
@@ -521,6 +544,65 @@ void TestRarezDialog::windowMenuShowsTheAboutBox()
     QCOMPARE(m_prompter->execCount(), 1);
     QCOMPARE(d.DragIcon().isNull(), false);
     QCOMPARE(RarezDialog::aboutMenuText, QStringLiteral("关于 Doder(&A)..."));
+}
+
+// Share of the pixels of `area` in `image` lighter than `grey`.
+double lightShare(const QImage &image, const QRect &area, int grey)
+{
+    int light = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            light += qGray(image.pixel(x, y)) > grey;
+    return double(light) / (area.width() * area.height());
+}
+
+void TestRarezDialog::checkBoxesAndSlidersShowOnBlack()
+{
+    RarezDialog &d = dialog();
+    d.OnStart();
+    for (int id : {RarezDialog::IdMusicCheck, RarezDialog::IdNarrationCheck}) {
+        auto *check = qobject_cast<QCheckBox *>(d.control(id));
+        check->setChecked(false);
+        QStyleOptionButton option;
+        option.initFrom(check);
+        const QRect box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+        // The unticked square is light on the black window.
+        const double share = lightShare(check->grab().toImage(), box.adjusted(1, 1, -1, -1), 128);
+        QVERIFY2(share > 0.5, qPrintable(QString::number(share)));
+    }
+    for (int id : {RarezDialog::IdMusicSlider, RarezDialog::IdNarrationSlider}) {
+        QWidget *slider = d.control(id);
+        const QImage image = slider->grab().toImage();
+        // Along its middle the groove shows from end to end.
+        const double share = lightShare(image, QRect(4, image.height() / 2, image.width() - 8, 1), 64);
+        QVERIFY2(share > 0.9, qPrintable(QString::number(share)));
+    }
+}
+
+void TestRarezDialog::instructionMenuOffersAboutInChinese()
+{
+    RarezApp app(m_dir->path());
+    RarezDialog &d = dialog();
+    auto *instruction = qobject_cast<QTextEdit *>(d.control(RarezDialog::IdInstruction));
+    QStringList texts;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &closer, [&texts] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction *action : menu->actions())
+            texts << action->text();
+        menu->close();
+    });
+    closer.start(10);
+    const QPoint inside(20, 20);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, instruction->viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(instruction->viewport(), &event);
+    closer.stop();
+    QVERIFY2(texts.contains(RarezDialog::aboutMenuText), qPrintable(texts.join(QLatin1Char('|'))));
+    // The text's own entries, in Chinese.
+    QVERIFY2(texts.join(QString()).contains(QStringLiteral("复制")), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(!texts.join(QString()).contains(QStringLiteral("Copy")));
 }
 
 QTEST_MAIN(TestRarezDialog)

@@ -4,12 +4,14 @@
 // OUTDIR/transition.png (a left-to-right wipe half done over the previous
 // picture, with the control bar shown and the clock running).
 #include "Clock.h"
+#include "LayoutCheck.h"
 #include "PictureWorker.h"
 #include "RarezDialog.h"
 #include "TransitionEffect.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QTemporaryDir>
 
@@ -32,6 +34,7 @@ bool save(QWidget &window, const QString &path)
     QCoreApplication::processEvents();
     const bool ok = window.grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    LayoutCheck::report(&window, QFileInfo(path).fileName());
     return ok;
 }
 
@@ -42,6 +45,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(doder_pictures);
     Q_INIT_RESOURCE(doder_sounds);
+    Q_INIT_RESOURCE(doder_qm);
     if (argc != 2) {
         std::fprintf(stderr, "usage: screenshots-doder OUTDIR\n");
         return 2;

@@ -28,8 +28,7 @@ add_custom_command(
     COMMENT "Compiling the trainer's translation"
     VERBATIM)
 
-set(QT_TRANSLATIONS_DIR /usr/share/qt5/translations)
-set(QT_ZH_FILES qt_zh_CN qtbase_zh_CN qtscript_zh_CN qtmultimedia_zh_CN qtxmlpatterns_zh_CN)
+# QT_TRANSLATIONS_DIR and QT_ZH_FILES come from the top-level file.
 
 set(SHELL_QRC ${SHELL_GEN}/shell.qrc)
 set(qrc "<RCC>\n<qresource prefix=\"/qss\">\n")
