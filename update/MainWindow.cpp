@@ -101,6 +101,8 @@ MainWindow::MainWindow(const QString &mode, QWidget *parent)
     setWindowTitle(QStringLiteral("检查新版本"));
     ui->label_version->setText(QStringLiteral("<b>") + version + QStringLiteral("</b>"));
     ui->statusBar->hide();
+    // A failure's tip runs to several lines: it wraps within the window.
+    ui->labelTip->setWordWrap(true);
     setFixedSize(500, 160);
 
     state = 0;
@@ -161,6 +163,7 @@ void MainWindow::checkUpdate()
 {
     ui->btnCheck->setEnabled(false);
     ui->labelTip->setText(QStringLiteral("正在检查更新，请稍等……"));
+    ui->widget->show();
 
     state = 1;
     listText.clear();
@@ -387,6 +390,7 @@ void MainWindow::downloadNext()
 
     const QString path = downloadQueue.first();
     ui->labelTip->setText(QStringLiteral("正在下载文件 ") + path.toHtmlEscaped() + QStringLiteral("，请稍候……"));
+    ui->widget->show();
 
     const QString local = localPath(path);
     // Nothing is written through a link or outside the download folder,
@@ -531,6 +535,14 @@ void MainWindow::removeDir(const QString &path)
 void MainWindow::showRedTip(const QString &text)
 {
     ui->labelTip->setText(QStringLiteral("<font color='red'>") + text.toHtmlEscaped() + QStringLiteral("</font>"));
+    // A failure's tip of several lines takes the room of the progress bars,
+    // which have nothing to show then; the next check or download brings
+    // them back. The window's width is fixed, so the tip's is known before
+    // it shows.
+    const QMargins margins = ui->verticalLayout->contentsMargins();
+    const int width = this->width() - margins.left() - margins.right();
+    const int lines = ui->labelTip->heightForWidth(width) / ui->labelTip->fontMetrics().lineSpacing();
+    ui->widget->setVisible(lines < 2);
 }
 
 void MainWindow::releaseReply()

@@ -201,6 +201,19 @@ void TestUpdateWindow::failedCheckInManualMode()
     QCOMPARE(box.buttons, QStringList{Prompter::okText});
     QVERIFY(box.plainText);
     QCOMPARE(tipOf(window), QStringLiteral("<font color='red'>") + checkFailedText + QStringLiteral("</font>"));
+    // All of the tip shows in the window, wrapped.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QLabel *tip = child<QLabel>(window, "labelTip");
+    QVERIFY(tip->wordWrap());
+    QVERIFY2(tip->heightForWidth(tip->width()) <= tip->height(),
+             qPrintable(QStringLiteral("needs %1, has %2").arg(tip->heightForWidth(tip->width())).arg(tip->height())));
+    QVERIFY(window.centralWidget()->rect().contains(tip->geometry()));
+    QCOMPARE(window.size(), QSize(500, 160));
+    // The progress bars that made room come back with the next check.
+    prompter.answer(Prompter::okText);
+    button(window, "btnCheck")->click();
+    QVERIFY(child<QWidget>(window, "widget")->isVisible());
+    QTRY_COMPARE(prompter.messages().size(), 2);
     QVERIFY(button(window, "btnCheck")->isEnabled());
     QVERIFY(!button(window, "btnUpdate")->isEnabled());
     QCOMPARE(window.currentState(), 0);
