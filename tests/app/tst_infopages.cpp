@@ -165,7 +165,7 @@ void TestInfoPages::websiteTextShowsTheAddress()
     auto *middle = page.findChild<QLabel *>(QStringLiteral("middleText"));
     QVERIFY(middle);
     QCOMPARE(middle->textFormat(), Qt::PlainText);
-    QVERIFY(middle->text().startsWith(QStringLiteral("慧眸达快速阅读记忆训练网（http://site.example.com/?soft）")));
+    QVERIFY2(middle->text().startsWith(QStringLiteral("慧眸达快速阅读记忆训练网（http://site.example.com）")), qPrintable(middle->text()));
 }
 
 void TestInfoPages::calmBreathing_data()

@@ -174,6 +174,8 @@ void TestMainMenu::aboutBox()
     const QStringList lines = text.split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), QStringLiteral("      软件版本号：2.3.0"));
     QVERIFY(text.contains(QStringLiteral("2005-2031")));
+    // No made-up registration numbers.
+    QVERIFY2(!text.contains(QStringLiteral("登记号")), qPrintable(text));
     for (const QString &line : lines)
         QVERIFY2(line.isEmpty() || line.startsWith(QStringLiteral("      ")) , qPrintable(line));
 }

@@ -23,11 +23,10 @@
 
 namespace {
 
-// Every line of the about box stands six blanks in.
+// Every line of the about box stands six blanks in. The program carries no
+// registration numbers of its own, so the box names none.
 const char *const aboutLines[] = {
     "软件版本号：%1",
-    "软件著作权登记号：2009SR000000",
-    "软件产品登记号：示例-2009-0000",
     "",
     "慧眸达教育科技有限公司  版权所有",
     "Copyright © 2005-%2 Huimouda. All rights reserved.",

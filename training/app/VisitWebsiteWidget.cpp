@@ -5,6 +5,8 @@
 #include "PushButton3.h"
 #include "TextLabel.h"
 
+#include <QUrl>
+
 VisitWebsiteWidget::VisitWebsiteWidget(QWidget *parent)
     : ContentWidget(parent)
 {
@@ -17,8 +19,12 @@ void VisitWebsiteWidget::createCenterWidget()
     InfoPage page;
     page.infoPicture = QStringLiteral(":/website/info");
     page.bannerPicture = QStringLiteral(":/website/banner");
-    // The address comes from the settings; the label shows it as plain text.
-    page.middleText = tr("website text middle").arg(AppConst::websiteUrl());
+    // The address comes from the settings; the label shows it as plain text,
+    // without the marker that only the opened link carries.
+    QString address = QUrl(AppConst::websiteUrl()).adjusted(QUrl::RemoveQuery).toString();
+    if (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    page.middleText = tr("website text middle").arg(address);
     page.buttonText = tr("website button text");
     PushButton3 *button = page.build(centerWidget);
     if (auto *middle = centerWidget->findChild<TextLabel *>(QStringLiteral("middleText")))
