@@ -109,6 +109,7 @@ private slots:
 
     void opensIdleWithTheExamButtonAfterTheFramesButtons();
     void numberPageTabsAndReferenceWords();
+    void everyNumberTabReachableOnASmallScreen();
     void numberEditSavesTheWholeList();
     void storedListsOfOtherLengths_data();
     void storedListsOfOtherLengths();
@@ -137,7 +138,7 @@ private:
     std::unique_ptr<Window> window;
     QString lastPrompt;
 
-    void openWindow();
+    void openWindow(const QSize &size = QSize(1280, 800));
     // Answers every open number question: right except at the given
     // question numbers (0-based).
     void answerNumberQuestions(const QList<int> &wrongAt);
@@ -157,10 +158,10 @@ void TestCodePositionWindow::cleanup()
     fixture.reset();
 }
 
-void TestCodePositionWindow::openWindow()
+void TestCodePositionWindow::openWindow(const QSize &size)
 {
     window = std::make_unique<Window>();
-    window->resize(1280, 800);
+    window->resize(size);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
@@ -209,6 +210,29 @@ void TestCodePositionWindow::numberPageTabsAndReferenceWords()
 
     // Building the page saved nothing.
     QCOMPARE(storedUser(fixture->user()->id())->numberCodes(), QString());
+}
+
+void TestCodePositionWindow::everyNumberTabReachableOnASmallScreen()
+{
+    openWindow(QSize(1024, 768));
+    window->practise(0);
+    auto *tabs = qobject_cast<QTabWidget *>(window->page());
+    QVERIFY(tabs);
+    QTRY_VERIFY(tabs->isVisible());
+    QVERIFY2(window->width() <= 1024, qPrintable(QString::number(window->width())));
+    QTabBar *bar = tabs->tabBar();
+    const QRect shown = bar->rect().intersected(
+        QRect(bar->mapTo(window.get(), QPoint(0, 0)) * -1, window->size()));
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        const QRect tab = bar->tabRect(i);
+        // Wholly in view, and no scroll arrow lies over it.
+        QVERIFY2(shown.contains(tab), qPrintable(QStringLiteral("tab %1 at %2..%3 of %4").arg(i).arg(tab.left()).arg(tab.right()).arg(shown.right())));
+        QVERIFY2(!bar->childAt(tab.center()), qPrintable(QString::number(i)));
+        QVERIFY(!bar->childAt(tab.topLeft() + QPoint(2, tab.height() / 2)));
+        QVERIFY(!bar->childAt(tab.topRight() + QPoint(-2, tab.height() / 2)));
+    }
 }
 
 void TestCodePositionWindow::numberEditSavesTheWholeList()

@@ -216,6 +216,10 @@ void CodePositionWindow::buildNumberPage()
     tabs->setDocumentMode(true);
     tabs->setTabPosition(QTabWidget::South);
     tabs->tabBar()->setProperty("code", true);
+    // Eleven tabs are wider than the page on a small screen: arrows reach
+    // the rest rather than the window growing past the screen's edge.
+    tabs->setUsesScrollButtons(true);
+    tabs->setElideMode(Qt::ElideNone);
     auto *mapper = new QSignalMapper(tabs);
     QList<QLineEdit *> editors;
     QList<TextLabel *> labels;
