@@ -14,6 +14,7 @@
 #include "User.h"
 #include "UserService.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QPointer>
@@ -448,11 +449,27 @@ void TestPacedReading::layoutFromSettings()
     QCOMPARE(window->linesPerGlance, 4);
     QCOMPARE(window->bottomMargin, 6);
     QVERIFY(window->lineHeight > 0);
-    const int linesFit = window->centralArea->height() / window->lineHeight;
-    QCOMPARE(window->groupsPerPage, (linesFit + 3) / 4);
-    QCOMPARE(window->lastGroupLines, linesFit % 4);
-    QCOMPARE(window->readingArea->height(),
-             qMin(linesFit * window->lineHeight + 6, window->centralArea->height()));
+    const int linesFit = (window->groupsPerPage - (window->lastGroupLines > 0 ? 1 : 0)) * 4 + window->lastGroupLines;
+    QVERIFY(linesFit >= 1);
+    QVERIFY(window->readingArea->height() <= window->centralArea->height());
+    {
+        // Every line a page counts shows whole; one more would not fit the
+        // area. Measured on the text area's own layout.
+        const QString text = window->readingArea->toPlainText();
+        QStringList lines;
+        for (int i = 0; i < linesFit + 5; ++i)
+            lines << QStringLiteral("河");
+        window->readingArea->setPlainText(lines.join(QLatin1Char('\n')));
+        QTextDocument *document = window->readingArea->document();
+        const auto bottomOf = [document](int line) {
+            return document->documentLayout()->blockBoundingRect(document->findBlockByNumber(line)).bottom();
+        };
+        QVERIFY2(bottomOf(linesFit - 1) <= window->readingArea->viewport()->height(),
+                 qPrintable(QStringLiteral("line %1 ends at %2, the area at %3")
+                                .arg(linesFit).arg(bottomOf(linesFit - 1)).arg(window->readingArea->viewport()->height())));
+        QVERIFY(bottomOf(linesFit) + window->bottomMargin > window->centralArea->height());
+        window->readingArea->setPlainText(text);
+    }
     // A column about eight characters wide.
     QVERIFY(window->readingArea->width() < window->centralArea->width());
     QCOMPARE(window->readingArea->font().pointSize(), 20);

@@ -13,6 +13,7 @@
 #include "UserService.h"
 #include "WaitingWindow.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
@@ -22,6 +23,7 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTimer>
+#include <QtMath>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -172,11 +174,13 @@ void HoriVertReadBaseWindow::layoutArticleText()
 
     TextLabel sample(QStringLiteral("两字"), fontSize, QStringLiteral("#000000"), 50);
     readingArea->setTabStopDistance(sample.sizeHint().width());
-    lineHeight = qMax(1, sample.sizeHint().height());
-
-    const int areaHeight = centralArea->height();
-    const int linesFit = areaHeight / lineHeight;
+    // Only lines that show whole count: a page's last group must not light
+    // up half hidden below the area's edge.
+    lineHeight = linePitch();
+    topMargin = qCeil(readingArea->document()->documentMargin());
     bottomMargin = fontSize / 3;
+    const int areaHeight = centralArea->height();
+    const int linesFit = qMax(1, (areaHeight - topMargin - bottomMargin) / lineHeight);
     readingArea->setFixedWidth(centralArea->width());
     if (!horizontal) {
         groupsPerPage = linesPerGlance > 0 ? (linesFit + linesPerGlance - 1) / linesPerGlance : 1;
@@ -186,7 +190,7 @@ void HoriVertReadBaseWindow::layoutArticleText()
         if (sample.sizeHint().width() < centralArea->width())
             readingArea->setFixedWidth(sample.sizeHint().width());
     }
-    readingArea->setFixedHeight(qMin(linesFit * lineHeight + bottomMargin, areaHeight));
+    readingArea->setFixedHeight(qMin(topMargin + linesFit * lineHeight + bottomMargin, areaHeight));
 
     if (selfArticleState != selfArticleOption->isChecked()) {
         articleText.clear();
@@ -329,9 +333,22 @@ void HoriVertReadBaseWindow::timerEyeJumpTimeout()
     eyeStopTimer->start(pageDownRequested ? 0 : eyeStopTime);
 }
 
+int HoriVertReadBaseWindow::linePitch() const
+{
+    QTextDocument sample;
+    sample.setDefaultFont(readingArea->document()->defaultFont());
+    sample.setDocumentMargin(0);
+    sample.setPlainText(QStringLiteral("测\n测\n测"));
+    QAbstractTextDocumentLayout *layout = sample.documentLayout();
+    const qreal first = layout->blockBoundingRect(sample.firstBlock()).top();
+    const qreal third = layout->blockBoundingRect(sample.lastBlock()).top();
+    // A hair below a whole pixel is rounding, not a taller line.
+    return qMax(1, qCeil((third - first) / 2 - 0.01));
+}
+
 bool HoriVertReadBaseWindow::pageFull() const
 {
-    const int used = usedLines * lineHeight + bottomMargin;
+    const int used = topMargin + usedLines * lineHeight + bottomMargin;
     return horizontal ? used > readingArea->height() : used >= readingArea->height();
 }
 

@@ -45,9 +45,12 @@ public:
     // useTestArticle), else the user's next reading text. Empty when there
     // is none. Loads on the calling (GUI) thread.
     QString loadArticleText();
-    // The page is used up: the lines counted so far and the bottom margin
-    // pass the reading area's height (horizontal), or reach it (vertical).
+    // The page is used up: the lines counted so far and the margins pass
+    // the reading area's height (horizontal), or reach it (vertical).
     bool pageFull() const;
+    // The distance from one line of the reading area to the next as its
+    // document lays them out, in whole pixels.
+    int linePitch() const;
 
     // Reading direction of the current course: true horizontal.
     bool horizontal = true;
@@ -75,6 +78,8 @@ public:
     int glanceIndex = 0;
     int lastGroupLines = 0;
     int bottomMargin = 0;
+    // Above the first line: the reading area's document margin.
+    int topMargin = 0;
     // A double click may request a page down.
     bool pageDownAllowed;
     bool pageDownRequested = false;
