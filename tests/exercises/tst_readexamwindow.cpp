@@ -216,6 +216,12 @@ void TestReadExamWindow::built()
     QVERIFY(exam->tipLabel->text().startsWith(QStringLiteral("小提示：\n测试时，")));
     QVERIFY(exam->leftColumn->indexOf(exam->tipLabel) > 0);
     QVERIFY(exam->tipLabel->isVisible());
+    // Right under the last course button, not down the empty column.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QPushButton *last = exam->courseButtons.last();
+    const int buttonsEnd = last->mapTo(exam.get(), QPoint(0, last->height())).y();
+    const int tipTop = exam->tipLabel->mapTo(exam.get(), QPoint(0, 0)).y();
+    QVERIFY2(tipTop >= buttonsEnd && tipTop <= buttonsEnd + 10, qPrintable(QStringLiteral("buttons end at %1, the tip starts at %2").arg(buttonsEnd).arg(tipTop)));
     QCOMPARE(exam->historyBox->title(), QStringLiteral("测试1、横向测试  | 已测试 2 次 |"));
 }
 

@@ -282,10 +282,14 @@ void BaseReadTrainWindow::buildCentre(QWidget *centre)
 
 void BaseReadTrainWindow::buildRightColumn(QWidget *column)
 {
-    column->setFixedWidth(columnWidth);
+    // At least as wide as the left column, wider where its texts need it
+    // (the font and the skin's check boxes decide): the splitter keeps it at
+    // the width of its contents, which follows what it shows.
+    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *layout = new QVBoxLayout(column);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 10, 0, 10);
+    layout->addSpacerItem(new QSpacerItem(columnWidth, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
 
     logo = named(new ImageLabel(QStringLiteral(":/appImg/logo_verticle")), "logo");
     logo->setScaledContents(false);
@@ -303,9 +307,7 @@ void BaseReadTrainWindow::buildRightColumn(QWidget *column)
     settingsWidget = named(new QWidget, "settingsWidget");
     rightColumn = new QVBoxLayout(settingsWidget);
     rightColumn->setSpacing(10);
-    // The column is 150 wide less the arrow: the longest option text needs
-    // all of it.
-    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setContentsMargins(0, 0, 5, 0);
     buildSettings();
 
     row->addWidget(hideArrow);
@@ -324,6 +326,10 @@ void BaseReadTrainWindow::buildSettings()
     selfArticleOption->setChecked(user && user->selfArticle());
     selfArticleOption->hide();
     selfArticleList = named(new QComboBox, "selfArticleList");
+    // A long title must not widen the column: the list takes the column's
+    // width and its titles open in full below it.
+    selfArticleList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    selfArticleList->setMinimumContentsLength(6);
     selfArticleList->setEnabled(selfArticleOption->isChecked());
     selfArticleList->hide();
 
@@ -423,7 +429,8 @@ void BaseReadTrainWindow::initCourses(const QString &name)
         connect(button, &QPushButton::clicked, courseMapper, QOverload<>::of(&QSignalMapper::map));
         courseMapper->setMapping(button, i);
     }
-    courseButtonLayout->addStretch();
+    // No stretch in here: the column's own stretch keeps the buttons at the
+    // top, and what a window puts right below them stays right below them.
     connect(courseMapper, &QSignalMapper::mappedInt, this, &BaseReadTrainWindow::clickBriefButton);
     if (!courseButtons.isEmpty())
         emit courseButtons.first()->clicked();
