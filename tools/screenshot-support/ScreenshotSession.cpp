@@ -2,6 +2,7 @@
 
 #include "AppConst.h"
 #include "DbConn.h"
+#include "LayoutCheck.h"
 #include "LoginWindow.h"
 #include "Startup.h"
 #include "TrainItemService.h"
@@ -83,6 +84,7 @@ bool ScreenshotSession::save(QWidget *window, const QString &name)
         return false;
     }
     std::printf("%s\n", qPrintable(file));
+    LayoutCheck::report(window, name);
     return true;
 }
 

@@ -1,7 +1,8 @@
 # Sourced by the screenshot scripts: run_screenshots PROGRAM [BUILD_DIR [OUT_DIR]]
 # builds the screenshot program PROGRAM (tools/PROGRAM) in BUILD_DIR (default:
 # build) and runs it on a virtual X display, writing into OUT_DIR (default:
-# BUILD_DIR/PROGRAM).
+# BUILD_DIR/PROGRAM). The display is SCREEN pixels (WIDTHxHEIGHT, default
+# 1280x1024); a script may set another default before it calls.
 run_screenshots() {
     program=$1
     here=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +15,15 @@ run_screenshots() {
         echo "$program: build failed" >&2
         exit 1
     fi
+    screen=${SCREEN:-1280x1024}
+    case $screen in
+    [0-9]*x[0-9]*) ;;
+    *)
+        echo "$program: SCREEN must be WIDTHxHEIGHT, not $screen" >&2
+        exit 1
+        ;;
+    esac
     mkdir -p "$out"
-    LANG=C.UTF-8 LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 ${screen}x24" \
         "$build/tools/$program/$program" "$out"
 }

@@ -5,6 +5,7 @@
 // OUTDIR/update-idle.png (as it opens), OUTDIR/update-found.png (after the
 // check found the update) and OUTDIR/update-downloading.png (halfway
 // through the large file). The hand-over is never reached.
+#include "LayoutCheck.h"
 #include "MainWindow.h"
 #include "Prompter.h"
 #include "TextScrambler.h"
@@ -14,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -50,6 +52,7 @@ bool shoot(QWidget &window, const QString &path)
     QCoreApplication::processEvents();
     const bool saved = window.grab().save(path);
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
+    LayoutCheck::report(&window, QFileInfo(path).fileName());
     return saved;
 }
 
@@ -122,6 +125,19 @@ int main(int argc, char *argv[])
     if (!halfway)
         std::fprintf(stderr, "screenshots-update: the large file was not caught halfway\n");
     ok = halfway && shoot(window, out + QStringLiteral("/update-downloading.png")) && ok;
+
+    // A check that fails: its long red tip.
+    if (!writeUpdateIni(service.origin() + QStringLiteral("/update/no-such-list")))
+        return 1;
+    MainWindow failing(QStringLiteral("manual"));
+    failing.findChild<QPushButton *>(QStringLiteral("btnCheck"))->click();
+    auto *failedTip = failing.findChild<QLabel *>(QStringLiteral("labelTip"));
+    if (!waitFor([&] { return failedTip->text().contains(QStringLiteral("失败")); })) {
+        std::fprintf(stderr, "screenshots-update: the check did not fail\n");
+        ok = false;
+    } else {
+        ok = shoot(failing, out + QStringLiteral("/update-failed.png")) && ok;
+    }
     Prompter::install(nullptr);
     return ok ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "BaseSimpleWindow.h"
 #include "CheckBox.h"
 #include "DbConn.h"
+#include "LayoutCheck.h"
 #include "PushButton3.h"
 #include "Startup.h"
 #include "TextLabel.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QTemporaryDir>
@@ -130,6 +132,7 @@ int takeScreenshots(const QString &outDir)
             ++failures;
         } else {
             std::printf("%s\n", qPrintable(file));
+            LayoutCheck::report(&window, QFileInfo(file).fileName());
         }
         // The title bar three times as large, to judge the sprites.
         const QPixmap title = window.titleBar()->grab();
