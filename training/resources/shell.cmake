@@ -1,6 +1,6 @@
 # The shell's generated resources: one style sheet per skin from one
 # template, the trainer's translation compiled by lrelease, and Qt's own
-# Chinese translation (an index file plus the four catalogues it names).
+# Chinese translation (qt_chinese_translation of the top-level file).
 # Also puts the application font into the program folder.
 find_package(Qt5LinguistTools 5.15 REQUIRED)
 
@@ -28,8 +28,6 @@ add_custom_command(
     COMMENT "Compiling the trainer's translation"
     VERBATIM)
 
-# QT_TRANSLATIONS_DIR and QT_ZH_FILES come from the top-level file.
-
 set(SHELL_QRC ${SHELL_GEN}/shell.qrc)
 set(qrc "<RCC>\n<qresource prefix=\"/qss\">\n")
 set(SHELL_QSS)
@@ -39,11 +37,6 @@ foreach(skin blue pink gold green red)
 endforeach()
 string(APPEND qrc "</qresource>\n<qresource prefix=\"/qm\">\n")
 string(APPEND qrc "<file alias=\"Training_zh\">${SHELL_QM}</file>\n")
-set(QT_QM_PATHS)
-foreach(qm ${QT_ZH_FILES})
-    string(APPEND qrc "<file alias=\"${qm}\">${QT_TRANSLATIONS_DIR}/${qm}.qm</file>\n")
-    list(APPEND QT_QM_PATHS ${QT_TRANSLATIONS_DIR}/${qm}.qm)
-endforeach()
 string(APPEND qrc "</qresource>\n</RCC>\n")
 # Written only when it changes, so a configure run alone rebuilds nothing.
 file(CONFIGURE OUTPUT ${SHELL_QRC} CONTENT "${qrc}" @ONLY)
@@ -52,9 +45,10 @@ set(SHELL_RCC ${CMAKE_CURRENT_BINARY_DIR}/qrc_shell.cpp)
 add_custom_command(
     OUTPUT ${SHELL_RCC}
     COMMAND Qt5::rcc --name shell -o ${SHELL_RCC} ${SHELL_QRC}
-    DEPENDS ${SHELL_QRC} ${SHELL_QM} ${QT_QM_PATHS} ${SHELL_QSS}
+    DEPENDS ${SHELL_QRC} ${SHELL_QM} ${SHELL_QSS}
     VERBATIM)
-target_sources(trainer_resources PRIVATE ${SHELL_RCC})
+qt_chinese_translation(shell_qt_qm ${SHELL_GEN} SHELL_QT_QM_RCC)
+target_sources(trainer_resources PRIVATE ${SHELL_RCC} ${SHELL_QT_QM_RCC})
 
 # "vemodft.dll" is a font despite its name; the trainer reads its family.
 add_custom_command(
