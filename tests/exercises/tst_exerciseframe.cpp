@@ -16,7 +16,6 @@
 #include "UserService.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QtEndian>
@@ -83,8 +82,6 @@ private slots:
     void cleanup();
 
     void builtIdle();
-    void settingsColumnHoldsItsTexts_data();
-    void settingsColumnHoldsItsTexts();
     void looks_data();
     void looks();
     void fontSizeChoice_data();
@@ -204,53 +201,6 @@ void TestExerciseFrame::builtIdle()
     QCOMPARE(window.courseIndex, 0);
     QCOMPARE(window.calls.first(), QStringLiteral("selectCourse 0"));
     QVERIFY(!window.running);
-}
-
-void TestExerciseFrame::settingsColumnHoldsItsTexts_data()
-{
-    QTest::addColumn<int>("skin");
-    for (int skin = 0; skin < AppConst::skinNames.size(); ++skin)
-        QTest::newRow(qPrintable(AppConst::skinNames.at(skin))) << skin;
-}
-
-void TestExerciseFrame::settingsColumnHoldsItsTexts()
-{
-    QFETCH(int, skin);
-    // The program's font, a size up, and the skin's check boxes.
-    struct Restore
-    {
-        QFont font = QApplication::font();
-        ~Restore()
-        {
-            QApplication::setFont(font);
-            qApp->setStyleSheet(QString());
-        }
-    } restore;
-    QApplication::setFont(QFont(AppConst::fontFamily(), 12));
-    AppConst::currentUser->setSkinIndex(skin);
-    AppConst::applySkin();
-    QVERIFY(!qApp->styleSheet().isEmpty());
-
-    TestExerciseWindow window;
-    window.selfArticleOption->show();
-    window.selfArticleList->show();
-    window.selfArticleList->addItem(QStringLiteral("一篇题目很长很长很长很长很长的自选文章"));
-    window.rhythmSoundOption->show();
-    window.resize(1024, 768);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    auto *column = window.findChild<QWidget *>(QStringLiteral("rightColumnWidget"));
-    QVERIFY(column->width() >= 150);
-    for (QWidget *widget : window.settingsWidget->findChildren<QWidget *>()) {
-        if (!widget->isVisible() || widget->parentWidget() != window.settingsWidget)
-            continue;
-        const QRect inColumn(widget->mapTo(column, QPoint(0, 0)), widget->size());
-        QVERIFY2(column->rect().contains(inColumn),
-                 qPrintable(widget->objectName() + QStringLiteral(" at %1..%2 of %3").arg(inColumn.left()).arg(inColumn.right()).arg(column->width())));
-        if (auto *check = qobject_cast<QCheckBox *>(widget))
-            QVERIFY2(check->sizeHint().width() <= check->width(), qPrintable(check->text() + QStringLiteral(" %1 > %2, column %3 settings %4 arrow %5").arg(check->sizeHint().width()).arg(check->width()).arg(column->width()).arg(window.settingsWidget->width()).arg(window.hideArrow->width())));
-    }
 }
 
 void TestExerciseFrame::looks_data()

@@ -282,14 +282,10 @@ void BaseReadTrainWindow::buildCentre(QWidget *centre)
 
 void BaseReadTrainWindow::buildRightColumn(QWidget *column)
 {
-    // At least as wide as the left column, wider where its texts need it
-    // (the font and the skin's check boxes decide): the splitter keeps it at
-    // the width of its contents, which follows what it shows.
-    column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    column->setFixedWidth(columnWidth);
     auto *layout = new QVBoxLayout(column);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 10, 0, 10);
-    layout->addSpacerItem(new QSpacerItem(columnWidth, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
 
     logo = named(new ImageLabel(QStringLiteral(":/appImg/logo_verticle")), "logo");
     logo->setScaledContents(false);
@@ -307,7 +303,9 @@ void BaseReadTrainWindow::buildRightColumn(QWidget *column)
     settingsWidget = named(new QWidget, "settingsWidget");
     rightColumn = new QVBoxLayout(settingsWidget);
     rightColumn->setSpacing(10);
-    rightColumn->setContentsMargins(0, 0, 5, 0);
+    // The column is 150 wide less the arrow: the longest option text needs
+    // all of it.
+    rightColumn->setContentsMargins(0, 0, 0, 0);
     buildSettings();
 
     row->addWidget(hideArrow);
