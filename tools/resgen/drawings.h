@@ -1,6 +1,7 @@
 #pragma once
 
 class QPainter;
+class QRectF;
 class QSize;
 class QString;
 
@@ -9,3 +10,6 @@ class QString;
 void drawScene(QPainter &p, const QSize &size, const QString &seed);
 void drawBodyFigure(QPainter &p, const QSize &size, bool marks, const QString &family);
 void drawMindMap(QPainter &p, const QSize &size, const QString &outline, const QString &family);
+// The mind map as drawn on a 420-wide canvas, shrunk into `area`, so its
+// words keep their proportions in a small picture.
+void drawMindMapIn(QPainter &p, const QRectF &area, const QString &outline, const QString &family);

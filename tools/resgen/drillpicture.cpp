@@ -739,14 +739,8 @@ void cards(QPainter &p, const Stage &s)
 
 void mindMap(QPainter &p, const Stage &s)
 {
-    const QSizeF drawn(420, 420 * s.r.height() / s.r.width());
-    p.save();
-    p.translate(s.r.topLeft());
-    p.scale(s.r.width() / drawn.width(), s.r.height() / drawn.height());
-    drawMindMap(p, drawn.toSize(),
-                QStringLiteral("速读记忆 | 视幅: 点, 圈 | 焦点: 移动 | 实战: 提速 | 编码: 数字, 人体 | 扑克: 编码 | 导图: 关键词"),
-                s.family);
-    p.restore();
+    drawMindMapIn(p, s.r, QStringLiteral("速读记忆 | 视幅: 点, 圈 | 焦点: 移动 | 实战: 提速 | 编码: 数字, 人体 | 扑克: 编码 | 导图: 关键词"),
+                  s.family);
 }
 
 using Drawer = std::function<void(QPainter &, const Stage &)>;
@@ -825,15 +819,10 @@ const std::map<QString, Drill> &drills()
 
 } // namespace
 
-bool drawDrillPicture(QPainter &p, const QSize &size, const QString &name, const QString &family, const QString &seed)
+QRectF drawPictureFrame(QPainter &p, const QSize &size, int hue)
 {
-    const auto found = drills().find(name);
-    if (found == drills().end())
-        return false;
-    const Drill &drill = found->second;
     const qreal w = size.width(), h = size.height();
-    // A frame of the exercise's colour round a white stage.
-    const QColor frame = QColor::fromHsv(drill.hue, 150, 215);
+    const QColor frame = QColor::fromHsv(hue, 150, 215);
     QLinearGradient g(0, 0, 0, h);
     g.setColorAt(0, frame.lighter(125));
     g.setColorAt(1, frame.darker(110));
@@ -846,6 +835,30 @@ bool drawDrillPicture(QPainter &p, const QSize &size, const QString &name, const
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawRoundedRect(stage, radius * 0.5, radius * 0.5);
+    return stage;
+}
+
+bool drawDrillFigure(QPainter &p, const QRectF &area, const QString &name, const QString &family, const QString &seed)
+{
+    const auto found = drills().find(name);
+    if (found == drills().end())
+        return false;
+    const Drill &drill = found->second;
+    p.save();
+    p.setClipRect(area, Qt::IntersectClip);
+    drill.draw(p, Stage{area, QColor::fromHsv(drill.hue, 190, 190), family, seed});
+    p.restore();
+    return true;
+}
+
+bool drawDrillPicture(QPainter &p, const QSize &size, const QString &name, const QString &family, const QString &seed)
+{
+    const auto found = drills().find(name);
+    if (found == drills().end())
+        return false;
+    // A frame of the exercise's colour round a white stage.
+    const Drill &drill = found->second;
+    const QRectF stage = drawPictureFrame(p, size, drill.hue);
     p.save();
     p.setClipRect(stage);
     drill.draw(p, Stage{stage.adjusted(3, 3, -3, -3), QColor::fromHsv(drill.hue, 190, 190), family, seed});

@@ -1,6 +1,7 @@
 #pragma once
 
 class QPainter;
+class QRectF;
 class QSize;
 class QString;
 
@@ -12,3 +13,11 @@ class QString;
 // pictures of one drill (the digits, the shuffles, the landscapes).
 // Returns false for an unknown drill.
 bool drawDrillPicture(QPainter &p, const QSize &size, const QString &drill, const QString &family, const QString &seed);
+
+// The rounded frame in `hue` round a white stage that every picture of
+// an exercise or a lecture stands on; returns the stage.
+QRectF drawPictureFrame(QPainter &p, const QSize &size, int hue);
+
+// The drill alone, drawn inside `area` (for pictures that show a drill as
+// part of something larger). Returns false for an unknown drill.
+bool drawDrillFigure(QPainter &p, const QRectF &area, const QString &drill, const QString &family, const QString &seed);

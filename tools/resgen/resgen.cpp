@@ -12,6 +12,9 @@
 //              large as the box's smaller side allows
 //     drill    the picture of an exercise or course: its drill, named by
 //              the label (drillpicture.cpp lists them)
+//     lecture  the picture of a lecture page or lesson: an illustration of
+//              the topic named by the label's first word, with the rest of
+//              the label as a small title (lecturepicture.cpp lists them)
 //     logo     the system's mark beside the name in the label (the mark
 //              alone without a label; above the name when taller than wide)
 //     splash   the start-up picture: the mark and the name in the label
@@ -44,6 +47,7 @@
 #include "contactsheet.h"
 #include "drawings.h"
 #include "drillpicture.h"
+#include "lecturepicture.h"
 #include "pictogram.h"
 #include "brandmark.h"
 #include "scenerandom.h"
@@ -494,6 +498,16 @@ void drawMindMap(QPainter &p, const QSize &size, const QString &outline, const Q
     p.drawText(oval, Qt::AlignCenter | Qt::TextWordWrap, title);
 }
 
+void drawMindMapIn(QPainter &p, const QRectF &area, const QString &outline, const QString &family)
+{
+    const QSizeF drawn(420, 420 * area.height() / area.width());
+    p.save();
+    p.translate(area.topLeft());
+    p.scale(area.width() / drawn.width(), area.height() / drawn.height());
+    drawMindMap(p, drawn.toSize(), outline, family);
+    p.restore();
+}
+
 namespace {
 
 // Small answer marks: a green tick, a red cross, or a round green "go" sign.
@@ -610,6 +624,14 @@ QImage draw(const QString &alias, const QSize &size, const QString &kind, const 
     } else if (kind == QLatin1String("drill")) {
         if (!drawDrillPicture(p, size, label, g_family, alias))
             return fail(QStringLiteral("no drill picture \"%1\"").arg(label));
+    } else if (kind == QLatin1String("lecture")) {
+        const QString topic = label.section(QLatin1Char(' '), 0, 0);
+        const QString caption = label.section(QLatin1Char(' '), 1);
+        if (!drawLecturePicture(p, size, topic, caption, g_family))
+            return fail(QStringLiteral("no lecture topic \"%1\", or its caption \"%2\" does not fit %3x%4")
+                            .arg(topic, caption)
+                            .arg(size.width())
+                            .arg(size.height()));
     } else if (kind == QLatin1String("logo")) {
         if (!drawLogo(p, size, label, g_family))
             return fail(QStringLiteral("the name \"%1\" does not fit %2x%3").arg(label).arg(size.width()).arg(size.height()));
