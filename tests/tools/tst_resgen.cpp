@@ -143,6 +143,7 @@ private slots:
     void titleBarStatesDiffer_data();
     void titleBarStatesDiffer();
     void catalogueShowsEachDrill();
+    void lecturePicturesDrawTheirTopic();
 };
 
 void TestResgen::sceneFileAndFormat_data()
@@ -370,6 +371,8 @@ void TestResgen::refusesWhatItCannotDraw_data()
     QTest::newRow("glyph") << QByteArray("x 112x24 sprite4 菜") << QByteArray("glyph");
     QTest::newRow("icon") << QByteArray("x 16x16 icon 登") << QByteArray("icon");
     QTest::newRow("drill") << QByteArray("x 200x150 drill 消除音读") << QByteArray("drill");
+    QTest::newRow("lecture topic") << QByteArray("x 200x150 lecture 眼睛 眼睛") << QByteArray("lecture topic");
+    QTest::newRow("lecture caption") << QByteArray("x 60x40 lecture eye 这段文字放不进这么小的框里") << QByteArray("does not fit");
     QTest::newRow("kind") << QByteArray("x 200x150 lable 消除音读") << QByteArray("unknown kind");
 }
 
@@ -455,6 +458,37 @@ void TestResgen::catalogueShowsEachDrill()
             const int differing = differingPixels(sa, sb);
             QVERIFY2(differing > 120, qPrintable(a.alias + QLatin1Char(' ') + b.alias + QStringLiteral(": %1").arg(differing)));
         }
+}
+
+void TestResgen::lecturePicturesDrawTheirTopic()
+{
+    // Every lecture picture has a drawing above its title: a topic that
+    // draws nothing would leave the title alone on a white stage.
+    for (const QString &name : {QStringLiteral("lecture.txt"), QStringLiteral("codes.txt")}) {
+        const QString listPath = QStringLiteral(IMAGE_LISTS "/") + name;
+        QTemporaryDir dir;
+        QVERIFY(runResgenOn(dir, listPath, nullptr, Font::Real));
+        int seen = 0;
+        for (const QString &line : QString::fromUtf8(readFile(listPath)).split(QLatin1Char('\n'))) {
+            const QStringList parts = line.simplified().split(QLatin1Char(' '));
+            if (parts.size() < 4 || parts.at(0).startsWith(QLatin1Char('#')) || parts.at(2) != QLatin1String("lecture"))
+                continue;
+            ++seen;
+            QString file = parts.at(0);
+            file.replace(QLatin1Char('/'), QLatin1Char('_'));
+            const QImage image = QImage(dir.filePath(QStringLiteral("out/") + file + QStringLiteral(".png")))
+                                     .convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(!image.isNull(), qPrintable(parts.at(0)));
+            // The upper half of the stage, clear of the frame and the title.
+            const QRect drawing(image.width() / 8, image.height() / 8, image.width() * 3 / 4, image.height() / 2);
+            int inked = 0;
+            for (int y = drawing.top(); y <= drawing.bottom(); ++y)
+                for (int x = drawing.left(); x <= drawing.right(); ++x)
+                    inked += qGray(image.pixel(x, y)) < 235 ? 1 : 0;
+            QVERIFY2(inked > drawing.width() * drawing.height() / 20, qPrintable(parts.at(0) + QStringLiteral(": %1").arg(inked)));
+        }
+        QVERIFY2(seen > 0, qPrintable(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestResgen)
