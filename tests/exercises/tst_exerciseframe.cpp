@@ -501,6 +501,7 @@ void TestExerciseFrame::startShowsRunLength()
     TestExerciseWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(ExerciseFixture::waitForScreenSize(&window));
     QSize areaAtStart;
     QSize dotsAtStart;
     window.startTrainHook = [&] {

@@ -223,9 +223,9 @@ void TestMemoryBasicWindow::cleanup()
 void TestMemoryBasicWindow::openWindow()
 {
     window = std::make_unique<Window>();
-    window->resize(1280, 800);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(ExerciseFixture::waitForScreenSize(window.get()));
 }
 
 void TestMemoryBasicWindow::writePictures(int good, int broken)

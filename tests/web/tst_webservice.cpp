@@ -263,6 +263,7 @@ private slots:
     void updateListNamesNoLinks();
     void openModesNarrowedAtStart();
     void chosenCoursewareIsTheOneOffered();
+    void connectionOutlivingTheServiceReadsNothing();
 
 private:
     void addAccounts(int count);
@@ -940,4 +941,22 @@ void TestWebServiceProgram::chosenCoursewareIsTheOneOffered()
 }
 
 QTEST_MAIN(TestWebServiceProgram)
+void TestWebServiceProgram::connectionOutlivingTheServiceReadsNothing()
+{
+    // A client that connected but has not sent a whole request when the
+    // service ends, then sends the rest.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_service->port());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST /service HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    QVERIFY(socket.waitForBytesWritten(5000));
+    // The service takes the connection and reads the part in its own turn.
+    QTest::qWait(100);
+    m_service.reset();
+    socket.write("Content-Length: 0\r\n\r\n");
+    socket.waitForBytesWritten(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 #include "tst_webservice.moc"

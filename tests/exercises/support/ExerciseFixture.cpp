@@ -8,6 +8,11 @@
 #include "User.h"
 #include "UserService.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
 ExerciseFixture::ExerciseFixture()
     : m_previousSessionLength(AppConst::sessionLength)
 {
@@ -67,4 +72,13 @@ int ExerciseFixture::historyCount(int trainItemId) const
     const int count = histories.size();
     qDeleteAll(histories);
     return count;
+}
+
+bool ExerciseFixture::waitForScreenSize(QWidget *window)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return false;
+    const QSize screenSize = screens.first()->availableGeometry().size();
+    return QTest::qWaitFor([&] { return window->size() == screenSize; });
 }

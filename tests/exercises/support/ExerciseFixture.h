@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QWidget;
 class User;
 
 // What an exercise-window test stands on: a fresh program folder with its
@@ -40,6 +41,10 @@ public:
     // A stored number-code list of n items, item k coded "词k", with the
     // items in `blank` left empty.
     static QString numberCodesText(int n, const QList<int> &blank = QList<int>());
+    // Half a second after opening an exercise window takes the screen's size
+    // and keeps it: a drill begun before that measures an area about to
+    // change. Waits for that size; false if it never came.
+    static bool waitForScreenSize(QWidget *window);
 
     TempProgramFolder folder;
     TrainingFixture training;
