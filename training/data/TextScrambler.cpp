@@ -54,22 +54,33 @@ struct Base64Table
 
 const Base64Table base64Table;
 
-QByteArray lenientFromBase64(const QByteArray &input)
+// Gathers six bits a character and writes out each whole byte.
+struct Base64Sextets
 {
-    QByteArray out(input.size() * 3 / 4 + 1, Qt::Uninitialized);
-    char *to = out.data();
     quint32 buffer = 0;
     int bits = 0;
-    for (const char ch : input) {
-        const int v = base64Table.value[uchar(ch)];
-        if (v < 0)
-            continue;
-        buffer = (buffer << 6) | quint32(v);
+
+    void add(int value, char *&to)
+    {
+        buffer = (buffer << 6) | quint32(value);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
             *to++ = char((buffer >> bits) & 0xFF);
         }
+    }
+};
+
+QByteArray lenientFromBase64(const QByteArray &input)
+{
+    QByteArray out(input.size() * 3 / 4 + 1, Qt::Uninitialized);
+    char *to = out.data();
+    Base64Sextets sextets;
+    for (const char ch : input) {
+        const int v = base64Table.value[uchar(ch)];
+        if (v < 0)
+            continue;
+        sextets.add(v, to);
     }
     out.truncate(int(to - out.constData()));
     return out;
@@ -140,8 +151,7 @@ QString TextScrambler::decode(const QString &text) const
     QVarLengthArray<char, 512> plainBytes(size * 3 / 4 + 1);
     char *to = plainBytes.data();
     const QChar *from = text.constData();
-    quint32 buffer = 0;
-    int bits = 0;
+    Base64Sextets sextets;
     bool ascii = true;
     for (int i = size - 1; i >= 0; --i) {
         ushort c = from[i].unicode();
@@ -157,12 +167,7 @@ QString TextScrambler::decode(const QString &text) const
         const int v = base64Table.value[plain];
         if (v < 0)
             continue;
-        buffer = (buffer << 6) | quint32(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            *to++ = char((buffer >> bits) & 0xFF);
-        }
+        sextets.add(v, to);
     }
     if (ascii) {
         const char *start = plainBytes.constData();
