@@ -31,20 +31,26 @@ Store &store()
 
 } // namespace
 
+namespace {
+
+// Decodes a picture the first time its path is asked for; later calls share it.
+template <typename Picture>
+Picture cached(QHash<QString, Picture> &pictures, const QString &path)
+{
+    auto found = pictures.constFind(path);
+    if (found == pictures.constEnd())
+        found = pictures.insert(path, Picture(path));
+    return *found;
+}
+
+} // namespace
+
 QPixmap SharedPictures::pixmap(const QString &path)
 {
-    auto &pixmaps = store().pixmaps;
-    auto found = pixmaps.constFind(path);
-    if (found == pixmaps.constEnd())
-        found = pixmaps.insert(path, QPixmap(path));
-    return *found;
+    return cached(store().pixmaps, path);
 }
 
 QIcon SharedPictures::icon(const QString &path)
 {
-    auto &icons = store().icons;
-    auto found = icons.constFind(path);
-    if (found == icons.constEnd())
-        found = icons.insert(path, QIcon(path));
-    return *found;
+    return cached(store().icons, path);
 }
