@@ -16,6 +16,7 @@
 #include "UserService.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QtEndian>
@@ -82,6 +83,8 @@ private slots:
     void cleanup();
 
     void builtIdle();
+    void settingsColumnHoldsItsTexts_data();
+    void settingsColumnHoldsItsTexts();
     void looks_data();
     void looks();
     void fontSizeChoice_data();
@@ -201,6 +204,59 @@ void TestExerciseFrame::builtIdle()
     QCOMPARE(window.courseIndex, 0);
     QCOMPARE(window.calls.first(), QStringLiteral("selectCourse 0"));
     QVERIFY(!window.running);
+}
+
+void TestExerciseFrame::settingsColumnHoldsItsTexts_data()
+{
+    QTest::addColumn<int>("skin");
+    for (int skin = 0; skin < AppConst::skinNames.size(); ++skin)
+        QTest::newRow(qPrintable(AppConst::skinNames.at(skin))) << skin;
+}
+
+void TestExerciseFrame::settingsColumnHoldsItsTexts()
+{
+    QFETCH(int, skin);
+    // The program's font, a size up, and the skin's check boxes.
+    struct Restore
+    {
+        QFont font = QApplication::font();
+        ~Restore()
+        {
+            QApplication::setFont(font);
+            qApp->setStyleSheet(QString());
+        }
+    } restore;
+    QApplication::setFont(QFont(AppConst::fontFamily(), 12));
+    AppConst::currentUser->setSkinIndex(skin);
+    AppConst::applySkin();
+    QVERIFY(!qApp->styleSheet().isEmpty());
+
+    TestExerciseWindow window;
+    window.selfArticleOption->show();
+    window.selfArticleList->show();
+    window.selfArticleList->addItem(QStringLiteral("一篇题目很长很长很长很长很长的自选文章"));
+    window.rhythmSoundOption->show();
+    window.resize(1024, 768);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *column = window.findChild<QWidget *>(QStringLiteral("rightColumnWidget"));
+    QVERIFY(column->width() >= 150);
+    // Every option stands inside the column with the settings' own margin
+    // to its right edge, and has the width its text needs.
+    const QRect room = column->rect().adjusted(0, 0, -window.rightColumn->contentsMargins().right(), 0);
+    QVERIFY(window.rightColumn->contentsMargins().right() > 0);
+    for (QWidget *widget : window.settingsWidget->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->parentWidget() != window.settingsWidget)
+            continue;
+        const QRect inColumn(widget->mapTo(column, QPoint(0, 0)), widget->size());
+        QVERIFY2(room.contains(inColumn),
+                 qPrintable(widget->objectName() + QStringLiteral(" at %1..%2 of %3").arg(inColumn.left()).arg(inColumn.right()).arg(column->width())));
+        if (auto *check = qobject_cast<QCheckBox *>(widget))
+            QVERIFY2(check->sizeHint().width() <= check->width(),
+                     qPrintable(check->text()
+                                + QStringLiteral(" needs %1, has %2").arg(check->sizeHint().width()).arg(check->width())));
+    }
 }
 
 void TestExerciseFrame::looks_data()

@@ -282,7 +282,13 @@ void BaseReadTrainWindow::buildCentre(QWidget *centre)
 
 void BaseReadTrainWindow::buildRightColumn(QWidget *column)
 {
+    // As wide as the left column, wider where its texts need it: the font,
+    // the skin's check boxes and the options an exercise shows decide. The
+    // splitter shares out spare width by the columns' present widths, so
+    // the column holds a fixed width that follows its contents.
+    rightColumnWidget = column;
     column->setFixedWidth(columnWidth);
+    column->installEventFilter(this);
     auto *layout = new QVBoxLayout(column);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 10, 0, 10);
@@ -303,9 +309,7 @@ void BaseReadTrainWindow::buildRightColumn(QWidget *column)
     settingsWidget = named(new QWidget, "settingsWidget");
     rightColumn = new QVBoxLayout(settingsWidget);
     rightColumn->setSpacing(10);
-    // The column is 150 wide less the arrow: the longest option text needs
-    // all of it.
-    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setContentsMargins(0, 0, 5, 0);
     buildSettings();
 
     row->addWidget(hideArrow);
@@ -314,6 +318,21 @@ void BaseReadTrainWindow::buildRightColumn(QWidget *column)
     row->addStretch();
     row->addWidget(showArrow);
     layout->addLayout(row);
+}
+
+bool BaseReadTrainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A child shown, hidden or restyled asks its parent for a new layout.
+    if (watched == rightColumnWidget && event->type() == QEvent::LayoutRequest)
+        fitRightColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BaseReadTrainWindow::fitRightColumn()
+{
+    const int width = qMax(columnWidth, rightColumnWidget->layout()->sizeHint().width());
+    if (rightColumnWidget->minimumWidth() != width || rightColumnWidget->maximumWidth() != width)
+        rightColumnWidget->setFixedWidth(width);
 }
 
 void BaseReadTrainWindow::buildSettings()

@@ -203,6 +203,8 @@ protected:
 
     bool isEdgeColumnCollapsed() const;
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -227,6 +229,7 @@ protected:
 
     // Right column; exercises insert their own buttons into rightColumn at
     // index 3 (above "播放背景音乐").
+    QWidget *rightColumnWidget;
     ImageLabel *logo;
     PushButton2 *hideArrow;
     PushButton2 *showArrow;
@@ -292,6 +295,8 @@ private:
     void buildCentre(QWidget *centre);
     void buildRightColumn(QWidget *column);
     void buildSettings();
+    // The right column's width from what it shows, never below the left's.
+    void fitRightColumn();
     void saveCurrentUser();
     void appendSelfArticles(const QList<Article *> &articles);
     // The list's entries handed to selfArticles, its current entry with them.
