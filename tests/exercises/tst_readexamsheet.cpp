@@ -137,6 +137,7 @@ private slots:
     void automaticModeWaitsThenStarts();
     void manualModeEnablesStart();
     void tooShortPageLowersRows();
+    void blinkQuestionsShowWholeOnTheBox();
     void retiredSheetStopsItsWaits();
 
 private:
@@ -747,6 +748,34 @@ void TestReadExamSheet::tooShortPageLowersRows()
         answer(question, true);
     sheet->startButton->click();
     QCOMPARE(sheet->rows, rowsNow);
+}
+
+void TestReadExamSheet::blinkQuestionsShowWholeOnTheBox()
+{
+    const int id = addTestArticle(distinctText(400), 1);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    child<QTabWidget>(sheet, "tabWidget")->setCurrentIndex(1);
+    QTRY_VERIFY(sheet->blinkGroupBox->isVisible());
+    sheet->startButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QList<ArticleQuestionWidget *> asked = blinkQuestions(sheet);
+    QCOMPARE(asked.size(), 3);
+    const QImage box = sheet->blinkGroupBox->grab().toImage();
+    for (ArticleQuestionWidget *question : asked) {
+        // Each title and option has the height its text needs.
+        auto *title = question->findChild<QLabel *>(QStringLiteral("titleLabel"));
+        QVERIFY(title);
+        QVERIFY2(title->height() >= title->heightForWidth(title->width()),
+                 qPrintable(QStringLiteral("title %1 high of %2").arg(title->height()).arg(title->heightForWidth(title->width()))));
+        for (QAbstractButton *option : options(question))
+            QVERIFY2(option->height() >= option->sizeHint().height(), qPrintable(option->text()));
+        QVERIFY(sheet->blinkGroupBox->rect().contains(QRect(question->mapTo(sheet->blinkGroupBox, QPoint(0, 0)), question->size())));
+        // The title stands on the box's own ground, not in a white box:
+        // beside its text and just left of the question they are alike.
+        const QPoint besideText = title->mapTo(sheet->blinkGroupBox, QPoint(title->width() - 2, title->height() / 2));
+        const QPoint leftOfQuestion = question->mapTo(sheet->blinkGroupBox, QPoint(-2, title->y() + title->height() / 2));
+        QCOMPARE(box.pixelColor(besideText), box.pixelColor(leftOfQuestion));
+    }
 }
 
 void TestReadExamSheet::retiredSheetStopsItsWaits()

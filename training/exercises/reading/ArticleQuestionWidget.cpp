@@ -39,7 +39,7 @@ QString buttonText(QString option)
 
 } // namespace
 
-ArticleQuestionWidget::ArticleQuestionWidget(const QuestionItem &item, QWidget *parent)
+ArticleQuestionWidget::ArticleQuestionWidget(const QuestionItem &item, QWidget *parent, Order order)
     : QWidget(parent)
     , id(item.id)
     , type(item.type)
@@ -88,7 +88,7 @@ ArticleQuestionWidget::ArticleQuestionWidget(const QuestionItem &item, QWidget *
 
     // n swaps of two positions each; a position may come up twice, so every
     // order, the record's own included, can come out.
-    const int n = buttons.size();
+    const int n = order == Shuffled ? buttons.size() : 0;
     for (int i = 0; i < n; ++i) {
         const int a = RandomSource::pickIndex(n);
         const int b = RandomSource::pickIndex(n);

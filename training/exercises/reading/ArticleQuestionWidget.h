@@ -28,7 +28,11 @@ class ArticleQuestionWidget : public QWidget
     Q_OBJECT
 
 public:
-    ArticleQuestionWidget(const QuestionItem &item, QWidget *parent = nullptr);
+    // Shuffled draws random numbers; a question only measured for its size
+    // keeps the given order and leaves the random sequence alone.
+    enum Order { Shuffled, InGivenOrder };
+
+    ArticleQuestionWidget(const QuestionItem &item, QWidget *parent = nullptr, Order order = Shuffled);
 
     // The option buttons in display order.
     const QList<QAbstractButton *> &optionButtons() const { return buttons; }

@@ -101,12 +101,15 @@ ReadExamQuestionWindow::ReadExamQuestionWindow(const Article *testArticle, int r
 
     initBlinkPanel();
     blinkGroupBox = named(new QGroupBox(BlinkTestRules::initialGroupTitle(blinkGroupCount)), "blinkGroupBox");
-    const double scale = AppConst::dpiScale();
-    blinkGroupBox->setFixedHeight(scale - 0.1 >= 1 ? int((scale - 0.1) * 150) : 150);
     blinkGroupLayout = new QHBoxLayout(blinkGroupBox);
+    const double scale = AppConst::dpiScale();
+    const int designHeight = scale - 0.1 >= 1 ? int((scale - 0.1) * 150) : 150;
+    blinkGroupBox->setFixedHeight(qMax(designHeight, groupHeightNeeded()));
 
     blinkPage = named(new QWidget, "blinkPage");
-    blinkPage->setStyleSheet(QStringLiteral("background:white;"));
+    // The page alone: its group box and the questions in it keep their own
+    // background, not a white box each.
+    blinkPage->setStyleSheet(QStringLiteral("QWidget#blinkPage{background:white;}"));
     auto *blinkLayout = new QVBoxLayout(blinkPage);
     blinkLayout->setSpacing(0);
     blinkLayout->setContentsMargins(0, 0, 0, 0);
@@ -391,6 +394,23 @@ void ReadExamQuestionWindow::initBlinkPanel()
     layout->addWidget(countdownLabel, 0, Qt::AlignCenter);
     countdownLabel->hide();
     blinkPanel->hide();
+}
+
+int ReadExamQuestionWindow::groupHeightNeeded()
+{
+    // The questions arrive only after each flash, and the page's rows are
+    // fitted above the box before it: a stand-in question of the same shape
+    // (a title over four options) is measured in the box now.
+    QuestionItem shape;
+    shape.type = 1;
+    shape.title = BlinkTestRules::questionTitle(1);
+    shape.options = QStringList{QStringLiteral("测"), QStringLiteral("测"), QStringLiteral("测"), QStringLiteral("测")};
+    auto *standIn = new ArticleQuestionWidget(shape, blinkGroupBox, ArticleQuestionWidget::InGivenOrder);
+    blinkGroupLayout->addWidget(standIn);
+    const int needed = blinkGroupBox->sizeHint().height();
+    blinkGroupLayout->removeWidget(standIn);
+    delete standIn;
+    return needed;
 }
 
 void ReadExamQuestionWindow::updateBlinkTitle()

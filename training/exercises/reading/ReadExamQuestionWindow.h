@@ -109,6 +109,8 @@ private:
     void flashText();
     void buildBlinkQuestions(const QString &shownText, const QString &restText);
     void updateBlinkTitle();
+    // The height of the group box with a group of questions in it.
+    int groupHeightNeeded();
     // Both parts done: the question whether to hand in now, then the
     // hand-in button enabled whatever the answer. False once the sheet is
     // gone.
