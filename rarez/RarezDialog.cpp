@@ -239,6 +239,16 @@ void RarezDialog::InitScreen()
     OnControlColours(this);
     for (QWidget *widget : qAsConst(m_controls))
         OnControlColours(widget);
+    // The design's sizes were made for its own fonts; a text in the fonts
+    // that stand in for them keeps the room its size hint asks for.
+    for (QWidget *widget : qAsConst(m_controls))
+        if (qobject_cast<QLabel *>(widget) || qobject_cast<QCheckBox *>(widget))
+            widget->resize(widget->size().expandedTo(widget->sizeHint()));
+    // A volume label shares its row with a check box and stands as high, so
+    // that their texts line up.
+    for (const QPair<int, int> &row : {qMakePair(int(IdMusicLabel), int(IdMusicCheck)),
+                                       qMakePair(int(IdNarrationLabel), int(IdNarrationCheck))})
+        control(row.first)->resize(w(row.first), qMax(h(row.first), h(row.second)));
     setWindowIcon(m_icon);
     m_startButton->AutoLoad();
     m_endButton->AutoLoad();

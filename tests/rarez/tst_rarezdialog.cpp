@@ -164,17 +164,16 @@ void TestRarezDialog::layout_data()
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QPoint>("instruction");
     QTest::addColumn<QPoint>("start");
-    QTest::addColumn<QPoint>("title");
     QTest::addColumn<QPoint>("end");
     QTest::addColumn<QPoint>("narrationGroup");
     QTest::addColumn<QPoint>("musicGroup");
     QTest::addColumn<QPoint>("clock");
     QTest::addColumn<QPoint>("pictures");
-    QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(212, 109) << QPoint(394, 731) << QPoint(241, 5)
-                              << QPoint(916, 731) << QPoint(662, 730) << QPoint(408, 730) << QPoint(5, 737)
+    QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(212, 109) << QPoint(394, 731)
+                              << QPoint(916, 731) << QPoint(662, 730) << QPoint(408, 730) << QPoint(5, 731)
                               << QPoint(112, 84);
-    QTest::newRow("640x480") << QSize(640, 480) << QPoint(20, -35) << QPoint(202, 443) << QPoint(49, 5)
-                             << QPoint(532, 443) << QPoint(278, 442) << QPoint(24, 442) << QPoint(5, 449)
+    QTest::newRow("640x480") << QSize(640, 480) << QPoint(20, -35) << QPoint(202, 443)
+                             << QPoint(532, 443) << QPoint(278, 442) << QPoint(24, 442) << QPoint(5, 443)
                              << QPoint(-80, -60);
 }
 
@@ -183,7 +182,6 @@ void TestRarezDialog::layout()
     QFETCH(QSize, screen);
     QFETCH(QPoint, instruction);
     QFETCH(QPoint, start);
-    QFETCH(QPoint, title);
     QFETCH(QPoint, end);
     QFETCH(QPoint, narrationGroup);
     QFETCH(QPoint, musicGroup);
@@ -193,7 +191,11 @@ void TestRarezDialog::layout()
     QCOMPARE(d.control(RarezDialog::IdInstruction)->geometry(), QRect(instruction, QSize(600, 550)));
     QCOMPARE(at(RarezDialog::IdStart), start);
     QCOMPARE(at(RarezDialog::IdEnd), start + QPoint(128, 0));
-    QCOMPARE(at(RarezDialog::IdTitle), title);
+    // The title is centred at the width its text needs.
+    QWidget *title = d.control(RarezDialog::IdTitle);
+    QVERIFY2(title->width() >= title->sizeHint().width() && title->height() >= title->sizeHint().height(),
+             qPrintable(QStringLiteral("%1x%2").arg(title->width()).arg(title->height())));
+    QCOMPARE(at(RarezDialog::IdTitle), QPoint((screen.width() - title->width()) / 2, 5));
 
     d.OnStart();
     QCOMPARE(at(RarezDialog::IdEnd), end);
@@ -201,16 +203,35 @@ void TestRarezDialog::layout()
     QCOMPARE(d.control(RarezDialog::IdNarrationGroup)->size(), QSize(234, 38));
     QCOMPARE(at(RarezDialog::IdMusicGroup), musicGroup);
     QCOMPARE(at(RarezDialog::IdClock), clock);
-    QCOMPARE(d.control(RarezDialog::IdClock)->size(), QSize(104, 26));
+    // Every text has the room its size hint asks for, the design's size at
+    // least.
+    const QList<QPair<int, QSize>> designed{
+        {RarezDialog::IdClock, QSize(104, 26)},        {RarezDialog::IdTitle, QSize(542, 56)},
+        {RarezDialog::IdMusicCheck, QSize(48, 14)},    {RarezDialog::IdNarrationCheck, QSize(48, 14)},
+        {RarezDialog::IdMusicLabel, QSize(38, 14)},    {RarezDialog::IdNarrationLabel, QSize(38, 14)}};
+    for (const auto &control : designed) {
+        const QWidget *widget = d.control(control.first);
+        QVERIFY2(widget->width() == qMax(control.second.width(), widget->sizeHint().width())
+                     && widget->height() >= qMax(control.second.height(), widget->sizeHint().height()),
+                 qPrintable(widget->objectName()));
+    }
+    const int checkWidth = d.control(RarezDialog::IdMusicCheck)->width();
+    const int checkHeight = d.control(RarezDialog::IdMusicCheck)->height();
+    // A volume label and its check box line up: as high, on one row.
+    for (const QPair<int, int> &row : {qMakePair(int(RarezDialog::IdMusicLabel), int(RarezDialog::IdMusicCheck)),
+                                       qMakePair(int(RarezDialog::IdNarrationLabel), int(RarezDialog::IdNarrationCheck))}) {
+        QCOMPARE(d.control(row.first)->height(), checkHeight);
+        QCOMPARE(at(row.first).y(), at(row.second).y());
+    }
     // Inside each group, right to left: slider, label, check box.
     const int sw = screen.width();
     const int sh = screen.height();
     QCOMPARE(at(RarezDialog::IdNarrationSlider), QPoint(sw - 108 - 25 - 128, sh - 23 - 5));
-    QCOMPARE(at(RarezDialog::IdNarrationLabel), QPoint(sw - 108 - 128 - 38 - 25, sh - 14 - 7));
-    QCOMPARE(at(RarezDialog::IdNarrationCheck), QPoint(sw - 108 - 128 - 38 - 48 - 30, sh - 14 - 7));
+    QCOMPARE(at(RarezDialog::IdNarrationLabel), QPoint(sw - 108 - 128 - 38 - 25, sh - checkHeight - 7));
+    QCOMPARE(at(RarezDialog::IdNarrationCheck), QPoint(sw - 108 - 128 - 38 - checkWidth - 30, sh - checkHeight - 7));
     QCOMPARE(at(RarezDialog::IdMusicSlider), QPoint(sw - 108 - 234 - 128 - 50, sh - 23 - 5));
-    QCOMPARE(at(RarezDialog::IdMusicLabel), QPoint(sw - 108 - 234 - 128 - 38 - 50, sh - 14 - 7));
-    QCOMPARE(at(RarezDialog::IdMusicCheck), QPoint(sw - 108 - 234 - 128 - 38 - 48 - 55, sh - 14 - 7));
+    QCOMPARE(at(RarezDialog::IdMusicLabel), QPoint(sw - 108 - 234 - 128 - 38 - 50, sh - checkHeight - 7));
+    QCOMPARE(at(RarezDialog::IdMusicCheck), QPoint(sw - 108 - 234 - 128 - 38 - checkWidth - 55, sh - checkHeight - 7));
     // Nothing of a group overlaps, and all of it stands in its box and on
     // the screen.
     for (const QList<int> &group : {QList<int>{RarezDialog::IdNarrationGroup, RarezDialog::IdNarrationCheck,
@@ -228,7 +249,7 @@ void TestRarezDialog::layout()
                                     + d.control(group.at(j))->objectName()));
         }
     }
-    QCOMPARE(at(RarezDialog::IdTitle), title);
+    QCOMPARE(at(RarezDialog::IdTitle), QPoint((screen.width() - title->width()) / 2, 5));
 
     d.OnTimerTick(RarezDialog::PictureTimer);
     QCOMPARE(d.pictureWorker().origin(), pictures);
