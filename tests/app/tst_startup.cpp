@@ -3,8 +3,10 @@
 #include "LoginWindow.h"
 #include "MainWindow.h"
 #include "ProgramConfig.h"
+#include "ProgramNames.h"
 #include "ScriptedMusicBackend.h"
 #include "ScriptedPrompter.h"
+#include "SingleInstance.h"
 #include "Startup.h"
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
@@ -118,6 +120,47 @@ int runInstance(int argc, char *argv[])
     return app.exec();
 }
 
+// Closes the login window the moment start-up schedules its automatic
+// login, right after the show and before start-up has ended (the splash
+// still up); "queued" leaves the close to the next round of events.
+class LoginClosingClock : public Clock
+{
+public:
+    explicit LoginClosingClock(bool queued)
+        : m_queued(queued)
+    {
+    }
+
+    void waitProcessingEvents(int) override { QCoreApplication::processEvents(); }
+
+    void singleShot(int, QObject *context, std::function<void()>) override
+    {
+        auto *window = qobject_cast<QWidget *>(context);
+        if (!window || window != AppConst::loginWindow)
+            return;
+        if (m_queued)
+            QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        else
+            window->close();
+    }
+
+private:
+    bool m_queued;
+};
+
+// The trainer's start and event loop as the program runs them, on the
+// program folder argv[2], with the login window closed during start-up.
+int runClosingLogin(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    Startup::prepareProgramFolder(QString::fromLocal8Bit(argv[2]));
+    ScriptedMusicBackend::install();
+    LoginClosingClock clock(qstrcmp(argv[3], "queued") == 0);
+    Clock::install(&clock);
+    Startup startup;
+    return startup.exec();
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -132,6 +175,8 @@ private slots:
     void unusableStoreIsSaidOnceThenLogin_data();
     void unusableStoreIsSaidOnceThenLogin();
     void secondInstanceIsRefused();
+    void closingLoginDuringStartupEndsProgram_data();
+    void closingLoginDuringStartupEndsProgram();
 };
 
 void TestStartup::initTestCase()
@@ -339,10 +384,45 @@ void TestStartup::secondInstanceIsRefused()
     QCOMPARE(updaterStarts(dir.path()), QStringList{QStringLiteral("start check")});
 }
 
+void TestStartup::closingLoginDuringStartupEndsProgram_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::newRow("as it shows, splash still up") << QStringLiteral("now");
+    QTest::newRow("with the next events") << QStringLiteral("queued");
+}
+
+void TestStartup::closingLoginDuringStartupEndsProgram()
+{
+    QFETCH(QString, moment);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUpdater(dir.path());
+    const QString lock = QDir(dir.path()).filePath(SingleInstance::lockFileName(ProgramNames::trainerMutex));
+
+    QProcess trainer;
+    trainer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--close-login"), dir.path(), moment});
+    QVERIFY(trainer.waitForStarted());
+    const bool ended = trainer.waitForFinished(30000);
+    if (!ended) {
+        trainer.kill();
+        trainer.waitForFinished();
+    }
+    QVERIFY2(ended, "the trainer ran on without a window");
+    QCOMPARE(trainer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(trainer.exitCode(), 0);
+    // It took the lock and gave it back: the next start is not refused.
+    QTRY_COMPARE(updaterStarts(dir.path()), QStringList{QStringLiteral("start check")});
+    QVERIFY(!QFile::exists(lock));
+    SingleInstance next(dir.path(), ProgramNames::trainerMutex);
+    QVERIFY(next.tryAcquire());
+}
+
 int main(int argc, char *argv[])
 {
     if (argc >= 3 && qstrcmp(argv[1], "--instance") == 0)
         return runInstance(argc, argv);
+    if (argc >= 4 && qstrcmp(argv[1], "--close-login") == 0)
+        return runClosingLogin(argc, argv);
     QApplication app(argc, argv);
     TestStartup test;
     QTEST_SET_MAIN_SOURCE_PATH

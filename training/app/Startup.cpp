@@ -26,6 +26,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QSplashScreen>
+#include <QTimer>
 #include <QTranslator>
 
 Startup::Startup()
@@ -102,6 +103,14 @@ bool Startup::run()
     loginWindow->showAndAutoLogin();
     m_splash->finish(loginWindow);
     return true;
+}
+
+int Startup::exec()
+{
+    // run() says "another instance runs" by quitting, which from here ends
+    // the loop with code 0 as well.
+    QTimer::singleShot(0, qApp, [this] { run(); });
+    return QCoreApplication::exec();
 }
 
 int Startup::applicationPointSize(double dpiScale)

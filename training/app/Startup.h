@@ -13,8 +13,9 @@ class SingleInstance;
 // Brings the trainer up, step by step, on the GUI thread of an existing
 // QApplication: splash, single instance, updater, translations, skin, font,
 // database, the two windows, speed levels, catalogue, web settings and the
-// login window. main() runs it and then the event loop; tests run it in
-// their own process. The splash waits go through the installed Clock.
+// login window. main() runs it from within the event loop (exec()); tests
+// run it in their own process. The splash waits go through the installed
+// Clock.
 // Whoever runs it has first called prepareProgramFolder().
 class QWidget;
 
@@ -33,9 +34,18 @@ public:
     Startup &operator=(const Startup &) = delete;
 
     // Runs every step up to the shown login window. False when another
-    // instance runs: the user has been told and the program should end
-    // with code 0 without entering the event loop.
+    // instance runs: the user has been told and the application asked to
+    // quit; the program ends with code 0 (outside exec(), without entering
+    // the event loop).
     bool run();
+
+    // Runs run() from within the application's event loop, then the loop;
+    // the program's exit code. Start-up handles events (the splash waits,
+    // the wait for the login window to show), and Qt ends the program on
+    // its last window's close only inside exec(): a login window closed
+    // before that would leave the program running without a window, still
+    // holding the single-instance lock.
+    int exec();
 
     // The application font's point size at a screen scale (logical DPI /
     // 96): 10 points divided by the scale, truncated.

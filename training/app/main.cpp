@@ -11,7 +11,5 @@ int main(int argc, char *argv[])
     Startup::prepareProgramFolder(QCoreApplication::applicationDirPath());
 
     Startup startup;
-    if (!startup.run())
-        return 0;
-    return app.exec();
+    return startup.exec();
 }
