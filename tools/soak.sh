@@ -4,7 +4,8 @@
 # Runs N rounds, each the whole test suite (ctest in the build folder) and
 # the real trainer's start and exit (in a fresh copy of the program folder,
 # under Xvfb: wait for the login window, close it, wait for the program to
-# end), and prints how many runs failed and how many hung, also after each
+# end; every other round closes it the moment it shows, while the splash
+# screen may still be up and start-up not yet ended), and prints how many runs failed and how many hung, also after each
 # round, so that a soak cut short still tells its figures.
 # A test still running after SOAK_TEST_HANG seconds (default 100, below
 # CTest's 120 s limit that then ends it) and a trainer not ended
@@ -71,7 +72,9 @@ trainer_round() {
     "$copy/Redudade" >"$log" 2>&1 &
     local pid=$!
     local verdict=ok
-    if ! python3 "$out/close_login.py" "$pid" "$login_bound" >>"$log" 2>&1; then
+    local moment=settled
+    [ $((round % 2)) -eq 0 ] && moment=early
+    if ! python3 "$out/close_login.py" "$pid" "$login_bound" "$moment" >>"$log" 2>&1; then
         verdict=failed
         echo "login window not closed within ${login_bound} s" >>"$log"
     fi
@@ -104,13 +107,15 @@ trainer_round() {
 
 # Finds the trainer's login window (a shown top-level window of that
 # process that is not the splash screen) and asks it to close, as a window
-# manager's close button does.
+# manager's close button does: "settled" once the splash screen has gone,
+# "early" as soon as the login window shows.
 write_closer() {
     cat >"$1" <<'PY'
 import ctypes, sys, time
 from ctypes import POINTER, byref, c_char_p, c_int, c_long, c_uint, c_ubyte, c_ulong, c_void_p
 
 pid, bound = int(sys.argv[1]), float(sys.argv[2])
+early = len(sys.argv) > 3 and sys.argv[3] == "early"
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
 Window = Atom = c_ulong
 x.XOpenDisplay.restype = c_void_p
@@ -199,14 +204,15 @@ def login_windows():
     if children:
         x.XFree(children)
     # The start ends when the splash screen gives way to the login window.
-    return [] if splash else found
+    return found if early or not splash else []
 
 
 while time.time() < deadline:
     windows = login_windows()
     if windows:
-        # Shown: give the program a moment to finish its start before the close.
-        time.sleep(0.5)
+        if not early:
+            # Shown: give the program a moment to finish its start before the close.
+            time.sleep(0.5)
         for window in windows:
             event = Event()
             event.xclient.type = 33  # ClientMessage
@@ -216,9 +222,10 @@ while time.time() < deadline:
             event.xclient.l[0] = DELETE
             x.XSendEvent(display, window, 0, 0, byref(event))
         x.XSync(display, 0)
-        print("closed %d window(s)" % len(windows))
+        print("closed %d window(s), %s" % (len(windows), "early" if early else "settled"))
         sys.exit(0)
-    time.sleep(0.2)
+    # An early close has to catch the short time before start-up ends.
+    time.sleep(0.01 if early else 0.2)
 print("no login window")
 sys.exit(1)
 PY
