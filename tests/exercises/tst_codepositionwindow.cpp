@@ -128,6 +128,8 @@ private slots:
     void numberExamRecordsItsPercentage();
     void bodyExam_data();
     void bodyExam();
+    void bodyExamKeepsUnreachedRowsOutOfReach();
+    void numberTabArrowsCoverTheTabs();
     void homeExamRefusesAnEmptyCode();
     void homeExamIsNotSavedAndListsFivePerLine();
     void homeExamNoKeepsTheTestOpen();
@@ -580,6 +582,67 @@ void TestCodePositionWindow::bodyExam()
         QVERIFY(fixture->prompter.messages().first().plainText);
     QVERIFY(!window->running);
     QVERIFY(!BaseReadTrainWindow::trainingRunning);
+}
+
+void TestCodePositionWindow::bodyExamKeepsUnreachedRowsOutOfReach()
+{
+    openWindow(QSize(1024, 768));
+    window->practise(1);
+    window->examButton->click();
+    QVERIFY(window->running);
+    // Only the reached row's editor can be seen, tabbed into or typed in,
+    // and it stands within its row.
+    for (int reached = 0; reached < 3; ++reached) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (int i = 0; i < window->bodyEditors.size(); ++i) {
+            QLineEdit *editor = window->bodyEditors.at(i);
+            QCOMPARE(editor->isVisible(), i <= reached);
+            if (i <= reached)
+                QVERIFY2(window->bodyRows.at(i)->rect().contains(editor->geometry()), qPrintable(QString::number(i)));
+        }
+        QLineEdit *editor = window->bodyEditors.at(reached);
+        editor->setText(AppConst::defaultBodyCodes.at(reached));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+}
+
+void TestCodePositionWindow::numberTabArrowsCoverTheTabs()
+{
+    // The skin's sheet styles the arrows; without a ground of their own the
+    // tabs below show through them.
+    struct Restore
+    {
+        ~Restore() { qApp->setStyleSheet(QString()); }
+    } restore;
+    AppConst::applySkin();
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    openWindow(QSize(1024, 768));
+    window->practise(0);
+    auto *tabs = qobject_cast<QTabWidget *>(window->page());
+    QVERIFY(tabs);
+    QTRY_VERIFY(tabs->isVisible());
+    QTabBar *bar = tabs->tabBar();
+    tabs->setCurrentIndex(tabs->count() / 2);
+    QCoreApplication::processEvents();
+    int arrows = 0;
+    for (QWidget *arrow : bar->findChildren<QWidget *>()) {
+        if (!arrow->isVisible())
+            continue;
+        ++arrows;
+        const QRect area = arrow->geometry();
+        QVERIFY2(area.width() >= 16, qPrintable(QString::fromLatin1(arrow->metaObject()->className()) + QStringLiteral(" %1x%2 at %3").arg(area.width()).arg(area.height()).arg(area.x())));
+        const QImage with = bar->grab(area).toImage();
+        arrow->hide();
+        const QImage without = bar->grab(area).toImage();
+        arrow->show();
+        int changed = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                changed += with.pixel(x, y) != without.pixel(x, y);
+        QVERIFY2(changed * 2 > with.width() * with.height(),
+                 qPrintable(QStringLiteral("%1 of %2 pixels").arg(changed).arg(with.width() * with.height())));
+    }
+    QCOMPARE(arrows, 2);
 }
 
 void TestCodePositionWindow::homeExamRefusesAnEmptyCode()

@@ -477,6 +477,9 @@ void CodePositionWindow::showBodyCodeTest()
         editor->setObjectName(QStringLiteral("bodyEditor%1").arg(i));
         editor->setFixedHeight(50);
         editor->setToolTip(QStringLiteral("回答完毕，请按回车键确认"));
+        // A row not yet reached has no height; its editor must not take
+        // the focus (Tab) and an answer typed out of sight.
+        editor->hide();
         lineLayout->addWidget(editor, 0, Qt::AlignLeft);
         connect(editor, &QLineEdit::returnPressed, mapper, qOverload<>(&QSignalMapper::map));
         mapper->setMapping(editor, i);
@@ -488,10 +491,8 @@ void CodePositionWindow::showBodyCodeTest()
     showPage(page, Qt::AlignCenter);
     bodyRows = rows;
     bodyEditors = editors;
-    if (!bodyRows.isEmpty()) {
-        bodyRows.first()->setFixedHeight(50);
-        bodyEditors.first()->setFocus();
-    }
+    if (!bodyRows.isEmpty())
+        revealBodyRow(0);
 }
 
 void CodePositionWindow::checkBodyCode(int index)
@@ -503,11 +504,17 @@ void CodePositionWindow::checkBodyCode(int index)
     editor->setReadOnly(true);
     editor->setStyleSheet(QStringLiteral("background: #C9C9C9;border: 0px;"));
     if (index + 1 < bodyEditors.size()) {
-        bodyRows.at(index + 1)->setFixedHeight(50);
-        bodyEditors.at(index + 1)->setFocus();
+        revealBodyRow(index + 1);
         return;
     }
     scoreFillIn(bodyParts, bodyEditors);
+}
+
+void CodePositionWindow::revealBodyRow(int index)
+{
+    bodyRows.at(index)->setFixedHeight(50);
+    bodyEditors.at(index)->show();
+    bodyEditors.at(index)->setFocus();
 }
 
 void CodePositionWindow::checkHomeCode()

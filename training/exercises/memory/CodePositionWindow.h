@@ -62,6 +62,8 @@ protected:
 
     void showNextNumberQuestion();
     void showBodyCodeTest();
+    // Opens the next row of the body test and gives its editor the focus.
+    void revealBodyRow(int index);
 
     // The code lists: reference words, the trainee's number codes (the
     // number exam removes each pair it asks), body parts and home codes.
