@@ -85,6 +85,7 @@ private slots:
     void builtIdle();
     void settingsColumnHoldsItsTexts_data();
     void settingsColumnHoldsItsTexts();
+    void titleStandsOffTheEdge();
     void looks_data();
     void looks();
     void fontSizeChoice_data();
@@ -257,6 +258,35 @@ void TestExerciseFrame::settingsColumnHoldsItsTexts()
                      qPrintable(check->text()
                                 + QStringLiteral(" needs %1, has %2").arg(check->sizeHint().width()).arg(check->width())));
     }
+}
+
+void TestExerciseFrame::titleStandsOffTheEdge()
+{
+    TestExerciseWindow window;
+    window.resize(1024, 768);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QLabel *title = window.titleLabel;
+    QVERIFY(!title->text().isEmpty());
+    const QRect area(title->mapTo(&window, QPoint(0, 0)), title->size());
+    const QImage shot = window.grab(area).toImage();
+    // The margin above the text gives the ground; the text's ink spans
+    // the columns that differ from it.
+    const QRgb ground = shot.pixel(0, 0);
+    int left = shot.width();
+    int right = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != ground) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    QVERIFY(right > left);
+    const int spaceLeft = left;
+    const int spaceRight = shot.width() - 1 - right;
+    QVERIFY2(spaceLeft >= 5 && qAbs(spaceLeft - spaceRight) <= 3,
+             qPrintable(QStringLiteral("%1 px left, %2 px right").arg(spaceLeft).arg(spaceRight)));
 }
 
 void TestExerciseFrame::looks_data()

@@ -204,6 +204,8 @@ void BaseReadTrainWindow::buildLeftColumn(QWidget *column)
 
     titleLabel = named(new TextLabel(QStringLiteral("courseName"), 14, QStringLiteral("white"), 75), "titleLabel");
     titleLabel->setContentsMargins(0, 20, 0, 20);
+    // Over the course buttons, off the window's edge.
+    titleLabel->setAlignment(Qt::AlignCenter);
     leftColumn->addWidget(titleLabel);
 
     courseButtonArea = named(new QWidget, "courseButtonArea");
