@@ -8,6 +8,9 @@
 #include <QDomDocument>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // "NewDataSet" of a reply made of the given records.
@@ -16,6 +19,23 @@ QDomDocument dataSet(const QString &records)
     QDomDocument document;
     document.setContent(QStringLiteral("<NewDataSet>") + records + QStringLiteral("</NewDataSet>"));
     return document;
+}
+
+// The package as both of its readers make it: from the data set of the
+// result document's tree, and from the result text as it goes.
+std::vector<std::unique_ptr<CoursewarePackage>> packagesOf(const QString &records)
+{
+    std::vector<std::unique_ptr<CoursewarePackage>> packages;
+    const QDomDocument document = dataSet(records);
+    packages.push_back(std::make_unique<CoursewarePackage>());
+    packages.back()->read(document.documentElement().firstChild(), TextScrambler());
+    packages.push_back(std::make_unique<CoursewarePackage>());
+    const bool read = packages.back()->readText(
+        QStringLiteral("<resultXml><success>TRUE</success><NewDataSet>%1</NewDataSet><tip/></resultXml>").arg(records),
+        TextScrambler());
+    if (!read)
+        packages.pop_back();
+    return packages;
 }
 
 QString key(const QString &text)
@@ -67,6 +87,8 @@ private slots:
     void texts();
     void accountReply_data();
     void accountReply();
+    void textReaderKeepsTheLastDataSet();
+    void textThatDoesNotParseIsRefused();
 };
 
 void TestCoursewarePackage::records_data()
@@ -120,16 +142,17 @@ void TestCoursewarePackage::records()
     QFETCH(QStringList, shorts);
     QFETCH(QStringList, questions);
 
-    const QDomDocument document = dataSet(records);
-    CoursewarePackage package;
-    package.read(document.documentElement().firstChild(), TextScrambler());
-    QCOMPARE(articleTexts(package.testArticles), tests);
-    QCOMPARE(articleTexts(package.readArticles), reads);
-    QCOMPARE(articleTexts(package.shortArticles), shorts);
-    QCOMPARE(questionTexts(package.questions), questions);
-    for (const Article *a : package.testArticles + package.readArticles + package.shortArticles) {
-        QCOMPARE(a->usedCount(), 0);
-        QCOMPARE(a->uid(), 0);
+    const auto packages = packagesOf(records);
+    QCOMPARE(packages.size(), size_t(2));
+    for (const auto &package : packages) {
+        QCOMPARE(articleTexts(package->testArticles), tests);
+        QCOMPARE(articleTexts(package->readArticles), reads);
+        QCOMPARE(articleTexts(package->shortArticles), shorts);
+        QCOMPARE(questionTexts(package->questions), questions);
+        for (const Article *a : package->testArticles + package->readArticles + package->shortArticles) {
+            QCOMPARE(a->usedCount(), 0);
+            QCOMPARE(a->uid(), 0);
+        }
     }
 }
 
@@ -182,17 +205,18 @@ void TestCoursewarePackage::userFields()
     QFETCH(QString, records);
     QFETCH(QString, expected);
 
-    User user;
-    user.setAccount(QStringLiteral("old"));
-    user.setPassword(QStringLiteral("oldpw"));
-    user.setNameCN(QStringLiteral("旧名"));
-    user.setLevel(5);
-    user.setDictName(QStringLiteral("旧课件"));
-    const QDomDocument document = dataSet(records);
-    CoursewarePackage package;
-    package.read(document.documentElement().firstChild(), TextScrambler());
-    package.applyTo(&user, QStringLiteral("新课件"));
-    QCOMPARE(userText(user), expected);
+    const auto packages = packagesOf(records);
+    QCOMPARE(packages.size(), size_t(2));
+    for (const auto &package : packages) {
+        User user;
+        user.setAccount(QStringLiteral("old"));
+        user.setPassword(QStringLiteral("oldpw"));
+        user.setNameCN(QStringLiteral("旧名"));
+        user.setLevel(5);
+        user.setDictName(QStringLiteral("旧课件"));
+        package->applyTo(&user, QStringLiteral("新课件"));
+        QCOMPARE(userText(user), expected);
+    }
 }
 
 void TestCoursewarePackage::texts_data()
@@ -219,12 +243,13 @@ void TestCoursewarePackage::texts()
     QFETCH(QString, records);
     QFETCH(QStringList, expected);
 
-    const QDomDocument document = dataSet(records);
-    CoursewarePackage package;
-    package.read(document.documentElement().firstChild(), TextScrambler());
-    const QStringList got{package.localData,   package.sysMessage,  package.feedbackUrl,
-                          package.usedTestIds, package.usedReadIds, package.usedShortIds};
-    QCOMPARE(got, expected);
+    const auto packages = packagesOf(records);
+    QCOMPARE(packages.size(), size_t(2));
+    for (const auto &package : packages) {
+        const QStringList got{package->localData,   package->sysMessage,  package->feedbackUrl,
+                              package->usedTestIds, package->usedReadIds, package->usedShortIds};
+        QCOMPARE(got, expected);
+    }
 }
 
 void TestCoursewarePackage::accountReply_data()
@@ -284,6 +309,29 @@ void TestCoursewarePackage::accountReply()
                             .arg(r.localData)
                             .arg(r.duplicateUploadScore);
     QCOMPARE(got, expected);
+}
+
+void TestCoursewarePackage::textReaderKeepsTheLastDataSet()
+{
+    // As the result document's tree does: the last data set is the one.
+    CoursewarePackage package;
+    QVERIFY(package.readText(
+        QStringLiteral("<resultXml><NewDataSet><TestArticle><ID>1</ID></TestArticle><UserInfo><UserNameCN>甲</UserNameCN>"
+                       "</UserInfo></NewDataSet><tip>x</tip><NewDataSet><ReadArticle><ID>2</ID></ReadArticle>"
+                       "</NewDataSet></resultXml>"),
+        TextScrambler()));
+    QVERIFY(package.testArticles.isEmpty());
+    QCOMPARE(articleTexts(package.readArticles), QStringList{QStringLiteral("2||")});
+    QVERIFY(!package.hasNameCN);
+}
+
+void TestCoursewarePackage::textThatDoesNotParseIsRefused()
+{
+    CoursewarePackage package;
+    QVERIFY(!package.readText(QStringLiteral("<resultXml><NewDataSet><TestArticle><ID>1</ID></TestArticle>"
+                                             "<ReadArticle><ID>2</ReadArticle></NewDataSet></resultXml>"),
+                              TextScrambler()));
+    QVERIFY(package.readArticles.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCoursewarePackage)

@@ -86,6 +86,22 @@ QByteArray lenientFromBase64(const QByteArray &input)
     return out;
 }
 
+// The same in the buffer itself: every byte written stands behind the
+// characters already read, so a package needs no second buffer here.
+void lenientFromBase64InPlace(QByteArray &text)
+{
+    char *to = text.data();
+    const char *from = to;
+    const char *end = to + text.size();
+    Base64Sextets sextets;
+    for (; from != end; ++from) {
+        const int v = base64Table.value[uchar(*from)];
+        if (v >= 0)
+            sextets.add(v, to);
+    }
+    text.truncate(int(to - text.constData()));
+}
+
 // A zero byte ends the text.
 QString utf8UpToZero(const QByteArray &bytes)
 {
@@ -215,10 +231,35 @@ QString TextScrambler::decodeWithKey(const QString &text) const
         if (i != inserted && c < 0x80)
             base64.append(char(c));
     }
-    QByteArray bytes = lenientFromBase64(base64);
+    return decodeKeyedBase64(std::move(base64));
+}
+
+QString TextScrambler::decodeWithKeyLatin1(QByteArray text) const
+{
+    if (text.trimmed().isEmpty())
+        return QString::fromLatin1(text);
+    // As above, in the text's own buffer: the inserted 'x' and every byte
+    // beyond ASCII are squeezed out, then the rest is turned round.
+    const int inserted = (text.size() - 1) / 2;
+    char *data = text.data();
+    int kept = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (i != inserted && uchar(data[i]) < 0x80)
+            data[kept++] = data[i];
+    }
+    text.truncate(kept);
+    std::reverse(text.begin(), text.end());
+    return decodeKeyedBase64(std::move(text));
+}
+
+QString TextScrambler::decodeKeyedBase64(QByteArray base64) const
+{
+    lenientFromBase64InPlace(base64);
+    QString plain = utf8UpToZero(base64);
     base64 = QByteArray();
-    QString plain = utf8UpToZero(bytes);
-    bytes = QByteArray();
+    // Decoding reserved a character for every byte; Chinese text needs a
+    // third of that.
+    plain.squeeze();
     // The key's characters are cut, not compared; a text shorter than the key
     // keeps everything.
     const int keep = plain.size() - keyString.size();

@@ -26,11 +26,18 @@ public:
     QString decode(const QString &text) const;
     QString encodeWithKey(const QString &text) const;
     QString decodeWithKey(const QString &text) const;
+    // decodeWithKey of a text held one byte a character (Latin-1), as the
+    // client keeps a large reply; bytes beyond ASCII stand for characters
+    // the codec skips.
+    QString decodeWithKeyLatin1(QByteArray text) const;
 
     QByteArray xorBytes(const QByteArray &bytes) const;
     QString decodeFile(const QString &path) const;
 
 private:
+    // The end of both keyed decodings: Base64 already read backwards.
+    QString decodeKeyedBase64(QByteArray base64) const;
+
     quint8 xorValue;
     QString keyString;
 };

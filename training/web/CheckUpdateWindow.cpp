@@ -180,6 +180,7 @@ void CheckUpdateWindow::requestDictInfo()
     arguments.insert(QStringLiteral("userpwd"), userpwd);
     arguments.insert(QStringLiteral("showAll"), uploadMode ? QStringLiteral("true") : QStringLiteral("false"));
     requestState = 0;
+    soapHttp->setDataSetForm(SoapXmlDocument::Tree);
     soapHttp->sendRequest(QStringLiteral("CheckAndGetDictInfoToXml"), arguments);
 }
 
@@ -196,8 +197,7 @@ void CheckUpdateWindow::getSoapResponse(SoapXmlDocument *xmlDoc)
             deleteLater();
         return;
     }
-    const QDomNode first = xmlDoc->dataSet.firstChild();
-    if (first.isNull()) {
+    if (!xmlDoc->hasDataSetContent()) {
         if (requestState == 0) {
             message(Prompter::Warning, tipTitle, QStringLiteral("未获取到供您使用的训练课件！"), false);
             deleteLater();
@@ -327,6 +327,7 @@ void CheckUpdateWindow::requestAccountInfo()
     if (!AppConst::superAdminMode && trainHistoryService->levelTestCount() > 0)
         arguments.insert(QStringLiteral("trainDataString"), trainHistoryService->trainDataString());
     requestState = 1;
+    soapHttp->setDataSetForm(SoapXmlDocument::Tree);
     soapHttp->sendRequest(QStringLiteral("CheckUserAccountIsExistedToXml"), arguments);
 }
 
@@ -394,6 +395,8 @@ void CheckUpdateWindow::requestDownloadArticle()
     arguments.insert(QStringLiteral("usedshortid"), QString());
     arguments.insert(QStringLiteral("dictid"), QString::number(selectedDict->id()));
     requestState = 2;
+    // The package is read as it goes, never as a tree.
+    soapHttp->setDataSetForm(SoapXmlDocument::Text);
     soapHttp->sendRequest(QStringLiteral("DownLoadArticleToXml"), arguments);
 }
 
@@ -411,6 +414,8 @@ void CheckUpdateWindow::requestUploadData()
     arguments.insert(QStringLiteral("dictid"), QString::number(selectedDict->id()));
     arguments.insert(QStringLiteral("localData"), userService->userToSettingsString(user));
     requestState = 3;
+    // The package is read as it goes, never as a tree.
+    soapHttp->setDataSetForm(SoapXmlDocument::Text);
     soapHttp->sendRequest(QStringLiteral("ReceiveUpLoadDataToXml"), arguments);
 }
 
@@ -425,9 +430,13 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
         target = newUser.get();
     }
     CoursewarePackage package;
-    package.read(xmlDoc->dataSet.firstChild(), scrambler);
-    // The package holds all of it now; the document of a large one would
-    // be the biggest thing in memory while the package is stored.
+    if (xmlDoc->dataSet.isNull())
+        package.readText(xmlDoc->resultText, scrambler);
+    else
+        package.read(xmlDoc->dataSet.firstChild(), scrambler);
+    // The package holds all of it now; the result of a large one would be
+    // the biggest thing in memory while the package is stored.
+    xmlDoc->resultText = QString();
     xmlDoc->dataSet = QDomElement();
     xmlDoc->document = QDomDocument();
     package.applyTo(target, selectedDict ? selectedDict->name() : QString());

@@ -3,6 +3,7 @@
 #include "AccountReply.h"
 #include "Article.h"
 #include "Question.h"
+#include "ResultTextReader.h"
 #include "TextScrambler.h"
 #include "User.h"
 
@@ -11,27 +12,27 @@
 
 namespace {
 
-Article *readArticle(const QDomElement &record)
+Article *readArticle(const CoursewarePackage::Fields &fields)
 {
     auto *article = new Article;
-    for (QDomElement field = record.firstChildElement(); !field.isNull(); field = field.nextSiblingElement()) {
-        const QString name = field.tagName();
+    for (const auto &field : fields) {
+        const QString &name = field.first;
         if (name == QLatin1String("ID"))
-            article->setOriginalId(AccountReply::number(field.text()));
+            article->setOriginalId(AccountReply::number(field.second));
         else if (name == QLatin1String("Category"))
-            article->setCategory(field.text());
+            article->setCategory(field.second);
         else if (name == QLatin1String("Content"))
-            article->setContent(field.text());
+            article->setContent(field.second);
     }
     return article;
 }
 
-Question *readQuestion(const QDomElement &record)
+Question *readQuestion(const CoursewarePackage::Fields &fields)
 {
     auto *question = new Question;
-    for (QDomElement field = record.firstChildElement(); !field.isNull(); field = field.nextSiblingElement()) {
-        const QString name = field.tagName();
-        const QString text = field.text();
+    for (const auto &field : fields) {
+        const QString &name = field.first;
+        const QString &text = field.second;
         if (name == QLatin1String("ArticleID"))
             question->setArticleOriginalId(AccountReply::number(text));
         else if (name == QLatin1String("QuestionType"))
@@ -50,81 +51,127 @@ Question *readQuestion(const QDomElement &record)
     return question;
 }
 
+CoursewarePackage::Fields fieldsOf(const QDomElement &record)
+{
+    CoursewarePackage::Fields fields;
+    for (QDomElement field = record.firstChildElement(); !field.isNull(); field = field.nextSiblingElement())
+        fields.append({field.tagName(), field.text()});
+    return fields;
+}
+
 } // namespace
 
 CoursewarePackage::~CoursewarePackage()
 {
-    qDeleteAll(testArticles);
-    qDeleteAll(readArticles);
-    qDeleteAll(shortArticles);
-    qDeleteAll(questions);
+    clear();
 }
 
 void CoursewarePackage::read(const QDomNode &firstRecord, const TextScrambler &scrambler)
 {
     for (QDomNode node = firstRecord; !node.isNull(); node = node.nextSibling()) {
         const QDomElement record = node.toElement();
-        if (record.isNull())
-            continue;
-        const QString kind = record.tagName();
-        if (kind == QLatin1String("TestArticle")) {
-            testArticles.append(readArticle(record));
-        } else if (kind == QLatin1String("ReadArticle")) {
-            readArticles.append(readArticle(record));
-        } else if (kind == QLatin1String("ShortArticle")) {
-            shortArticles.append(readArticle(record));
-        } else if (kind == QLatin1String("Questions")) {
-            questions.append(readQuestion(record));
-        } else if (kind == QLatin1String("UserInfo")) {
-            hasUserInfo = true;
-            for (QDomElement field = record.firstChildElement(); !field.isNull(); field = field.nextSiblingElement()) {
-                const QString name = field.tagName();
-                // A blank account or password would leave a user who can
-                // never log in again: such a field counts as missing.
-                if (name == QLatin1String("UserID")) {
-                    if (!field.text().trimmed().isEmpty()) {
-                        hasAccount = true;
-                        account = field.text();
-                    }
-                } else if (name == QLatin1String("UserPwd")) {
-                    const QString deciphered = scrambler.decodeWithKey(field.text());
-                    if (!deciphered.isEmpty()) {
-                        hasPassword = true;
-                        password = deciphered;
-                    }
-                } else if (name == QLatin1String("UserNameCN")) {
-                    hasNameCN = true;
-                    nameCN = field.text();
-                } else if (name == QLatin1String("SpeedLevel")) {
-                    if (AccountReply::level(scrambler.decodeWithKey(field.text()), &level))
-                        hasLevel = true;
-                } else if (name == QLatin1String("LocalData")) {
-                    localData = field.text();
+        if (!record.isNull())
+            readRecord(record.tagName(), fieldsOf(record), scrambler);
+    }
+}
+
+bool CoursewarePackage::readText(const QString &resultXml, const TextScrambler &scrambler)
+{
+    ResultTextReader reader;
+    bool dataSetSeen = false;
+    reader.dataSetStarted = [&] {
+        // The tree keeps the last data set of a result: so does this.
+        if (dataSetSeen)
+            clear();
+        dataSetSeen = true;
+    };
+    reader.record = [&](const QString &kind, const Fields &fields) { readRecord(kind, fields, scrambler); };
+    return reader.read(resultXml);
+}
+
+void CoursewarePackage::clear()
+{
+    qDeleteAll(testArticles);
+    qDeleteAll(readArticles);
+    qDeleteAll(shortArticles);
+    qDeleteAll(questions);
+    testArticles.clear();
+    readArticles.clear();
+    shortArticles.clear();
+    questions.clear();
+    hasUserInfo = hasUpgradeInfo = hasAccount = hasPassword = hasNameCN = hasLevel = false;
+    account.clear();
+    password.clear();
+    nameCN.clear();
+    level = 0;
+    localData.clear();
+    sysMessage.clear();
+    feedbackUrl.clear();
+    usedTestIds.clear();
+    usedReadIds.clear();
+    usedShortIds.clear();
+}
+
+void CoursewarePackage::readRecord(const QString &kind, const Fields &fields, const TextScrambler &scrambler)
+{
+    if (kind == QLatin1String("TestArticle")) {
+        testArticles.append(readArticle(fields));
+    } else if (kind == QLatin1String("ReadArticle")) {
+        readArticles.append(readArticle(fields));
+    } else if (kind == QLatin1String("ShortArticle")) {
+        shortArticles.append(readArticle(fields));
+    } else if (kind == QLatin1String("Questions")) {
+        questions.append(readQuestion(fields));
+    } else if (kind == QLatin1String("UserInfo")) {
+        hasUserInfo = true;
+        for (const auto &field : fields) {
+            const QString &name = field.first;
+            const QString &text = field.second;
+            // A blank account or password would leave a user who can
+            // never log in again: such a field counts as missing.
+            if (name == QLatin1String("UserID")) {
+                if (!text.trimmed().isEmpty()) {
+                    hasAccount = true;
+                    account = text;
                 }
-            }
-        } else if (kind == QLatin1String("UpgradeInfo")) {
-            hasUpgradeInfo = true;
-            for (QDomElement field = record.firstChildElement(); !field.isNull(); field = field.nextSiblingElement()) {
-                const QString name = field.tagName();
-                if (name == QLatin1String("NewLevel")) {
-                    if (AccountReply::level(scrambler.decodeWithKey(field.text()), &level))
-                        hasLevel = true;
-                } else if (name == QLatin1String("SysMessage")) {
-                    sysMessage = field.text();
-                } else if (name == QLatin1String("FbtUrl")) {
-                    feedbackUrl = field.text();
+            } else if (name == QLatin1String("UserPwd")) {
+                const QString deciphered = scrambler.decodeWithKey(text);
+                if (!deciphered.isEmpty()) {
+                    hasPassword = true;
+                    password = deciphered;
                 }
+            } else if (name == QLatin1String("UserNameCN")) {
+                hasNameCN = true;
+                nameCN = text;
+            } else if (name == QLatin1String("SpeedLevel")) {
+                if (AccountReply::level(scrambler.decodeWithKey(text), &level))
+                    hasLevel = true;
+            } else if (name == QLatin1String("LocalData")) {
+                localData = text;
             }
-        } else if (kind == QLatin1String("UsedArticle")) {
-            for (QDomElement field = record.firstChildElement(); !field.isNull(); field = field.nextSiblingElement()) {
-                const QString name = field.tagName();
-                if (name == QLatin1String("Usedtestid"))
-                    usedTestIds = field.text();
-                else if (name == QLatin1String("Usedreadid"))
-                    usedReadIds = field.text();
-                else if (name == QLatin1String("Usedshortid"))
-                    usedShortIds = field.text();
+        }
+    } else if (kind == QLatin1String("UpgradeInfo")) {
+        hasUpgradeInfo = true;
+        for (const auto &field : fields) {
+            const QString &name = field.first;
+            if (name == QLatin1String("NewLevel")) {
+                if (AccountReply::level(scrambler.decodeWithKey(field.second), &level))
+                    hasLevel = true;
+            } else if (name == QLatin1String("SysMessage")) {
+                sysMessage = field.second;
+            } else if (name == QLatin1String("FbtUrl")) {
+                feedbackUrl = field.second;
             }
+        }
+    } else if (kind == QLatin1String("UsedArticle")) {
+        for (const auto &field : fields) {
+            const QString &name = field.first;
+            if (name == QLatin1String("Usedtestid"))
+                usedTestIds = field.second;
+            else if (name == QLatin1String("Usedreadid"))
+                usedReadIds = field.second;
+            else if (name == QLatin1String("Usedshortid"))
+                usedShortIds = field.second;
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ResultTextReader.h"
+
 #include <QList>
 #include <QString>
 
@@ -28,6 +30,16 @@ public:
 
     // Reads firstRecord and its following siblings.
     void read(const QDomNode &firstRecord, const TextScrambler &scrambler);
+    // Reads the records of the "NewDataSet" under the root of a result
+    // text as it goes, with no tree of it (a large package's tree is many
+    // times its text), to the same effect as read() on the result
+    // document's data set. The nesting of the text must be checked before
+    // (SoapXmlDocument does); a text that does not parse stops the reading
+    // there, and then false.
+    bool readText(const QString &resultXml, const TextScrambler &scrambler);
+
+    // The fields of one record: name and text, in their order.
+    using Fields = ResultTextReader::Fields;
 
     // Writes the user fields the package carried into the user, and the
     // courseware name once a "UserInfo" or "UpgradeInfo" record was read;
@@ -58,4 +70,9 @@ public:
     QString usedTestIds;
     QString usedReadIds;
     QString usedShortIds;
+
+private:
+    void readRecord(const QString &kind, const Fields &fields, const TextScrambler &scrambler);
+    // Back to an empty package.
+    void clear();
 };

@@ -2,8 +2,8 @@
 
 #include "AppConst.h"
 #include "ServiceEndpoint.h"
+#include "SoapReplyReader.h"
 #include "SoapXmlDocument.h"
-#include "XmlNestingCheck.h"
 
 #include <KDSoapClient/KDSoapClientInterface.h>
 #include <KDSoapClient/KDSoapPendingCallWatcher.h>
@@ -20,20 +20,6 @@
 namespace {
 
 int silenceMilliseconds = 60 * 1000;
-
-QString faultText(const KDSoapMessage &fault)
-{
-    const QString code = fault.childValues().child(QStringLiteral("faultcode")).value().toString();
-    const QString text = fault.childValues().child(QStringLiteral("faultstring")).value().toString();
-    // KDSoap reports failures of the connection itself as faults whose code
-    // is the network error number; a service's own faults carry a qualified
-    // name such as "soap:Server".
-    bool numeric = false;
-    code.toInt(&numeric);
-    if (numeric)
-        return QStringLiteral("Network transport error (%1): %2").arg(code, text);
-    return text;
-}
 
 } // namespace
 
@@ -65,6 +51,7 @@ void SoapHttp::setup(const QString &host, int port, const QString &serviceNamesp
     delete m_watcher;
     m_watcher = nullptr;
     m_hasResponse = false;
+    m_replyReader.reset();
 
     QUrl url;
     url.setScheme(m_scheme.isEmpty() ? QStringLiteral("http") : m_scheme);
@@ -82,6 +69,11 @@ void SoapHttp::setup(const QString &host, int port, const QString &serviceNamesp
         // Without the manager only a limit on the whole call is left.
         m_client->setTimeout(silenceMilliseconds);
     }
+}
+
+void SoapHttp::setDataSetForm(SoapXmlDocument::DataSetForm form)
+{
+    m_dataSetForm = form;
 }
 
 int SoapHttp::silenceTimeout()
@@ -124,11 +116,15 @@ void SoapHttp::sendRequest(const QString &operation, const QMap<QString, QString
     m_client->setProxy(proxyFromConfig());
 
     // One call at a time: a call still out is forgotten, its answer dropped.
+    if (m_reply)
+        disconnect(m_reply, nullptr, this, nullptr);
     delete m_watcher;
     m_hasResponse = false;
-    m_refusal.clear();
     m_reply = nullptr;
     m_silent = false;
+    m_replyReader = std::make_unique<SoapReplyReader>();
+    m_transportError = QNetworkReply::NoError;
+    m_transportErrorText.clear();
     QList<QNetworkReply *> earlier;
     if (m_manager)
         earlier = m_manager->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly);
@@ -148,9 +144,21 @@ void SoapHttp::sendRequest(const QString &operation, const QMap<QString, QString
         connect(m_reply, &QNetworkReply::metaDataChanged, &m_silence, alive);
         connect(m_reply, &QNetworkReply::downloadProgress, &m_silence, alive);
         m_silence.start(silenceMilliseconds);
+        // The envelope is read here as it arrives, never by KDSoap, which
+        // would hold it whole, then as text, then as its values at once.
+        connect(m_reply, &QNetworkReply::readyRead, this, &SoapHttp::readReply);
+    } else {
+        m_transportError = QNetworkReply::UnknownNetworkError;
+        m_transportErrorText = QStringLiteral("the reply cannot be read");
     }
     connect(m_watcher, &KDSoapPendingCallWatcher::finished, this, &SoapHttp::callFinished);
     emit signalStartRequest();
+}
+
+void SoapHttp::readReply()
+{
+    if (m_reply && m_replyReader && m_reply->isOpen())
+        m_replyReader->addData(m_reply->readAll());
 }
 
 void SoapHttp::callFinished(KDSoapPendingCallWatcher *watcher)
@@ -158,15 +166,16 @@ void SoapHttp::callFinished(KDSoapPendingCallWatcher *watcher)
     if (watcher != m_watcher)
         return;
     m_silence.stop();
-    // KDSoap reads the envelope (of a fault too) only when asked for the
-    // message; a deeply nested one must never get that far.
-    if (m_reply && m_reply->isOpen()) {
-        const XmlNestingCheck::Result nesting = XmlNestingCheck::check(m_reply->peek(m_reply->bytesAvailable()));
-        if (!nesting.accepted)
-            m_refusal = SoapXmlDocument::parseErrorText(nesting.line, nesting.column, nesting.message);
+    if (m_reply) {
+        readReply();
+        disconnect(m_reply, nullptr, this, nullptr);
+        if (m_reply->error() != QNetworkReply::NoError) {
+            m_transportError = m_reply->error();
+            m_transportErrorText = m_reply->errorString();
+        }
     }
+    m_replyReader->finish();
     m_reply = nullptr;
-    m_response = m_refusal.isEmpty() ? watcher->returnMessage() : KDSoapMessage();
     m_hasResponse = true;
     watcher->deleteLater();
     m_watcher = nullptr;
@@ -174,22 +183,26 @@ void SoapHttp::callFinished(KDSoapPendingCallWatcher *watcher)
     QMetaObject::invokeMethod(this, &SoapHttp::getSoapResponse, Qt::QueuedConnection);
 }
 
+void SoapHttp::emitUnreadable(const QString &reason)
+{
+    std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(QString()));
+    document->tip = reason;
+    emit signalSoapResponse(document.get());
+}
+
 void SoapHttp::getSoapResponse()
 {
-    if (!m_hasResponse)
+    if (!m_hasResponse || !m_replyReader)
         return;
-    KDSoapMessage response = m_response;
-    m_response = KDSoapMessage();
     m_hasResponse = false;
+    std::unique_ptr<SoapReplyReader> reader = std::move(m_replyReader);
 
-    if (!m_refusal.isEmpty()) {
-        std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(QString()));
-        document->tip = m_refusal;
-        m_refusal.clear();
-        emit signalSoapResponse(document.get());
+    // A refused envelope counts whatever the transport said: its nesting is
+    // the server's answer.
+    if (reader->refused()) {
+        emitUnreadable(reader->error());
         return;
     }
-
     if (m_silent) {
         m_silent = false;
         emit signalFault(QStringLiteral("Network transport error (%1): the server sent nothing for %2 s")
@@ -197,21 +210,29 @@ void SoapHttp::getSoapResponse()
                              .arg(silenceMilliseconds / 1000.0));
         return;
     }
-    if (response.isFault()) {
-        emit signalFault(faultText(response));
+    const SoapReplyReader::Outcome outcome = reader->outcome();
+    if (outcome == SoapReplyReader::Fault) {
+        emit signalFault(reader->faultString());
         return;
     }
-    if (response.childValues().isEmpty()) {
+    if (m_transportError != QNetworkReply::NoError) {
+        emit signalFault(QStringLiteral("Network transport error (%1): %2").arg(int(m_transportError)).arg(m_transportErrorText));
+        return;
+    }
+    if (outcome == SoapReplyReader::Unreadable) {
+        emitUnreadable(reader->error());
+        return;
+    }
+    if (outcome == SoapReplyReader::NoResult) {
         emit signalFault(QStringLiteral("Invalid return value"));
         return;
     }
     // A courseware package runs to tens of megabytes in each form: every
     // form goes as soon as the next one is made.
-    QString text = response.childValues().first().value().toString();
-    response = KDSoapMessage();
-    QString xml = scrambler.decodeWithKey(text);
-    text.clear();
-    std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(xml));
-    xml.clear();
+    QByteArray result = reader->takeResult();
+    reader.reset();
+    QString xml = scrambler.decodeWithKeyLatin1(std::move(result));
+    std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(xml, m_dataSetForm));
+    xml = QString();
     emit signalSoapResponse(document.get());
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "SoapXmlDocument.h"
 #include "TextScrambler.h"
 
 #include <KDSoapClient/KDSoapMessage.h>
 
 #include <QMap>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,8 +18,7 @@ class KDSoapClientInterface;
 class KDSoapPendingCallWatcher;
 class QNetworkAccessManager;
 class QNetworkProxy;
-class QNetworkReply;
-class SoapXmlDocument;
+class SoapReplyReader;
 
 // The trainer's client of the web service: one per server window, one call
 // at a time.
@@ -40,8 +41,12 @@ class SoapXmlDocument;
 //   as "Invalid return value".
 // A server that sends no byte for silenceTimeout() milliseconds fails the
 // call as a transport failure. A reply envelope nested too deeply to read
-// safely goes out as a document that did not parse (success false, the
-// reason in tip), like a result text that does not parse.
+// safely (whatever its HTTP status), or an answer with HTTP success that is
+// no well-formed XML, goes out as a document that did not parse (success
+// false, the reason in tip), like a result text that does not parse.
+//
+// The envelope is read as it arrives (SoapReplyReader): only the result's
+// text is kept, never the envelope whole.
 // A receiver may delete the client inside either signal (deleteLater is the
 // usual way; nothing touches the client after emitting).
 //
@@ -62,6 +67,10 @@ public:
     // exactly 1 turns it on.
     static QNetworkProxy proxyFromConfig();
 
+    // The form in which the result documents of the next calls carry their
+    // data set (a tree unless told otherwise).
+    void setDataSetForm(SoapXmlDocument::DataSetForm form);
+
     // For every client of the process; tests shorten it.
     static int silenceTimeout();
     static void setSilenceTimeout(int milliseconds);
@@ -81,19 +90,24 @@ public slots:
     void getSoapResponse();
 
 private:
+    void readReply();
     void callFinished(KDSoapPendingCallWatcher *watcher);
+    // Answers with a document that did not parse, for the reason given.
+    void emitUnreadable(const QString &reason);
 
     QString m_scheme;
     std::unique_ptr<KDSoapClientInterface> m_client;
     // KDSoap's own network manager and the reply of the call out, reached
-    // to stop a silent server and to look at the envelope before KDSoap
-    // reads it.
+    // to stop a silent server and to read the envelope as it arrives.
     QPointer<QNetworkAccessManager> m_manager;
     QPointer<QNetworkReply> m_reply;
     KDSoapPendingCallWatcher *m_watcher = nullptr;
-    KDSoapMessage m_response;
+    // The envelope of the call out, read as it arrives.
+    std::unique_ptr<SoapReplyReader> m_replyReader;
+    QNetworkReply::NetworkError m_transportError = QNetworkReply::NoError;
+    QString m_transportErrorText;
     bool m_hasResponse = false;
-    QString m_refusal;
+    SoapXmlDocument::DataSetForm m_dataSetForm = SoapXmlDocument::Tree;
     QTimer m_silence;
     bool m_silent = false;
 };

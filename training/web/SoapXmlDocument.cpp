@@ -1,16 +1,30 @@
 #include "SoapXmlDocument.h"
 
+#include "ResultTextReader.h"
 #include "XmlNestingCheck.h"
 
 SoapXmlDocument::SoapXmlDocument(const QString &xml, QObject *parent)
-    : QObject(nullptr)
+    : SoapXmlDocument(xml, Tree)
 {
     Q_UNUSED(parent)
+}
+
+SoapXmlDocument::SoapXmlDocument(const QString &xml, DataSetForm form)
+    : QObject(nullptr)
+{
     const XmlNestingCheck::Result nesting = XmlNestingCheck::check(xml);
     if (!nesting.accepted) {
         tip = parseErrorText(nesting.line, nesting.column, nesting.message);
         return;
     }
+    if (form == Text)
+        readText(xml);
+    else
+        readTree(xml);
+}
+
+void SoapXmlDocument::readTree(const QString &xml)
+{
     QString message;
     int line = 0;
     int column = 0;
@@ -24,6 +38,39 @@ SoapXmlDocument::SoapXmlDocument(const QString &xml, QObject *parent)
         return;
     }
     parseXmlElement(root);
+}
+
+bool SoapXmlDocument::hasDataSetContent() const
+{
+    return m_textDataSetContent || !dataSet.firstChild().isNull();
+}
+
+// The same reading as the tree's, in one pass over the text: the last
+// "success", "tip" and "NewDataSet" under the root count.
+void SoapXmlDocument::readText(const QString &xml)
+{
+    ResultTextReader reader;
+    bool readSuccess = false;
+    QString readTip;
+    reader.rootField = [&](const QString &name, const QString &text) {
+        if (name == QLatin1String("success"))
+            readSuccess = text.toUpper().trimmed() == QLatin1String("TRUE");
+        else if (name == QLatin1String("tip"))
+            readTip = text;
+    };
+    reader.dataSetStarted = [&reader] { reader.dataSetContent = false; };
+    if (!reader.read(xml)) {
+        tip = parseErrorText(reader.errorLine, reader.errorColumn, reader.errorMessage);
+        return;
+    }
+    if (reader.rootName != QLatin1String("resultXml")) {
+        tip = QStringLiteral("Not a 'resultXml' root element");
+        return;
+    }
+    success = readSuccess;
+    tip = readTip;
+    m_textDataSetContent = reader.dataSetContent;
+    resultText = xml;
 }
 
 void SoapXmlDocument::parseXmlElement(const QDomElement &element)

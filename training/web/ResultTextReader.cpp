@@ -1,0 +1,150 @@
+#include "ResultTextReader.h"
+
+// QDom itself reads through this parser; QXmlStreamReader would refuse the
+// character references of control characters that the service's texts
+// carry (the record and unit separators).
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+#include <QXmlDefaultHandler>
+#include <QXmlInputSource>
+#include <QXmlSimpleReader>
+
+namespace {
+
+class Handler : public QXmlDefaultHandler
+{
+public:
+    explicit Handler(ResultTextReader &reader)
+        : m_reader(reader)
+    {
+    }
+
+    bool startElement(const QString &, const QString &, const QString &name, const QXmlAttributes &) override
+    {
+        ++m_depth;
+        if (m_depth == 1) {
+            m_reader.rootName = name;
+        } else if (m_depth == 2) {
+            m_inDataSet = name == QLatin1String("NewDataSet");
+            if (m_inDataSet) {
+                if (m_reader.dataSetStarted)
+                    m_reader.dataSetStarted();
+            } else {
+                startText(name);
+            }
+        } else if (m_inDataSet && m_depth == 3) {
+            m_reader.dataSetContent = true;
+            m_kind = name;
+            m_fields.clear();
+        } else if (m_inDataSet && m_depth == 4) {
+            startText(name);
+        }
+        return true;
+    }
+
+    bool endElement(const QString &, const QString &, const QString &) override
+    {
+        if (m_textDepth == m_depth) {
+            m_textDepth = 0;
+            if (m_inDataSet) {
+                m_fields.append({m_textName, m_text});
+            } else if (m_reader.rootField) {
+                m_reader.rootField(m_textName, m_text);
+            }
+            m_text.clear();
+        } else if (m_inDataSet && m_depth == 3) {
+            if (m_reader.record)
+                m_reader.record(m_kind, m_fields);
+            m_fields.clear();
+        } else if (m_depth == 2) {
+            m_inDataSet = false;
+        }
+        --m_depth;
+        return true;
+    }
+
+    bool characters(const QString &text) override
+    {
+        if (m_textDepth)
+            m_text += text;
+        else if (m_inDataSet && m_depth == 2)
+            m_reader.dataSetContent = true;
+        return true;
+    }
+
+    // A comment, an instruction or a CDATA section is a node of the tree's
+    // data set as well.
+    bool comment(const QString &) override
+    {
+        markDataSetContent();
+        return true;
+    }
+
+    bool processingInstruction(const QString &, const QString &) override
+    {
+        markDataSetContent();
+        return true;
+    }
+
+    bool startCDATA() override
+    {
+        markDataSetContent();
+        return true;
+    }
+
+    bool fatalError(const QXmlParseException &exception) override
+    {
+        m_reader.errorMessage = exception.message();
+        m_reader.errorLine = exception.lineNumber();
+        m_reader.errorColumn = exception.columnNumber();
+        return false;
+    }
+
+private:
+    void markDataSetContent()
+    {
+        if (m_inDataSet && m_depth == 2)
+            m_reader.dataSetContent = true;
+    }
+
+    void startText(const QString &name)
+    {
+        m_textDepth = m_depth;
+        m_textName = name;
+        m_text.clear();
+    }
+
+    ResultTextReader &m_reader;
+    int m_depth = 0;
+    bool m_inDataSet = false;
+    // The element whose text (its own and its descendants') is gathered.
+    int m_textDepth = 0;
+    QString m_textName;
+    QString m_text;
+    QString m_kind;
+    ResultTextReader::Fields m_fields;
+};
+
+} // namespace
+
+bool ResultTextReader::read(const QString &xml)
+{
+    QXmlInputSource source;
+    source.setData(xml);
+    QXmlSimpleReader reader;
+    Handler handler(*this);
+    reader.setContentHandler(&handler);
+    reader.setErrorHandler(&handler);
+    reader.setLexicalHandler(&handler);
+    // As QDomDocument::setContent(text, false) sets it.
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
+    reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"), false);
+    if (reader.parse(&source, false))
+        return true;
+    if (errorMessage.isEmpty())
+        errorMessage = QStringLiteral("error occurred while parsing");
+    return false;
+}
+
+QT_WARNING_POP

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "XmlNestingCheck.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamReader>
+
+// Reads the envelope of one SOAP 1.1 reply as its bytes arrive and keeps
+// only what the client needs of it: the text of the result (the first
+// element inside the body's first element), or the code and string of a
+// fault. The envelope itself is never held whole: a courseware package
+// runs to tens of megabytes, and every copy of it counts.
+//
+// The result is kept one byte a character (TextScrambler::decodeWithKeyLatin1
+// reads it): the service's results are ASCII; any other character is kept
+// as a byte beyond ASCII, which the keyed codec skips.
+//
+// Elements nested deeper than XmlNestingCheck::maximumDepth and document
+// type declarations are refused as soon as they are met, and nothing after
+// them is read: the readers that come after (QDom for the result document)
+// descend recursively.
+class SoapReplyReader
+{
+public:
+    enum Outcome {
+        // A result element, its text in result().
+        Result,
+        // A SOAP fault: faultCode() and faultString().
+        Fault,
+        // Readable, but neither a result nor a fault (an empty reply, a
+        // body without elements, no envelope).
+        NoResult,
+        // Refused (nesting, a document type) or no well-formed XML:
+        // error() tells why and where.
+        Unreadable
+    };
+
+    explicit SoapReplyReader(int depthLimit = XmlNestingCheck::maximumDepth);
+
+    void addData(const QByteArray &bytes);
+    // No more bytes will come.
+    void finish();
+
+    // Final once finish() was called.
+    Outcome outcome() const;
+    // True when the reply was refused for its nesting or its document type,
+    // which counts whatever the HTTP status said.
+    bool refused() const;
+    // "Parse error at line L, column C: MESSAGE" for an unreadable reply.
+    QString error() const;
+    QString faultCode() const;
+    QString faultString() const;
+    // Hands the result text over, leaving none here.
+    QByteArray takeResult();
+
+private:
+    void read();
+    static bool plainCharacter(char c);
+    void fail(const QString &message, bool refusal);
+
+    QXmlStreamReader m_reader;
+    int m_limit;
+    int m_depth = 0;
+    bool m_anyData = false;
+    bool m_finished = false;
+    // The root element has closed.
+    bool m_ended = false;
+    bool m_refused = false;
+    QString m_error;
+
+    // Where the reader stands in the envelope.
+    bool m_inEnvelope = false;
+    bool m_inBody = false;
+    // The body's first element was seen (later ones are skipped).
+    bool m_bodyElementSeen = false;
+    bool m_inFault = false;
+    bool m_inResponse = false;
+    // The depth of the element whose text is gathered, 0 for none.
+    int m_gatherDepth = 0;
+    QString *m_gatherInto = nullptr;
+    bool m_gatherResult = false;
+    bool m_hasResult = false;
+
+    // QXmlStreamReader gathers the text of an element whole, in UTF-16,
+    // with room to grow: three to five times the result. The result is
+    // ASCII, so its plain runs are taken from the bytes past the reader.
+    bool m_plainRunsAllowed = true;
+    bool m_plainRun = false;
+    bool m_emptyTagClosed = false;
+    char m_lastByte = 0;
+    qint64 m_skippedLine = 0;
+    qint64 m_skippedColumns = 0;
+
+    QByteArray m_result;
+    QString m_faultCode;
+    QString m_faultString;
+    bool m_isFault = false;
+};
