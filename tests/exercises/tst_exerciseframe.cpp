@@ -908,12 +908,16 @@ void TestExerciseFrame::edgeColumns()
     QCOMPARE(window.settingsWidget->property("mywidth").toInt(), settingsWidth);
     // The columns themselves keep their width.
     QCOMPARE(window.findChild<QWidget *>(QStringLiteral("rightColumnWidget"))->width(), 150);
+    // Nothing out of sight can take the focus.
+    for (QWidget *control : QList<QWidget *>{window.closeButton, window.courseButtons.first(), window.musicOption})
+        QVERIFY(!control->isVisible());
 
     QTest::mouseClick(window.showArrow, Qt::LeftButton);
     QVERIFY(!window.hideArrow->isHidden());
     QVERIFY(window.showArrow->isHidden());
     QCOMPARE(window.settingsWidget->maximumWidth(), settingsWidth);
     QCOMPARE(window.courseButtonArea->maximumWidth(), coursesWidth);
+    QVERIFY(window.closeButton->isVisible() && window.courseButtons.first()->isVisible());
 
     // Every stop of a run shows them again.
     QVERIFY(window.start());

@@ -769,9 +769,12 @@ void BaseReadTrainWindow::hideEdgeColumn()
 {
     hideArrow->hide();
     showArrow->show();
+    // Hidden as well as narrowed: a control out of sight must not take the
+    // focus (Tab) nor a key press meant for the drill.
     for (QWidget *widget : {settingsWidget, courseButtonArea}) {
         widget->setProperty("mywidth", widget->width());
         widget->setFixedWidth(0);
+        widget->hide();
     }
     update();
 }
@@ -784,6 +787,7 @@ void BaseReadTrainWindow::showEdgeColumn()
         const QVariant width = widget->property("mywidth");
         if (width.isValid())
             widget->setFixedWidth(width.toInt());
+        widget->show();
     }
     update();
 }
