@@ -899,8 +899,13 @@ void TestExerciseFrame::edgeColumns()
     const int settingsWidth = window.settingsWidget->width();
     const int coursesWidth = window.courseButtonArea->width();
     QVERIFY(settingsWidth > 0 && coursesWidth > 0);
+    const int arrowMiddle = window.hideArrow->geometry().center().y();
 
     QTest::mouseClick(window.hideArrow, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The arrow that brings them back stands where the other stood.
+    QVERIFY2(qAbs(window.showArrow->geometry().center().y() - arrowMiddle) <= 2,
+             qPrintable(QStringLiteral("%1 for %2").arg(window.showArrow->geometry().center().y()).arg(arrowMiddle)));
     QVERIFY(window.hideArrow->isHidden());
     QVERIFY(!window.showArrow->isHidden());
     QCOMPARE(window.settingsWidget->maximumWidth(), 0);

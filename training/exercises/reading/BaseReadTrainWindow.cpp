@@ -309,6 +309,11 @@ void BaseReadTrainWindow::buildRightColumn(QWidget *column)
     connect(showArrow, &QPushButton::clicked, this, &BaseReadTrainWindow::showEdgeColumn);
 
     settingsWidget = named(new QWidget, "settingsWidget");
+    // Collapsed, the settings keep their height: the arrow that brings them
+    // back stays where it was, halfway down the column.
+    QSizePolicy keepsHeight = settingsWidget->sizePolicy();
+    keepsHeight.setRetainSizeWhenHidden(true);
+    settingsWidget->setSizePolicy(keepsHeight);
     rightColumn = new QVBoxLayout(settingsWidget);
     rightColumn->setSpacing(10);
     rightColumn->setContentsMargins(0, 0, 5, 0);
