@@ -534,15 +534,21 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    // Parts named on the command line (package, huge, picture, concurrent,
+    // calls) run alone, to profile one; none named runs them all.
+    const QStringList parts = app.arguments().mid(1);
+    const auto runs = [&parts](const char *name) { return parts.isEmpty() || parts.contains(QLatin1String(name)); };
     // First, while the process is still small: its peak is the download's.
-    const int packageResult = packageBench(out);
+    const int packageResult = runs("package") ? packageBench(out) : 0;
     out.flush();
-    const int hugePackageResult = hugePackageBench(out);
+    const int hugePackageResult = runs("huge") ? hugePackageBench(out) : 0;
     out.flush();
-    const int pictureResult = pictureBench(out);
+    const int pictureResult = runs("picture") ? pictureBench(out) : 0;
     out.flush();
-    const int concurrentResult = concurrentClientsBench(out);
+    const int concurrentResult = runs("concurrent") ? concurrentClientsBench(out) : 0;
     out.flush();
+    if (!runs("calls"))
+        return packageResult || hugePackageResult || pictureResult || concurrentResult ? 1 : 0;
 
     QTemporaryDir folder;
     ProgramConfig::load(folder.path());

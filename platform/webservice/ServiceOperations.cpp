@@ -205,7 +205,15 @@ bool ServiceOperations::handle(const QString &operation, const QMap<QString, QSt
         resultXml = success(QStringLiteral(""));
         return true;
     }
-    m_accountsBefore = m_store.accounts;
+    // Only a call that may save keeps the accounts as they were, to put
+    // back when the save fails. The copy shares the table until an account
+    // is looked up, which then copies every account: a cost that a call
+    // which only reads must not pay.
+    const bool saves = operation != QLatin1String("CheckAndGetDictInfoToXml")
+                    && operation != QLatin1String("CheckUserAccountIsExistedToXml")
+                    && operation != QLatin1String("GetWsktImagesListToXml");
+    if (saves)
+        m_accountsBefore = m_store.accounts;
     if (operation == QLatin1String("CheckAndGetDictInfoToXml"))
         resultXml = checkAndGetDictInfo(arguments);
     else if (operation == QLatin1String("CheckUserAccountIsExistedToXml"))
