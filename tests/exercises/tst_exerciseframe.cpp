@@ -1028,11 +1028,19 @@ void TestExerciseFrame::rhythmTickWaits()
 
 void TestExerciseFrame::resizedToScreen()
 {
+    QScreen *screen = QGuiApplication::screens().first();
+    const QSize available = screen->availableGeometry().size();
     TestExerciseWindow window;
+    // From the start, not some time later.
+    QCOMPARE(window.size(), available);
+
+    // A size given to it stays until the screen's area changes; then the
+    // window follows at once.
     window.resize(300, 200);
-    QMetaObject::invokeMethod(window.findChild<QTimer *>(QStringLiteral("resizeTimer")), "timeout");
-    QCOMPARE(window.size(), QGuiApplication::screens().first()->availableGeometry().size());
-    QCOMPARE(window.findChild<QTimer *>(QStringLiteral("resizeTimer"))->interval(), 500);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.size(), QSize(300, 200));
+    emit screen->availableGeometryChanged(screen->availableGeometry());
+    QCOMPARE(window.size(), available);
 }
 
 void TestExerciseFrame::clearLayoutDetaches()

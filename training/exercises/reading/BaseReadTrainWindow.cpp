@@ -147,9 +147,11 @@ BaseReadTrainWindow::BaseReadTrainWindow(QWidget *parent, bool useArticles)
                    | Qt::WindowMaximizeButtonHint);
     setWindowTitle(AppConst::applicationName());
 
-    resizeTimer = named(new QTimer(this), "resizeTimer");
-    connect(resizeTimer, &QTimer::timeout, this, &BaseReadTrainWindow::resizeTimerTimeout);
-    resizeTimer->start(500);
+    // The window covers the first screen's available area, from the start
+    // and again whenever that area changes (a panel comes or goes, the
+    // resolution or the primary screen changes); nothing polls for it.
+    followFirstScreen();
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &BaseReadTrainWindow::followFirstScreen);
 
     mainTimer = named(new QTimer(this), "mainTimer");
     eyeJumpTimer = named(new QTimer(this), "eyeJumpTimer");
@@ -809,11 +811,19 @@ void BaseReadTrainWindow::paintEvent(QPaintEvent *)
     painter.drawPixmap(rect(), QPixmap(AppConst::skinImage()));
 }
 
-void BaseReadTrainWindow::resizeTimerTimeout()
+void BaseReadTrainWindow::resizeToScreen()
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    if (!screens.isEmpty())
-        resize(screens.first()->availableGeometry().size());
+    // The primary screen is always the first of the application's list.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size());
+}
+
+void BaseReadTrainWindow::followFirstScreen()
+{
+    disconnect(m_screenGeometry);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        m_screenGeometry = connect(screen, &QScreen::availableGeometryChanged, this, &BaseReadTrainWindow::resizeToScreen);
+    resizeToScreen();
 }
 
 // ---------------------------------------------------------------- options

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -109,7 +110,8 @@ public slots:
     virtual void timerEyeStopTimeout() = 0;
     void handlerTrainSoundCheckbox(bool checked);
     void handlerFingerSoundCheckbox(bool checked);
-    void resizeTimerTimeout();
+    // Covers the first screen's available area.
+    void resizeToScreen();
     void handlerFontsizeChanged(int index);
     void handlerSelfArticleCheckbox(bool checked);
     virtual bool manualChangedSelfArticleCombIndex(int index);
@@ -249,8 +251,6 @@ protected:
     PushButton3 *pauseButton;
     PushButton3 *closeButton;
 
-    QTimer *resizeTimer;
-
     // The run.
     int sessionLength;
     int eyeJumpTime = 0;
@@ -306,10 +306,13 @@ private:
     std::unique_ptr<Article> waitForLoadedArticle();
     void runSelfArticleManager();
     void layOutNow();
+    // Resizes to the current first screen and follows its available area.
+    void followFirstScreen();
 
     QWidget *m_centre = nullptr;
     // Counts the runs started, so a wait can tell that its run is over even
     // when the next one has already begun.
     quint64 m_runSerial = 0;
     bool m_selfListConnected = false;
+    QMetaObject::Connection m_screenGeometry;
 };
