@@ -60,6 +60,8 @@ private slots:
     void decodeToleratesForeignText();
     void decodeReadsEveryByteAsStored_data();
     void decodeReadsEveryByteAsStored();
+    void decodeIntReadsAsDecodedText_data();
+    void decodeIntReadsAsDecodedText();
     void leadingBlanksAreKept();
     void zeroCharacterEndsDecodedText();
     void xorBytes();
@@ -197,6 +199,37 @@ void TestTextScrambler::decodeReadsEveryByteAsStored()
     QFETCH(int, xorValue);
     QFETCH(QString, text);
     QCOMPARE(TextScrambler(xorValue).decode(text), decodeStepByStep(text, xorValue));
+}
+
+// Numbers are read without the decoded string where they are plain digits;
+// every other form must read as the decoded text's toInt() does.
+void TestTextScrambler::decodeIntReadsAsDecodedText_data()
+{
+    QTest::addColumn<int>("xorValue");
+    QTest::addColumn<QString>("text");
+    for (const int value : {0x0E, 0x80}) {
+        const QByteArray tag = "byte " + QByteArray::number(value, 16);
+        const TextScrambler s(value);
+        for (const char *plain : {"0", "7", "007", "10234", "999999999", "1000000000", "2147483647", "2147483648",
+                                  "-5", "+5", " 12", "12 ", "1 2", "12a", "0x1F", "", " "})
+            QTest::newRow(tag + ", \"" + plain + "\"") << value << s.encode(QString::fromLatin1(plain));
+        QTest::newRow(tag + ", Chinese") << value << s.encode(QStringLiteral("一二"));
+        QTest::newRow(tag + ", zero inside") << value << s.encode(QStringLiteral("12") + QChar(0) + QStringLiteral("3"));
+        QTest::newRow(tag + ", foreign") << value << QStringLiteral("!!not encoded==");
+        QTest::newRow(tag + ", empty") << value << QString();
+    }
+}
+
+void TestTextScrambler::decodeIntReadsAsDecodedText()
+{
+    QFETCH(int, xorValue);
+    QFETCH(QString, text);
+    const TextScrambler s(xorValue);
+    bool expectedOk = false;
+    const int expected = s.decode(text).toInt(&expectedOk, 10);
+    bool ok = !expectedOk;
+    QCOMPARE(s.decodeInt(text, &ok), expected);
+    QCOMPARE(ok, expectedOk);
 }
 
 void TestTextScrambler::leadingBlanksAreKept()

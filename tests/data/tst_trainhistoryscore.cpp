@@ -68,6 +68,14 @@ void TestTrainHistoryScore::levelTestValue_data()
     QTest::newRow("duration") << "2分钟" << 0;
     QTest::newRow("empty") << "" << 0;
     QTest::newRow("wrong separator") << "80%|60%" << 0;
+    QTest::newRow("third part left out") << "80% | 60% | 10%" << 70;
+    QTest::newRow("empty first part") << " | 60%" << 30;
+    QTest::newRow("empty second part") << "80% | " << 40;
+    QTest::newRow("two separators in a row") << "80% |  | 60%" << 40;
+    QTest::newRow("leading zeros") << "080% | 060%" << 70;
+    QTest::newRow("ten digits") << "1000000000% | 0%" << 500000000;
+    QTest::newRow("too large") << "3000000000% | 60%" << 30;
+    QTest::newRow("digit and letter") << "8a% | 60%" << 30;
     QTest::newRow("full-width percent") << QString::fromUtf8("80\xEF\xBC\x85 | 60%") << 30;
 }
 

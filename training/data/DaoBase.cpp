@@ -209,30 +209,75 @@ QObject *DaoBase::fillNewEntity()
     return fillNewEntity(columnBindings());
 }
 
+namespace {
+
+// Writes a value of the property's own type straight through the meta-call,
+// as QMetaProperty::write does once it has the value in that type: every
+// history row has half a dozen of them, and a QVariant each would cost
+// more than reading the row.
+template<typename T>
+void writeProperty(QObject *entity, int propertyIndex, T value)
+{
+    int status = -1;
+    int flags = 0;
+    void *argv[] = {&value, nullptr, &status, &flags};
+    QMetaObject::metacall(entity, QMetaObject::WriteProperty, propertyIndex, argv);
+}
+
+} // namespace
+
+QObject *DaoBase::newEntity()
+{
+    // The constructor looked up once: newInstance() spells out and searches
+    // for its signature on every call.
+    if (m_constructorIndex == -2) {
+        m_constructorIndex = -1;
+        for (int i = 0; i < entityMeta->constructorCount(); ++i) {
+            if (entityMeta->constructor(i).parameterCount() == 0) {
+                m_constructorIndex = i;
+                break;
+            }
+        }
+    }
+    if (m_constructorIndex < 0)
+        return entityMeta->newInstance();
+    QObject *entity = nullptr;
+    void *argv[] = {&entity};
+    if (entityMeta->static_metacall(QMetaObject::CreateInstance, m_constructorIndex, argv) < 0 && entity)
+        return entity;
+    return entityMeta->newInstance();
+}
+
 QObject *DaoBase::fillNewEntity(const QVector<ColumnBinding> &bindings)
 {
-    QObject *entity = entityMeta->newInstance();
+    QObject *entity = newEntity();
     if (!entity)
         return nullptr;
     for (const ColumnBinding &binding : bindings) {
         const QVariant raw = value(binding.column);
         if (!raw.isValid())
             continue;
-        const QString text = binding.encoded ? scrambler.decode(raw.toString()) : raw.toString();
-        const QMetaProperty property = entityMeta->property(binding.propertyIndex);
         switch (binding.type) {
-        case QMetaType::Bool:
-            property.write(entity, text == QLatin1String("true"));
-            break;
         case QMetaType::Int: {
             bool ok = false;
-            const int number = text.toInt(&ok, 10);
-            property.write(entity, ok ? number : 0);
+            int number = binding.encoded ? scrambler.decodeInt(raw.toString(), &ok) : raw.toString().toInt(&ok, 10);
+            writeProperty(entity, binding.propertyIndex, ok ? number : 0);
             break;
         }
-        default:
-            property.write(entity, text);
+        case QMetaType::Bool: {
+            const QString text = binding.encoded ? scrambler.decode(raw.toString()) : raw.toString();
+            writeProperty(entity, binding.propertyIndex, text == QLatin1String("true"));
             break;
+        }
+        case QMetaType::QString:
+            writeProperty(entity, binding.propertyIndex,
+                          binding.encoded ? scrambler.decode(raw.toString()) : raw.toString());
+            break;
+        default: {
+            const QString text = binding.encoded ? scrambler.decode(raw.toString()) : raw.toString();
+            entityMeta->property(binding.propertyIndex).write(entity, text);
+            break;
+        }
         }
     }
     return entity;

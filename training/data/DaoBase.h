@@ -112,10 +112,14 @@ private:
     QObject *fillNewEntity();
     QVector<ColumnBinding> columnBindings() const;
     QObject *fillNewEntity(const QVector<ColumnBinding> &bindings);
+    QObject *newEntity();
     QList<QObject *> takeEntities();
     // The error of a statement refused because the connection was not
     // open; invalid once a statement reached the database again.
     QSqlError m_refusal;
+    // The entity's constructor without arguments: -2 not looked up yet, -1
+    // none declared.
+    int m_constructorIndex = -2;
     // Property name / value pairs of every persisted non-key property but
     // skippedProperty, in declaration order.
     QList<QPair<QString, QVariant>> persistedValues(const QObject *entity,

@@ -154,21 +154,17 @@ QString TextScrambler::encode(const QString &text) const
     return result;
 }
 
-QString TextScrambler::decode(const QString &text) const
+bool TextScrambler::decodeAscii(const QString &text, QVarLengthArray<char, 512> &plainBytes) const
 {
-    if (isBlank(text))
-        return text;
-    // Stored values are ASCII on both sides of the byte: then every step
-    // below is one byte for one character, and the Base64 text is the
+    // Stored values are ASCII on both sides of the byte: then every step of
+    // decode is one byte for one character, and the Base64 text is the
     // scrambled text xored and read backwards, decoded in the same pass
-    // into a buffer on the stack. Every history row comes through here
-    // several times, so the one allocation left is the result's.
+    // into a buffer on the stack.
     const int size = text.size();
-    QVarLengthArray<char, 512> plainBytes(size * 3 / 4 + 1);
+    plainBytes.resize(size * 3 / 4 + 1);
     char *to = plainBytes.data();
     const QChar *from = text.constData();
     Base64Sextets sextets;
-    bool ascii = true;
     for (int i = size - 1; i >= 0; --i) {
         ushort c = from[i].unicode();
         if (c == recordSeparator.unicode())
@@ -176,26 +172,58 @@ QString TextScrambler::decode(const QString &text) const
         else if (c == unitSeparator.unicode())
             c = 'a';
         const ushort plain = c ^ xorValue;
-        if (c >= 0x80 || plain >= 0x80) {
-            ascii = false;
-            break;
-        }
+        if (c >= 0x80 || plain >= 0x80)
+            return false;
         const int v = base64Table.value[plain];
         if (v < 0)
             continue;
         sextets.add(v, to);
     }
-    if (ascii) {
-        const char *start = plainBytes.constData();
-        const char *zero = static_cast<const char *>(std::memchr(start, 0, size_t(to - start)));
-        return QString::fromUtf8(start, int((zero ? zero : to) - start));
-    }
+    const char *start = plainBytes.constData();
+    const char *zero = static_cast<const char *>(std::memchr(start, 0, size_t(to - start)));
+    plainBytes.resize(int((zero ? zero : to) - start));
+    return true;
+}
+
+QString TextScrambler::decode(const QString &text) const
+{
+    if (isBlank(text))
+        return text;
+    // Every history row comes through here several times, so the one
+    // allocation left on the usual path is the result's.
+    QVarLengthArray<char, 512> plainBytes;
+    if (decodeAscii(text, plainBytes))
+        return QString::fromUtf8(plainBytes.constData(), plainBytes.size());
 
     QString work = text;
     work.replace(recordSeparator, QLatin1Char('='));
     work.replace(unitSeparator, QLatin1Char('a'));
     const QString base64 = reversed(bytesToString(xorBytes(stringToBytes(work))));
     return utf8UpToZero(lenientFromBase64(base64.toUtf8()));
+}
+
+int TextScrambler::decodeInt(const QString &text, bool *ok) const
+{
+    // Most stored numbers are a few plain digits: read without making a
+    // string of them. Anything else takes QString's reading, as before.
+    QVarLengthArray<char, 512> plainBytes;
+    if (!isBlank(text) && decodeAscii(text, plainBytes) && plainBytes.size() > 0 && plainBytes.size() <= 9) {
+        int value = 0;
+        bool digits = true;
+        for (const char c : plainBytes) {
+            if (c < '0' || c > '9') {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (c - '0');
+        }
+        if (digits) {
+            if (ok)
+                *ok = true;
+            return value;
+        }
+    }
+    return decode(text).toInt(ok, 10);
 }
 
 QString TextScrambler::encodeWithKey(const QString &text) const

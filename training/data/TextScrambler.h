@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVarLengthArray>
 
 // The program's own reversible codecs:
 // - encode/decode: the plain codec of stored column values and word lists;
@@ -24,6 +25,8 @@ public:
 
     QString encode(const QString &text) const;
     QString decode(const QString &text) const;
+    // decode(text).toInt(ok, 10), without the string on the usual path.
+    int decodeInt(const QString &text, bool *ok = nullptr) const;
     QString encodeWithKey(const QString &text) const;
     QString decodeWithKey(const QString &text) const;
     // decodeWithKey of a text held one byte a character (Latin-1), as the
@@ -37,6 +40,9 @@ public:
 private:
     // The end of both keyed decodings: Base64 already read backwards.
     QString decodeKeyedBase64(QByteArray base64) const;
+    // The plain bytes of a text scrambled from ASCII, up to a zero byte;
+    // false when the text holds anything else.
+    bool decodeAscii(const QString &text, QVarLengthArray<char, 512> &plainBytes) const;
 
     quint8 xorValue;
     QString keyString;

@@ -50,27 +50,52 @@ QList<TrainHistory *> TrainHistoryDao::findByItem(int uid, int trainItemId)
     return takeRows<TrainHistory>();
 }
 
-QList<TrainHistory *> TrainHistoryDao::findByItems(int uid, const QList<int> &trainItemIds)
+QVector<TrainHistoryDao::ScoreRow> TrainHistoryDao::findScores(int uid, const QList<int> &trainItemIds,
+                                                               QHash<int, int> *counts)
 {
-    if (trainItemIds.isEmpty())
-        return {};
+    QVector<ScoreRow> rows;
     std::vector<std::unique_ptr<ParamValuePair>> pairs;
-    pairs.push_back(std::make_unique<ParamValuePair>(QStringLiteral("uid"), uid));
     QStringList marks;
     for (const int item : trainItemIds) {
         pairs.push_back(std::make_unique<ParamValuePair>(QStringLiteral("trainItemId"), item));
         marks << QStringLiteral("?");
     }
+    pairs.push_back(std::make_unique<ParamValuePair>(QStringLiteral("uid"), uid));
     QList<ParamValuePair *> criteria;
     for (const auto &pair : pairs)
         criteria << pair.get();
-    const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ")
-                      + column(QStringLiteral("uid")) + QStringLiteral("=? and ")
-                      + column(QStringLiteral("trainItemId")) + QStringLiteral(" in (") + marks.join(QLatin1Char(','))
-                      + QStringLiteral(") order by id desc");
+    // Every row gives its course, for the counts; only the listed courses'
+    // rows give the rest, so that the others cost no text.
+    const QString item = column(QStringLiteral("trainItemId"));
+    const QString listed = marks.isEmpty() ? QStringLiteral("0")
+                                           : item + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    const auto ifListed = [this](const QString &property) {
+        return QStringLiteral(",case when listed then ") + column(property) + QStringLiteral(" end");
+    };
+    const QString sql = QStringLiteral("with rows as (select *,") + listed + QStringLiteral(" as listed from ") + table
+                      + QStringLiteral(" where ") + column(QStringLiteral("uid")) + QStringLiteral("=?) select ") + item
+                      + QStringLiteral(",listed") + ifListed(QStringLiteral("trainDateTime"))
+                      + ifListed(QStringLiteral("trainScore")) + ifListed(QStringLiteral("isUploaded"))
+                      + QStringLiteral(" from rows order by id desc");
     if (!execPrepared(sql, criteria))
-        return {};
-    return takeRows<TrainHistory>();
+        return rows;
+    // Read as the record objects read them: a number that does not read
+    // is 0.
+    while (next()) {
+        bool ok = false;
+        const int course = scrambler.decodeInt(value(0).toString(), &ok);
+        if (ok)
+            ++(*counts)[course];
+        if (value(1).toInt() == 0)
+            continue;
+        ScoreRow row;
+        row.trainItemId = ok ? course : 0;
+        row.trainDateTime = scrambler.decode(value(2).toString());
+        row.trainScore = scrambler.decode(value(3).toString());
+        row.isUploaded = scrambler.decodeInt(value(4).toString());
+        rows.append(row);
+    }
+    return rows;
 }
 
 QHash<int, int> TrainHistoryDao::countByItem(int uid)

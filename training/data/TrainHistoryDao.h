@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QVector>
 
 class TrainHistory;
 class User;
@@ -18,9 +19,19 @@ public:
     bool deleteByUser(const User *user);
     // The user's records of one course, newest first; the caller owns them.
     QList<TrainHistory *> findByItem(int uid, int trainItemId);
-    // The user's records of several courses, newest first, in one pass
-    // over the table; the caller owns them.
-    QList<TrainHistory *> findByItems(int uid, const QList<int> &trainItemIds);
+    // What the training-data text lists of one record.
+    struct ScoreRow
+    {
+        int trainItemId = 0;
+        QString trainDateTime;
+        QString trainScore;
+        int isUploaded = 0;
+    };
+    // One pass over the user's records, newest first: how many each course
+    // has (as countByItem) into counts, and what the text lists of the
+    // records of the given courses, as plain values, since a record object
+    // a row would cost more than the reading.
+    QVector<ScoreRow> findScores(int uid, const QList<int> &trainItemIds, QHash<int, int> *counts);
     // For every course the user has records of: how many, without reading
     // them. One pass over the table, however many courses are asked about.
     QHash<int, int> countByItem(int uid);

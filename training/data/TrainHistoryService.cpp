@@ -99,39 +99,37 @@ QString TrainHistoryService::trainDataString()
         return QString();
     }
 
-    // Every level test's records in one pass over the table (a pass for
-    // each course would read the whole table each time), then listed
-    // course by course, newest first within each.
+    // Every level test's records and every course's count in one pass over
+    // the table (a pass for each would read the whole table each time),
+    // then listed course by course, newest first within each.
     QList<int> levelTestIds;
     for (const TrainItem *course : levelTests)
         levelTestIds << course->id();
-    const QList<TrainHistory *> allRecords = dao->findByItems(user->id(), levelTestIds);
-    QHash<int, QList<const TrainHistory *>> recordsByCourse;
-    for (const TrainHistory *record : allRecords)
-        recordsByCourse[record->trainItemId()].append(record);
+    QHash<int, int> counts;
+    const QVector<TrainHistoryDao::ScoreRow> allRecords = dao->findScores(user->id(), levelTestIds, &counts);
+    QHash<int, QVector<int>> recordsByCourse;
+    for (int i = 0; i < allRecords.size(); ++i)
+        recordsByCourse[allRecords.at(i).trainItemId].append(i);
     QString levelRecords;
     const QString account = user->account();
     for (const TrainItem *course : levelTests) {
-        const QList<const TrainHistory *> records = recordsByCourse.value(course->id());
-        for (const TrainHistory *record : records) {
+        const QVector<int> records = recordsByCourse.value(course->id());
+        for (const int i : records) {
+            const TrainHistoryDao::ScoreRow &record = allRecords.at(i);
             if (!levelRecords.isEmpty())
                 levelRecords += unitSeparator;
             levelRecords += account;
             levelRecords += recordSeparator;
             levelRecords += levelTestName;
             levelRecords += recordSeparator;
-            levelRecords += QString::number(TrainScoreText::levelTestValue(record->trainScore()));
+            levelRecords += QString::number(TrainScoreText::levelTestValue(record.trainScore));
             levelRecords += recordSeparator;
-            levelRecords += record->trainDateTime();
+            levelRecords += record.trainDateTime;
             levelRecords += recordSeparator;
-            levelRecords += QString::number(record->isUploaded());
+            levelRecords += QString::number(record.isUploaded);
         }
     }
-    qDeleteAll(allRecords);
 
-    // Counted in the database, in one pass: decoding every record only to
-    // count it would cost most of the time.
-    const QHash<int, int> counts = dao->countByItem(user->id());
     QString courseCounts = user->account();
     for (const TrainItem *exercise : exercises) {
         const QList<TrainItem *> courses = trainItemService->getChildren(exercise->id());

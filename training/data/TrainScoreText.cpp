@@ -1,16 +1,29 @@
 #include "TrainScoreText.h"
 
-#include <QStringList>
+#include <QStringRef>
 
 namespace {
 
-int percentPart(const QStringList &parts, int index)
+// A whole number followed by "%", or 0.
+int percentPart(const QStringRef &part)
 {
-    if (index >= parts.size())
-        return 0;
-    const QString part = parts.at(index);
     if (!part.endsWith(QLatin1Char('%')))
         return 0;
+    // Plain digits, as the level test writes them, read without the
+    // locale-aware reading below.
+    const int digits = part.size() - 1;
+    if (digits > 0 && digits <= 9) {
+        int value = 0;
+        int i = 0;
+        for (; i < digits; ++i) {
+            const ushort c = part.at(i).unicode();
+            if (c < '0' || c > '9')
+                break;
+            value = value * 10 + (c - '0');
+        }
+        if (i == digits)
+            return value;
+    }
     bool ok = false;
     const int value = part.left(part.size() - 1).toInt(&ok, 10);
     return ok ? value : 0;
@@ -60,8 +73,17 @@ int TrainScoreText::percentOf(int right, int total)
 
 int TrainScoreText::levelTestValue(const QString &score)
 {
-    const QStringList parts = score.split(QStringLiteral(" | "), Qt::KeepEmptyParts);
-    return (percentPart(parts, 0) + percentPart(parts, 1)) / 2;
+    // The first two parts between " | ", anything after a second one left
+    // out; read in place, since the training-data text reads every level
+    // test the user ever took.
+    const QLatin1String separator(" | ");
+    const int first = score.indexOf(separator);
+    if (first < 0)
+        return percentPart(score.midRef(0)) / 2;
+    const int start = first + separator.size();
+    const int second = score.indexOf(separator, start);
+    const QStringRef secondPart = second < 0 ? score.midRef(start) : score.midRef(start, second - start);
+    return (percentPart(score.leftRef(first)) + percentPart(secondPart)) / 2;
 }
 
 int TrainScoreText::plainNumber(const QString &score)
