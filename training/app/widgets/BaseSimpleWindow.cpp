@@ -205,8 +205,7 @@ void BaseSimpleWindow::keyPressEvent(QKeyEvent *)
 {
 }
 
-void BaseSimpleWindow::paintEvent(QPaintEvent *)
+void BaseSimpleWindow::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    painter.drawPixmap(rect(), QPixmap(AppConst::skinImage()));
+    skinBackground.paint(this, event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SkinBackground.h"
+
 #include <QDialog>
 #include <QPoint>
 
@@ -65,4 +67,5 @@ private:
     std::unique_ptr<QMenu> m_skinMenu;
     QList<QAction *> m_skinActions;
     std::unique_ptr<QMenu> m_mainMenu;
+    SkinBackground skinBackground;
 };

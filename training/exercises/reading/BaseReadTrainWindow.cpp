@@ -805,10 +805,9 @@ void BaseReadTrainWindow::mouseReleaseEvent(QMouseEvent *)
         showEdgeColumn();
 }
 
-void BaseReadTrainWindow::paintEvent(QPaintEvent *)
+void BaseReadTrainWindow::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    painter.drawPixmap(rect(), QPixmap(AppConst::skinImage()));
+    skinBackground.paint(this, event);
 }
 
 void BaseReadTrainWindow::resizeToScreen()

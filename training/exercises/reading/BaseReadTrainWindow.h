@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SkinBackground.h"
+
 #include <QList>
 #include <QMetaObject>
 #include <QString>
@@ -315,4 +317,6 @@ private:
     quint64 m_runSerial = 0;
     bool m_selfListConnected = false;
     QMetaObject::Connection m_screenGeometry;
+
+    SkinBackground skinBackground;
 };
