@@ -7,7 +7,7 @@
 // and the 5 × 5 grid of picture buttons built in a 1280 × 800 window (the
 // preview's 5 s take no time: a manual clock runs the waits). Measured
 // from the start of a run to the grid on show, QUESTIONS times (default
-// 200), and, beside it, the 25 decodes alone. Goal: under 100 ms.
+// 200), and, beside it, the 25 decodes alone. Goal: p99 under 33 ms.
 //
 // Holistic perception: one turn at count level 63 (31 to 63 items) in a
 // 1280 x 800 window, from the eye-jump timeout to the picture on show:
@@ -165,7 +165,7 @@ int main(int argc, char *argv[])
             window->stopRun();
         }
         report("picture recall: 25 decodes", decodes);
-        report("picture recall: question (goal < 100)", builds);
+        report("picture recall: question (goal p99 < 33)", builds);
         window->closing = true;
         window->close();
         QTest::qWait(50);

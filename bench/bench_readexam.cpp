@@ -4,8 +4,8 @@
 // The sheet: a 3,000-character test article of our own Chinese text with
 // 10 stored questions (one-option, two-option and several-right ones),
 // built and shown (the questions read from the database, both tabs, the
-// blink panel measured, the first layout done), 100 times. Goal: under
-// 100 ms.
+// blink panel measured, the first layout done), 100 times. Goal: p99 under
+// 33 ms.
 //
 // One blink group, built by the sheet without the countdown and flash
 // waits (a clock that jumps over them): the previous group's questions
@@ -137,7 +137,7 @@ void benchSheet(const Article *article)
         sheet.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    print("sheet built to shown", built);
+    print("sheet built to shown (goal p99 < 33)", built);
 }
 
 void benchBlinkGroups(const Article *article, const char *name, int rows, int cols)

@@ -625,6 +625,8 @@ void TestPokeTrainingWindow::fiftyTwoCardsUseHomePegsOnly()
     QCOMPARE(window->groupLabels.at(0)->text(),
              QStringLiteral("<center>第1组<br><font color='black'>（位0）</font>") + nbsp4 + QStringLiteral("词21") + nbsp4
                  + QStringLiteral("词22</center>"));
+    // Shown as markup, not as its tags.
+    QCOMPARE(window->groupLabels.at(0)->textFormat(), Qt::RichText);
     QVERIFY(window->groupLabels.at(25)->text().contains(QStringLiteral("（洗菜盆）")));
     QCOMPARE(scores(4), QStringList{QStringLiteral("100%")});
 }

@@ -526,6 +526,9 @@ void PokeTrainingWindow::showRetellWidget()
         }
         TextLabel *label = richLabel(QStringLiteral("第%1组").arg(p / 2 + 1), 11, QStringLiteral("#000000"),
                                      QStringLiteral("groupLabel%1").arg(p / 2));
+        // Plain until the score puts its pegs in: a rich-text label lays out
+        // a whole document to measure itself, and the grid has 26 of them.
+        label->setTextFormat(Qt::PlainText);
         group->addWidget(label, 1, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
         labels.append(label);
         const int j = p / 2;
@@ -614,6 +617,7 @@ void PokeTrainingWindow::checkSelectedPokeAnwser()
             const QString peg = body.isEmpty() ? home : body + QLatin1Char('/') + home;
             TextLabel *label = groupLabels.value(g);
             if (label) {
+                label->setTextFormat(Qt::RichText);
                 label->setText(QStringLiteral("<center>") + QStringLiteral("第%1组").arg(g + 1)
                                + QStringLiteral("<br><font color='black'>（") + peg.toHtmlEscaped()
                                + QStringLiteral("）</font>") + nbsp4
