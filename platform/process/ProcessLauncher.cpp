@@ -1,10 +1,19 @@
 #include "ProcessLauncher.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
-#include <cstdlib>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -18,11 +27,61 @@ QString programPath(const QString &programDir, const QString &program)
 bool ProcessLauncher::startDetached(const QString &programDir, const QString &program,
                                     const QStringList &arguments, qint64 *pid)
 {
-    QProcess process;
-    process.setProgram(programPath(programDir, program));
-    process.setArguments(arguments);
-    process.setWorkingDirectory(programDir);
-    return process.startDetached(pid);
+    // posix_spawn borrows the caller's memory until the program is loaded
+    // instead of copying it: QProcess::startDetached forks the whole
+    // trainer twice, and every page the trainer writes afterwards is then
+    // copied once more, which made the updater's start the slowest step
+    // of start-up.
+    const QByteArray path = QFile::encodeName(programPath(programDir, program));
+    const QByteArray folder = QFile::encodeName(programDir);
+    std::vector<QByteArray> encoded;
+    encoded.reserve(size_t(arguments.size()));
+    for (const QString &argument : arguments)
+        encoded.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(path.constData()));
+    for (QByteArray &argument : encoded)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
+    // A session of its own, so that neither a hang-up of the caller's
+    // terminal nor the caller's end takes the program with it; the signals
+    // the caller blocks or ignores are its own business.
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    const bool prepared = posix_spawn_file_actions_addchdir_np(&actions, folder.constData()) == 0
+                    && posix_spawnattr_setsigmask(&attributes, &none) == 0
+                    && posix_spawnattr_setsigdefault(&attributes, &defaults) == 0
+                    && posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK
+                                                                 | POSIX_SPAWN_SETSIGDEF)
+                           == 0;
+    pid_t child = 0;
+    const bool started =
+        prepared && posix_spawn(&child, path.constData(), &actions, &attributes, argv.data(), environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started)
+        return false;
+    // The program is our child now: collect its exit status whenever it
+    // ends, so that it leaves no zombie behind while the caller runs on.
+    std::thread([child] {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    if (pid)
+        *pid = child;
+    return true;
 }
 
 ProcessLauncher::WaitingStart ProcessLauncher::s_startAndWaitOverride;

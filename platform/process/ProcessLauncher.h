@@ -11,7 +11,8 @@
 class ProcessLauncher
 {
 public:
-    // Starts the program and returns at once; false when it could not start.
+    // Starts the program in a session of its own and returns at once; false
+    // when it could not start. Its exit status is collected when it ends.
     static bool startDetached(const QString &programDir, const QString &program,
                               const QStringList &arguments = QStringList(), qint64 *pid = nullptr);
     // Starts the program and waits until it ends, without processing events.

@@ -51,6 +51,8 @@ private slots:
 
     void startAndWaitRunsInProgramFolder();
     void startDetachedPassesArguments();
+    void detachedProgramLeadsItsOwnSession();
+    void endedDetachedProgramLeavesNoZombie();
     void missingProgramDoesNotStart();
 };
 
@@ -209,6 +211,30 @@ void TestProcessLauncher::startDetachedPassesArguments()
     QVERIFY(pid > 0);
     // One argument, passed as it is: no shell splits or runs it.
     QTRY_COMPARE(readFile(dir.filePath(QStringLiteral("args.txt"))).trimmed(), QByteArray("1:check; rm -rf x"));
+}
+
+void TestProcessLauncher::detachedProgramLeadsItsOwnSession()
+{
+    QTemporaryDir dir;
+    // Field 6 of /proc/PID/stat is the session; the shell's name holds no blank.
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("Update")),
+                      "#!/bin/sh\ncut -d' ' -f6 /proc/$$/stat > sid.tmp && mv sid.tmp sid.txt\n", true));
+
+    qint64 pid = 0;
+    QVERIFY(ProcessLauncher::startDetached(dir.path(), ProgramNames::updater, {}, &pid));
+    QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("sid.txt"))));
+    QCOMPARE(readFile(dir.filePath(QStringLiteral("sid.txt"))).trimmed(), QByteArray::number(pid));
+}
+
+void TestProcessLauncher::endedDetachedProgramLeavesNoZombie()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("Update")), "#!/bin/sh\nexit 0\n", true));
+
+    qint64 pid = 0;
+    QVERIFY(ProcessLauncher::startDetached(dir.path(), ProgramNames::updater, {}, &pid));
+    // An ended child nobody waits for stays in the process table as a zombie.
+    QTRY_VERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
 }
 
 void TestProcessLauncher::missingProgramDoesNotStart()
