@@ -130,6 +130,8 @@ class TestResgen : public QObject
 private slots:
     void sceneFileAndFormat_data();
     void sceneFileAndFormat();
+    void alphaChannelOnlyWhereTransparent_data();
+    void alphaChannelOnlyWhereTransparent();
     void sameAliasSamePicture();
     void seedWordDecides();
     void differentAliasesDiffer();
@@ -187,6 +189,31 @@ void TestResgen::sceneFileAndFormat()
     // The resource file names the picture under its alias.
     const QByteArray qrc = readFile(dir.filePath(QStringLiteral("out.qrc")));
     QVERIFY(qrc.contains("alias=\"" + line.section(QLatin1Char(' '), 0, 0).toUtf8() + "\""));
+}
+
+void TestResgen::alphaChannelOnlyWhereTransparent_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("alpha");
+    QTest::newRow("opaque scene") << "calm 57x31 scene" << "calm.png" << false;
+    QTest::newRow("opaque fill") << "ground 20x20 plain #3080c0" << "ground.png" << false;
+    QTest::newRow("arrow on a clear ground") << "down 16x16 arrow" << "down.png" << true;
+    QTest::newRow("half-transparent fill") << "veil 20x20 plain #803080c0" << "veil.png" << true;
+}
+
+void TestResgen::alphaChannelOnlyWhereTransparent()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, file);
+    QFETCH(bool, alpha);
+    QTemporaryDir dir;
+    QVERIFY(runResgen(dir, line.toUtf8() + '\n'));
+    const QImage image(dir.filePath(QStringLiteral("out/") + file));
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.hasAlphaChannel(), alpha);
+    if (alpha)
+        QVERIFY(qAlpha(image.pixel(0, 0)) < 255);
 }
 
 void TestResgen::sameAliasSamePicture()

@@ -537,6 +537,19 @@ void drawMark(QPainter &p, const QSize &size, const QString &label)
 }
 
 // Kinds whose pictures are written as JPEG whatever their alias.
+bool isOpaque(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool writesJpeg(const QString &kind)
 {
     return kind == QLatin1String("mindmap") || kind == QLatin1String("card");
@@ -722,8 +735,12 @@ int main(int argc, char *argv[])
                              qPrintable(parts.at(2)), qPrintable(error));
                 return 1;
             }
+            // A picture without transparent pixels goes without an alpha
+            // channel: a quarter less to inflate at every load, and no pass
+            // that finds it opaque when it becomes a pixmap.
             const bool saved = jpeg ? image.convertToFormat(QImage::Format_RGB32).save(out.filePath(file), "JPEG", 90)
-                                    : image.save(out.filePath(file), "PNG");
+                               : isOpaque(image) ? image.convertToFormat(QImage::Format_RGB32).save(out.filePath(file), "PNG")
+                                                 : image.save(out.filePath(file), "PNG");
             if (!saved) {
                 std::fprintf(stderr, "resgen: cannot write %s\n", qPrintable(out.filePath(file)));
                 return 1;
