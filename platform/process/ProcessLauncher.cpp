@@ -52,23 +52,28 @@ bool ProcessLauncher::startDetached(const QString &programDir, const QString &pr
         posix_spawn_file_actions_destroy(&actions);
         return false;
     }
-    // A session of its own, so that neither a hang-up of the caller's
-    // terminal nor the caller's end takes the program with it; the signals
-    // the caller blocks or ignores are its own business.
+    // A session of its own, so that a hang-up of the caller's terminal does
+    // not end it, and no signal blocked: what the caller blocks is its own
+    // business.
     sigset_t none;
-    sigset_t defaults;
     sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
     const bool prepared = posix_spawn_file_actions_addchdir_np(&actions, folder.constData()) == 0
-                    && posix_spawnattr_setsigmask(&attributes, &none) == 0
-                    && posix_spawnattr_setsigdefault(&attributes, &defaults) == 0
-                    && posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK
-                                                                 | POSIX_SPAWN_SETSIGDEF)
-                           == 0;
+                          && posix_spawnattr_setsigmask(&attributes, &none) == 0
+                          && posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK) == 0;
+    // The program starts with SIGPIPE ignored, as QProcess starts detached
+    // programs: it may outlive whoever reads its output, and a write to that
+    // closed pipe must not end it. An ignored signal stays ignored across
+    // the program's loading, so it is ignored here for the start only.
+    struct sigaction ignore = {};
+    struct sigaction previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    const bool ignoring = sigaction(SIGPIPE, &ignore, &previous) == 0;
     pid_t child = 0;
     const bool started =
         prepared && posix_spawn(&child, path.constData(), &actions, &attributes, argv.data(), environ) == 0;
+    if (ignoring)
+        sigaction(SIGPIPE, &previous, nullptr);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (!started)

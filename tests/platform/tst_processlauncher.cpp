@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 // Fails the n-th file move (1-based), as a full disk or a locked file would.
@@ -53,6 +55,7 @@ private slots:
     void startDetachedPassesArguments();
     void detachedProgramLeadsItsOwnSession();
     void endedDetachedProgramLeavesNoZombie();
+    void detachedProgramIgnoresBrokenPipes();
     void missingProgramDoesNotStart();
 };
 
@@ -235,6 +238,32 @@ void TestProcessLauncher::endedDetachedProgramLeavesNoZombie()
     QVERIFY(ProcessLauncher::startDetached(dir.path(), ProgramNames::updater, {}, &pid));
     // An ended child nobody waits for stays in the process table as a zombie.
     QTRY_VERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+}
+
+void TestProcessLauncher::detachedProgramIgnoresBrokenPipes()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("Update")),
+                      "#!/bin/sh\ngrep SigIgn /proc/$$/status > ignored.tmp && mv ignored.tmp ignored.txt\n", true));
+
+    // Qt ignores SIGPIPE in this process once it has used a pipe; the start
+    // must not lean on that.
+    struct sigaction byDefault = {};
+    struct sigaction before = {};
+    byDefault.sa_handler = SIG_DFL;
+    QVERIFY(sigaction(SIGPIPE, &byDefault, &before) == 0);
+    const bool started = ProcessLauncher::startDetached(dir.path(), ProgramNames::updater, {});
+    struct sigaction after = {};
+    sigaction(SIGPIPE, &before, &after);
+    QVERIFY(started);
+    // The caller's own handling is as it was.
+    QVERIFY(after.sa_handler == SIG_DFL);
+    QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("ignored.txt"))));
+    const QByteArray line = readFile(dir.filePath(QStringLiteral("ignored.txt")));
+    bool ok = false;
+    const qulonglong ignored = line.mid(line.indexOf(':') + 1).trimmed().toULongLong(&ok, 16);
+    QVERIFY2(ok, line.constData());
+    QVERIFY(ignored & (1ULL << (SIGPIPE - 1)));
 }
 
 void TestProcessLauncher::missingProgramDoesNotStart()
