@@ -2,6 +2,7 @@
 #include "LocalWebView.h"
 #include "TempProgramFolder.h"
 
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QWebElement>
@@ -66,6 +67,8 @@ class TestLocalWebView : public QObject
 
 private slots:
     void initTestCase();
+    // First: no view may exist in the process yet.
+    void releaseBeforeAnyViewStartsNoEngine();
     void withoutContents();
     void contentsPanel();
     void contentsTitlesArePlainText();
@@ -86,6 +89,17 @@ void TestLocalWebView::initTestCase()
     m_folder = std::make_unique<TempProgramFolder>();
     QVERIFY(m_folder->isValid());
     LocalWebView::applyGlobalSettings();
+}
+
+void TestLocalWebView::releaseBeforeAnyViewStartsNoEngine()
+{
+    const auto threads = [] {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const int before = threads();
+    LocalWebView::releaseMemoryCaches();
+    // The engine starts its collector and worker threads with its heap.
+    QCOMPARE(threads(), before);
 }
 
 void TestLocalWebView::withoutContents()

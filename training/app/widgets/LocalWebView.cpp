@@ -9,10 +9,18 @@
 #include <QWebPage>
 #include <QWebSettings>
 
+namespace {
+
+// Whether a view has started the web engine in this process.
+bool s_engineStarted = false;
+
+} // namespace
+
 LocalWebView::LocalWebView(const QString &html, const QStringList &sectionTitles, const QUrl &baseUrl,
                            QWidget *parent)
     : QWebView(parent)
 {
+    s_engineStarted = true;
     // The engine's settings are set by the first view, not at start-up:
     // the web engine starts only once a page with a web view is shown.
     static const bool settingsApplied = (applyGlobalSettings(), true);
@@ -106,6 +114,10 @@ void LocalWebView::applyGlobalSettings()
 
 void LocalWebView::releaseMemoryCaches()
 {
+    // Before any view the engine keeps nothing, and clearing its caches
+    // would start it: its threads, its script heap and some megabytes.
+    if (!s_engineStarted)
+        return;
     QWebSettings::clearMemoryCaches();
 }
 

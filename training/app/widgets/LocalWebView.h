@@ -32,6 +32,7 @@ public:
     // Lets the web engine give back what it keeps of pages that are gone
     // (resource and page caches, unreachable script objects). A window that
     // is opened and closed again and again calls it once its views are gone.
+    // Does nothing before the first view of the process.
     static void releaseMemoryCaches();
 
 protected:
