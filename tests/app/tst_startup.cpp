@@ -1,5 +1,6 @@
 #include "AppConst.h"
 #include "Clock.h"
+#include "DeviceSoundEffects.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
 #include "ProgramConfig.h"
@@ -28,6 +29,7 @@
 #include <QTextStream>
 #include <QWebSettings>
 #include <QWebView>
+#include <QWindow>
 #include <QtTest>
 
 #include <cstdio>
@@ -251,11 +253,17 @@ void TestStartup::startupLogsStoredUserInAutomatically()
         QVERIFY(main->findChildren<QWebView *>().isEmpty());
         QVERIFY(!main->findChild<QLabel *>(QStringLiteral("welcomeLabel")));
         QVERIFY(AppConst::musicPlayer.isNull());
+        QVERIFY(!dynamic_cast<DeviceSoundEffects *>(SoundEffects::current()));
+        // The splash has made way for the login window.
+        QVERIFY(login->windowHandle()->isExposed());
+        QVERIFY(!splash->isVisible());
 
         // The automatic login runs 100 ms after the show.
         QCOMPARE(clock.heldDelays, QList<int>{100});
         clock.runHeld();
         QTRY_VERIFY(main->isVisible());
+        // The exercises open from the main window: their sounds are ready.
+        QVERIFY(dynamic_cast<DeviceSoundEffects *>(SoundEffects::current()));
         // The home page is built as the main window shows, with its web
         // view under the trainer's web settings.
         QVERIFY(main->findChild<QWebView *>(QStringLiteral("statisticWebView")));

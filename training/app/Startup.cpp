@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFont>
 #include <QMediaPlayer>
 #include <QPixmap>
@@ -28,6 +29,56 @@
 #include <QSplashScreen>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+// Calls a function for every event of one type that reaches an object, for
+// as long as the object lives.
+class EventHook : public QObject
+{
+public:
+    EventHook(QObject *watched, QEvent::Type type, std::function<void()> action)
+        : QObject(watched)
+        , m_type(type)
+        , m_action(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_action();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_action;
+};
+
+// Processes events until the window is on screen, at most a second.
+// QSplashScreen::finish() waits for that as well, but looks every 10 ms
+// and sleeps in between, the splash staying up for nothing meanwhile.
+void waitUntilExposed(QWidget *widget)
+{
+    QWindow *window = widget->windowHandle();
+    if (!window || window->isExposed())
+        return;
+    QEventLoop loop;
+    const EventHook exposed(window, QEvent::Expose, [window, &loop] {
+        if (window->isExposed())
+            loop.quit();
+    });
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
 
 Startup::Startup()
 {
@@ -95,12 +146,19 @@ bool Startup::run()
     // it fails, nothing the trainee trains for would be kept either.
     if (!TrainItemService().initTrainItems())
         tellStoreUnusable();
-    // Decoded now, so the first clap of an exercise starts on its beat.
-    m_soundEffects = std::make_unique<DeviceSoundEffects>();
-    SoundEffects::install(m_soundEffects.get());
+    // The exercises that play them open from the main window only: decoded
+    // when a login first shows it, so that the login window waits for no
+    // sound device and the first clap of an exercise still starts on its beat.
+    new EventHook(m_mainWindow, QEvent::Show, [this] {
+        if (m_soundEffects)
+            return;
+        m_soundEffects = std::make_unique<DeviceSoundEffects>();
+        SoundEffects::install(m_soundEffects.get());
+    });
 
     auto *loginWindow = static_cast<LoginWindow *>(AppConst::loginWindow.data());
     loginWindow->showAndAutoLogin();
+    waitUntilExposed(loginWindow);
     m_splash->finish(loginWindow);
     return true;
 }

@@ -69,6 +69,7 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<QTranslator> m_qtTranslator;
     std::unique_ptr<QTranslator> m_appTranslator;
+    // Made when a login first shows the main window.
     std::unique_ptr<DeviceSoundEffects> m_soundEffects;
     // Built by run(), freed with this object; either may be gone before.
     QPointer<QWidget> m_loginWindow;
