@@ -1,11 +1,20 @@
 // bench_startup [RUNS]
 // Start-up of the trainer beside a bare QApplication, each run as a child
 // process on the offscreen platform: the time from starting the process to
-// its first window shown (the login window; the splash waits take no time
-// here), and the resident memory once the trainer's main window is built
-// (the bare program: once its window is shown). Runs alternate between the
-// two; the program folder and its database are made once, before the runs,
-// as on a machine where the trainer has started before.
+// its first window shown (the login window, once it is on screen and the
+// splash has made way for it), and the resident memory once the trainer's
+// main window is built (the bare program: once its window is shown). Runs
+// alternate between the two; the program folder and its database are made
+// once, before the runs, as on a machine where the trainer has started
+// before. The folder holds what the delivered one does for start-up: the
+// font file (whose family the trainer reads) and an updater, here one that
+// ends at once, since the real one would ask the update server.
+//
+// The splash's two fixed waits (2000 ms before the single-instance check,
+// 1000 ms after the updater's start) are part of the required behaviour and
+// take no time here: no figure counts them, as the output says. What is
+// left is the work of start-up, and the waits it does not choose (the
+// dynamic loader, the disk, the sound and display servers).
 //
 // A third run starts the trainer in a second folder whose database holds a
 // trainee chosen for the automatic login, with ten records on every course:
@@ -29,10 +38,12 @@
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
 #include "TrainItemService.h"
+#include "ProgramNames.h"
 #include "User.h"
 #include "UserService.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -259,6 +270,15 @@ bool runChild(const QString &mode, const QString &dir, Sample *sample)
     return fields.first() == "SHOWN";
 }
 
+// The font file and an updater that ends at once, as in the delivered folder.
+bool furnishProgramFolder(const QString &dir)
+{
+    const QString font = QDir(dir).filePath(QStringLiteral("vemodft.dll"));
+    const QString updater = QDir(dir).filePath(ProgramNames::updater);
+    return (QFile::exists(font) || QFile::copy(QStringLiteral(FONT_FILE), font))
+           && (QFile::exists(updater) || QFile::link(QStringLiteral("/bin/true"), updater));
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -281,8 +301,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int runs = argc >= 2 ? qMax(1, QByteArray(argv[1]).toInt()) : 9;
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!dir.isValid() || !furnishProgramFolder(dir.path())) {
+        std::fprintf(stderr, "bench_startup: the program folder could not be made\n");
         return 1;
+    }
 
     Sample warmUp;
     if (!runChild(QStringLiteral("--trainer"), dir.path(), &warmUp)) {
@@ -293,7 +315,8 @@ int main(int argc, char *argv[])
 
     QTemporaryDir autoDir;
     Sample autoWarmUp;
-    if (!autoDir.isValid() || !runChild(QStringLiteral("--trainer"), autoDir.path(), &autoWarmUp)
+    if (!autoDir.isValid() || !furnishProgramFolder(autoDir.path())
+        || !runChild(QStringLiteral("--trainer"), autoDir.path(), &autoWarmUp)
         || QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--store"), autoDir.path()})
                != 0) {
         std::fprintf(stderr, "bench_startup: the auto-login trainee could not be stored\n");
@@ -331,6 +354,7 @@ int main(int argc, char *argv[])
     const double trainer = median(trainerMs);
     const double bare = median(bareMs);
     std::printf("runs: %d each (median; min)\n", runs);
+    std::printf("the splash's fixed waits (2000 ms and 1000 ms, required) are left out of every figure\n");
     std::printf("%-34s %9.1f ms (%.1f)   RSS %7.0f KiB\n", "trainer, process start to login:", trainer,
                 *std::min_element(trainerMs.begin(), trainerMs.end()), median(trainerRss));
     std::printf("%-34s %9.1f ms (%.1f)   RSS %7.0f KiB\n", "bare QApplication, one window:", bare,
