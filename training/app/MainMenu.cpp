@@ -9,6 +9,7 @@
 #include "MusicSetupWindow.h"
 #include "Prompter.h"
 #include "SelfArticleWindow.h"
+#include "SharedPictures.h"
 #include "User.h"
 #include "UserService.h"
 #include "ZorTestWindow.h"
@@ -76,7 +77,7 @@ MainMenu::MainMenu(QWidget *parent)
 
 void MainMenu::addEntry(const QString &icon, const QString &text, void (MainMenu::*slot)(), const QString &name)
 {
-    auto *action = icon.isEmpty() ? new QAction(text, this) : new QAction(QIcon(icon), text, this);
+    auto *action = icon.isEmpty() ? new QAction(text, this) : new QAction(SharedPictures::icon(icon), text, this);
     action->setObjectName(name);
     addAction(action);
     connect(action, &QAction::triggered, this, slot);

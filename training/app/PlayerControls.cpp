@@ -1,5 +1,7 @@
 #include "PlayerControls.h"
 
+#include "SharedPictures.h"
+
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QIcon>
@@ -25,17 +27,17 @@ QToolButton *mediaButton(const QString &name, const QIcon &icon)
 PlayerControls::PlayerControls(QWidget *parent)
     : QWidget(parent)
 {
-    playButton = mediaButton(QStringLiteral("playButton"), QIcon(QStringLiteral(":/music/play")));
+    playButton = mediaButton(QStringLiteral("playButton"), SharedPictures::icon(QStringLiteral(":/music/play")));
     connect(playButton, &QAbstractButton::clicked, this, &PlayerControls::playClicked);
 
-    stopButton = mediaButton(QStringLiteral("stopButton"), QIcon(QStringLiteral(":/music/stop")));
+    stopButton = mediaButton(QStringLiteral("stopButton"), SharedPictures::icon(QStringLiteral(":/music/stop")));
     stopButton->setEnabled(false);
     connect(stopButton, &QAbstractButton::clicked, this, &PlayerControls::stop);
 
-    nextButton = mediaButton(QStringLiteral("nextButton"), QIcon(QStringLiteral(":/music/next")));
+    nextButton = mediaButton(QStringLiteral("nextButton"), SharedPictures::icon(QStringLiteral(":/music/next")));
     connect(nextButton, &QAbstractButton::clicked, this, &PlayerControls::next);
 
-    previousButton = mediaButton(QStringLiteral("previousButton"), QIcon(QStringLiteral(":/music/previous")));
+    previousButton = mediaButton(QStringLiteral("previousButton"), SharedPictures::icon(QStringLiteral(":/music/previous")));
     connect(previousButton, &QAbstractButton::clicked, this, &PlayerControls::previous);
 
     muteButton = new QToolButton;
@@ -96,16 +98,16 @@ void PlayerControls::setState(QMediaPlayer::State state)
     switch (state) {
     case QMediaPlayer::StoppedState:
         stopButton->setEnabled(false);
-        playButton->setIcon(QIcon(QStringLiteral(":/music/play")));
+        playButton->setIcon(SharedPictures::icon(QStringLiteral(":/music/play")));
         break;
     case QMediaPlayer::PlayingState:
         // While the music plays the button pauses it.
         stopButton->setEnabled(true);
-        playButton->setIcon(QIcon(QStringLiteral(":/music/stop")));
+        playButton->setIcon(SharedPictures::icon(QStringLiteral(":/music/stop")));
         break;
     case QMediaPlayer::PausedState:
         stopButton->setEnabled(true);
-        playButton->setIcon(QIcon(QStringLiteral(":/music/play")));
+        playButton->setIcon(SharedPictures::icon(QStringLiteral(":/music/play")));
         break;
     }
 }

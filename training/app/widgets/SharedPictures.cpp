@@ -52,5 +52,11 @@ QPixmap SharedPictures::pixmap(const QString &path)
 
 QIcon SharedPictures::icon(const QString &path)
 {
-    return cached(store().icons, path);
+    // Made from the shared pixmap: an icon made from a path without a suffix
+    // first asks the MIME database what the file is, and loading that
+    // database takes longer than decoding all the icons of a window.
+    auto found = store().icons.constFind(path);
+    if (found == store().icons.constEnd())
+        found = store().icons.insert(path, QIcon(pixmap(path)));
+    return *found;
 }

@@ -1,6 +1,7 @@
 #include "ToolButton.h"
 
 #include "AppConst.h"
+#include "SharedPictures.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -19,7 +20,7 @@ ToolButton::ToolButton(const QString &iconPath, int width, int height, Qt::ToolB
     setFont(textFont);
 
     setToolButtonStyle(style);
-    setIcon(QIcon(iconPath));
+    setIcon(SharedPictures::icon(iconPath));
     setIconSize(QSize(width, height));
     setAutoRaise(true);
     setStyleSheet(QStringLiteral("background:transparent;"));

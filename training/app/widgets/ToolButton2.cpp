@@ -1,13 +1,14 @@
 #include "ToolButton2.h"
 
 #include "AppConst.h"
+#include "SharedPictures.h"
 
 #include <QVariant>
 
 ToolButton2::ToolButton2(const QString &iconPath, const QString &text, const char *property,
                          QSize iconSize, int pointSize, const QColor &textColour, int weight,
                          QWidget *parent)
-    : ToolButton2(QIcon(iconPath), text, property, iconSize, pointSize, textColour, weight, parent)
+    : ToolButton2(SharedPictures::icon(iconPath), text, property, iconSize, pointSize, textColour, weight, parent)
 {
 }
 

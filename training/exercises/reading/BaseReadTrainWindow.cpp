@@ -15,6 +15,7 @@
 #include "RandomArticleThread.h"
 #include "SelfArticleProgress.h"
 #include "SelfArticleWindow.h"
+#include "SharedPictures.h"
 #include "SoundEffects.h"
 #include "SpeedLevelTable.h"
 #include "SpeedLevels.h"
@@ -142,7 +143,7 @@ BaseReadTrainWindow::BaseReadTrainWindow(QWidget *parent, bool useArticles)
         splitter->handle(i)->setEnabled(false);
 
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowIcon(QIcon(QStringLiteral(":/appImg/logopng_xiao")));
+    setWindowIcon(SharedPictures::icon(QStringLiteral(":/appImg/logopng_xiao")));
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowMaximizeButtonHint);
     setWindowTitle(AppConst::applicationName());
