@@ -179,6 +179,10 @@ int Startup::applicationPointSize(double dpiScale)
 void Startup::showSplash()
 {
     m_splash = std::make_unique<QSplashScreen>(QPixmap(QStringLiteral(":/appImg/splash")));
+    // The version in the font every window of the trainer uses: the
+    // platform's default font lacks the Chinese characters, and finding one
+    // that has them takes longer than drawing the whole splash.
+    m_splash->setFont(QFont(AppConst::fontFamily(), applicationPointSize(AppConst::dpiScale())));
     // The picture leaves its bottom strip free for the version, written here
     // so that it always names the program that runs.
     m_splash->showMessage(QStringLiteral("版本：") + AppConst::version(), Qt::AlignRight | Qt::AlignBottom, Qt::white);
