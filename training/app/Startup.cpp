@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFont>
 #include <QMediaPlayer>
 #include <QPixmap>
@@ -61,21 +60,21 @@ private:
     std::function<void()> m_action;
 };
 
-// Processes events until the window is on screen, at most a second.
-// QSplashScreen::finish() waits for that as well, but looks every 10 ms
-// and sleeps in between, the splash staying up for nothing meanwhile.
+// Processes events until the shown window is on screen, at most a second.
+// QSplashScreen::finish() waits for that as well, but looks every 10 ms and
+// sleeps in between, the splash staying up for nothing meanwhile. Events
+// are processed as finish() does, not in an event loop of its own: a new
+// loop would drop the request to quit that closing the login window posts.
 void waitUntilExposed(QWidget *widget)
 {
     QWindow *window = widget->windowHandle();
-    if (!window || window->isExposed())
+    if (!window)
         return;
-    QEventLoop loop;
-    const EventHook exposed(window, QEvent::Expose, [window, &loop] {
-        if (window->isExposed())
-            loop.quit();
-    });
-    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-    loop.exec();
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(1000);
+    while (widget->isVisible() && !window->isExposed() && bound.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
