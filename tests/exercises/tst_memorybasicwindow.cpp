@@ -613,10 +613,19 @@ void TestMemoryBasicWindow::pictureRecallMarksAndSounds()
     duringNextWait([&] {
         QCOMPARE(answer->styleSheet(), pictureAnswerStyle);
         QCOMPARE(other->styleSheet(), pictureWrongStyle);
+        // The marks change no size, and the grid asks for no more room than
+        // it has: a column that wants more squeezes another out of the grid.
+        const QSize wanted = window->gridLayout->sizeHint();
+        QVERIFY2(wanted.width() <= window->gridWidget->width() && wanted.height() <= window->gridWidget->height(),
+                 qPrintable(QStringLiteral("grid wants %1x%2").arg(wanted.width()).arg(wanted.height())));
+        window->gridLayout->activate();
+        const QSize cell(window->gridWidget->width() / 5, window->gridWidget->height() / 5);
         for (ToolButton2 *button : window->imageButtons) {
             QVERIFY(!button->property("canClick").toBool());
             if (button != answer && button != other)
                 QCOMPARE(button->styleSheet(), QString());
+            QCOMPARE(button->size(), cell);
+            QVERIFY(window->gridWidget->rect().contains(button->geometry()));
         }
         QVERIFY(!window->pauseButton->isEnabled());
     });

@@ -384,6 +384,10 @@ ToolButton2 *MemoryBasicWindow::makeImageButton(const QImage &image, const QSize
     auto *button = named(new ToolButton2(QString(), QString(), "pictureButton", size, 12, QColor(0, 0, 0, 255), 50),
                          "imageButton");
     button->setIcon(QIcon(QPixmap::fromImage(image)));
+    // The frame that marks an answer must not change the button's size: the
+    // style sheet's border would grow the marked buttons and squeeze the
+    // others' columns out of the grid. The picture leaves room for it.
+    button->setFixedSize(size + QSize(4, 4));
     return button;
 }
 
