@@ -71,23 +71,9 @@ struct Base64Sextets
     }
 };
 
-QByteArray lenientFromBase64(const QByteArray &input)
-{
-    QByteArray out(input.size() * 3 / 4 + 1, Qt::Uninitialized);
-    char *to = out.data();
-    Base64Sextets sextets;
-    for (const char ch : input) {
-        const int v = base64Table.value[uchar(ch)];
-        if (v < 0)
-            continue;
-        sextets.add(v, to);
-    }
-    out.truncate(int(to - out.constData()));
-    return out;
-}
-
-// The same in the buffer itself: every byte written stands behind the
-// characters already read, so a package needs no second buffer here.
+// Base64 decoded in the buffer itself, passing over whatever is no Base64
+// character: every byte written stands behind the characters already read,
+// so a package needs no second buffer here.
 void lenientFromBase64InPlace(QByteArray &text)
 {
     char *to = text.data();
@@ -199,7 +185,9 @@ QString TextScrambler::decode(const QString &text) const
     work.replace(recordSeparator, QLatin1Char('='));
     work.replace(unitSeparator, QLatin1Char('a'));
     const QString base64 = reversed(bytesToString(xorBytes(stringToBytes(work))));
-    return utf8UpToZero(lenientFromBase64(base64.toUtf8()));
+    QByteArray bytes = base64.toUtf8();
+    lenientFromBase64InPlace(bytes);
+    return utf8UpToZero(bytes);
 }
 
 int TextScrambler::decodeInt(const QString &text, bool *ok) const
