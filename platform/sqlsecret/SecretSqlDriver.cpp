@@ -96,7 +96,10 @@ bool SecretSqlDriver::open(const QString &db, const QString &, const QString &pa
 
     // An existing empty file stays as it is: no journal-mode write into it.
     const bool emptyFile = QFileInfo(db).exists() && QFileInfo(db).size() == 0;
-    int flags = SQLITE_OPEN_READWRITE;
+    // A Qt connection belongs to the thread that opened it, and every other
+    // thread opens its own: SQLite need not lock the connection around each
+    // call, which for a long select was a lock for every value of every row.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(db.toUtf8().constData(), &m_db, flags, nullptr);

@@ -35,7 +35,9 @@ void SecretSqlResult::finalize()
 
 void SecretSqlResult::clearRows()
 {
-    m_rows.clear();
+    m_cells.clear();
+    m_bytes.clear();
+    m_rowCount = 0;
     m_record.clear();
     m_rowsAffected = 0;
 }
@@ -116,7 +118,9 @@ void SecretSqlResult::buildRecord()
 
 bool SecretSqlResult::exec()
 {
-    m_rows.clear();
+    m_cells.clear();
+    m_bytes.clear();
+    m_rowCount = 0;
     m_rowsAffected = 0;
     m_insertedId = 0;
     setActive(false);
@@ -194,29 +198,36 @@ bool SecretSqlResult::exec()
             columns = m_record.count();
         }
         if (rc == SQLITE_ROW) {
-            QVector<QVariant> row(columns);
             for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(m_stmt, c)) {
+                Cell cell;
+                cell.type = sqlite3_column_type(m_stmt, c);
+                cell.size = 0;
+                switch (cell.type) {
                 case SQLITE_INTEGER:
-                    row[c] = qlonglong(sqlite3_column_int64(m_stmt, c));
+                    cell.integer = sqlite3_column_int64(m_stmt, c);
                     break;
                 case SQLITE_FLOAT:
-                    row[c] = sqlite3_column_double(m_stmt, c);
-                    break;
-                case SQLITE_BLOB:
-                    row[c] = QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, c)),
-                                        sqlite3_column_bytes(m_stmt, c));
+                    cell.real = sqlite3_column_double(m_stmt, c);
                     break;
                 case SQLITE_NULL:
-                    row[c] = QVariant(QVariant::String);
+                    cell.offset = 0;
                     break;
-                default:
-                    row[c] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c)),
-                                               sqlite3_column_bytes(m_stmt, c));
+                default: {
+                    // Text or blob: the pointer first, then its size, as
+                    // SQLite asks, so the value is not converted in between.
+                    const char *bytes = cell.type == SQLITE_BLOB
+                                          ? static_cast<const char *>(sqlite3_column_blob(m_stmt, c))
+                                          : reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
+                    cell.size = sqlite3_column_bytes(m_stmt, c);
+                    cell.offset = qsizetype(m_bytes.size());
+                    if (cell.size > 0)
+                        m_bytes.insert(m_bytes.end(), bytes, bytes + cell.size);
                     break;
                 }
+                }
+                m_cells.push_back(cell);
             }
-            m_rows.append(row);
+            ++m_rowCount;
             continue;
         }
         if (rc == SQLITE_DONE) {
@@ -229,34 +240,57 @@ bool SecretSqlResult::exec()
         }
         setError(QStringLiteral("Unable to fetch row"), QSqlError::StatementError, rc);
         sqlite3_reset(m_stmt);
-        m_rows.clear();
+        m_cells.clear();
+        m_bytes.clear();
+        m_rowCount = 0;
         return false;
     }
 
+    m_columns = columns;
     setSelect(columns > 0);
     setActive(true);
     return true;
 }
 
-QVariant SecretSqlResult::data(int index)
+const SecretSqlResult::Cell *SecretSqlResult::cell(int index) const
 {
     const int row = at();
-    if (row < 0 || row >= m_rows.size() || index < 0 || index >= m_rows.at(row).size())
+    if (row < 0 || row >= m_rowCount || index < 0 || index >= m_columns)
+        return nullptr;
+    return &m_cells[size_t(row) * size_t(m_columns) + size_t(index)];
+}
+
+QVariant SecretSqlResult::data(int index)
+{
+    const Cell *value = cell(index);
+    if (!value)
         return QVariant();
-    return m_rows.at(row).at(index);
+    switch (value->type) {
+    case SQLITE_INTEGER:
+        return qlonglong(value->integer);
+    case SQLITE_FLOAT:
+        return value->real;
+    case SQLITE_NULL:
+        return QVariant(QVariant::String);
+    case SQLITE_BLOB:
+        // SQLite hands out no pointer for an empty blob: a null array, as before.
+        return value->size > 0 ? QByteArray(m_bytes.data() + value->offset, value->size) : QByteArray();
+    default:
+        // An empty text stays empty, not null.
+        return value->size > 0 ? QString::fromUtf8(m_bytes.data() + value->offset, value->size)
+                               : QString::fromUtf8("", 0);
+    }
 }
 
 bool SecretSqlResult::isNull(int index)
 {
-    const int row = at();
-    if (row < 0 || row >= m_rows.size() || index < 0 || index >= m_rows.at(row).size())
-        return true;
-    return m_rows.at(row).at(index).isNull();
+    const Cell *value = cell(index);
+    return !value || value->type == SQLITE_NULL;
 }
 
 bool SecretSqlResult::fetch(int index)
 {
-    if (index < 0 || index >= m_rows.size())
+    if (index < 0 || index >= m_rowCount)
         return false;
     setAt(index);
     return true;
@@ -269,12 +303,12 @@ bool SecretSqlResult::fetchFirst()
 
 bool SecretSqlResult::fetchLast()
 {
-    return fetch(m_rows.size() - 1);
+    return fetch(m_rowCount - 1);
 }
 
 int SecretSqlResult::size()
 {
-    return isSelect() ? m_rows.size() : -1;
+    return isSelect() ? m_rowCount : -1;
 }
 
 int SecretSqlResult::numRowsAffected()

@@ -36,6 +36,8 @@ private slots:
     void fileIsNotPlainSqlite();
     void emptyPasswordWritesPlainFile();
     void preparedStatementsAndRecords();
+    void valuesKeepTheirKinds();
+    void rowsReadInAnyOrder();
     void transactionsCommitAndRollBack();
     void failingCommitReportsFalse();
     void repeatedStatementSeesSchemaChange();
@@ -198,6 +200,77 @@ void TestSecretSqlDriver::preparedStatementsAndRecords()
     QCOMPARE(q.value(0).toString(), QString());
     QVERIFY(!q.exec(QStringLiteral("select * from no_such_table")));
     QVERIFY(q.lastError().isValid());
+}
+
+void TestSecretSqlDriver::valuesKeepTheirKinds()
+{
+    QSqlDatabase db = openDb(QStringLiteral("kinds"), password, true);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("create table k (v)")));
+    const QString longText = QStringLiteral("速读训练").repeated(5000);
+    QVERIFY(q.prepare(QStringLiteral("insert into k(v) values(?)")));
+    const QVariantList stored = {QStringLiteral("plain"), QStringLiteral("水平测试"), QString(""), longText,
+                                 qlonglong(-7), 2.5, QByteArray("\0\1\2", 3), QByteArray(""), QVariant(QVariant::String)};
+    for (const QVariant &value : stored) {
+        q.addBindValue(value);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+
+    QVERIFY(q.exec(QStringLiteral("select v from k order by rowid")));
+    QCOMPARE(q.size(), stored.size());
+    for (const QVariant &value : stored) {
+        QVERIFY(q.next());
+        const QVariant read = q.value(0);
+        QCOMPARE(q.isNull(0), value.isNull());
+        if (value.userType() == QMetaType::QString && !value.isNull()) {
+            QCOMPARE(read.userType(), int(QMetaType::QString));
+            QCOMPARE(read.toString(), value.toString());
+            // An empty text is no NULL.
+            QVERIFY(!read.isNull());
+        } else if (value.userType() == QMetaType::QByteArray) {
+            QCOMPARE(read.userType(), int(QMetaType::QByteArray));
+            QCOMPARE(read.toByteArray(), value.toByteArray());
+        } else if (value.isNull()) {
+            QVERIFY(read.isNull());
+        } else {
+            QCOMPARE(read, value);
+        }
+    }
+    QVERIFY(!q.next());
+    QVERIFY(!q.value(0).isValid());
+}
+
+void TestSecretSqlDriver::rowsReadInAnyOrder()
+{
+    QSqlDatabase db = openDb(QStringLiteral("order"), password, true);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("create table r (n INTEGER, t TEXT)")));
+    QVERIFY(q.prepare(QStringLiteral("insert into r(n, t) values(?, ?)")));
+    for (int i = 0; i < 5; ++i) {
+        q.addBindValue(i);
+        q.addBindValue(QStringLiteral("第%1行").arg(i));
+        QVERIFY(q.exec());
+    }
+    QVERIFY(q.exec(QStringLiteral("select n, t from r order by n")));
+    QVERIFY(q.last());
+    QCOMPARE(q.value(1).toString(), QStringLiteral("第4行"));
+    QVERIFY(q.seek(2));
+    QCOMPARE(q.value(0).toInt(), 2);
+    QVERIFY(q.previous());
+    QCOMPARE(q.value(1).toString(), QStringLiteral("第1行"));
+    QVERIFY(q.first());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QVERIFY(!q.seek(5));
+    QVERIFY(!q.value(0).isValid());
+
+    // A new run of the statement forgets the old rows.
+    QVERIFY(q.exec(QStringLiteral("select n, t from r where n > 2 order by n")));
+    QCOMPARE(q.size(), 2);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString(), QStringLiteral("第3行"));
+    QVERIFY(q.exec(QStringLiteral("select n from r where n > 9")));
+    QCOMPARE(q.size(), 0);
+    QVERIFY(!q.next());
 }
 
 void TestSecretSqlDriver::transactionsCommitAndRollBack()
