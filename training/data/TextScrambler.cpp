@@ -21,7 +21,10 @@ const QChar unitSeparator(0x1F);
 bool isBlank(const QString &text)
 {
     // QString::trimmed() strips exactly the white space the codecs ignore
-    // (U+0009..U+000D, U+0085 and the Zs/Zl/Zp categories).
+    // (U+0009..U+000D, U+0085 and the Zs/Zl/Zp categories). A stored value
+    // starts with no space, which tells it without a trimmed copy.
+    if (!text.isEmpty() && !text.front().isSpace())
+        return false;
     return text.trimmed().isEmpty();
 }
 
