@@ -3,6 +3,7 @@
 #include "AppConst.h"
 #include "PushButton.h"
 #include "SharedPictures.h"
+#include "SkinBackground.h"
 #include "TitleWidget.h"
 #include "User.h"
 #include "UserService.h"
@@ -205,7 +206,7 @@ void BaseSimpleWindow::keyPressEvent(QKeyEvent *)
 {
 }
 
-void BaseSimpleWindow::paintEvent(QPaintEvent *event)
+void BaseSimpleWindow::paintEvent(QPaintEvent *)
 {
-    skinBackground.paint(this, event);
+    SkinBackground::paint(this);
 }

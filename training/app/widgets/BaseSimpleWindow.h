@@ -1,7 +1,5 @@
 #pragma once
 
-#include "SkinBackground.h"
-
 #include <QDialog>
 #include <QPoint>
 
@@ -67,5 +65,4 @@ private:
     std::unique_ptr<QMenu> m_skinMenu;
     QList<QAction *> m_skinActions;
     std::unique_ptr<QMenu> m_mainMenu;
-    SkinBackground skinBackground;
 };

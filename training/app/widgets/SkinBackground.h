@@ -1,23 +1,17 @@
 #pragma once
 
-#include <QPixmap>
-#include <QString>
-
-class QPaintEvent;
 class QWidget;
 
 // The current skin drawn across a window. The picture is decoded once for
-// the application and scaled once for each size of the window, so that a
-// paint only copies the part it exposes: decoding and scaling the whole
-// skin at every paint cost more than all the window's widgets together.
+// the application (SharedPictures) and stretched over the window straight
+// from there by the paint event's painter, which touches only the exposed
+// part: a scaled copy for each window cost a new window's first paint a
+// window's worth of fresh memory and a scaling of the whole picture, more
+// than all its widgets together, while stretching an exposed part costs
+// little more than copying it.
 class SkinBackground
 {
 public:
-    void paint(QWidget *window, const QPaintEvent *event);
-
-private:
-    QString m_path;
-    QSize m_size;
-    qreal m_pixelRatio = 0;
-    QPixmap m_scaled;
+    // From the window's paintEvent().
+    static void paint(QWidget *window);
 };

@@ -16,6 +16,7 @@
 #include "SelfArticleProgress.h"
 #include "SelfArticleWindow.h"
 #include "SharedPictures.h"
+#include "SkinBackground.h"
 #include "SoundEffects.h"
 #include "SpeedLevelTable.h"
 #include "SpeedLevels.h"
@@ -806,9 +807,9 @@ void BaseReadTrainWindow::mouseReleaseEvent(QMouseEvent *)
         showEdgeColumn();
 }
 
-void BaseReadTrainWindow::paintEvent(QPaintEvent *event)
+void BaseReadTrainWindow::paintEvent(QPaintEvent *)
 {
-    skinBackground.paint(this, event);
+    SkinBackground::paint(this);
 }
 
 void BaseReadTrainWindow::resizeToScreen()

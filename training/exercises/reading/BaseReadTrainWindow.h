@@ -1,7 +1,5 @@
 #pragma once
 
-#include "SkinBackground.h"
-
 #include <QList>
 #include <QMetaObject>
 #include <QString>
@@ -317,6 +315,4 @@ private:
     quint64 m_runSerial = 0;
     bool m_selfListConnected = false;
     QMetaObject::Connection m_screenGeometry;
-
-    SkinBackground skinBackground;
 };
