@@ -1,11 +1,26 @@
-// bench_readexam
+// bench_readexam [SHEETS]
 // The level test's answer sheet on the offscreen platform, in two parts.
 //
 // The sheet: a 3,000-character test article of our own Chinese text with
 // 10 stored questions (one-option, two-option and several-right ones),
 // built and shown (the questions read from the database, both tabs, the
-// blink panel measured, the first layout done), 100 times. Goal: p99 under
-// 33 ms.
+// blink panel measured, the first layout done), SHEETS times (default
+// 100), each a child of a level-test window as in the trainer. Goal: p99
+// under 33 ms; with 100 sheets the p99 is the slowest, which is the first.
+// The first sheet is also given on its own.
+//
+// Warmed up before the timing, because the trainer has done the same before
+// its first sheet and this process would otherwise charge it to the sheet:
+// - the program folder holds the delivered font file, and the skin's style
+//   sheet and the application font are set before any window (the
+//   trainer's start-up does both before its first window);
+// - one window of the login and main windows' frame, title bar with the
+//   close button only as on the login window, built and shown (both are on
+//   screen before the level test: the title bar's pictures are decoded);
+// - the level-test window built and shown (the sheet opens from it at the
+//   end of the test article; it decoded the skin's picture).
+// What is left to the first sheet is its own: its widgets' first polish,
+// its fonts and characters, its buttons' pictures, its window's memory.
 //
 // One blink group, built by the sheet without the countdown and flash
 // waits (a clock that jumps over them): the previous group's questions
@@ -23,11 +38,13 @@
 #include "AppConst.h"
 #include "Article.h"
 #include "ArticleService.h"
+#include "BaseSimpleWindow.h"
 #include "BlinkTestRules.h"
 #include "Clock.h"
 #include "Question.h"
 #include "QuestionDao.h"
 #include "ReadExamQuestionWindow.h"
+#include "ReadExamWindow.h"
 #include "ReadingText.h"
 #include "RecordingSoundEffects.h"
 #include "SpeedLevels.h"
@@ -35,8 +52,10 @@
 #include "TrainingFixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFont>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTabWidget>
@@ -123,20 +142,23 @@ std::unique_ptr<Article> storedArticle(int uid, const QString &content, int ques
     return std::unique_ptr<Article>(ArticleService().getArticleById(id));
 }
 
-void benchSheet(const Article *article)
+// Never inlined, so that a profiler can collect the sheets alone
+// (valgrind --tool=callgrind --toggle-collect='*benchSheet*').
+Q_NEVER_INLINE void benchSheet(const Article *article, QWidget *exam, int sheets)
 {
     std::printf("answer sheet: %d characters, 10 questions\n", int(article->content().size()));
     QVector<double> built;
-    for (int run = 0; run < 100; ++run) {
+    for (int run = 0; run < sheets; ++run) {
         QElapsedTimer timer;
         timer.start();
-        auto sheet = std::make_unique<ReadExamQuestionWindow>(article, 2, 10, 300, nullptr);
+        auto sheet = std::make_unique<ReadExamQuestionWindow>(article, 2, 10, 300, exam);
         sheet->show();
         QCoreApplication::processEvents();
         built << msSince(timer);
         sheet.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    std::printf("  %-34s %7.3f ms\n", "the first sheet", built.first());
     print("sheet built to shown (goal p99 < 33)", built);
 }
 
@@ -175,6 +197,24 @@ void benchBlinkGroups(const Article *article, const char *name, int rows, int co
     print("  of which the rules, full size", rules);
 }
 
+// What the trainer has done before its first sheet, but for the level-test
+// window: the delivered font file in the program folder, the skin's style
+// sheet and the application font set, and the login and main windows'
+// frame shown. False if the font file could not be put in place.
+bool prepareAsTheTrainer(const QString &programDir)
+{
+    const QString font = QDir(programDir).filePath(QStringLiteral("vemodft.dll"));
+    if (!QFile::exists(font) && !QFile::copy(QStringLiteral(FONT_FILE), font))
+        return false;
+    AppConst::applySkin();
+    QApplication::setFont(QFont(AppConst::fontFamily(), AppConst::scaledPointSize(10)));
+    BaseSimpleWindow frame;
+    frame.showCloseButtonOnly();
+    frame.show();
+    QCoreApplication::processEvents();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -194,6 +234,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     AppConst::setDpiScaleOverride(1.0);
+    if (!prepareAsTheTrainer(folder.path())) {
+        std::fprintf(stderr, "bench_readexam: cannot put the font file into the program folder\n");
+        return 1;
+    }
     initSpeedLevels();
     JumpClock clock;
     Clock::install(&clock);
@@ -201,7 +245,13 @@ int main(int argc, char *argv[])
 
     const std::unique_ptr<Article> river = storedArticle(training.userId(), riverText(3000), 10);
     const std::unique_ptr<Article> prose = storedArticle(training.userId(), varied, 0);
-    benchSheet(river.get());
+    ReadExamWindow exam(nullptr);
+    exam.show();
+    QCoreApplication::processEvents();
+    std::printf("warmed up as the trainer is before its first sheet: font file, skin style sheet and application font "
+                "set, the login and main windows' frame and the level-test window shown\n");
+    const int sheets = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100;
+    benchSheet(river.get(), &exam, sheets);
 
     std::printf("blink group: %d and %d cleaned characters\n",
                 int(BlinkTestRules::cleanedText(prose->content()).size()),
