@@ -17,6 +17,7 @@
 #include "User.h"
 #include "UserService.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -172,6 +173,7 @@ private slots:
     void submitWaitsForEveryPlace();
     void scoreRecordsAndShowsTheSentence();
     void scoredCellsAreDeadAndContinueDealsAgain();
+    void dealingAgainLeavesNothingBehind();
     void codeWordsShowAsText();
     void stoppingAsksOnlyDuringTheRecall();
 
@@ -757,6 +759,32 @@ void TestPokeTrainingWindow::scoredCellsAreDeadAndContinueDealsAgain()
     QCOMPARE(window->turnButton->text(), QStringLiteral("开始翻牌\n0/12"));
     QVERIFY(!window->running);
     QVERIFY(window->pauseButton->isVisible());
+}
+
+void TestPokeTrainingWindow::dealingAgainLeavesNothingBehind()
+{
+    openWindow();
+    const auto dealAndScore = [this](bool first) {
+        if (first) {
+            window->toRecall(4);
+        } else {
+            window->continueButton->click();
+            window->turnAll();
+            window->recallButton->click();
+        }
+        recallAll();
+        window->submitButton->click();
+    };
+    // Every page, picker and label a deal makes goes with the next one.
+    const auto live = [this] { return window->findChildren<QObject *>().size() + QApplication::allWidgets().size(); };
+    dealAndScore(true);
+    QTRY_VERIFY(!openPicker());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int afterOne = live();
+    for (int d = 0; d < 3; ++d)
+        dealAndScore(false);
+    QCOMPARE(scores(4).size(), 4);
+    QTRY_COMPARE(live(), afterOne);
 }
 
 void TestPokeTrainingWindow::codeWordsShowAsText()
