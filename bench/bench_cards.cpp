@@ -17,15 +17,26 @@
 //
 // Memory: the resident set after deal 10 and after the last deal; goal:
 // under 2 MB of growth, so that no page, picker or label is left behind.
-// It is measured in a first pass with Qt's pixmap cache off: the style
-// caches the look of every button it paints under a name that holds the
-// button's palette, and every new button (each picker and each place of
-// a grid) brings a new palette. Qt drops the names of evicted pictures
-// only in a flush timer of its own, every 30 seconds of a running event
-// loop; a trainee spends longer than that on one deal, but the bench runs
-// 200 deals without one, so that table would grow by about 100 KiB a deal
-// and hide what the drill itself keeps. The second pass, with the cache on,
-// deals inside the application's event loop for SECONDS (second argument,
+// The goal counts the memory the process allocated itself (the anonymous
+// resident set: heap, pictures, stacks); the pages of files read in and the
+// whole resident set are printed beside it. Earlier versions of this bench
+// counted the whole resident set. Library code is left out of the goal
+// because it is read in once, the first time it runs, and the system drops
+// it when it needs the room: the description page of the exercise frame
+// polls its back-to-top button every 100 ms, and after about a minute of
+// that the web engine's optimising compiler takes the script on and reads
+// some 1.6 MB of its own code in at once, a step in the whole resident set
+// once per process that is no growth of the drill. What the trainee keeps
+// on purpose does grow: every scored deal adds a row to the history (its
+// table and its database), about 1.5 KiB.
+// A first pass runs with Qt's pixmap cache off. Qt's styles keep the
+// pictures of the buttons they paint there under names that hold the
+// button's palette; names of pictures evicted from the cache are dropped
+// only in a flush timer of Qt's own, every 30 seconds of a running event
+// loop, and the bench runs 200 deals without one, so that any button
+// painted under a new palette each time would grow that table and hide
+// what the drill itself keeps. The second pass, with the cache on, deals
+// inside the application's event loop for SECONDS (second argument,
 // default 90) after a first 40 s, so that Qt's flush runs as it does for
 // the trainee; goal: under 2 MB of growth from after the first flush to
 // the end. The third pass, with the cache on, gives the timings and
@@ -85,11 +96,21 @@ public:
     using PokeTrainingWindow::turnButton;
 };
 
+struct Resident
+{
+    long whole = -1;
+    long allocated = -1;
+    long files = -1;
+
+    static Resident now() { return Resident{residentKiB(), anonymousResidentKiB(), fileResidentKiB()}; }
+    bool taken() const { return whole >= 0; }
+};
+
 struct Figures
 {
     std::vector<double> deal, turn, grid, choose, score;
-    long residentAtTen = -1;
-    long residentAtEnd = -1;
+    Resident first;
+    Resident last;
 };
 
 // Runs `step` and lets the window settle: the events it posted handled
@@ -162,9 +183,9 @@ bool runDeals(int deals, Figures &figures)
         if (!dealOnce(window, d, figures))
             return false;
         if (d == 9)
-            figures.residentAtTen = residentKiB();
+            figures.first = Resident::now();
     }
-    figures.residentAtEnd = residentKiB();
+    figures.last = Resident::now();
     // Stopped on its scored page, so the next pass starts from idle.
     window.pauseButton->click();
     return true;
@@ -195,10 +216,10 @@ bool runInEventLoop(int seconds, Figures &figures, int *deals)
             return;
         }
         const qint64 now = clock.elapsed();
-        if (figures.residentAtTen < 0 && now >= firstSample)
-            figures.residentAtTen = residentKiB();
+        if (!figures.first.taken() && now >= firstSample)
+            figures.first = Resident::now();
         if (now >= end) {
-            figures.residentAtEnd = residentKiB();
+            figures.last = Resident::now();
             QCoreApplication::exit(0);
         }
     });
@@ -207,13 +228,29 @@ bool runInEventLoop(int seconds, Figures &figures, int *deals)
     next.stop();
     *deals = d;
     window.pauseButton->click();
-    return ok && figures.residentAtEnd >= 0;
+    return ok && figures.last.taken();
 }
 
-void reportGrowth(const char *what, const Figures &figures, int deals)
+// The growth of the allocated memory, of the pages of files read in and of
+// the whole resident set between the two samples, `from` and `to` naming them.
+void reportGrowth(const char *goal, const Figures &figures, const QString &from, const QString &to)
 {
-    std::printf("  %-36s after deal 10 %ld KiB, after deal %d %ld KiB: growth %ld KiB\n", what,
-                figures.residentAtTen, deals, figures.residentAtEnd, figures.residentAtEnd - figures.residentAtTen);
+    const QByteArray fromText = from.toUtf8();
+    const QByteArray toText = to.toUtf8();
+    std::printf("  %-36s %s %ld KiB, %s %ld KiB: growth %ld KiB\n", goal, fromText.constData(),
+                figures.first.allocated, toText.constData(), figures.last.allocated,
+                figures.last.allocated - figures.first.allocated);
+    std::printf("  %-36s %s %ld KiB, %s %ld KiB: growth %ld KiB\n", "pages of files read in", fromText.constData(),
+                figures.first.files, toText.constData(), figures.last.files,
+                figures.last.files - figures.first.files);
+    std::printf("  %-36s %s %ld KiB, %s %ld KiB: growth %ld KiB\n", "whole resident set", fromText.constData(),
+                figures.first.whole, toText.constData(), figures.last.whole,
+                figures.last.whole - figures.first.whole);
+}
+
+void reportDealGrowth(const char *goal, const Figures &figures, int deals)
+{
+    reportGrowth(goal, figures, QStringLiteral("after deal 10"), QStringLiteral("after deal %1").arg(deals));
 }
 
 QString storedNumberCodes()
@@ -260,17 +297,16 @@ int main(int argc, char *argv[])
     report("recall grid (goal p99 16.7 ms)", timing.grid);
     report("choose one place with the picker", timing.choose);
     report("score the grid", timing.score);
-    reportGrowth("resident", timing, deals);
+    reportDealGrowth("allocated", timing, deals);
     std::printf("%d deals of 52 cards, Qt's pixmap cache off:\n", deals);
     report("deal 52 cards", memory.deal);
     report("recall grid", memory.grid);
-    reportGrowth("resident (goal under 2048 KiB)", memory, deals);
+    reportDealGrowth("allocated (goal under 2048 KiB)", memory, deals);
     std::printf("%d deals in the event loop over %d s after the first 40, Qt's pixmap cache on:\n", flushedDeals,
                 seconds);
     report("recall grid", flushed.grid);
-    std::printf("  %-36s after the first flush %ld KiB, at the end %ld KiB: growth %ld KiB\n",
-                "resident (goal under 2048 KiB)", flushed.residentAtTen, flushed.residentAtEnd,
-                flushed.residentAtEnd - flushed.residentAtTen);
+    reportGrowth("allocated (goal under 2048 KiB)", flushed, QStringLiteral("after the first flush"),
+                 QStringLiteral("at the end"));
 
     if (fixture.prompter.unexpectedCount() > 0) {
         std::fprintf(stderr, "bench_cards: %d unexpected message boxes\n", fixture.prompter.unexpectedCount());
