@@ -686,8 +686,10 @@ void TestCheckUpdateWindow::feedbackAddress()
     m_fixture = std::make_unique<TrainingFixture>();
     QVERIFY(m_fixture->build());
     QDomDocument document;
+    QDomElement result = document.createElement(QStringLiteral("resultXml"));
+    document.appendChild(result);
     QDomElement root = document.createElement(QStringLiteral("NewDataSet"));
-    document.appendChild(root);
+    result.appendChild(root);
     QDomElement upgrade = document.createElement(QStringLiteral("UpgradeInfo"));
     root.appendChild(upgrade);
     QDomElement url = document.createElement(QStringLiteral("FbtUrl"));
@@ -701,8 +703,8 @@ void TestCheckUpdateWindow::feedbackAddress()
     });
     QPointer<CheckUpdateWindow> window =
         new CheckUpdateWindow(TrainingFixture::account, TrainingFixture::password, nullptr, true);
-    SoapXmlDocument reply(QStringLiteral("<resultXml/>"));
-    reply.dataSet = root;
+    // As the download hands it over: the result as text.
+    SoapXmlDocument reply(document.toString(-1), SoapXmlDocument::Text);
     window->handleDownloadResult(&reply);
     QCOMPARE(m_prompter->execCount(), opens ? 1 : 0);
     if (opens)

@@ -9,7 +9,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -21,21 +20,15 @@ QDomDocument dataSet(const QString &records)
     return document;
 }
 
-// The package as both of its readers make it: from the data set of the
-// result document's tree, and from the result text as it goes.
-std::vector<std::unique_ptr<CoursewarePackage>> packagesOf(const QString &records)
+// The package read from a result text holding the records, or none when
+// the text did not read.
+std::unique_ptr<CoursewarePackage> packageOf(const QString &records)
 {
-    std::vector<std::unique_ptr<CoursewarePackage>> packages;
-    const QDomDocument document = dataSet(records);
-    packages.push_back(std::make_unique<CoursewarePackage>());
-    packages.back()->read(document.documentElement().firstChild(), TextScrambler());
-    packages.push_back(std::make_unique<CoursewarePackage>());
-    const bool read = packages.back()->readText(
+    auto package = std::make_unique<CoursewarePackage>();
+    const bool read = package->readText(
         QStringLiteral("<resultXml><success>TRUE</success><NewDataSet>%1</NewDataSet><tip/></resultXml>").arg(records),
         TextScrambler());
-    if (!read)
-        packages.pop_back();
-    return packages;
+    return read ? std::move(package) : nullptr;
 }
 
 QString key(const QString &text)
@@ -142,17 +135,15 @@ void TestCoursewarePackage::records()
     QFETCH(QStringList, shorts);
     QFETCH(QStringList, questions);
 
-    const auto packages = packagesOf(records);
-    QCOMPARE(packages.size(), size_t(2));
-    for (const auto &package : packages) {
-        QCOMPARE(articleTexts(package->testArticles), tests);
-        QCOMPARE(articleTexts(package->readArticles), reads);
-        QCOMPARE(articleTexts(package->shortArticles), shorts);
-        QCOMPARE(questionTexts(package->questions), questions);
-        for (const Article *a : package->testArticles + package->readArticles + package->shortArticles) {
-            QCOMPARE(a->usedCount(), 0);
-            QCOMPARE(a->uid(), 0);
-        }
+    const auto package = packageOf(records);
+    QVERIFY(package);
+    QCOMPARE(articleTexts(package->testArticles), tests);
+    QCOMPARE(articleTexts(package->readArticles), reads);
+    QCOMPARE(articleTexts(package->shortArticles), shorts);
+    QCOMPARE(questionTexts(package->questions), questions);
+    for (const Article *a : package->testArticles + package->readArticles + package->shortArticles) {
+        QCOMPARE(a->usedCount(), 0);
+        QCOMPARE(a->uid(), 0);
     }
 }
 
@@ -205,18 +196,16 @@ void TestCoursewarePackage::userFields()
     QFETCH(QString, records);
     QFETCH(QString, expected);
 
-    const auto packages = packagesOf(records);
-    QCOMPARE(packages.size(), size_t(2));
-    for (const auto &package : packages) {
-        User user;
-        user.setAccount(QStringLiteral("old"));
-        user.setPassword(QStringLiteral("oldpw"));
-        user.setNameCN(QStringLiteral("旧名"));
-        user.setLevel(5);
-        user.setDictName(QStringLiteral("旧课件"));
-        package->applyTo(&user, QStringLiteral("新课件"));
-        QCOMPARE(userText(user), expected);
-    }
+    const auto package = packageOf(records);
+    QVERIFY(package);
+    User user;
+    user.setAccount(QStringLiteral("old"));
+    user.setPassword(QStringLiteral("oldpw"));
+    user.setNameCN(QStringLiteral("旧名"));
+    user.setLevel(5);
+    user.setDictName(QStringLiteral("旧课件"));
+    package->applyTo(&user, QStringLiteral("新课件"));
+    QCOMPARE(userText(user), expected);
 }
 
 void TestCoursewarePackage::texts_data()
@@ -243,13 +232,11 @@ void TestCoursewarePackage::texts()
     QFETCH(QString, records);
     QFETCH(QStringList, expected);
 
-    const auto packages = packagesOf(records);
-    QCOMPARE(packages.size(), size_t(2));
-    for (const auto &package : packages) {
-        const QStringList got{package->localData,   package->sysMessage,  package->feedbackUrl,
-                              package->usedTestIds, package->usedReadIds, package->usedShortIds};
-        QCOMPARE(got, expected);
-    }
+    const auto package = packageOf(records);
+    QVERIFY(package);
+    const QStringList got{package->localData,   package->sysMessage,  package->feedbackUrl,
+                          package->usedTestIds, package->usedReadIds, package->usedShortIds};
+    QCOMPARE(got, expected);
 }
 
 void TestCoursewarePackage::accountReply_data()

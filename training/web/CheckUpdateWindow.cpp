@@ -429,16 +429,12 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
         newUser = std::make_unique<User>();
         target = newUser.get();
     }
+    // Both requests that bring a package ask for its text form.
     CoursewarePackage package;
-    if (xmlDoc->dataSet.isNull())
-        package.readText(xmlDoc->resultText, scrambler);
-    else
-        package.read(xmlDoc->dataSet.firstChild(), scrambler);
+    package.readText(xmlDoc->resultText, scrambler);
     // The package holds all of it now; the result of a large one would be
     // the biggest thing in memory while the package is stored.
     xmlDoc->resultText = QString();
-    xmlDoc->dataSet = QDomElement();
-    xmlDoc->document = QDomDocument();
     package.applyTo(target, selectedDict ? selectedDict->name() : QString());
     if (newUser) {
         // A user stored without account or password could never log in.

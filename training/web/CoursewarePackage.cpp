@@ -7,9 +7,6 @@
 #include "TextScrambler.h"
 #include "User.h"
 
-#include <QDomElement>
-#include <QDomNode>
-
 namespace {
 
 Article *readArticle(const CoursewarePackage::Fields &fields)
@@ -51,28 +48,11 @@ Question *readQuestion(const CoursewarePackage::Fields &fields)
     return question;
 }
 
-CoursewarePackage::Fields fieldsOf(const QDomElement &record)
-{
-    CoursewarePackage::Fields fields;
-    for (QDomElement field = record.firstChildElement(); !field.isNull(); field = field.nextSiblingElement())
-        fields.append({field.tagName(), field.text()});
-    return fields;
-}
-
 } // namespace
 
 CoursewarePackage::~CoursewarePackage()
 {
     clear();
-}
-
-void CoursewarePackage::read(const QDomNode &firstRecord, const TextScrambler &scrambler)
-{
-    for (QDomNode node = firstRecord; !node.isNull(); node = node.nextSibling()) {
-        const QDomElement record = node.toElement();
-        if (!record.isNull())
-            readRecord(record.tagName(), fieldsOf(record), scrambler);
-    }
 }
 
 bool CoursewarePackage::readText(const QString &resultXml, const TextScrambler &scrambler)

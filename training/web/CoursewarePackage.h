@@ -6,7 +6,6 @@
 #include <QString>
 
 class Article;
-class QDomNode;
 class Question;
 class TextScrambler;
 class User;
@@ -28,12 +27,9 @@ public:
     CoursewarePackage(const CoursewarePackage &) = delete;
     CoursewarePackage &operator=(const CoursewarePackage &) = delete;
 
-    // Reads firstRecord and its following siblings.
-    void read(const QDomNode &firstRecord, const TextScrambler &scrambler);
     // Reads the records of the "NewDataSet" under the root of a result
     // text as it goes, with no tree of it (a large package's tree is many
-    // times its text), to the same effect as read() on the result
-    // document's data set. The nesting of the text must be checked before
+    // times its text); of several data sets, the last counts. The nesting of the text must be checked before
     // (SoapXmlDocument does); a text that does not parse stops the reading
     // there, and then false.
     bool readText(const QString &resultXml, const TextScrambler &scrambler);
