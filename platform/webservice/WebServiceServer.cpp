@@ -85,26 +85,59 @@ QByteArray typeOf(const QString &path)
     return "application/octet-stream";
 }
 
-// Whether the document opens more than limit elements inside one another.
-// Read as a stream, so that no depth of nesting costs more than its bytes.
-bool nestedDeeperThan(const QByteArray &document, int limit)
+// Whether the document holds a document type declaration, found before
+// any XML reader expands a single entity: a reader meets the declaration
+// only after it has expanded the parameter entities inside it, and a few
+// hundred kilobytes of them expand into gigabytes. The bytes are looked at
+// with their zero bytes left out (so UTF-16 and UTF-32 read as ASCII), and
+// again as text in the encoding the XML declaration names (UTF-7 or
+// another that spells "<" otherwise). The reader's first token, the XML
+// declaration, is read before anything of a declaration after it.
+bool carriesDocumentType(const QByteArray &document)
+{
+    static const QByteArray mark = "<!DOCTYPE";
+    QByteArray plain;
+    plain.reserve(document.size());
+    for (const char c : document) {
+        if (c)
+            plain += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+    if (plain.contains(mark))
+        return true;
+    QXmlStreamReader reader(document);
+    reader.readNext();
+    const QByteArray encoding = reader.documentEncoding().toLatin1();
+    QTextCodec *codec = encoding.isEmpty() ? nullptr : QTextCodec::codecForName(encoding);
+    return codec && codec->toUnicode(document).contains(QLatin1String(mark), Qt::CaseInsensitive);
+}
+
+enum class DocumentFault { None, TooDeep, Malformed };
+
+// Whether the document is one whole, well-formed XML document that opens
+// no more than depthLimit elements inside one another. Read as a stream,
+// so that no depth of nesting costs more than its bytes. A call is only
+// answered once all of it is here: a request cut short after its
+// arguments must not count as a call.
+DocumentFault checkDocument(const QByteArray &document, int depthLimit)
 {
     QXmlStreamReader reader(document);
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            if (++depth > limit)
-                return true;
+            if (++depth > depthLimit)
+                return DocumentFault::TooDeep;
             break;
         case QXmlStreamReader::EndElement:
             --depth;
             break;
+        case QXmlStreamReader::DTD:
+            return DocumentFault::Malformed;
         default:
             break;
         }
     }
-    return false;
+    return reader.hasError() ? DocumentFault::Malformed : DocumentFault::None;
 }
 
 } // namespace
@@ -205,11 +238,23 @@ QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &hea
         action = action.mid(1, action.size() - 2);
     const QString soapAction = QString::fromUtf8(action);
 
+    // SOAP 1.1 forbids a document type declaration in a message.
+    if (carriesDocumentType(body))
+        return soapFault(QStringLiteral("soap:Client"),
+                         QStringLiteral("Server was unable to read request. A SOAP message must not contain a "
+                                        "Document Type Declaration."));
     // Refused before anything reads the document further: its own calls
     // are flat, and nesting without end only costs stack further on.
-    if (nestedDeeperThan(body, maxXmlDepth))
+    switch (checkDocument(body, maxXmlDepth)) {
+    case DocumentFault::TooDeep:
         return soapFault(QStringLiteral("soap:Client"),
                          QStringLiteral("Server was unable to read request. The request is nested too deeply."));
+    case DocumentFault::Malformed:
+        return soapFault(QStringLiteral("soap:Client"),
+                         QStringLiteral("Server was unable to read request. The request is no well-formed XML."));
+    case DocumentFault::None:
+        break;
+    }
 
     QXmlStreamReader reader(body);
     QString operation;

@@ -29,7 +29,8 @@
 // HTTP is served here, one ServiceConnection per client: requests are
 // answered in order, a body over HttpRequestReader::maxBodySize gets 413
 // and the connection is closed, and a SOAP document nested deeper than
-// maxXmlDepth gets a fault before anything reads it.
+// maxXmlDepth, one with a document type declaration, or one that is not a
+// whole, well-formed XML document gets a fault before anything reads it.
 class WebServiceServer : public QTcpServer
 {
     Q_OBJECT

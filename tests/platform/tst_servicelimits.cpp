@@ -1,0 +1,341 @@
+// The local web service under abuse, on real loopback sockets: what a
+// hostile or careless client can make it spend, and what it must still do
+// for the others.
+
+#include "ServiceEndpoint.h"
+#include "TestFiles.h"
+#include "TextScrambler.h"
+#include "WebServiceServer.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Args = QList<QPair<QString, QString>>;
+
+// A client on a bare socket, from the loopback address it is given, so
+// that a test decides what goes out when and whether answers are read.
+class Client
+{
+public:
+    explicit Client(quint16 port, const QString &from = QStringLiteral("127.0.0.1"), bool reading = true)
+    {
+        if (reading)
+            read();
+        socket.bind(QHostAddress(from), 0);
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+
+    void read()
+    {
+        socket.setReadBufferSize(0);
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        if (socket.isOpen())
+            received += socket.readAll();
+    }
+
+    void send(const QByteArray &bytes)
+    {
+        socket.write(bytes);
+        if (connected())
+            socket.flush();
+    }
+
+    // The first whole reply received, taken off: its status and body.
+    bool takeReply(int &status, QByteArray &body)
+    {
+        const int end = received.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        const QByteArray head = received.left(end + 2).toLower();
+        const int at = head.indexOf("\r\ncontent-length:");
+        if (at < 0)
+            return false;
+        const int length = head.mid(at + 17, head.indexOf('\r', at + 2) - at - 17).trimmed().toInt();
+        if (received.size() < end + 4 + length)
+            return false;
+        status = received.mid(9, 3).toInt();
+        body = received.mid(end + 4, length);
+        received.remove(0, end + 4 + length);
+        return true;
+    }
+
+    bool waitReply(int &status, QByteArray &body, int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([&] { return takeReply(status, body); }, timeoutMs);
+    }
+
+    bool connected() const { return socket.state() == QAbstractSocket::ConnectedState; }
+    bool closed() const { return socket.state() == QAbstractSocket::UnconnectedState; }
+
+    QTcpSocket socket;
+    QByteArray received;
+};
+
+QString serviceNamespace()
+{
+    return ServiceEndpoint().serviceNamespace();
+}
+
+QByteArray envelope(const QString &operation, const Args &args)
+{
+    QString body = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                                  "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><%1 xmlns=\"%2\">")
+                       .arg(operation, serviceNamespace());
+    for (const auto &arg : args)
+        body += QStringLiteral("<%1>%2</%1>").arg(arg.first, TextScrambler().encodeWithKey(arg.second));
+    body += QStringLiteral("</%1></soap:Body></soap:Envelope>").arg(operation);
+    return body.toUtf8();
+}
+
+QByteArray post(const QString &operation, const QByteArray &body)
+{
+    return "POST " + ServiceEndpoint::servicePath().toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Content-Type: text/xml; charset=utf-8\r\nSOAPAction: \""
+         + (serviceNamespace() + QLatin1Char('/') + operation).toUtf8() + "\"\r\nContent-Length: "
+         + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+const Args trialLogin{{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("userpwd"), QStringLiteral("trial123")}};
+
+// The deciphered result of a SOAP answer, or nothing.
+QString resultOf(const QByteArray &body)
+{
+    QXmlStreamReader reader(body);
+    while (reader.readNextStartElement()) {
+        if (reader.name().endsWith(QLatin1String("Result")))
+            return TextScrambler().decodeWithKey(reader.readElementText());
+    }
+    return QString();
+}
+
+bool loginSucceeds(Client &client)
+{
+    client.send(post(QStringLiteral("CheckUserAccountIsExistedToXml"), envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin)));
+    int status = 0;
+    QByteArray body;
+    if (!client.waitReply(status, body))
+        return false;
+    return status == 200 && resultOf(body).contains(QLatin1String("<success>TRUE</success>"));
+}
+
+// The peak resident memory of this process from now on: the high-water
+// mark is reset to what is resident now.
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+class TestServiceLimits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void documentTypeIsRefusedUnexpanded_data();
+    void documentTypeIsRefusedUnexpanded();
+    void onlyAWholeEnvelopeIsACall_data();
+    void onlyAWholeEnvelopeIsACall();
+
+private:
+    QString freshDataDir(const QString &name) const;
+
+    QTemporaryDir m_seeded;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<WebServiceServer> m_service;
+};
+
+// Seeded once: the seed writes each of its files through to the disk, which
+// a busy disk makes slow.
+void TestServiceLimits::initTestCase()
+{
+    QString why;
+    QVERIFY2(ServiceStore::seed(m_seeded.path(), &why), qPrintable(why));
+}
+
+QString TestServiceLimits::freshDataDir(const QString &name) const
+{
+    const QDir to(m_dir->filePath(name));
+    QDirIterator it(m_seeded.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = QDir(m_seeded.path()).relativeFilePath(it.next());
+        to.mkpath(QFileInfo(relative).path());
+        QFile::copy(it.filePath(), to.filePath(relative));
+    }
+    return to.path();
+}
+
+void TestServiceLimits::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_service = std::make_unique<WebServiceServer>(freshDataDir(QStringLiteral("service")));
+    QVERIFY(m_service->start());
+    QVERIFY(m_service->isReady());
+    m_service->operations().setRecording(true);
+}
+
+void TestServiceLimits::cleanup()
+{
+    m_service.reset();
+    m_dir.reset();
+}
+
+void TestServiceLimits::documentTypeIsRefusedUnexpanded_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("refused");
+
+    const QByteArray plain = envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin);
+    const int userid = plain.indexOf("<userid>") + 8;
+    const int prolog = plain.indexOf("?>") + 2;
+    QTest::newRow("no declaration") << plain << false;
+
+    // One entity of 4,000 characters, referenced 50,000 times inside an
+    // argument: 150 KB that expand to 200 M characters.
+    QByteArray bomb = plain;
+    bomb.insert(userid, QByteArray("&e;").repeated(50000));
+    bomb.insert(prolog, "<!DOCTYPE soap:Envelope [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>");
+    QTest::newRow("entity referenced 50,000 times") << bomb << true;
+
+    // Parameter entities are expanded while the declaration is read, before
+    // a reader reports that there is one.
+    QByteArray parameters = plain;
+    parameters.insert(prolog, "<!DOCTYPE soap:Envelope [<!ENTITY % p \"<!-- " + QByteArray(4000, 'x') + " -->\">"
+                                  + QByteArray("%p;").repeated(50000) + "]>");
+    QTest::newRow("parameter entity referenced 50,000 times") << parameters << true;
+
+    QByteArray small = plain;
+    small.insert(prolog, "<!DOCTYPE soap:Envelope [<!ENTITY e \"trial\">]>");
+    QTest::newRow("a small one") << small << true;
+    QByteArray lower = plain;
+    lower.insert(prolog, "<!doctype soap:Envelope>");
+    QTest::newRow("lower case") << lower << true;
+    QByteArray inside = plain;
+    inside.insert(userid, "<!DOCTYPE x>");
+    QTest::newRow("inside the envelope") << inside << true;
+
+    const QString text = QString::fromUtf8(small);
+    QTest::newRow("UTF-16") << QTextCodec::codecForName("UTF-16LE")->fromUnicode(QString(text).replace(
+                                   QLatin1String("utf-8"), QLatin1String("UTF-16LE")))
+                            << true;
+    QTest::newRow("UTF-32 with a byte order mark")
+        << QTextCodec::codecForName("UTF-32")->fromUnicode(QString(text).replace(QLatin1String("utf-8"), QLatin1String("UTF-32")))
+        << true;
+    // "<" spelt "+ADw-": no byte of it reads "<!DOCTYPE".
+    QByteArray utf7 = plain;
+    utf7.replace("encoding=\"utf-8\"", "encoding=\"UTF-7\"");
+    utf7.insert(utf7.indexOf("?>") + 2, "+ADw-!DOCTYPE soap:Envelope+AD4-");
+    QTest::newRow("UTF-7") << utf7 << true;
+}
+
+void TestServiceLimits::documentTypeIsRefusedUnexpanded()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, refused);
+    Client client(m_service->port());
+    QTRY_VERIFY(client.connected());
+    QVERIFY(resetPeakMemory());
+    const qint64 before = statusKb("VmRSS:");
+    client.send(post(QStringLiteral("CheckUserAccountIsExistedToXml"), body));
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(client.waitReply(status, reply, 30000));
+    const qint64 grownKb = statusKb("VmHWM:") - before;
+    if (!refused) {
+        QCOMPARE(status, 200);
+        QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+        return;
+    }
+    // The request itself is at most 300 KB; its expansion would be 400 MB.
+    QVERIFY2(grownKb < 32 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+    QCOMPARE(status, 500);
+    QVERIFY2(reply.contains("<faultcode>soap:Client</faultcode>") && reply.contains("Document Type Declaration"),
+             reply.left(600).constData());
+    QVERIFY(m_service->operations().calls().isEmpty());
+    QVERIFY(loginSucceeds(client));
+}
+
+void TestServiceLimits::onlyAWholeEnvelopeIsACall_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("answered");
+
+    const QString login = QStringLiteral("CheckUserAccountIsExistedToXml");
+    const QByteArray whole = envelope(login, trialLogin);
+    QTest::newRow("whole") << login << whole << true;
+    QTest::newRow("cut after the password") << login << whole.left(whole.indexOf("</userpwd>") + 10) << false;
+    QTest::newRow("cut inside the password") << login << whole.left(whole.indexOf("</userpwd>") - 2) << false;
+    QTest::newRow("cut before the envelope's end") << login << whole.left(whole.indexOf("</soap:Envelope>")) << false;
+    QTest::newRow("more after the envelope") << login << whole + "<soap:Envelope/>" << false;
+    QTest::newRow("end tags crossed") << login << QByteArray(whole).replace("</soap:Body></soap:Envelope>",
+                                                                          "</soap:Envelope></soap:Body>")
+                                    << false;
+
+    const QString change = QStringLiteral("ChangePasswordToXml");
+    const QByteArray changing = envelope(change, {{QStringLiteral("userid"), QStringLiteral("trial")},
+                                                  {QStringLiteral("oldpwd"), QStringLiteral("trial123")},
+                                                  {QStringLiteral("newpwd"), QStringLiteral("taken999")}});
+    QTest::newRow("password change cut after the new password")
+        << change << changing.left(changing.indexOf("</newpwd>") + 9) << false;
+}
+
+void TestServiceLimits::onlyAWholeEnvelopeIsACall()
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, answered);
+    const QString accountsFile = QDir(m_service->store().dataDir()).filePath(QStringLiteral("accounts.json"));
+    const QByteArray accounts = readFile(accountsFile);
+
+    Client client(m_service->port());
+    QTRY_VERIFY(client.connected());
+    client.send(post(operation, body));
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(client.waitReply(status, reply));
+    if (answered) {
+        QCOMPARE(status, 200);
+        QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+        return;
+    }
+    QCOMPARE(status, 500);
+    QVERIFY2(reply.contains("<faultcode>soap:Client</faultcode>") && reply.contains("no well-formed XML"),
+             reply.constData());
+    QVERIFY(m_service->operations().calls().isEmpty());
+    QCOMPARE(readFile(accountsFile), accounts);
+    QCOMPARE(m_service->store().accounts.value(QStringLiteral("trial")).value(QStringLiteral("password")).toString(),
+             QStringLiteral("trial123"));
+    QVERIFY(loginSucceeds(client));
+}
+
+QTEST_GUILESS_MAIN(TestServiceLimits)
+#include "tst_servicelimits.moc"
