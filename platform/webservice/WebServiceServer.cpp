@@ -161,7 +161,24 @@ WebServiceServer::~WebServiceServer()
 void WebServiceServer::takeConnections()
 {
     while (QTcpSocket *socket = nextPendingConnection())
-        new ServiceConnection(socket, this, this);
+        new ServiceConnection(socket, this, m_idleLimitMs, this);
+}
+
+void WebServiceServer::setIdleLimit(int ms)
+{
+    m_idleLimitMs = qMax(1, ms);
+}
+
+WebServiceServer::Load WebServiceServer::load() const
+{
+    Load load;
+    for (const ServiceConnection *connection : findChildren<ServiceConnection *>(QString(), Qt::FindDirectChildrenOnly)) {
+        ++load.connections;
+        load.heldBack += connection->isHeldBack() ? 1 : 0;
+        load.input += connection->heldInput();
+        load.output += connection->heldOutput();
+    }
+    return load;
 }
 
 bool WebServiceServer::start(quint16 port)

@@ -31,6 +31,9 @@
 // and the connection is closed, and a SOAP document nested deeper than
 // maxXmlDepth, one with a document type declaration, or one that is not a
 // whole, well-formed XML document gets a fault before anything reads it.
+//
+// A connection with no byte in either direction for a minute (or what
+// setIdleLimit says) is closed.
 class WebServiceServer : public QTcpServer
 {
     Q_OBJECT
@@ -60,6 +63,21 @@ public:
     // The service's own documents need fewer than 10 levels.
     static constexpr int maxXmlDepth = 32;
 
+    static constexpr int defaultIdleLimitMs = 60 * 1000;
+
+    // Applies to connections made from now on.
+    void setIdleLimit(int ms);
+
+    // What the open connections hold, for tests and the curious.
+    struct Load
+    {
+        int connections = 0;
+        int heldBack = 0;  // waiting for their answers to drain
+        qint64 input = 0;  // bytes received, not yet answered
+        qint64 output = 0; // answers not yet sent
+    };
+    Load load() const;
+
 private:
     void takeConnections();
 
@@ -73,4 +91,5 @@ private:
     QString m_namespace;
     QString m_error;
     bool m_ready = false;
+    int m_idleLimitMs = defaultIdleLimitMs;
 };

@@ -2,6 +2,8 @@
 // hostile or careless client can make it spend, and what it must still do
 // for the others.
 
+#include "HttpRequestReader.h"
+#include "ServiceConnection.h"
 #include "ServiceEndpoint.h"
 #include "TestFiles.h"
 #include "TextScrambler.h"
@@ -164,6 +166,9 @@ private slots:
     void documentTypeIsRefusedUnexpanded();
     void onlyAWholeEnvelopeIsACall_data();
     void onlyAWholeEnvelopeIsACall();
+    void clientThatNeverReadsIsHeldBack();
+    void idleConnectionIsClosed();
+    void activeConnectionIsKept();
 
 private:
     QString freshDataDir(const QString &name) const;
@@ -335,6 +340,110 @@ void TestServiceLimits::onlyAWholeEnvelopeIsACall()
     QCOMPARE(m_service->store().accounts.value(QStringLiteral("trial")).value(QStringLiteral("password")).toString(),
              QStringLiteral("trial123"));
     QVERIFY(loginSucceeds(client));
+}
+
+// Pipelined GETs of two pictures, in turn, from a client that takes none
+// of the answers until the service has stopped reading: what the service
+// holds stays bounded, and every answer still comes, in order.
+void TestServiceLimits::clientThatNeverReadsIsHeldBack()
+{
+    const QString pictures = QDir(m_service->store().dataDir()).filePath(QStringLiteral("wsktImages/"));
+    const QList<int> sizes{int(QFileInfo(pictures + QStringLiteral("A0000000001.jpg")).size()),
+                           int(QFileInfo(pictures + QStringLiteral("A0000000002.jpg")).size())};
+    QVERIFY(sizes.at(0) > 10000 && sizes.at(1) > 10000 && sizes.at(0) != sizes.at(1));
+    // More requests than the service may hold unread.
+    const int requests = 3000;
+    QByteArray stream;
+    for (int i = 0; i < requests; ++i)
+        stream += QStringLiteral("GET /Webservice/wsktImages/A000000000%1.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n")
+                      .arg(i % 2 + 1)
+                      .toLatin1()
+                + "User-Agent: " + QByteArray(120, 'x') + "\r\n\r\n";
+    QVERIFY(stream.size() > 2 * ServiceConnection::socketBufferSize);
+
+    Client client(m_service->port(), QStringLiteral("127.0.0.1"), false);
+    client.socket.setReadBufferSize(4096);
+    QTRY_VERIFY(client.connected());
+    client.send(stream);
+
+    // The biggest reply, with its head; input: the socket's buffer, one
+    // piece read from it and a head.
+    const qint64 outputBound = ServiceConnection::maxUnsentOutput + 64 * 1024;
+    const qint64 inputBound = 2 * ServiceConnection::socketBufferSize + HttpRequestReader::maxHeadSize;
+    qint64 maxOutput = 0;
+    qint64 maxInput = 0;
+    const auto sample = [&] {
+        const WebServiceServer::Load load = m_service->load();
+        maxOutput = std::max(maxOutput, load.output);
+        maxInput = std::max(maxInput, load.input);
+        return load;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sample().heldBack == 1, 20000);
+    sample();
+    QVERIFY2(maxOutput <= outputBound, qPrintable(QStringLiteral("%1 bytes of answers held").arg(maxOutput)));
+    QVERIFY2(maxInput <= inputBound, qPrintable(QStringLiteral("%1 bytes of requests held").arg(maxInput)));
+
+    client.read();
+    int answered = 0;
+    bool inOrder = true;
+    const auto collect = [&] {
+        sample();
+        int status = 0;
+        QByteArray body;
+        while (client.takeReply(status, body)) {
+            inOrder = inOrder && status == 200 && body.size() == sizes.at(answered % 2);
+            ++answered;
+        }
+        return answered == requests;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(collect(), 60000);
+    QVERIFY(inOrder);
+    QVERIFY2(maxOutput <= outputBound, qPrintable(QStringLiteral("%1 bytes of answers held").arg(maxOutput)));
+    QVERIFY2(maxInput <= inputBound, qPrintable(QStringLiteral("%1 bytes of requests held").arg(maxInput)));
+    QVERIFY(loginSucceeds(client));
+}
+
+void TestServiceLimits::idleConnectionIsClosed()
+{
+    m_service->setIdleLimit(300);
+    Client silent(m_service->port());
+    Client halfway(m_service->port());
+    QTRY_VERIFY(silent.connected() && halfway.connected());
+    halfway.send("GET /update/list HTTP/1.1\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(silent.closed() && halfway.closed(), 5000);
+    QTRY_COMPARE(m_service->load().connections, 0);
+    Client next(m_service->port());
+    QTRY_VERIFY(next.connected());
+    QVERIFY(loginSucceeds(next));
+}
+
+// Bytes coming in keep a connection open well past the idle limit.
+void TestServiceLimits::activeConnectionIsKept()
+{
+    m_service->setIdleLimit(400);
+    Client slow(m_service->port());
+    QTRY_VERIFY(slow.connected());
+    const QByteArray request = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                    envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    QElapsedTimer since;
+    since.start();
+    int sent = 0;
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        if (sent < 30)
+            slow.send(request.mid(sent++, 1));
+    });
+    drip.start(40);
+    QTRY_VERIFY_WITH_TIMEOUT(sent == 30 || slow.closed(), 10000);
+    drip.stop();
+    QVERIFY(slow.connected());
+    QVERIFY(since.elapsed() > 800);
+    slow.send(request.mid(sent));
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(slow.waitReply(status, reply));
+    QCOMPARE(status, 200);
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
 }
 
 QTEST_GUILESS_MAIN(TestServiceLimits)
