@@ -160,8 +160,28 @@ WebServiceServer::~WebServiceServer()
 
 void WebServiceServer::takeConnections()
 {
-    while (QTcpSocket *socket = nextPendingConnection())
-        new ServiceConnection(socket, this, m_idleLimitMs, this);
+    while (QTcpSocket *socket = nextPendingConnection()) {
+        const QString peer = socket->peerAddress().toString();
+        if (m_connections >= m_maxConnections || m_perPeer.value(peer) >= m_maxPerPeer) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_connections;
+        ++m_perPeer[peer];
+        auto *connection = new ServiceConnection(socket, this, m_idleLimitMs, this);
+        connect(connection, &QObject::destroyed, this, [this, peer] {
+            --m_connections;
+            if (--m_perPeer[peer] <= 0)
+                m_perPeer.remove(peer);
+        });
+    }
+}
+
+void WebServiceServer::setConnectionLimits(int perPeer, int total)
+{
+    m_maxPerPeer = qMax(1, perPeer);
+    m_maxConnections = qMax(1, total);
 }
 
 void WebServiceServer::setIdleLimit(int ms)

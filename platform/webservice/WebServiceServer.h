@@ -4,6 +4,7 @@
 #include "ServiceStore.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QTcpServer>
 
@@ -32,8 +33,10 @@
 // maxXmlDepth, one with a document type declaration, or one that is not a
 // whole, well-formed XML document gets a fault before anything reads it.
 //
-// A connection with no byte in either direction for a minute (or what
-// setIdleLimit says) is closed.
+// Connections are bounded: at most 64 from one address and 512 in all
+// unless setConnectionLimits says otherwise (a connection over either is
+// closed at once), and one with no byte in either direction for a minute
+// (or what setIdleLimit says) is closed.
 class WebServiceServer : public QTcpServer
 {
     Q_OBJECT
@@ -63,9 +66,16 @@ public:
     // The service's own documents need fewer than 10 levels.
     static constexpr int maxXmlDepth = 32;
 
+    // The trainer holds a few connections at once (its web views up to six
+    // to a host, a SOAP call, the updater). The whole stays well under the
+    // 1,024 open files a process commonly gets, leaving room for the files
+    // each request reads, the data files and Qt's own.
+    static constexpr int defaultMaxConnectionsPerPeer = 64;
+    static constexpr int defaultMaxConnections = 512;
     static constexpr int defaultIdleLimitMs = 60 * 1000;
 
-    // Applies to connections made from now on.
+    // Each applies to connections made from now on.
+    void setConnectionLimits(int perPeer, int total);
     void setIdleLimit(int ms);
 
     // What the open connections hold, for tests and the curious.
@@ -91,5 +101,9 @@ private:
     QString m_namespace;
     QString m_error;
     bool m_ready = false;
+    int m_maxPerPeer = defaultMaxConnectionsPerPeer;
+    int m_maxConnections = defaultMaxConnections;
     int m_idleLimitMs = defaultIdleLimitMs;
+    int m_connections = 0;
+    QHash<QString, int> m_perPeer;
 };

@@ -1,5 +1,5 @@
 // The local stand-in of the maker's web service, for trials and tests:
-//   webservice --data DIR [--port N]
+//   webservice --data DIR [--port N] [--max-per-peer N] [--max-connections N]
 // Listens on 127.0.0.1 only. An empty or missing DIR is first filled from
 // the seed built into the program.
 
@@ -32,8 +32,18 @@ int main(int argc, char *argv[])
                                         QStringLiteral("DIR"));
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("TCP port (default 8765; 0: any free one)."),
                                         QStringLiteral("N"), QStringLiteral("8765"));
+    const QCommandLineOption perPeerOption(
+        QStringLiteral("max-per-peer"),
+        QStringLiteral("Connections one address may hold (default %1).").arg(WebServiceServer::defaultMaxConnectionsPerPeer),
+        QStringLiteral("N"), QString::number(WebServiceServer::defaultMaxConnectionsPerPeer));
+    const QCommandLineOption totalOption(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Connections held in all (default %1).").arg(WebServiceServer::defaultMaxConnections),
+        QStringLiteral("N"), QString::number(WebServiceServer::defaultMaxConnections));
     parser.addOption(dataOption);
     parser.addOption(portOption);
+    parser.addOption(perPeerOption);
+    parser.addOption(totalOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -49,7 +59,16 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    const int perPeer = parser.value(perPeerOption).toInt(&ok);
+    bool totalOk = false;
+    const int total = parser.value(totalOption).toInt(&totalOk);
+    if (!ok || !totalOk || perPeer < 1 || total < 1) {
+        err << "webservice: --max-per-peer and --max-connections take a number from 1\n";
+        return 2;
+    }
+
     WebServiceServer server(parser.value(dataOption));
+    server.setConnectionLimits(perPeer, total);
     if (!server.start(static_cast<quint16>(port))) {
         err << "webservice: " << server.error() << '\n';
         return 1;

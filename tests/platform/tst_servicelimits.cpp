@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -151,6 +152,54 @@ bool resetPeakMemory()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+// The service program, run as a child on a data folder.
+class ServiceProgram
+{
+public:
+    // Under sh so that the child can be given a smaller open-file limit.
+    bool start(const QString &dataDir, const QStringList &options = QStringList(), int openFiles = 0)
+    {
+        QStringList words{QStringLiteral(WEBSERVICE_PATH), QStringLiteral("--data"), dataDir, QStringLiteral("--port"),
+                          QStringLiteral("0")};
+        words += options;
+        QString command = QStringLiteral("exec");
+        for (const QString &word : words)
+            command += QStringLiteral(" '") + word + QLatin1Char('\'');
+        if (openFiles > 0)
+            command = QStringLiteral("ulimit -n %1 && ").arg(openFiles) + command;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        QByteArray out;
+        const QByteArray mark = "listening on http://127.0.0.1:";
+        const bool listening = QTest::qWaitFor(
+            [&] {
+                out += process.readAllStandardOutput();
+                return out.contains(mark) && out.indexOf(' ', out.indexOf(mark) + mark.size()) > 0;
+            },
+            10000);
+        if (!listening)
+            return false;
+        const int at = out.indexOf(mark) + mark.size();
+        port = quint16(out.mid(at, out.indexOf(' ', at) - at).toUInt());
+        return port != 0;
+    }
+
+    void kill()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+
+    ~ServiceProgram()
+    {
+        if (process.state() != QProcess::NotRunning)
+            kill();
+    }
+
+    QProcess process;
+    quint16 port = 0;
+};
+
 } // namespace
 
 class TestServiceLimits : public QObject
@@ -169,6 +218,8 @@ private slots:
     void clientThatNeverReadsIsHeldBack();
     void idleConnectionIsClosed();
     void activeConnectionIsKept();
+    void connectionsAreCapped();
+    void programHoldsUnderItsFileLimit();
 
 private:
     QString freshDataDir(const QString &name) const;
@@ -444,6 +495,66 @@ void TestServiceLimits::activeConnectionIsKept()
     QVERIFY(slow.waitReply(status, reply));
     QCOMPARE(status, 200);
     QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+}
+
+void TestServiceLimits::connectionsAreCapped()
+{
+    m_service->setConnectionLimits(4, 6);
+    std::vector<std::unique_ptr<Client>> greedy;
+    for (int i = 0; i < 10; ++i)
+        greedy.push_back(std::make_unique<Client>(m_service->port()));
+    const auto count = [&](bool closed) {
+        return int(std::count_if(greedy.begin(), greedy.end(), [closed](const std::unique_ptr<Client> &c) {
+            return closed ? c->closed() : c->connected();
+        }));
+    };
+    // The newest are closed at once, the first four kept.
+    QTRY_COMPARE(count(true), 6);
+    QCOMPARE(m_service->load().connections, 4);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(greedy[i]->connected());
+
+    // Another address is still served while they are held.
+    Client other(m_service->port(), QStringLiteral("127.0.0.2"));
+    QVERIFY(loginSucceeds(other));
+    Client third(m_service->port(), QStringLiteral("127.0.0.3"));
+    QTRY_VERIFY(third.connected());
+    QTRY_COMPARE(m_service->load().connections, 6);
+    // Over the whole.
+    Client late(m_service->port(), QStringLiteral("127.0.0.4"));
+    QTRY_VERIFY(late.closed());
+    QVERIFY(greedy[0]->connected());
+
+    // A place freed is taken again.
+    greedy[0]->socket.disconnectFromHost();
+    QTRY_COMPARE(m_service->load().connections, 5);
+    Client again(m_service->port(), QStringLiteral("127.0.0.4"));
+    QVERIFY(loginSucceeds(again));
+    QVERIFY(loginSucceeds(*greedy[1]));
+}
+
+// 1,100 connections from one address against the program on 1,024 open
+// files, with its own limits: another client is served while they are
+// held.
+void TestServiceLimits::programHoldsUnderItsFileLimit()
+{
+    ServiceProgram program;
+    QVERIFY(program.start(freshDataDir(QStringLiteral("program")), QStringList(), 1024));
+    std::vector<std::unique_ptr<Client>> greedy;
+    const auto closed = [&] {
+        return int(std::count_if(greedy.begin(), greedy.end(), [](const std::unique_ptr<Client> &c) { return c->closed(); }));
+    };
+    const int held = WebServiceServer::defaultMaxConnectionsPerPeer;
+    // In steps the size of the system's queue of connections not yet
+    // taken, so that none waits to be tried again.
+    while (greedy.size() < 1100) {
+        for (int i = 0; i < 50; ++i)
+            greedy.push_back(std::make_unique<Client>(program.port));
+        QTRY_COMPARE_WITH_TIMEOUT(closed(), std::max(0, int(greedy.size()) - held), 10000);
+    }
+    Client other(program.port, QStringLiteral("127.0.0.2"));
+    QVERIFY(loginSucceeds(other));
+    QCOMPARE(closed(), 1100 - held);
 }
 
 QTEST_GUILESS_MAIN(TestServiceLimits)
