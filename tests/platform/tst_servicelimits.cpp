@@ -220,6 +220,7 @@ private slots:
     void activeConnectionIsKept();
     void connectionsAreCapped();
     void programHoldsUnderItsFileLimit();
+    void acknowledgedWritesSurviveAKill();
 
 private:
     QString freshDataDir(const QString &name) const;
@@ -555,6 +556,49 @@ void TestServiceLimits::programHoldsUnderItsFileLimit()
     Client other(program.port, QStringLiteral("127.0.0.2"));
     QVERIFY(loginSucceeds(other));
     QCOMPARE(closed(), 1100 - held);
+}
+
+// A call answered as done is in the data folder: the program killed right
+// after its answer and started again has it.
+void TestServiceLimits::acknowledgedWritesSurviveAKill()
+{
+    const QString dataDir = freshDataDir(QStringLiteral("program"));
+    {
+        ServiceProgram program;
+        QVERIFY(program.start(dataDir));
+        Client client(program.port);
+        QTRY_VERIFY(client.connected());
+        client.send(post(QStringLiteral("ChangePasswordToXml"),
+                         envelope(QStringLiteral("ChangePasswordToXml"), {{QStringLiteral("userid"), QStringLiteral("trial")},
+                                                                          {QStringLiteral("oldpwd"), QStringLiteral("trial123")},
+                                                                          {QStringLiteral("newpwd"), QStringLiteral("kept4567")}})));
+        int status = 0;
+        QByteArray reply;
+        QVERIFY(client.waitReply(status, reply));
+        QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+        client.send(post(QStringLiteral("ReceiveUpLoadDataToXml"),
+                         envelope(QStringLiteral("ReceiveUpLoadDataToXml"),
+                                  {{QStringLiteral("userid"), QStringLiteral("trial")},
+                                   {QStringLiteral("userpwd"), QStringLiteral("kept4567")},
+                                   {QStringLiteral("dictid"), QStringLiteral("1")},
+                                   {QStringLiteral("speedlevel"), QStringLiteral("uploaded-before-the-kill")}})));
+        QVERIFY(client.waitReply(status, reply));
+        QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+        program.kill();
+        QCOMPARE(program.process.exitStatus(), QProcess::CrashExit);
+    }
+    ServiceProgram again;
+    QVERIFY(again.start(dataDir));
+    Client client(again.port);
+    const Args kept{{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("userpwd"), QStringLiteral("kept4567")}};
+    client.send(post(QStringLiteral("CheckUserAccountIsExistedToXml"), envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), kept)));
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(client.waitReply(status, reply));
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+    const QStringList uploads = QDir(QDir(dataDir).filePath(QStringLiteral("uploads"))).entryList(QDir::Files);
+    QCOMPARE(uploads.size(), 1);
+    QVERIFY(readFile(QDir(dataDir).filePath(QStringLiteral("uploads/")) + uploads.first()).contains("uploaded-before-the-kill"));
 }
 
 QTEST_GUILESS_MAIN(TestServiceLimits)
