@@ -140,10 +140,11 @@ void call(Harness &harness, SoapXmlDocument::DataSetForm form)
     hang.start(20000);
     loop.exec();
     hang.stop();
+    // A second answer to the same call would be a fault of its own: the
+    // answers are queued, so one more would come with the next events.
+    QCoreApplication::processEvents();
     QObject::disconnect(response);
     QObject::disconnect(fault);
-    // A second answer to the same call would be a fault of its own.
-    QCoreApplication::processEvents();
     FUZZ_CHECK(answers == 1, "exactly one answer to a call");
 }
 
