@@ -93,10 +93,12 @@ int plainSelect(int uid, int course)
     query.addBindValue(scrambler.encode(QString::number(course)));
     if (!query.exec())
         return -1;
+    // The columns are counted once: record() on a row copies the record
+    // and reads every value of the row again.
+    const int columns = query.record().count();
     int rows = 0;
     int characters = 0;
     while (query.next()) {
-        const int columns = query.record().count();
         for (int c = 0; c < columns; ++c)
             characters += query.value(c).toString().size();
         ++rows;

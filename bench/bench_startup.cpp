@@ -2,9 +2,12 @@
 // Start-up of the trainer beside a bare QApplication, each run as a child
 // process on the offscreen platform: the time from starting the process to
 // its first window shown (the login window, once it is on screen and the
-// splash has made way for it), and the resident memory once the trainer's
-// main window is built (the bare program: once its window is shown). Runs
-// alternate between the two; the program folder and its database are made
+// splash has made way for it), and its resident memory there (the bare
+// program: once its window is shown). The bare program is this one, which
+// links the trainer's libraries as Redudade does, so that the differences
+// are what the trainer does; the smallest Widgets program
+// (bench_barewidget) is started beside it, to show what loading those
+// libraries costs. Runs alternate between them; the program folder and its database are made
 // once, before the runs, as on a machine where the trainer has started
 // before. The folder holds what the delivered one does for start-up: the
 // font file (whose family the trainer reads) and an updater, here one that
@@ -27,7 +30,9 @@
 // synchronous repaint), goal under 100 ms for every page.
 //
 // Goals: the trainer within 100 ms of the bare window to its login window,
-// and within 40 MB of its resident memory once the main window is built.
+// and within 40 MB of its resident memory once the main window is built and
+// shown on the home page after a login (the automatic login's run; the
+// memory at the login window, before, is printed beside it).
 #include "AppConst.h"
 #include "Clock.h"
 #include "DbConn.h"
@@ -242,7 +247,13 @@ struct Sample
     std::vector<double> pageMs;
 };
 
-bool runChild(const QString &mode, const QString &dir, Sample *sample)
+// The minimal Widgets program, built beside this one.
+QString minimalProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/bench_barewidget");
+}
+
+bool runProgram(const QString &program, const QStringList &arguments, Sample *sample)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -251,7 +262,7 @@ bool runChild(const QString &mode, const QString &dir, Sample *sample)
     child.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer timer;
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), {mode, dir});
+    child.start(program, arguments);
     QByteArray output;
     while (!output.contains('\n')) {
         if (!child.waitForReadyRead(30000))
@@ -268,6 +279,11 @@ bool runChild(const QString &mode, const QString &dir, Sample *sample)
         sample->pageMs.push_back(fields.at(i).toDouble());
     child.waitForFinished(30000);
     return fields.first() == "SHOWN";
+}
+
+bool runChild(const QString &mode, const QString &dir, Sample *sample)
+{
+    return runProgram(QCoreApplication::applicationFilePath(), {mode, dir}, sample);
 }
 
 // The font file and an updater that ends at once, as in the delivered folder.
@@ -324,13 +340,14 @@ int main(int argc, char *argv[])
     }
 
     std::vector<double> trainerMs, bareMs, trainerRss, bareRss, autoMs, autoLoginMs, autoRss;
-    std::vector<double> trainerCpu, bareCpu;
+    std::vector<double> trainerCpu, bareCpu, minimalMs, minimalRss, minimalCpu;
     std::vector<std::vector<double>> pageMs(pageCount);
     for (int i = 0; i < runs; ++i) {
-        Sample trainer, bare, autoLogin;
+        Sample trainer, bare, autoLogin, minimal;
         if (!runChild(QStringLiteral("--trainer"), dir.path(), &trainer)
             || !runChild(QStringLiteral("--bare"), dir.path(), &bare)
-            || !runChild(QStringLiteral("--autologin"), autoDir.path(), &autoLogin)) {
+            || !runChild(QStringLiteral("--autologin"), autoDir.path(), &autoLogin)
+            || !runProgram(minimalProgram(), {}, &minimal)) {
             std::fprintf(stderr, "bench_startup: a run failed\n");
             return 1;
         }
@@ -340,6 +357,9 @@ int main(int argc, char *argv[])
         bareCpu.push_back(bare.cpuMs);
         trainerRss.push_back(trainer.rssKiB);
         bareRss.push_back(bare.rssKiB);
+        minimalMs.push_back(minimal.ms);
+        minimalRss.push_back(minimal.rssKiB);
+        minimalCpu.push_back(minimal.cpuMs);
         autoMs.push_back(autoLogin.innerMs);
         autoLoginMs.push_back(autoLogin.innerMs2);
         autoRss.push_back(autoLogin.rssKiB);
@@ -353,27 +373,38 @@ int main(int argc, char *argv[])
 
     const double trainer = median(trainerMs);
     const double bare = median(bareMs);
+    const double bareResident = median(bareRss);
     std::printf("runs: %d each (median; min)\n", runs);
     std::printf("the splash's fixed waits (2000 ms and 1000 ms, required) are left out of every figure\n");
-    std::printf("%-34s %9.1f ms (%.1f)   RSS %7.0f KiB\n", "trainer, process start to login:", trainer,
+    std::printf("baseline of both goals, \"bare window\": this program (bench_startup, linked with all of the trainer's\n"
+                "libraries, as Redudade is) showing one empty QWidget, so that only what the trainer does counts\n");
+    std::printf("%-38s %9.1f ms (%.1f)   RSS %7.0f KiB\n", "trainer, process start to login:", trainer,
                 *std::min_element(trainerMs.begin(), trainerMs.end()), median(trainerRss));
-    std::printf("%-34s %9.1f ms (%.1f)   RSS %7.0f KiB\n", "bare QApplication, one window:", bare,
-                *std::min_element(bareMs.begin(), bareMs.end()), median(bareRss));
-    std::printf("processor time to the window: trainer %.1f ms, bare %.1f ms, difference %.1f ms\n",
-                median(trainerCpu), median(bareCpu), median(trainerCpu) - median(bareCpu));
-    const double residentMiB = (median(trainerRss) - median(bareRss)) / 1024;
-    std::printf("difference: %.1f ms (goal: within 100 ms), %.0f KiB = %.1f MB (goal: within 40 MB)\n",
-                trainer - bare, median(trainerRss) - median(bareRss), residentMiB);
-    std::printf("%-34s %9.1f ms (%.1f)   RSS %7.0f KiB\n", "trainer, main() to auto-login main:", median(autoMs),
+    std::printf("%-38s %9.1f ms (%.1f)   RSS %7.0f KiB\n", "bare window (bench_startup --bare):", bare,
+                *std::min_element(bareMs.begin(), bareMs.end()), bareResident);
+    std::printf("%-38s %9.1f ms (%.1f)   RSS %7.0f KiB\n", "minimal Qt Widgets program (no goal):", median(minimalMs),
+                *std::min_element(minimalMs.begin(), minimalMs.end()), median(minimalRss));
+    std::printf("  (bench_barewidget links QtWidgets only: the bare window's %.1f ms and %.1f MB more are the\n"
+                "  loading of the trainer's libraries)\n",
+                bare - median(minimalMs), (bareResident - median(minimalRss)) / 1024);
+    std::printf("processor time to the window: trainer %.1f ms, bare %.1f ms, minimal %.1f ms, trainer - bare %.1f ms\n",
+                median(trainerCpu), median(bareCpu), median(minimalCpu), median(trainerCpu) - median(bareCpu));
+    std::printf("time goal, trainer to its login window within 100 ms of the bare window: %.1f ms (%s)\n",
+                trainer - bare, trainer - bare <= 100 ? "met" : "NOT met");
+    const double mainMiB = (median(autoRss) - bareResident) / 1024;
+    std::printf("memory goal, trainer with its main window shown on the home page after a login within 40 MB\n"
+                "of the bare window: %+.1f MB (%s); at the login window, before the main window: %+.1f MB\n",
+                mainMiB, mainMiB <= 40 ? "met" : "NOT met", (median(trainerRss) - bareResident) / 1024);
+    std::printf("%-38s %9.1f ms (%.1f)   RSS %7.0f KiB\n", "trainer, main() to auto-login main:", median(autoMs),
                 *std::min_element(autoMs.begin(), autoMs.end()), median(autoRss));
-    std::printf("%-34s %9.1f ms (%.1f)\n", "  login shown to main, less 100 ms:", median(autoLoginMs),
+    std::printf("%-38s %9.1f ms (%.1f)\n", "  login shown to main, less 100 ms:", median(autoLoginMs),
                 *std::min_element(autoLoginMs.begin(), autoLoginMs.end()));
     std::printf("first show of each page (median; max), goal under 100 ms:\n");
     double slowest = 0;
     for (int page = 1; page < pageCount; ++page) {
         const double pageMedian = median(pageMs[page]);
         slowest = std::max(slowest, pageMedian);
-        std::printf("  %-32s %9.1f ms (%.1f)\n", pageNames[page], pageMedian,
+        std::printf("  %-36s %9.1f ms (%.1f)\n", pageNames[page], pageMedian,
                     *std::max_element(pageMs[page].begin(), pageMs[page].end()));
     }
     std::printf("slowest page: %.1f ms\n", slowest);

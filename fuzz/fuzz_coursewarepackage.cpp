@@ -1,23 +1,61 @@
-// The courseware package's reader on arbitrary XML: records of any kind,
-// order and number end as articles, questions and texts, and the user
-// fields land in a user, never a crash or a hang.
+// The courseware package as the download reads it: the result document in
+// its text form, then the package read from that text as it goes, and
+// written into a user. Records of any kind, order and number end as
+// articles, questions and texts, never a crash or a hang; the text the
+// result document accepted reads to the end; the package holds exactly
+// the records of the data set the tree form would keep; and the user gets
+// no blank account or password and no level outside the level table.
 
 #include "CoursewarePackage.h"
+#include "FuzzCheck.h"
+#include "SoapXmlDocument.h"
+#include "SpeedLevels.h"
 #include "TextScrambler.h"
 #include "User.h"
-
-#include <QDomDocument>
 
 #include <cstddef>
 #include <cstdint>
 
+namespace {
+
+int recordsOf(const QDomElement &dataSet, const QString &kind)
+{
+    int count = 0;
+    for (QDomElement record = dataSet.firstChildElement(kind); !record.isNull();
+         record = record.nextSiblingElement(kind))
+        ++count;
+    return count;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QDomDocument document;
-    document.setContent(QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)));
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    const SoapXmlDocument document(text, SoapXmlDocument::Text);
+    if (document.resultText.isEmpty())
+        return 0;
+    const TextScrambler scrambler;
     CoursewarePackage package;
-    package.read(document.documentElement().firstChild(), TextScrambler());
+    FUZZ_CHECK(package.readText(document.resultText, scrambler), "a result that parsed reads to its end");
+
+    const SoapXmlDocument tree(text, SoapXmlDocument::Tree);
+    FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("TestArticle")) == package.testArticles.size(),
+               "the test articles of the tree's data set");
+    FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("ReadArticle")) == package.readArticles.size(),
+               "the reading articles of the tree's data set");
+    FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("ShortArticle")) == package.shortArticles.size(),
+               "the short articles of the tree's data set");
+    FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("Questions")) == package.questions.size(),
+               "the questions of the tree's data set");
+
     User user;
+    user.setAccount(QStringLiteral("stored"));
+    user.setPassword(QStringLiteral("stored"));
+    user.setLevel(1);
     package.applyTo(&user, QStringLiteral("课件"));
-    return package.hasPassword && user.password().isEmpty() ? 1 : 0;
+    FUZZ_CHECK(!user.account().trimmed().isEmpty(), "a user keeps an account to log in with");
+    FUZZ_CHECK(!user.password().isEmpty(), "a user keeps a password to log in with");
+    FUZZ_CHECK(user.level() >= 1 && user.level() <= speedLevelCount, "a level is one of the table's");
+    return 0;
 }

@@ -7,6 +7,7 @@
 // A seeded data folder is made once; a call that changes it (a password,
 // an upload) changes it for the runs after, as on a real service.
 
+#include "FuzzCheck.h"
 #include "HttpRequestReader.h"
 #include "WebServiceServer.h"
 
@@ -15,22 +16,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
-QTemporaryDir *dataFolder = nullptr;
 WebServiceServer *service = nullptr;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    // Static, so that the data folder is removed when the run ends.
     static QCoreApplication app(*argc, *argv);
-    dataFolder = new QTemporaryDir;
-    service = new WebServiceServer(dataFolder->filePath(QStringLiteral("service")));
-    if (!service->start() || !service->isReady())
-        abort();
+    static QTemporaryDir dataFolder;
+    static WebServiceServer server(dataFolder.filePath(QStringLiteral("service")));
+    service = &server;
+    FUZZ_CHECK(service->start() && service->isReady(), "the service starts on its seed");
     return 0;
 }
 
@@ -41,20 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int step = data[0] ? data[0] : int(size);
     const QByteArray stream(reinterpret_cast<const char *>(data) + 1, int(size) - 1);
     HttpRequestReader reader;
-    int answered = 0;
     for (int at = 0; at < stream.size(); at += step) {
         reader.append(stream.mid(at, step));
         HttpRequest request;
         while (reader.next(request) == HttpRequestReader::Ready) {
             const QByteArray reply = service->respond(request.headers, request.body);
-            if (!reply.startsWith("HTTP/1.1 "))
-                abort();
-            ++answered;
+            FUZZ_CHECK(reply.startsWith("HTTP/1.1 "), "every request is answered");
         }
-        if (reader.buffered() > HttpRequestReader::maxHeadSize + HttpRequestReader::maxBodySize)
-            abort();
+        FUZZ_CHECK(reader.buffered() <= HttpRequestReader::maxHeadSize + HttpRequestReader::maxBodySize,
+                   "a connection holds no more than one request's limits");
         if (reader.state() == HttpRequestReader::Refused)
             break;
     }
-    return answered >= 0 ? 0 : 1;
+    return 0;
 }

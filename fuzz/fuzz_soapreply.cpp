@@ -1,14 +1,17 @@
 // The client's reading of a whole reply: the input is the body of an HTTP
 // 200 answer, served on loopback to a real SoapHttp, so that it passes the
-// nesting check, KDSoap's envelope reader, the deciphering and the result
-// document, and then the readers of the account check and of the
-// courseware package, as the server windows use them. Every input must end
-// with exactly one answer of the client, never a crash or a hang.
+// nesting check, the envelope reader, the deciphering and the result
+// document, and then the readers the server windows use: the account check
+// reads the tree form, the courseware download the text form, so every
+// input is asked for twice, once in each. Every call must end with exactly
+// one answer of the client, never a crash or a hang.
 
 #include "AccountReply.h"
 #include "CoursewarePackage.h"
+#include "FuzzCheck.h"
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
+#include "SpeedLevels.h"
 #include "TextScrambler.h"
 
 #include <QCoreApplication>
@@ -99,40 +102,59 @@ struct Harness
     std::unique_ptr<SoapHttp> client;
 };
 
+// One call answered with the current body; the answer read as the window
+// that asks in this form reads it.
+void call(Harness &harness, SoapXmlDocument::DataSetForm form)
+{
+    int answers = 0;
+    QEventLoop loop;
+    const auto response = QObject::connect(
+        harness.client.get(), &SoapHttp::signalSoapResponse, &loop, [&](SoapXmlDocument *document) {
+            ++answers;
+            if (form == SoapXmlDocument::Tree) {
+                const AccountReply reply = AccountReply::read(document->dataSet, harness.client->scrambler);
+                FUZZ_CHECK(!reply.hasSpeedLevel || (reply.speedLevel >= 1 && reply.speedLevel <= speedLevelCount),
+                           "a level is one of the table's");
+                FUZZ_CHECK(!reply.hasPassword || !reply.password.isEmpty(),
+                           "an empty password never replaces the stored one");
+            } else {
+                FUZZ_CHECK(document->dataSet.isNull(), "the text form builds no tree");
+                if (!document->resultText.isEmpty()) {
+                    CoursewarePackage package;
+                    FUZZ_CHECK(package.readText(document->resultText, harness.client->scrambler),
+                               "a result that parsed reads to its end");
+                }
+            }
+            loop.quit();
+        });
+    const auto fault = QObject::connect(harness.client.get(), &SoapHttp::signalFault, &loop, [&](const QString &) {
+        ++answers;
+        loop.quit();
+    });
+    harness.client->setDataSetForm(form);
+    harness.client->sendRequest(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                {{QStringLiteral("userid"), QStringLiteral("fuzz")}});
+    QTimer hang;
+    hang.setSingleShot(true);
+    QObject::connect(&hang, &QTimer::timeout, [] { FUZZ_CHECK(false, "every call is answered"); });
+    hang.start(20000);
+    loop.exec();
+    hang.stop();
+    // A second answer to the same call would be a fault of its own: the
+    // answers are queued, so one more would come with the next events.
+    QCoreApplication::processEvents();
+    QObject::disconnect(response);
+    QObject::disconnect(fault);
+    FUZZ_CHECK(answers == 1, "exactly one answer to a call");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Harness harness;
     harness.server->body = QByteArray(reinterpret_cast<const char *>(data), int(size));
-
-    int answers = 0;
-    QEventLoop loop;
-    const auto response = QObject::connect(harness.client.get(), &SoapHttp::signalSoapResponse, &loop,
-                                           [&](SoapXmlDocument *document) {
-                                               ++answers;
-                                               // Both readers walk whatever data set there is.
-                                               const AccountReply reply =
-                                                   AccountReply::read(document->dataSet, harness.client->scrambler);
-                                               CoursewarePackage package;
-                                               package.read(document->dataSet.firstChild(), harness.client->scrambler);
-                                               if (reply.hasSpeedLevel && (reply.speedLevel < 1 || reply.speedLevel > 63))
-                                                   abort();
-                                               loop.quit();
-                                           });
-    const auto fault = QObject::connect(harness.client.get(), &SoapHttp::signalFault, &loop, [&](const QString &) {
-        ++answers;
-        loop.quit();
-    });
-    harness.client->sendRequest(QStringLiteral("CheckUserAccountIsExistedToXml"),
-                                {{QStringLiteral("userid"), QStringLiteral("fuzz")}});
-    QTimer::singleShot(20000, &loop, [] { abort(); }); // no answer: a hang
-    loop.exec();
-    QObject::disconnect(response);
-    QObject::disconnect(fault);
-    // A second answer to the same call would be a fault of its own.
-    QCoreApplication::processEvents();
-    if (answers != 1)
-        abort();
+    call(harness, SoapXmlDocument::Tree);
+    call(harness, SoapXmlDocument::Text);
     return 0;
 }

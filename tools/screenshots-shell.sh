@@ -4,7 +4,7 @@
 # some history, the main menu and the music and developer dialogs.
 # Usage: tools/screenshots-shell.sh [BUILD_DIR [OUT_DIR]]
 # Builds the screenshots-shell program in BUILD_DIR (default: build) and
-# writes login.png, home.png, the pages, the menu and the music and developer
+# writes login.png, home.png, home-statistics.png, the pages, the menu and the music and developer
 # dialogs (see tools/screenshots-shell/main.cpp) to OUT_DIR (default:
 # BUILD_DIR/screenshots-shell).
 set -eu

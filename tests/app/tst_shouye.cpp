@@ -149,9 +149,11 @@ void TestShouYe::initTestCase()
     page->resize(1000, 700);
     QCoreApplication::processEvents();
     QVERIFY(!tabs());
-    // Built when first shown.
+    // Built when first shown; its web view, which starts the web engine,
+    // only once the statistics are first loaded.
     page->show();
     QVERIFY(tabs());
+    QVERIFY(page->findChildren<QWebView *>().isEmpty());
 }
 
 void TestShouYe::init()
@@ -382,10 +384,13 @@ void TestShouYe::statisticsTabLoadsOncePerReset()
 {
     page->resetTabs();
     QVERIFY(!page->statisticsLoaded);
-    QWebView *view = statisticsView();
 
     tabs()->setCurrentIndex(1);
     QVERIFY(page->statisticsLoaded);
+    QWebView *view = statisticsView();
+    QVERIFY(view);
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->parentWidget(), tabs()->currentWidget());
     QTRY_COMPARE(js(view, QStringLiteral("typeof statisticUrl")).toString(), QStringLiteral("string"));
     QVERIFY(pageShows(view, QStringLiteral("正在连接网络……")));
     js(view, QStringLiteral("window.visited = 1"));
@@ -441,10 +446,10 @@ void TestShouYe::addressValuesArePercentEncodedAndNeverLogged()
 
 void TestShouYe::failedLoadShowsTheErrorPageAndRetries()
 {
-    QWebView *view = statisticsView();
     capturedMessages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
     page->loadStatistics();
+    QWebView *view = statisticsView();
     QTRY_COMPARE(js(view, QStringLiteral("typeof retry")).toString(), QStringLiteral("function"));
     QVERIFY(!pageShows(view, QStringLiteral("网络异常")));
 

@@ -28,6 +28,7 @@
 #include <QSettings>
 #include <QTextStream>
 #include <QWebSettings>
+#include <QTabWidget>
 #include <QWebView>
 #include <QWindow>
 #include <QtTest>
@@ -264,10 +265,15 @@ void TestStartup::startupLogsStoredUserInAutomatically()
         QTRY_VERIFY(main->isVisible());
         // The exercises open from the main window: their sounds are ready.
         QVERIFY(dynamic_cast<DeviceSoundEffects *>(SoundEffects::current()));
-        // The home page is built as the main window shows, with its web
-        // view under the trainer's web settings.
-        QVERIFY(main->findChild<QWebView *>(QStringLiteral("statisticWebView")));
+        // The home page is built as the main window shows; its web view,
+        // and the web engine with it, only once its statistics tab opens,
+        // under the trainer's web settings.
         QVERIFY(main->findChild<QLabel *>(QStringLiteral("welcomeLabel")));
+        QVERIFY(main->findChildren<QWebView *>().isEmpty());
+        auto *homeTabs = main->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QVERIFY(homeTabs);
+        homeTabs->setCurrentIndex(1);
+        QVERIFY(main->findChild<QWebView *>(QStringLiteral("statisticWebView")));
         QWebSettings *web = QWebSettings::globalSettings();
         QVERIFY(web->testAttribute(QWebSettings::JavascriptEnabled));
         QVERIFY(!web->testAttribute(QWebSettings::PluginsEnabled));

@@ -152,6 +152,13 @@ int main(int argc, char *argv[])
     // The pages build themselves and their web views load.
     QTest::qWait(1500);
     failures += session.save(main, QStringLiteral("home.png")) ? 0 : 1;
+    // The statistics tab, whose web view comes when it is first opened.
+    if (auto *homeTabs = main->findChild<QTabWidget *>(QStringLiteral("tabWidget"))) {
+        homeTabs->setCurrentIndex(1);
+        QTest::qWait(1500);
+        failures += session.save(main, QStringLiteral("home-statistics.png")) ? 0 : 1;
+        homeTabs->setCurrentIndex(0);
+    }
     main->turnPage(QStringLiteral("5"));
     QTest::qWait(800);
     failures += session.save(main, QStringLiteral("sdxl.png")) ? 0 : 1;

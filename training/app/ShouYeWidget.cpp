@@ -229,12 +229,15 @@ void ShouYeWidget::createTabWidget()
     tabWidget->setDocumentMode(true);
     tabWidget->tabBar()->setProperty("north", true);
     tabWidget->addTab(scrollArea, tr("current training brief"));
-    // The page's one web view, and the first thing that starts the web
-    // engine once the trainee is in.
-    statisticWebView = new LocalWebView(QString(), QStringList(), QUrl(QStringLiteral("qrc:/")));
-    statisticWebView->setObjectName(QStringLiteral("statisticWebView"));
-    connect(statisticWebView, &QWebView::loadFinished, this, &ShouYeWidget::statisticWebviewLoadFinished);
-    tabWidget->addTab(statisticWebView, tr("summary training data"));
+    // The page's one web view comes when the tab is first opened: the web
+    // engine it starts costs more memory than the rest of the main window,
+    // and many trainees never open the tab.
+    statisticsTab = new QWidget;
+    statisticsTab->setObjectName(QStringLiteral("statisticsTab"));
+    auto *statisticsLayout = new QVBoxLayout(statisticsTab);
+    statisticsLayout->setSpacing(0);
+    statisticsLayout->setContentsMargins(0, 0, 0, 0);
+    tabWidget->addTab(statisticsTab, tr("summary training data"));
     connect(tabWidget, &QTabWidget::currentChanged, this, &ShouYeWidget::tabBarChanged);
 
     auto *layout = new QVBoxLayout;
@@ -372,8 +375,14 @@ void ShouYeWidget::loadStatistics()
                                                     user ? user->password() : QString());
     const QString family = AppConst::fontFamily();
     errorHtml = statisticsPage(url, family, true);
-    if (!statisticWebView)
+    if (!statisticsTab)
         return;
+    if (!statisticWebView) {
+        statisticWebView = new LocalWebView(QString(), QStringList(), QUrl(QStringLiteral("qrc:/")));
+        statisticWebView->setObjectName(QStringLiteral("statisticWebView"));
+        connect(statisticWebView, &QWebView::loadFinished, this, &ShouYeWidget::statisticWebviewLoadFinished);
+        statisticsTab->layout()->addWidget(statisticWebView);
+    }
     statisticWebView->setHtml(statisticsPage(url, family, false), QUrl());
 }
 

@@ -30,7 +30,8 @@ public:
     // Back to the first tab; the next visit to the statistics tab fetches
     // the page again.
     void resetTabs();
-    // Shows the waiting page, which navigates to the statistics page.
+    // Shows the waiting page, which navigates to the statistics page; the
+    // first one makes the tab's web view.
     void loadStatistics();
 
     // The height of a course box at a screen scale (logical DPI / 96).
@@ -62,6 +63,8 @@ private:
     TrainItemService *trainItemService;
     TrainHistoryService *trainHistoryService;
     QTabWidget *tabWidget = nullptr;
+    QWidget *statisticsTab = nullptr;
+    // Made by the first load of the statistics.
     LocalWebView *statisticWebView = nullptr;
     // The error page for the statistics address last loaded.
     QString errorHtml;
