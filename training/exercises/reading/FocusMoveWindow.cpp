@@ -56,9 +56,9 @@ void FocusMoveWindow::timerMainTimeout()
 void FocusMoveWindow::selectCourse(int index)
 {
     BaseReadTrainWindow::selectCourse(index);
-    for (QWidget *w : std::initializer_list<QWidget *>{fontSizeChoice, promptSoundOption, rhythmSoundOption,
-                                                      selfArticleOption, selfArticleList})
+    for (QWidget *w : std::initializer_list<QWidget *>{fontSizeChoice, promptSoundOption, rhythmSoundOption})
         w->setVisible(index == 4 || index == 5);
+    showSelfArticleChoice(index == 4 || index == 5);
     if ((index == 4 || index == 5) && needNextArticle)
         loadArticle();
 }
