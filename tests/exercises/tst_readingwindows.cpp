@@ -804,12 +804,22 @@ void TestReadingWindows::focusBlocksHoldRows()
     for (const QString &row : rows)
         QCOMPARE(row.size(), 20);
     QCOMPARE(window.stopIndex, 0);
-    QCOMPARE(window.textBlock->pos(), QPoint(0, 0));
-    fire(window.eyeStopTimer);
-    QVERIFY(window.textBlock->isHidden());
-    fire(window.eyeJumpTimer);
-    QCOMPARE(window.stopIndex, 1);
-    QVERIFY(window.textBlock->x() > 0);
+    // Every stop keeps the text a margin from the stage's edges.
+    const int margin = window.textBlock->x();
+    QVERIFY(margin >= 8);
+    QCOMPARE(window.textBlock->pos(), QPoint(margin, margin));
+    QWidget *stage = window.textBlock->parentWidget();
+    const QRect inside = stage->rect().adjusted(margin, margin, -margin, -margin);
+    for (int stop = 0; stop < 10; ++stop) {
+        QVERIFY2(inside.contains(window.textBlock->geometry()), qPrintable(QString::number(stop)));
+        // The second stop is the first row's other end, at the margin.
+        if (stop == 1)
+            QCOMPARE(window.textBlock->geometry().right(), inside.right());
+        fire(window.eyeStopTimer);
+        QVERIFY(window.textBlock->isHidden());
+        fire(window.eyeJumpTimer);
+        QCOMPARE(window.stopIndex, (stop + 1) % 10);
+    }
 }
 
 void TestReadingWindows::focusRowsKeepPunctuationOnTheirLine()
