@@ -1,5 +1,6 @@
 #include "AppConst.h"
 #include "ContentWidget.h"
+#include "ContrastRatio.h"
 #include "ImageLabel.h"
 #include "PushButton.h"
 #include "PushButton2.h"
@@ -100,6 +101,8 @@ class TestWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    void contrastRatio_data();
+    void contrastRatio();
     void spriteFrames_data();
     void spriteFrames();
     void spriteWidthNotDivisibleByFour();
@@ -481,6 +484,31 @@ void TestWidgets::toolButton2Style()
     connect(&withText, &ToolButton2::signalMouseEnter, this, [&](QEvent *e) { entered << e->type(); });
     sendSimple(&withText, QEvent::Enter);
     QCOMPARE(entered, QList<QEvent::Type>{QEvent::Enter});
+}
+
+void TestWidgets::contrastRatio_data()
+{
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("ratio");
+    // Figures as the WCAG 2 formula gives them, to two decimals.
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("white on black, either order") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    QTest::newRow("same colour") << QColor(0x66, 0xFF, 0x00) << QColor(0x66, 0xFF, 0x00) << 1.0;
+    QTest::newRow("#777 on white, just short") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+    QTest::newRow("#767676 on white, just enough") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    QTest::newRow("blue on white") << QColor(Qt::blue) << QColor(Qt::white) << 8.59;
+    QTest::newRow("grey on the drill grey") << QColor(0xA0, 0xA0, 0xA0) << QColor(0xC9, 0xC9, 0xC9) << 1.58;
+    QTest::newRow("dark channel below the knee") << QColor(0x0A, 0x0A, 0x0A) << QColor(Qt::black) << 1.06;
+}
+
+void TestWidgets::contrastRatio()
+{
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, ratio);
+    QVERIFY2(qAbs(ContrastRatio::between(a, b) - ratio) < 0.005,
+             qPrintable(QString::number(ContrastRatio::between(a, b), 'f', 4)));
 }
 
 QTEST_MAIN(TestWidgets)

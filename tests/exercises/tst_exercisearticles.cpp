@@ -83,6 +83,7 @@ private slots:
     void cleanup();
 
     void listFilledAfterConstruction();
+    void choiceShowsListOnceFilled();
     void withoutArticlesNeverFilled();
     void changeWithoutBookmark();
     void changeWithBookmark_data();
@@ -173,6 +174,20 @@ void TestExerciseArticles::listFilledAfterConstruction()
     QVERIFY(window->selfArticleChangeArmed);
 }
 
+void TestExerciseArticles::choiceShowsListOnceFilled()
+{
+    auto window = std::make_unique<TestExerciseWindow>(QStringLiteral("焦点移动"), true);
+    window->showSelfArticleChoice(true);
+    QVERIFY(!window->selfArticleOption->isHidden());
+    QVERIFY(window->selfArticleList->isHidden());
+    m_fixture->clock.advance(10);
+    QCOMPARE(window->selfArticleList->count(), 2);
+    QVERIFY(!window->selfArticleList->isHidden());
+    window->showSelfArticleChoice(false);
+    QVERIFY(window->selfArticleOption->isHidden());
+    QVERIFY(window->selfArticleList->isHidden());
+}
+
 void TestExerciseArticles::withoutArticlesNeverFilled()
 {
     auto window = filledWindow(false);
@@ -252,7 +267,10 @@ void TestExerciseArticles::optionOnWithEmptyList()
     }
     auto window = filledWindow();
     QCOMPARE(window->selfArticleList->count(), 0);
-    window->selfArticleOption->show();
+    window->showSelfArticleChoice(true);
+    // The option shows; the empty list, which would say nothing, does not.
+    QVERIFY(!window->selfArticleOption->isHidden());
+    QVERIFY(window->selfArticleList->isHidden());
     if (importedMeanwhile) {
         for (int i = 0; i < 2; ++i)
             TrainingFixture::addArticle(m_fixture->training.userId(), QStringLiteral("自选类"), QStringLiteral("新的内容"),
@@ -276,6 +294,7 @@ void TestExerciseArticles::optionOnWithEmptyList()
     QCOMPARE(window->selfArticleList->isEnabled(), importedMeanwhile);
     std::unique_ptr<User> stored(UserService().getUserById(m_fixture->training.userId()));
     QCOMPARE(stored->selfArticle(), importedMeanwhile);
+    QCOMPARE(window->selfArticleList->isHidden(), !importedMeanwhile);
     if (!importedMeanwhile)
         return;
     QCOMPARE(window->selfArticleList->count(), 2);

@@ -1,3 +1,4 @@
+#include "ContrastRatio.h"
 #include "DigitCountQuestion.h"
 #include "DigitOrderGrid.h"
 #include "PictureRecallRound.h"
@@ -80,7 +81,14 @@ private slots:
     void countOptions_data();
     void countOptions();
     void countTexts();
+    void countOptionMarks_data();
+    void countOptionMarks();
 
+    void pictureGridFits_data();
+    void pictureGridFits();
+    void pictureShownSize_data();
+    void pictureShownSize();
+    void pictureFrames();
     void listFiles();
     void listFilesWithoutFolder();
     void drawEachPictureOnce();
@@ -277,6 +285,116 @@ void TestMemoryBasicRules::countTexts()
     QCOMPARE(DigitCountQuestion::questionText(5, QStringLiteral("37")), QStringLiteral("第5题：“37”出现的次数？"));
     QCOMPARE(DigitCountQuestion::highlighted(QStringLiteral("37137"), QStringLiteral("37")),
              QStringLiteral("<font color=red>37</font>1<font color=red>37</font>"));
+}
+
+void TestMemoryBasicRules::countOptionMarks_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("rightCount");
+    QTest::addColumn<int>("mark");
+    using Mark = DigitCountQuestion::OptionMark;
+    QTest::newRow("chosen and right") << 12 << 12 << 12 << int(Mark::ChosenRight);
+    QTest::newRow("chosen and wrong") << 11 << 11 << 12 << int(Mark::ChosenWrong);
+    QTest::newRow("right, not chosen") << 12 << 11 << 12 << int(Mark::Right);
+    QTest::newRow("neither") << 13 << 11 << 12 << int(Mark::Other);
+}
+
+void TestMemoryBasicRules::countOptionMarks()
+{
+    QFETCH(int, value);
+    QFETCH(int, chosen);
+    QFETCH(int, rightCount);
+    QFETCH(int, mark);
+    using Mark = DigitCountQuestion::OptionMark;
+    const Mark got = DigitCountQuestion::markOf(value, chosen, rightCount);
+    QCOMPARE(int(got), mark);
+
+    // Every option's text, open or answered, reads on the drill area: 4.5:1.
+    for (Mark each : {Mark::Open, got}) {
+        const double ratio = ContrastRatio::between(DigitCountQuestion::textColour(each), DigitCountQuestion::background());
+        QVERIFY2(ratio >= ContrastRatio::readable, qPrintable(QString::number(ratio)));
+    }
+    // The chosen one is framed in its text colour, the others are not framed.
+    const QString style = DigitCountQuestion::optionStyle(got);
+    const bool framed = got == Mark::ChosenRight || got == Mark::ChosenWrong;
+    QCOMPARE(style.contains(QStringLiteral("solid ") + DigitCountQuestion::textColour(got).name()), framed);
+    QVERIFY(style.contains(QStringLiteral("QRadioButton:disabled")));
+    // The right one and the chosen wrong one each stand apart from the rest.
+    QCOMPARE(DigitCountQuestion::textColour(got) == DigitCountQuestion::textColour(Mark::Other), got == Mark::Other);
+}
+
+void TestMemoryBasicRules::pictureGridFits_data()
+{
+    QTest::addColumn<QSize>("area");
+    // The drill area of the frame at 1024x768, 1366x768 and 1920x1080, and
+    // areas too small for a picture.
+    QTest::newRow("1024x768") << QSize(724, 768);
+    QTest::newRow("1366x768") << QSize(1066, 768);
+    QTest::newRow("1920x1080") << QSize(1620, 1080);
+    QTest::newRow("odd sizes") << QSize(733, 561);
+    QTest::newRow("tiny") << QSize(20, 10);
+}
+
+void TestMemoryBasicRules::pictureGridFits()
+{
+    QFETCH(QSize, area);
+    const QSize picture = PictureRecallRound::pictureSize(area);
+    QVERIFY(picture.width() >= 1 && picture.height() >= 1);
+    if (area.width() < 100)
+        return;
+    // Five framed pictures, a gap between two and at either edge.
+    const int side = PictureRecallRound::side;
+    const int frame = 2 * PictureRecallRound::frameWidth;
+    const int gaps = (side + 1) * PictureRecallRound::gap;
+    QVERIFY(side * (picture.width() + frame) + gaps <= area.width());
+    QVERIFY(side * (picture.height() + frame) + gaps <= area.height());
+    // And little is left over: no more than a pixel per picture.
+    QVERIFY(side * (picture.width() + frame + 1) + gaps > area.width());
+}
+
+void TestMemoryBasicRules::pictureShownSize_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSize>("room");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("wide picture, tall room") << QSize(400, 300) << QSize(130, 140) << QSize(130, 97);
+    QTest::newRow("tall picture, wide room") << QSize(300, 400) << QSize(200, 100) << QSize(75, 100);
+    QTest::newRow("small picture is not blown up") << QSize(60, 40) << QSize(130, 140) << QSize(60, 40);
+    QTest::newRow("no picture") << QSize() << QSize(130, 140) << QSize(130, 140);
+}
+
+void TestMemoryBasicRules::pictureShownSize()
+{
+    QFETCH(QSize, image);
+    QFETCH(QSize, room);
+    QFETCH(QSize, shown);
+    QCOMPARE(PictureRecallRound::shownSize(image, room), shown);
+}
+
+void TestMemoryBasicRules::pictureFrames()
+{
+    using Frame = PictureRecallRound::Frame;
+    // Every state has the same border width, so marking moves nothing; a
+    // marked picture is framed, not filled over.
+    const QString width = QStringLiteral("border:%1px solid").arg(PictureRecallRound::frameWidth);
+    for (Frame frame : {Frame::Open, Frame::Plain, Frame::Right, Frame::Wrong}) {
+        const QString style = PictureRecallRound::frameStyle(frame);
+        QVERIFY2(style.contains(width), qPrintable(style));
+        QVERIFY2(style.contains(QStringLiteral("background:transparent")), qPrintable(style));
+    }
+    QVERIFY(PictureRecallRound::frameStyle(Frame::Right).contains(PictureRecallRound::frameColour(Frame::Right).name()));
+    QVERIFY(PictureRecallRound::frameStyle(Frame::Wrong).contains(PictureRecallRound::frameColour(Frame::Wrong).name()));
+    QVERIFY(PictureRecallRound::frameStyle(Frame::Open).contains(QStringLiteral(":hover")));
+    QVERIFY(!PictureRecallRound::frameStyle(Frame::Plain).contains(QStringLiteral(":hover")));
+    // The marks of the answer sheets.
+    QCOMPARE(PictureRecallRound::markPicture(Frame::Right), QStringLiteral(":/sdxl/gou"));
+    QCOMPARE(PictureRecallRound::markPicture(Frame::Wrong), QStringLiteral(":/sdxl/cha"));
+    QCOMPARE(PictureRecallRound::markPicture(Frame::Plain), QString());
+    // Both frames stand out on the drill area's grey: 3:1, as WCAG asks of
+    // the parts of a graphic that carry its meaning.
+    for (Frame frame : {Frame::Right, Frame::Wrong})
+        QVERIFY(ContrastRatio::between(PictureRecallRound::frameColour(frame), QColor(0xC9, 0xC9, 0xC9)) >= 3.0);
 }
 
 void TestMemoryBasicRules::listFiles()

@@ -1,9 +1,12 @@
 #include "AppConst.h"
 #include "BaseReadTrainWindow.h"
 #include "CheckBox.h"
+#include "ContrastRatio.h"
+#include "DigitCountQuestion.h"
 #include "ExerciseFixture.h"
 #include "ImageLabel.h"
 #include "MemoryBasicWindow.h"
+#include "PictureRecallRound.h"
 #include "PushButton3.h"
 #include "PushButton4.h"
 #include "RandomSource.h"
@@ -38,8 +41,22 @@ namespace {
 
 const QString rightStyle = QStringLiteral("color:white;background-color:#66FF00;border:1px solid white;border-radius:0px;");
 const QString wrongStyle = QStringLiteral("color:white;background-color:red;border:1px solid white;border-radius:0px;");
-const QString pictureAnswerStyle = QStringLiteral("QToolButton {border:2px solid #66FF00;background-color: #66FF00;}");
-const QString pictureWrongStyle = QStringLiteral("QToolButton {border:2px solid red;background-color: red;}");
+const QString pictureAnswerStyle = PictureRecallRound::frameStyle(PictureRecallRound::Frame::Right);
+const QString pictureWrongStyle = PictureRecallRound::frameStyle(PictureRecallRound::Frame::Wrong);
+const QString picturePlainStyle = PictureRecallRound::frameStyle(PictureRecallRound::Frame::Plain);
+
+// Which answer mark shows in a picture's corner: its resource, or empty.
+QString pictureMark(QWidget *button)
+{
+    auto *mark = button->findChild<ImageLabel *>(QStringLiteral("pictureMark"));
+    if (!mark || !mark->isVisible())
+        return QString();
+    const QImage shown = mark->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (const QString &path : {QStringLiteral(":/sdxl/gou"), QStringLiteral(":/sdxl/cha")})
+        if (QImage(path).convertToFormat(QImage::Format_ARGB32) == shown)
+            return path;
+    return QStringLiteral("?");
+}
 
 // The frame's and the window's protected parts, for the tests.
 class Window : public MemoryBasicWindow
@@ -516,18 +533,38 @@ void TestMemoryBasicWindow::countingQuestion()
     QPointer<ImageLabel> wrongMark = window->wrongMark;
     QPointer<ImageLabel> rightMark = window->rightMark;
     QPointer<TextLabel> placeholder = window->markPlaceholder;
+    QPointer<QRadioButton> chosen = window->option(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QList<QRect> placesBefore;
+    for (QRadioButton *option : window->options())
+        placesBefore << option->geometry();
+    const QColor area = window->centralArea->palette().color(QPalette::Window);
     int red = 0;
     duringNextWait([&] {
-        for (QRadioButton *option : window->options())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QList<QRect> placesAfter;
+        for (QRadioButton *option : window->options()) {
             QVERIFY(!option->isEnabled());
-        QCOMPARE(right->styleSheet(), QStringLiteral("color:#0000FF"));
+            using Mark = DigitCountQuestion::OptionMark;
+            const Mark mark = option == chosen ? Mark::ChosenWrong : option == right ? Mark::Right : Mark::Other;
+            QCOMPARE(option->styleSheet(), DigitCountQuestion::optionStyle(mark));
+            // What the style paints the answered option's text with, on the
+            // area it stands on, is readable.
+            option->ensurePolished();
+            const QColor text = option->palette().color(QPalette::Disabled, QPalette::WindowText);
+            QCOMPARE(text, DigitCountQuestion::textColour(mark));
+            QVERIFY2(ContrastRatio::between(text, area) >= ContrastRatio::readable, qPrintable(option->text()));
+            placesAfter << option->geometry();
+        }
+        // The frame of the chosen option moves none of them.
+        QCOMPARE(placesAfter, placesBefore);
         QVERIFY(wrongMark->isVisible() && rightMark->isHidden() && placeholder->isHidden());
         for (TextLabel *label : window->cellLabels)
             red += label->text().count(QStringLiteral("<font color=red>%1</font>").arg(target));
         // The answered question takes no second answer.
         right->setChecked(true);
     });
-    window->option(false)->click();
+    chosen->click();
     QCOMPARE(red, rightCount);
     QCOMPARE(fixture->clock.waits().last(), 2000);
     QCOMPARE(window->rightAnswers, 0);
@@ -584,10 +621,10 @@ void TestMemoryBasicWindow::pictureRecallShowsEachPictureOnce()
 
     QCOMPARE(window->imageButtons.size(), 25);
     QSet<QRgb> colours;
-    const QSize expectedSize(window->centralArea->width() / 5 - 4, window->centralArea->height() / 5 - 4);
+    const QSize room = PictureRecallRound::pictureSize(window->centralArea->size());
     for (ToolButton2 *button : window->imageButtons) {
         colours.insert(buttonColour(button));
-        QCOMPARE(button->iconSize(), expectedSize);
+        QVERIFY(button->iconSize().width() <= room.width() && button->iconSize().height() <= room.height());
         QVERIFY(button->isVisible());
         QVERIFY(button->property("canClick").toBool());
     }
@@ -619,14 +656,31 @@ void TestMemoryBasicWindow::pictureRecallMarksAndSounds()
         QVERIFY2(wanted.width() <= window->gridWidget->width() && wanted.height() <= window->gridWidget->height(),
                  qPrintable(QStringLiteral("grid wants %1x%2").arg(wanted.width()).arg(wanted.height())));
         window->gridLayout->activate();
-        const QSize cell(window->gridWidget->width() / 5, window->gridWidget->height() / 5);
-        for (ToolButton2 *button : window->imageButtons) {
+        const int frame = 2 * PictureRecallRound::frameWidth;
+        for (int i = 0; i < window->imageButtons.size(); ++i) {
+            ToolButton2 *button = window->imageButtons.at(i);
             QVERIFY(!button->property("canClick").toBool());
-            if (button != answer && button != other)
-                QCOMPARE(button->styleSheet(), QString());
-            QCOMPARE(button->size(), cell);
-            QVERIFY(window->gridWidget->rect().contains(button->geometry()));
+            if (button != answer && button != other) {
+                QCOMPARE(button->styleSheet(), picturePlainStyle);
+                QCOMPARE(pictureMark(button), QString());
+            }
+            // The frame hugs the picture and leaves the stage's edge a gap.
+            QCOMPARE(button->size(), button->iconSize() + QSize(frame, frame));
+            const int gap = PictureRecallRound::gap;
+            QVERIFY(window->gridWidget->rect().adjusted(gap, gap, -gap, -gap).contains(button->geometry()));
+            // Neighbours keep the gap between them.
+            if (i % 5 < 4)
+                QVERIFY(window->imageButtons.at(i + 1)->x() - button->geometry().right() - 1 >= PictureRecallRound::gap);
+            if (i < 20)
+                QVERIFY(window->imageButtons.at(i + 5)->y() - button->geometry().bottom() - 1 >= PictureRecallRound::gap);
         }
+        // The tick and the cross of the answer sheets, in a corner inside the frame.
+        QCOMPARE(pictureMark(answer), QStringLiteral(":/sdxl/gou"));
+        QCOMPARE(pictureMark(other), QStringLiteral(":/sdxl/cha"));
+        auto *cross = other->findChild<ImageLabel *>(QStringLiteral("pictureMark"));
+        QVERIFY(other->rect().adjusted(PictureRecallRound::frameWidth, PictureRecallRound::frameWidth,
+                                       -PictureRecallRound::frameWidth, -PictureRecallRound::frameWidth)
+                    .contains(cross->geometry()));
         QVERIFY(!window->pauseButton->isEnabled());
     });
     other->click();
@@ -642,7 +696,7 @@ void TestMemoryBasicWindow::pictureRecallMarksAndSounds()
         QCOMPARE(answer->styleSheet(), pictureAnswerStyle);
         for (ToolButton2 *button : window->imageButtons)
             if (button != answer)
-                QCOMPARE(button->styleSheet(), QString());
+                QCOMPARE(button->styleSheet(), picturePlainStyle);
     });
     answer->click();
     QCOMPARE(fixture->sounds.played(), QStringList{QStringLiteral(":/sounds/anwserOK")});

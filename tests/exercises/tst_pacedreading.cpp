@@ -4,6 +4,8 @@
 #include "CheckBox.h"
 #include "ExerciseFixture.h"
 #include "HoriVertReadBaseWindow.h"
+#include <QTextLayout>
+#include "KinsokuLineBreaker.h"
 #include "ReadCombatWindow.h"
 #include "SpeedLevelTable.h"
 #include "SpeedLevels.h"
@@ -90,6 +92,7 @@ public:
     using BaseReadTrainWindow::eyeJumpTimer;
     using BaseReadTrainWindow::eyeStopTime;
     using BaseReadTrainWindow::eyeStopTimer;
+    using BaseReadTrainWindow::fontSizeChoice;
     using BaseReadTrainWindow::lineCountSpin;
     using BaseReadTrainWindow::mainTimer;
     using BaseReadTrainWindow::selfArticleIndex;
@@ -180,6 +183,9 @@ private slots:
     void verticalGroups();
     void feedAndTopUp();
     void layoutFromSettings();
+    void onlyWholeLinesShow_data();
+    void onlyWholeLinesShow();
+    void scrollStopsAtALine();
     void highlightOption();
     void pageDown_data();
     void pageDown();
@@ -429,6 +435,114 @@ void TestPacedReading::feedAndTopUp()
     QVERIFY(probe->readCursor.position() > 0);
 }
 
+void TestPacedReading::onlyWholeLinesShow_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<int>("points");
+    for (const QSize &screen : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)})
+        for (bool horizontal : {true, false})
+            for (int points : {12, 20}) {
+                const QString name = QStringLiteral("%1x%2 %3 %4pt")
+                                         .arg(screen.width())
+                                         .arg(screen.height())
+                                         .arg(horizontal ? QStringLiteral("horizontal") : QStringLiteral("vertical"))
+                                         .arg(points);
+                QTest::newRow(qPrintable(name)) << screen << horizontal << points;
+            }
+}
+
+void TestPacedReading::onlyWholeLinesShow()
+{
+    QFETCH(QSize, screen);
+    QFETCH(bool, horizontal);
+    QFETCH(int, points);
+
+    ArticleService service;
+    const QString text = chineseText(8000);
+    for (int id : m_fixture->training.articleIds(readingCategory) + m_fixture->training.articleIds(shortCategory)) {
+        auto article = storedArticle(id);
+        article->setContent(text);
+        QVERIFY(service.updateArticle(article.get()));
+    }
+    // A run of the paced reading as the trainee starts it.
+    auto window = combatWindow();
+    window->resize(screen);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window->clickBriefButton(horizontal ? 0 : 1);
+    window->fontSizeChoice->setCurrentIndex(window->fontSizeChoice->findData(points));
+    QVERIFY(begin(*window));
+    QCOMPARE(window->horizontal, horizontal);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+
+    // Every line of the page lies wholly inside the part of the view that
+    // shows text or wholly below it.
+    TextContentBrowser *area = window->readingArea;
+    QTextDocument *document = area->document();
+    const int viewHeight = area->wholeLinesHeight();
+    QVERIFY(viewHeight <= area->viewport()->height());
+    int whole = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QRectF blockRect = document->documentLayout()->blockBoundingRect(block);
+        QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QRectF line = layout->lineAt(i).rect().translated(blockRect.topLeft());
+            // Line boxes of two paragraphs may overlap by a fraction of a
+            // pixel, never by the ink of a character.
+            QVERIFY2(line.bottom() <= viewHeight + 0.5 || line.top() >= viewHeight - 1,
+                     qPrintable(QStringLiteral("a line from %1 to %2, the text shows down to %3")
+                                    .arg(line.top()).arg(line.bottom()).arg(viewHeight)));
+            if (line.bottom() <= viewHeight + 0.5)
+                ++whole;
+        }
+    }
+    QVERIFY2(whole >= 3, qPrintable(QString::number(whole)));
+    // And nothing of the next line is painted: below that the view shows
+    // the stage's grey alone.
+    QImage painted(area->viewport()->size(), QImage::Format_ARGB32);
+    painted.fill(Qt::transparent);
+    area->viewport()->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (int y = viewHeight; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            QVERIFY2(qAlpha(painted.pixel(x, y)) == 0, qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+    // The text keeps its margin from the stage's edges.
+    const QRect view(area->viewport()->mapTo(window->centralArea, QPoint(0, 0)), area->viewport()->size());
+    QVERIFY(view.left() >= 8);
+    QVERIFY(view.top() >= 8);
+    QVERIFY(window->centralArea->width() - view.right() - 1 >= 8);
+    window->mainTimer->stop();
+    window->running = false;
+}
+
+void TestPacedReading::scrollStopsAtALine()
+{
+    // The level test's reading page scrolls: wherever the trainee scrolls
+    // to, the first line shown starts at the top, and the rest show whole.
+    TextContentBrowser area;
+    area.setStyleSheet(QStringLiteral("QTextBrowser{background:transparent;border: 0px solid black;}"));
+    area.setFixedSize(300, 200);
+    area.setPlainText(chineseText(3000));
+    area.showWholeLines(8, 8);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QTextDocument *document = area.document();
+    QList<qreal> tops;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QRectF blockRect = document->documentLayout()->blockBoundingRect(block);
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            tops << blockRect.top() + block.layout()->lineAt(i).y();
+    }
+    QVERIFY(tops.size() > 20);
+    for (int wanted : {37, 100, 251}) {
+        area.verticalScrollBar()->setValue(wanted);
+        const int value = area.verticalScrollBar()->value();
+        const bool atALine = std::any_of(tops.cbegin(), tops.cend(), [value](qreal top) { return qAbs(top - value) < 1; });
+        QVERIFY2(atALine, qPrintable(QStringLiteral("%1 scrolled to %2").arg(wanted).arg(value)));
+        QVERIFY(qAbs(value - wanted) <= 21);
+    }
+}
+
 void TestPacedReading::layoutFromSettings()
 {
     auto window = std::make_unique<ReadProbe>();
@@ -464,16 +578,23 @@ void TestPacedReading::layoutFromSettings()
         const auto bottomOf = [document](int line) {
             return document->documentLayout()->blockBoundingRect(document->findBlockByNumber(line)).bottom();
         };
-        QVERIFY2(bottomOf(linesFit - 1) <= window->readingArea->viewport()->height(),
+        const int shown = window->readingArea->wholeLinesHeight();
+        QVERIFY2(bottomOf(linesFit - 1) <= shown + 0.5,
                  qPrintable(QStringLiteral("line %1 ends at %2, the area at %3")
-                                .arg(linesFit).arg(bottomOf(linesFit - 1)).arg(window->readingArea->viewport()->height())));
+                                .arg(linesFit).arg(bottomOf(linesFit - 1)).arg(shown)));
         QVERIFY(bottomOf(linesFit) + window->bottomMargin > window->centralArea->height());
+        // Nothing of the line after them shows: the view ends where it begins.
+        const qreal nextTop =
+            document->documentLayout()->blockBoundingRect(document->findBlockByNumber(linesFit)).top();
+        QVERIFY2(nextTop >= shown - 1,
+                 qPrintable(QStringLiteral("line %1 starts at %2, the view ends at %3")
+                                .arg(linesFit + 1).arg(nextTop).arg(shown)));
         window->readingArea->setPlainText(text);
     }
     // A column about eight characters wide.
     QVERIFY(window->readingArea->width() < window->centralArea->width());
     QCOMPARE(window->readingArea->font().pointSize(), 20);
-    QCOMPARE(window->readingArea->wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(window->readingArea->wordWrapMode(), KinsokuLineBreaker::textOption().wrapMode());
     QVERIFY(window->readingArea->styleSheet().contains(QStringLiteral("color:#DFDFDF")));
     QCOMPARE(window->readingArea->toPlainText(), QStringLiteral("河水慢慢流"));
 

@@ -35,6 +35,8 @@ private slots:
     void shuffle();
     void titleIsPlainText();
     void longTitleWraps();
+    void nothingMovesAtVerdict_data();
+    void nothingMovesAtVerdict();
     void emptyTitleKeepsTheMarks();
     void ampersandInOption();
 
@@ -396,3 +398,51 @@ void TestQuestionWidgets::ampersandInOption()
 
 QTEST_MAIN(TestQuestionWidgets)
 #include "tst_questionwidgets.moc"
+
+void TestQuestionWidgets::nothingMovesAtVerdict_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("radio buttons") << 1;
+    QTest::newRow("check boxes and confirm") << 2;
+}
+
+void TestQuestionWidgets::nothingMovesAtVerdict()
+{
+    QFETCH(int, type);
+
+    // A title that just fits its line before the verdict: a mark taking
+    // room of its own then would wrap it and push the rest down.
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    auto *first = new ArticleQuestionWidget(item(type, fourOptions, QStringLiteral("1、哪一个对？")));
+    auto *second = new ArticleQuestionWidget(item(type, fourOptions, QStringLiteral("2、哪一个错？")));
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addStretch();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.setFixedWidth(page.minimumSizeHint().width());
+    QCoreApplication::sendPostedEvents();
+
+    QList<QWidget *> watched;
+    for (ArticleQuestionWidget *question : {first, second}) {
+        watched << question->findChild<QLabel *>(QStringLiteral("titleLabel"));
+        for (QAbstractButton *button : question->optionButtons())
+            watched << button;
+    }
+    watched << second->findChild<QPushButton *>(QStringLiteral("confirmButton"));
+    watched.removeAll(nullptr);
+    QList<QRect> before;
+    for (QWidget *widget : qAsConst(watched))
+        before << QRect(widget->mapTo(&page, QPoint(0, 0)), widget->size());
+
+    QTest::mouseClick(first->optionButtons().at(1), Qt::LeftButton);
+    if (type >= 2)
+        QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
+    QVERIFY(first->isAnswered());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    for (int i = 0; i < watched.size(); ++i)
+        QCOMPARE(QRect(watched.at(i)->mapTo(&page, QPoint(0, 0)), watched.at(i)->size()), before.at(i));
+}

@@ -1,6 +1,7 @@
 #include "AppConst.h"
 #include "Article.h"
 #include "ArticleQuestionWidget.h"
+#include "BlinkTestRules.h"
 #include "ArticleService.h"
 #include "ExerciseFixture.h"
 #include "PushButton3.h"
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTranslator>
+#include <QStyleOptionGroupBox>
 #include <QtTest>
 
 #include <memory>
@@ -138,6 +140,8 @@ private slots:
     void manualModeEnablesStart();
     void tooShortPageLowersRows();
     void blinkQuestionsShowWholeOnTheBox();
+    void blinkTitleFits_data();
+    void blinkTitleFits();
     void retiredSheetStopsItsWaits();
 
 private:
@@ -776,6 +780,40 @@ void TestReadExamSheet::blinkQuestionsShowWholeOnTheBox()
         const QPoint leftOfQuestion = question->mapTo(sheet->blinkGroupBox, QPoint(-2, title->y() + title->height() / 2));
         QCOMPARE(box.pixelColor(besideText), box.pixelColor(leftOfQuestion));
     }
+}
+
+void TestReadExamSheet::blinkTitleFits_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("before the first group") << BlinkTestRules::initialGroupTitle(10);
+    QTest::newRow("a third right") << BlinkTestRules::groupTitle(10, 1, 3, 1);
+    QTest::newRow("the widest") << BlinkTestRules::groupTitle(10, 10, 30, 30);
+}
+
+void TestReadExamSheet::blinkTitleFits()
+{
+    QFETCH(QString, title);
+    const int id = addTestArticle(distinctText(400), 1);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    child<QTabWidget>(sheet, "tabWidget")->setCurrentIndex(1);
+    QTRY_VERIFY(sheet->blinkGroupBox->isVisible());
+    sheet->blinkGroupBox->setTitle(title);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    // The room the style gives the title holds every pixel its text paints,
+    // the last character's ink included, and lies inside the box.
+    QGroupBox *box = sheet->blinkGroupBox;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.textAlignment = box->alignment();
+    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    const QFontMetrics metrics(box->font());
+    const int ink = qMax(metrics.horizontalAdvance(title), metrics.boundingRect(title).right() + 1);
+    QVERIFY2(ink <= label.width(), qPrintable(QStringLiteral("%1 px of text in %2 px").arg(ink).arg(label.width())));
+    QVERIFY(box->rect().contains(label));
 }
 
 void TestReadExamSheet::retiredSheetStopsItsWaits()

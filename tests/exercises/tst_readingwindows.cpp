@@ -5,6 +5,7 @@
 #include "EliminatePronunciationWindow.h"
 #include "ExerciseFixture.h"
 #include "FocusMoveWindow.h"
+#include "KinsokuLineBreaker.h"
 #include "ImageLabel.h"
 #include "PushButton3.h"
 #include "RandomArticleThread.h"
@@ -265,6 +266,7 @@ private slots:
 
     void focusCircleEndsAtTop();
     void focusBlocksHoldRows();
+    void focusRowsKeepPunctuationOnTheirLine();
     void focusShortLastRowThenNextArticle();
     void focusStopKeepsBookmark();
     void focusMissingArticles();
@@ -802,12 +804,57 @@ void TestReadingWindows::focusBlocksHoldRows()
     for (const QString &row : rows)
         QCOMPARE(row.size(), 20);
     QCOMPARE(window.stopIndex, 0);
-    QCOMPARE(window.textBlock->pos(), QPoint(0, 0));
-    fire(window.eyeStopTimer);
-    QVERIFY(window.textBlock->isHidden());
-    fire(window.eyeJumpTimer);
-    QCOMPARE(window.stopIndex, 1);
-    QVERIFY(window.textBlock->x() > 0);
+    // Every stop keeps the text a margin from the stage's edges.
+    const int margin = window.textBlock->x();
+    QVERIFY(margin >= 8);
+    QCOMPARE(window.textBlock->pos(), QPoint(margin, margin));
+    QWidget *stage = window.textBlock->parentWidget();
+    const QRect inside = stage->rect().adjusted(margin, margin, -margin, -margin);
+    for (int stop = 0; stop < 10; ++stop) {
+        QVERIFY2(inside.contains(window.textBlock->geometry()), qPrintable(QString::number(stop)));
+        // The second stop is the first row's other end, at the margin.
+        if (stop == 1)
+            QCOMPARE(window.textBlock->geometry().right(), inside.right());
+        fire(window.eyeStopTimer);
+        QVERIFY(window.textBlock->isHidden());
+        fire(window.eyeJumpTimer);
+        QCOMPARE(window.stopIndex, (stop + 1) % 10);
+    }
+}
+
+void TestReadingWindows::focusRowsKeepPunctuationOnTheirLine()
+{
+    // Every fifth character a comma, every row four long: cut by count, each
+    // second row would start with it.
+    const QString text = QStringLiteral("一二三四，五六（七八）").repeated(30);
+    ArticleService articles;
+    for (const QString &category : {QStringLiteral("短篇类"), QStringLiteral("阅读类")})
+        for (int id : m_fixture->training.articleIds(category)) {
+            std::unique_ptr<Article> a = storedArticle(id);
+            a->setContent(text);
+            QVERIFY(articles.updateArticle(a.get()));
+        }
+    FocusProbe window;
+    window.course(4);
+    window.lineCountSpin->setValue(6);
+    window.charsPerLineSpin->setValue(4);
+    QVERIFY(window.start());
+    QString shown;
+    for (int block = 0; block < 3; ++block) {
+        fire(window.eyeJumpTimer);
+        const QStringList rows = window.textBlock->text().split(QLatin1Char('\n'));
+        QCOMPARE(rows.size(), 6);
+        for (const QString &row : rows) {
+            QVERIFY2(!row.isEmpty() && row.size() <= 4, qPrintable(rows.join(QLatin1Char('|'))));
+            QVERIFY2(KinsokuLineBreaker::mayStartLine(row.front()), qPrintable(rows.join(QLatin1Char('|'))));
+            QVERIFY2(KinsokuLineBreaker::mayEndLine(row.back()), qPrintable(rows.join(QLatin1Char('|'))));
+            shown += row;
+        }
+        fire(window.eyeStopTimer);
+    }
+    // Nothing is skipped or shown twice.
+    QCOMPARE(shown, text.left(shown.size()));
+    QCOMPARE(window.textPosition, shown.size());
 }
 
 void TestReadingWindows::focusShortLastRowThenNextArticle()
@@ -824,8 +871,14 @@ void TestReadingWindows::focusShortLastRowThenNextArticle()
     QCOMPARE(window.textBlock->text(), first.left(30) + QLatin1Char('\n') + first.mid(30));
     fire(window.eyeStopTimer);
     fire(window.eyeJumpTimer);
-    QCOMPARE(window.textBlock->text().split(QLatin1Char('\n')).first(), window.currentArticleText.left(30));
-    QCOMPARE(window.textPosition, 60);
+    // The rows hold the next article from its start, broken by the rules,
+    // and the short article is then used up.
+    const QString second = window.currentArticleText;
+    QVERIFY(second.size() < 60);
+    QCOMPARE(window.textBlock->text().remove(QLatin1Char('\n')), second);
+    QCOMPARE(window.textBlock->text().split(QLatin1Char('\n')).first(),
+             second.left(KinsokuLineBreaker::adjustedBreak(second, 0, 30)));
+    QCOMPARE(window.textPosition, second.size());
 }
 
 void TestReadingWindows::focusStopKeepsBookmark()
@@ -850,7 +903,10 @@ void TestReadingWindows::focusStopKeepsBookmark()
     // The next run goes on from there.
     QVERIFY(window.start());
     fire(window.eyeJumpTimer);
-    QCOMPARE(window.textPosition, 20);
+    const int end = KinsokuLineBreaker::adjustedBreak(window.currentArticleText, 10, 20);
+    QVERIFY(end > 10 && end <= 20);
+    QCOMPARE(window.textBlock->text(), window.currentArticleText.mid(10, end - 10));
+    QCOMPARE(window.textPosition, end);
 }
 
 void TestReadingWindows::focusMissingArticles()

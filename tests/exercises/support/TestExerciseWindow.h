@@ -125,6 +125,7 @@ public:
     using BaseReadTrainWindow::setTrainingState;
     using BaseReadTrainWindow::settingsWidget;
     using BaseReadTrainWindow::showArrow;
+    using BaseReadTrainWindow::showSelfArticleChoice;
     using BaseReadTrainWindow::startButton;
     using BaseReadTrainWindow::stopForMissingMaterial;
     using BaseReadTrainWindow::stopRun;

@@ -40,9 +40,6 @@ const QString cellStyle = QStringLiteral("background-color:white;border:1px soli
 const QString rightCellStyle =
     QStringLiteral("color:white;background-color:#66FF00;border:1px solid white;border-radius:0px;");
 const QString wrongCellStyle = QStringLiteral("color:white;background-color:red;border:1px solid white;border-radius:0px;");
-const QString pictureHoverStyle = QStringLiteral("QToolButton:hover {border:2px solid white;background-color: white;}");
-const QString pictureAnswerStyle = QStringLiteral("QToolButton {border:2px solid #66FF00;background-color: #66FF00;}");
-const QString pictureWrongStyle = QStringLiteral("QToolButton {border:2px solid red;background-color: red;}");
 const QString rightSound = QStringLiteral(":/sounds/anwserOK");
 const QString wrongSound = QStringLiteral(":/sounds/anwserError");
 
@@ -131,6 +128,9 @@ void MemoryBasicWindow::startTrain()
     rhythmTimer->stop();
     discardLayout(gridLayout);
     discardLayout(answerRowLayout);
+    // The cells of the other drills meet; only pictures keep a gap.
+    gridLayout->setSpacing(0);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
     cells.clear();
     cellLabels.clear();
     imageButtons.clear();
@@ -325,6 +325,7 @@ void MemoryBasicWindow::createAnswerRow(const DigitCountQuestion &question)
         option->setFont(font);
         option->setProperty("rightValue", rightValue);
         option->setProperty("targetDigit", question.target);
+        option->setStyleSheet(DigitCountQuestion::optionStyle(DigitCountQuestion::OptionMark::Open));
         m_optionGroup->addButton(option);
         answerRowLayout->addWidget(option, 0, Qt::AlignLeft);
     }
@@ -348,8 +349,8 @@ void MemoryBasicWindow::checkDigitAnwser(QAbstractButton *button, bool)
     const QList<QAbstractButton *> options = button->group()->buttons();
     for (QAbstractButton *option : options) {
         option->setEnabled(false);
-        if (option->text() == option->property("rightValue").toString())
-            option->setStyleSheet(QStringLiteral("color:#0000FF"));
+        option->setStyleSheet(DigitCountQuestion::optionStyle(DigitCountQuestion::markOf(
+            option->text().toInt(), button->text().toInt(), option->property("rightValue").toInt())));
     }
     markPlaceholder->hide();
     if (button->text() == button->property("rightValue").toString()) {
@@ -386,9 +387,24 @@ ToolButton2 *MemoryBasicWindow::makeImageButton(const QImage &image, const QSize
     button->setIcon(QIcon(QPixmap::fromImage(image)));
     // The frame that marks an answer must not change the button's size: the
     // style sheet's border would grow the marked buttons and squeeze the
-    // others' columns out of the grid. The picture leaves room for it.
-    button->setFixedSize(size + QSize(4, 4));
+    // others' columns out of the grid. The button leaves room for it.
+    const int frame = 2 * PictureRecallRound::frameWidth;
+    button->setFixedSize(size + QSize(frame, frame));
     return button;
+}
+
+void MemoryBasicWindow::markPicture(ToolButton2 *button, PictureRecallRound::Frame frame)
+{
+    button->setStyleSheet(PictureRecallRound::frameStyle(frame));
+    const QString mark = PictureRecallRound::markPicture(frame);
+    if (mark.isEmpty())
+        return;
+    // In the picture's corner, inside the frame: the picture stays in view.
+    auto *label = named(new ImageLabel(mark, button), "pictureMark");
+    label->setFixedSize(label->sizeHint());
+    const int inset = PictureRecallRound::frameWidth + 2;
+    label->move(button->width() - label->width() - inset, inset);
+    label->show();
 }
 
 void MemoryBasicWindow::startImageRound()
@@ -423,10 +439,17 @@ void MemoryBasicWindow::startImageRound()
     gridWidget->show();
     const QSize area = centralArea->size();
     gridWidget->setFixedSize(area);
-    const QSize pictureSize(qMax(1, area.width() / cols - 4), qMax(1, area.height() / rows - 4));
+    gridLayout->setSpacing(PictureRecallRound::gap);
+    const int gap = PictureRecallRound::gap;
+    gridLayout->setContentsMargins(gap, gap, gap, gap);
+    const QSize room = PictureRecallRound::pictureSize(area);
+    // The frame hugs the picture: its own shape, not the cell's.
+    const auto pictureSize = [&round, &room](int i) {
+        return PictureRecallRound::shownSize(round.images.at(i).size(), room);
+    };
 
     // The picture to remember, alone first.
-    ToolButton2 *target = makeImageButton(round.images.at(round.answerIndex), pictureSize);
+    ToolButton2 *target = makeImageButton(round.images.at(round.answerIndex), pictureSize(round.answerIndex));
     auto *preview = named(new QWidget, "previewWidget");
     auto *previewLayout = new QVBoxLayout(preview);
     auto *caption = named(
@@ -450,10 +473,10 @@ void MemoryBasicWindow::startImageRound()
     QSignalMapper *mapper = freshMapper();
     for (int i = 0; i < PictureRecallRound::pictureCount; ++i) {
         const bool answer = i == round.answerIndex;
-        ToolButton2 *button = answer ? target : makeImageButton(round.images.at(i), pictureSize);
+        ToolButton2 *button = answer ? target : makeImageButton(round.images.at(i), pictureSize(i));
         button->setProperty("isAnwser", answer);
         button->setProperty("canClick", true);
-        button->setStyleSheet(pictureHoverStyle);
+        markPicture(button, PictureRecallRound::Frame::Open);
         gridLayout->addWidget(button, i / cols, i % cols, Qt::AlignCenter);
         button->show();
         imageButtons.append(button);
@@ -469,16 +492,17 @@ void MemoryBasicWindow::clickImageBtn(QWidget *widget)
     if (!running || !button || !imageButtons.contains(button) || !button->property("canClick").toBool())
         return;
     ++questionIndex;
+    const bool right = button->property("isAnwser").toBool();
     for (ToolButton2 *each : qAsConst(imageButtons)) {
-        each->setStyleSheet(each->property("isAnwser").toBool() ? pictureAnswerStyle : QString());
+        using Frame = PictureRecallRound::Frame;
+        markPicture(each, each->property("isAnwser").toBool() ? Frame::Right : each == button ? Frame::Wrong : Frame::Plain);
         each->setProperty("canClick", false);
     }
-    if (button->property("isAnwser").toBool()) {
+    if (right) {
         SoundEffects::current()->play(rightSound);
         ++rightAnswers;
     } else {
         SoundEffects::current()->play(wrongSound);
-        button->setStyleSheet(pictureWrongStyle);
     }
 
     const QPointer<MemoryBasicWindow> self(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseReadTrainWindow.h"
+#include "PictureRecallRound.h"
 
 #include <QList>
 #include <QString>
@@ -96,6 +97,8 @@ private:
     void loadImageFiles();
     void startImageRound();
     ToolButton2 *makeImageButton(const QImage &image, const QSize &size);
+    // Gives the button the frame and, for an answer, the tick or cross.
+    void markPicture(ToolButton2 *button, PictureRecallRound::Frame frame);
     // Takes every widget out of the layout and frees it once unused.
     void discardLayout(QLayout *layout);
     // A fresh signal mapper for the page's cells; the previous one goes.

@@ -70,3 +70,58 @@ bool PictureRecallRound::draw(QStringList *files, const Loader &load)
     answerIndex = answer;
     return true;
 }
+
+QSize PictureRecallRound::pictureSize(const QSize &area)
+{
+    const auto fit = [](int length) { return qMax(1, (length - (side + 1) * gap) / side - 2 * frameWidth); };
+    return QSize(fit(area.width()), fit(area.height()));
+}
+
+QSize PictureRecallRound::shownSize(const QSize &image, const QSize &room)
+{
+    if (image.isEmpty())
+        return room;
+    if (image.width() <= room.width() && image.height() <= room.height())
+        return image;
+    return image.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QColor PictureRecallRound::frameColour(Frame frame)
+{
+    switch (frame) {
+    case Frame::Open:
+        return QColor(Qt::white);
+    case Frame::Plain:
+        return QColor(Qt::transparent);
+    case Frame::Right:
+        return QColor(0x10, 0x78, 0x2A);
+    case Frame::Wrong:
+        return QColor(0xD8, 0x1E, 0x1E);
+    }
+    return QColor(Qt::transparent);
+}
+
+QString PictureRecallRound::frameStyle(Frame frame)
+{
+    const QString border = QStringLiteral("QToolButton {border:%1px solid %2; background:transparent;}");
+    switch (frame) {
+    case Frame::Open:
+        return border.arg(frameWidth).arg(QStringLiteral("transparent"))
+               + QStringLiteral(" QToolButton:hover {border-color:%1;}").arg(frameColour(frame).name());
+    case Frame::Plain:
+        return border.arg(frameWidth).arg(QStringLiteral("transparent"));
+    case Frame::Right:
+    case Frame::Wrong:
+        return border.arg(frameWidth).arg(frameColour(frame).name());
+    }
+    return QString();
+}
+
+QString PictureRecallRound::markPicture(Frame frame)
+{
+    if (frame == Frame::Right)
+        return QStringLiteral(":/sdxl/gou");
+    if (frame == Frame::Wrong)
+        return QStringLiteral(":/sdxl/cha");
+    return QString();
+}

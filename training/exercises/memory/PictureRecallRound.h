@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,31 @@ public:
     static constexpr int pictureCount = side * side;
 
     using Loader = std::function<QImage(const QString &)>;
+
+    // Room left between two pictures of the grid, and the frame around
+    // each picture that marks an answer: around it, never over it.
+    static constexpr int gap = 8;
+    static constexpr int frameWidth = 3;
+    // The room for each picture when the grid fills `area`: per row and
+    // column, `side` pictures in their frames, a gap between two and one
+    // at either edge. At least 1 x 1.
+    static QSize pictureSize(const QSize &area);
+    // A picture of `image` size shown in that room: its own shape, scaled
+    // down to fit, never up.
+    static QSize shownSize(const QSize &image, const QSize &room);
+
+    // The frame of a picture button. Open: still to be chosen, white under
+    // the pointer; Plain: answered, no frame shown; Right and Wrong: the
+    // red of the answer marks' cross and the green of their tick, a shade
+    // darker, so that both stand out 3:1 on the drill area's grey. The
+    // border is as
+    // wide in every state, so no picture moves when one is marked.
+    enum class Frame { Open, Plain, Right, Wrong };
+    static QColor frameColour(Frame frame);
+    static QString frameStyle(Frame frame);
+    // The answer mark shown in the corner of a Right or Wrong picture;
+    // empty for the others.
+    static QString markPicture(Frame frame);
 
     // "resource/xztp/" + name for every regular file of the program
     // folder's "resource/xztp/" (no links, no folders), in name order. The

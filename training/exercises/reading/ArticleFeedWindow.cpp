@@ -2,6 +2,7 @@
 
 #include "AppConst.h"
 #include "ArticleService.h"
+#include "KinsokuLineBreaker.h"
 #include "Prompter.h"
 #include "User.h"
 
@@ -41,8 +42,11 @@ QString ArticleFeedWindow::nextTextBlock()
             stopForMissingMaterial();
             return QString();
         }
-        block += currentArticleText.mid(textPosition, charsPerLine);
-        textPosition += charsPerLine;
+        // A row may come out a character or two short: none starts with
+        // closing punctuation or ends with opening punctuation.
+        const int end = KinsokuLineBreaker::adjustedBreak(currentArticleText, textPosition, textPosition + charsPerLine);
+        block += currentArticleText.mid(textPosition, end - textPosition);
+        textPosition = end;
         if (textPosition > currentArticleText.size() / 2 && needNextArticle)
             requestNextArticle();
     }

@@ -21,7 +21,8 @@ public slots:
     bool manualChangedSelfArticleCombIndex(int index) override;
 
 protected:
-    // The next lineCount rows of charsPerLine characters, joined by "\n".
+    // The next lineCount rows of up to charsPerLine characters, broken by
+    // KinsokuLineBreaker, joined by "\n".
     // Without any article the run stops (stopForMissingMaterial) and the
     // result is null: the caller returns when running is false afterwards.
     QString nextTextBlock();

@@ -46,8 +46,14 @@ ArticleQuestionWidget::ArticleQuestionWidget(const QuestionItem &item, QWidget *
     , title(item.title)
     , options(item.options)
 {
-    rightMark = createMark(QStringLiteral(":/sdxl/gou"), QStringLiteral("rightMark"), this);
-    wrongMark = createMark(QStringLiteral(":/sdxl/cha"), QStringLiteral("wrongMark"), this);
+    // Both marks share one slot that is there before the verdict: a mark
+    // that took its place only then would push the title to the right,
+    // rewrap it, and move every option below under the trainee's pointer.
+    auto *markSlot = new QWidget(this);
+    markSlot->setObjectName(QStringLiteral("markSlot"));
+    rightMark = createMark(QStringLiteral(":/sdxl/gou"), QStringLiteral("rightMark"), markSlot);
+    wrongMark = createMark(QStringLiteral(":/sdxl/cha"), QStringLiteral("wrongMark"), markSlot);
+    markSlot->setFixedSize(rightMark->size());
 
     auto *layout = new QVBoxLayout;
 
@@ -55,8 +61,7 @@ ArticleQuestionWidget::ArticleQuestionWidget(const QuestionItem &item, QWidget *
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(0);
     titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->addWidget(rightMark, 0, Qt::AlignLeft);
-    titleRow->addWidget(wrongMark, 0, Qt::AlignLeft);
+    titleRow->addWidget(markSlot, 0, Qt::AlignLeft);
     if (!title.trimmed().isEmpty()) {
         auto *titleLabel = new TextLabel(title, 11, QStringLiteral("#000000"), 75, this);
         titleLabel->setObjectName(QStringLiteral("titleLabel"));
@@ -103,6 +108,11 @@ ArticleQuestionWidget::ArticleQuestionWidget(const QuestionItem &item, QWidget *
         confirmButton->setStyleSheet(QStringLiteral("border:1px solid black;color:blue;background-color:#CCCCCC;"));
         layout->addWidget(confirmButton, 0, Qt::AlignLeft);
         connect(confirmButton, &QPushButton::clicked, this, &ArticleQuestionWidget::checkChkAnwser);
+        // The button goes once pressed; its place stays, so the questions
+        // below do not move up under the trainee's next click.
+        QSizePolicy policy = confirmButton->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        confirmButton->setSizePolicy(policy);
     }
 
     setLayout(layout);

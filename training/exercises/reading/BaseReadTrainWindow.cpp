@@ -997,6 +997,13 @@ void BaseReadTrainWindow::followSelfArticleEntry()
     selfArticleIndex = entry;
 }
 
+void BaseReadTrainWindow::showSelfArticleChoice(bool shown)
+{
+    m_selfArticleChoiceShown = shown;
+    selfArticleOption->setVisible(shown);
+    selfArticleList->setVisible(shown && selfArticleList->count() > 0);
+}
+
 void BaseReadTrainWindow::passSelfArticleEntries()
 {
     QList<int> ids;
@@ -1009,6 +1016,7 @@ void BaseReadTrainWindow::appendSelfArticles(const QList<Article *> &articles)
 {
     for (const Article *article : articles)
         selfArticleList->addItem(article->title(), article->id());
+    showSelfArticleChoice(m_selfArticleChoiceShown);
 }
 
 void BaseReadTrainWindow::fillSelfArticleCombo()
@@ -1028,6 +1036,7 @@ void BaseReadTrainWindow::fillSelfArticleCombo()
             selfArticleList->setCurrentIndex(selfArticleList->count() - 1);
     }
     qDeleteAll(articles);
+    showSelfArticleChoice(m_selfArticleChoiceShown);
 
     selfArticleState = user && user->selfArticle();
     selfArticleIndex = selfArticleList->currentIndex();

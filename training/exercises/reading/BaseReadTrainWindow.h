@@ -199,6 +199,10 @@ protected:
     Article *currentSelfArticle() const;
     // The own-article option is shown (by the exercise) and ticked.
     bool selfArticleInUse() const;
+    // Shows or hides the own-article option. Its list shows with it only
+    // while it holds an article: an empty, greyed list tells the trainee
+    // nothing, and ticking the option explains and opens the manager.
+    void showSelfArticleChoice(bool shown);
     // fillSelfArticleCombo has run: the list holds the own articles and
     // passes the trainee's choices on.
     bool selfArticleListFilled() const;
@@ -314,5 +318,6 @@ private:
     // when the next one has already begun.
     quint64 m_runSerial = 0;
     bool m_selfListConnected = false;
+    bool m_selfArticleChoiceShown = false;
     QMetaObject::Connection m_screenGeometry;
 };

@@ -3,11 +3,13 @@
 #include "AppConst.h"
 #include "DrillView.h"
 #include "CheckBox.h"
+#include "KinsokuLineBreaker.h"
 #include "TextLabel.h"
 #include "Timer1.h"
 #include "TrainScoreText.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -56,9 +58,9 @@ void FocusMoveWindow::timerMainTimeout()
 void FocusMoveWindow::selectCourse(int index)
 {
     BaseReadTrainWindow::selectCourse(index);
-    for (QWidget *w : std::initializer_list<QWidget *>{fontSizeChoice, promptSoundOption, rhythmSoundOption,
-                                                      selfArticleOption, selfArticleList})
+    for (QWidget *w : std::initializer_list<QWidget *>{fontSizeChoice, promptSoundOption, rhythmSoundOption})
         w->setVisible(index == 4 || index == 5);
+    showSelfArticleChoice(index == 4 || index == 5);
     if ((index == 4 || index == 5) && needNextArticle)
         loadArticle();
 }
@@ -211,6 +213,10 @@ bool FocusMoveWindow::prepareTextBlock()
 
 void FocusMoveWindow::computeTextStops()
 {
-    stopPositions = FocusMovePath::textStops(courseIndex, view->width() - textBlock->width(),
-                                             view->height() - textBlock->height());
+    // The stops span the stage but keep the text a margin from its edges.
+    const int margin = KinsokuLineBreaker::stageMargin(QFontMetrics(blockFont()));
+    stopPositions = FocusMovePath::textStops(courseIndex, view->width() - textBlock->width() - 2 * margin,
+                                             view->height() - textBlock->height() - 2 * margin);
+    for (QPoint &stop : stopPositions)
+        stop += QPoint(margin, margin);
 }

@@ -5,6 +5,7 @@
 #include "ArticleService.h"
 #include "CheckBox.h"
 #include "GlanceRules.h"
+#include "KinsokuLineBreaker.h"
 #include "SelfArticleProgress.h"
 #include "TextContentBrowser.h"
 #include "TextLabel.h"
@@ -13,13 +14,12 @@
 #include "UserService.h"
 #include "WaitingWindow.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QDebug>
 #include <QPointer>
 #include <QSpinBox>
-#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTimer>
@@ -162,7 +162,7 @@ void HoriVertReadBaseWindow::layoutArticleText()
     readingArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     readingArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     readingArea->setContextMenuPolicy(Qt::NoContextMenu);
-    readingArea->setWordWrapMode(QTextOption::WrapAnywhere);
+    KinsokuLineBreaker::apply(readingArea);
     readingArea->setWheelEnabled(false);
 
     centralArea->setStyleSheet(QStringLiteral("background-color:#C9C9C9;"));
@@ -177,7 +177,11 @@ void HoriVertReadBaseWindow::layoutArticleText()
     // Only lines that show whole count: a page's last group must not light
     // up half hidden below the area's edge.
     lineHeight = linePitch();
-    topMargin = qCeil(readingArea->document()->documentMargin());
+    // The text keeps a margin from the stage's edges; the view, not the
+    // document, holds it, so that the view can end with the last whole line.
+    const QFontMetrics metrics(font);
+    const int margin = KinsokuLineBreaker::stageMargin(metrics);
+    topMargin = margin;
     bottomMargin = fontSize / 3;
     const int areaHeight = centralArea->height();
     const int linesFit = qMax(1, (areaHeight - topMargin - bottomMargin) / lineHeight);
@@ -186,11 +190,14 @@ void HoriVertReadBaseWindow::layoutArticleText()
         groupsPerPage = linesPerGlance > 0 ? (linesFit + linesPerGlance - 1) / linesPerGlance : 1;
         lastGroupLines = linesPerGlance > 0 ? linesFit % linesPerGlance : 0;
         glanceIndex = 0;
-        sample.setText(QString(charsPerLine + 1, QChar(0x6D4B)));
-        if (sample.sizeHint().width() < centralArea->width())
-            readingArea->setFixedWidth(sample.sizeHint().width());
+        // charsPerLine characters and the margins, with a pixel to spare
+        // for rounding: a line never takes one more.
+        const int column = metrics.horizontalAdvance(QString(charsPerLine, QChar(0x6D4B))) + 2 * margin + 2;
+        if (column < centralArea->width())
+            readingArea->setFixedWidth(column);
     }
     readingArea->setFixedHeight(qMin(topMargin + linesFit * lineHeight + bottomMargin, areaHeight));
+    readingArea->showWholeLines(topMargin, margin);
 
     if (selfArticleState != selfArticleOption->isChecked()) {
         articleText.clear();
@@ -335,15 +342,8 @@ void HoriVertReadBaseWindow::timerEyeJumpTimeout()
 
 int HoriVertReadBaseWindow::linePitch() const
 {
-    QTextDocument sample;
-    sample.setDefaultFont(readingArea->document()->defaultFont());
-    sample.setDocumentMargin(0);
-    sample.setPlainText(QStringLiteral("测\n测\n测"));
-    QAbstractTextDocumentLayout *layout = sample.documentLayout();
-    const qreal first = layout->blockBoundingRect(sample.firstBlock()).top();
-    const qreal third = layout->blockBoundingRect(sample.lastBlock()).top();
     // A hair below a whole pixel is rounding, not a taller line.
-    return qMax(1, qCeil((third - first) / 2 - 0.01));
+    return qMax(1, qCeil(readingArea->linePitch() - 0.01));
 }
 
 bool HoriVertReadBaseWindow::pageFull() const

@@ -78,7 +78,8 @@ public:
     int glanceIndex = 0;
     int lastGroupLines = 0;
     int bottomMargin = 0;
-    // Above the first line: the reading area's document margin.
+    // Above the first line: the margin the reading area's view keeps from
+    // the stage's edges (its document keeps none).
     int topMargin = 0;
     // A double click may request a page down.
     bool pageDownAllowed;

@@ -23,8 +23,7 @@ ReadCombatWindow::ReadCombatWindow(QWidget *parent)
 {
     titleLabel->setText(tr("read combat course"));
     initCourses(QStringLiteral("速读实战"));
-    selfArticleOption->show();
-    selfArticleList->show();
+    showSelfArticleChoice(true);
 }
 
 ReadCombatWindow::ReadCombatWindow()

@@ -101,6 +101,10 @@ ReadExamQuestionWindow::ReadExamQuestionWindow(const Article *testArticle, int r
 
     initBlinkPanel();
     blinkGroupBox = named(new QGroupBox(BlinkTestRules::initialGroupTitle(blinkGroupCount)), "blinkGroupBox");
+    // The plain style measures the title in a bold face it then does not
+    // paint, and cuts the text's end ("正确率 33％") off. A title rule makes
+    // measure and paint use the box's own font, with a little room beside.
+    blinkGroupBox->setStyleSheet(QStringLiteral("QGroupBox::title{padding:0px 3px;}"));
     blinkGroupLayout = new QHBoxLayout(blinkGroupBox);
     const double scale = AppConst::dpiScale();
     const int designHeight = scale - 0.1 >= 1 ? int((scale - 0.1) * 150) : 150;

@@ -112,11 +112,8 @@ void VisionRangeWindow::selectCourse(int index)
         promptSoundOption->show();
     if (index == 4 || index == 5)
         fontSizeChoice->show();
-    selfArticleOption->hide();
-    selfArticleList->hide();
+    showSelfArticleChoice(index == 5);
     if (index == 5) {
-        selfArticleOption->show();
-        selfArticleList->show();
         if (needNextArticle)
             loadArticle();
     }
