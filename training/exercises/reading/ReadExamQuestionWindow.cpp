@@ -454,9 +454,9 @@ void ReadExamQuestionWindow::startBlinkTest()
     blinkText->clear();
     blinkText->hide();
     countdownLabel->show();
-    const qint64 start = Clock::current()->msecsSinceEpoch();
+    const qint64 start = Clock::current()->monotonicMsecs();
     for (;;) {
-        const qint64 elapsed = Clock::current()->msecsSinceEpoch() - start;
+        const qint64 elapsed = Clock::current()->monotonicMsecs() - start;
         if (elapsed > 2999)
             break;
         countdownLabel->setText(QString::number(BlinkTestRules::countdownDigit(elapsed)));
@@ -518,10 +518,10 @@ void ReadExamQuestionWindow::finishOneBlinkTestQuestion()
             startButton->setEnabled(true);
             return;
         }
-        const qint64 start = Clock::current()->msecsSinceEpoch();
+        const qint64 start = Clock::current()->monotonicMsecs();
         // The waiting time may change while it runs.
         for (;;) {
-            const qint64 left = waitSpinBox->value() * 1000LL - (Clock::current()->msecsSinceEpoch() - start);
+            const qint64 left = waitSpinBox->value() * 1000LL - (Clock::current()->monotonicMsecs() - start);
             if (left <= 0)
                 break;
             if (!waitOn(int(qMin<qint64>(left, 100))))
