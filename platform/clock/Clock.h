@@ -22,7 +22,8 @@ public:
     virtual qint64 monotonicMsecs() const;
     // Returns after at least ms milliseconds of this clock's monotonic
     // time, processing all pending events in between, and at least once
-    // (also for 0).
+    // (also for 0). A handler of a window waits through HandlerWait, which
+    // keeps the window alive until the handler has returned.
     virtual void waitProcessingEvents(int ms);
     // Runs action once, ms milliseconds from now, from the event loop;
     // not at all when context is gone by then.

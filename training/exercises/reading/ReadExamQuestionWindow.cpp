@@ -6,6 +6,7 @@
 #include "ArticleService.h"
 #include "BlinkTestRules.h"
 #include "Clock.h"
+#include "HandlerWait.h"
 #include "Prompter.h"
 #include "PushButton3.h"
 #include "Question.h"
@@ -346,8 +347,8 @@ void ReadExamQuestionWindow::reportClosedDone()
 bool ReadExamQuestionWindow::waitOn(int ms)
 {
     const QPointer<ReadExamQuestionWindow> self(this);
-    Clock::current()->waitProcessingEvents(ms);
-    return self && !retired;
+    const bool going = HandlerWait::wait(this, ms);
+    return going && self && !retired;
 }
 
 void ReadExamQuestionWindow::retire()
