@@ -278,7 +278,8 @@ void TestClock::waitIgnoresTheWallClock()
     const qint64 took = elapsed.elapsed();
     Clock::install(nullptr);
     QVERIFY(!stretched);
-    QVERIFY2(took >= 300, qPrintable(QString::number(took)));
+    // Both clocks count whole milliseconds: one may read a millisecond less.
+    QVERIFY2(took >= 299, qPrintable(QString::number(took)));
     QVERIFY2(took < 3000, qPrintable(QString::number(took)));
 }
 
