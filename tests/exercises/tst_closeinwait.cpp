@@ -268,6 +268,7 @@ void TestCloseInWait::closedDuringAWait_data()
     QTest::newRow("pronunciation, between two dots") << "pronunciation" << "dot" << 30;
     QTest::newRow("reading combat, loading the article") << "combat" << "start" << 100;
     QTest::newRow("own-article list, being filled") << "combat" << "list" << 100;
+    QTest::newRow("reading combat, passing blanks") << "combat" << "blanks" << 0;
     QTest::newRow("level test sheet, countdown") << "exam" << "countdown" << 1000;
 }
 
@@ -356,13 +357,26 @@ void TestCloseInWait::closedDuringAWait()
             QVERIFY(QTest::qWaitForWindowExposed(combat));
             closeAt = 11;
             handler = [&clock] { clock.advance(10); };
-        } else {
+        } else if (step == QLatin1String("start")) {
             auto *combat = new CombatProbe;
             closed = combat;
             combat->show();
             QVERIFY(QTest::qWaitForWindowExposed(combat));
             clock.advance(10);
             handler = [combat] { combat->start(); };
+        } else {
+            // Horizontal reading looks for the next glance past the blanks,
+            // waiting between them; no note is up by then.
+            byWindowManager = true;
+            closeAt = 0;
+            auto *combat = new CombatProbe;
+            closed = combat;
+            combat->show();
+            QVERIFY(QTest::qWaitForWindowExposed(combat));
+            clock.advance(10);
+            QVERIFY(combat->start());
+            BaseReadTrainWindow *frame = combat;
+            handler = [frame] { frame->timerEyeJumpTimeout(); };
         }
     } else if (window == QLatin1String("exam")) {
         auto *exam = new ExamProbe;
