@@ -72,6 +72,7 @@ class JumpClock : public Clock
 {
 public:
     qint64 msecsSinceEpoch() const override { return m_now; }
+    qint64 monotonicMsecs() const override { return m_now; }
     void waitProcessingEvents(int ms) override
     {
         QCoreApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -18,11 +19,24 @@ qint64 Clock::msecsSinceEpoch() const
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+qint64 Clock::monotonicMsecs() const
+{
+    // QElapsedTimer reads the system's monotonic clock.
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
+
 void Clock::waitProcessingEvents(int ms)
 {
     // Pending events are processed at least once, also for a wait of 0: a
     // loop that only needs to stay responsive waits 0 between its steps.
-    const qint64 start = msecsSinceEpoch();
+    // Measured on the monotonic clock: a wall clock set back an hour would
+    // otherwise freeze the trainer for that hour.
+    const qint64 start = monotonicMsecs();
     QCoreApplication::processEvents();
     // Between events the thread sleeps in the event dispatcher instead of
     // asking again and again; the timer wakes it when the time is up. The
@@ -33,7 +47,7 @@ void Clock::waitProcessingEvents(int ms)
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     for (;;) {
-        const qint64 left = ms - (msecsSinceEpoch() - start);
+        const qint64 left = ms - (monotonicMsecs() - start);
         if (left <= 0)
             break;
         wake.start(int(qMin<qint64>(left, ms)));

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -41,6 +42,7 @@ private slots:
     void elapsedNote();
     void untimedKeepsBareText();
     void ownerAloneClosesIt();
+    void windowManagerCloseIsRefused();
     void closingRestoresCursorAndDeletesLater();
     void shownTwicePushesCursorOnce();
     void destroyedUnclosedRestoresCursor();
@@ -130,6 +132,27 @@ void TestWaitingWindow::ownerAloneClosesIt()
     QVERIFY(waitCursorShown());
     delete window;
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestWaitingWindow::windowManagerCloseIsRefused()
+{
+    QPointer<WaitingWindow> window = new WaitingWindow(QStringLiteral("联网提示"), noteText);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // The request the window manager sends for its close button or Alt+F4.
+    QVERIFY(!window->windowHandle()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window.isNull());
+    QVERIFY(window->isVisible());
+    QVERIFY(waitCursorShown());
+
+    // Its owner still closes it when the call is done.
+    window->close();
+    QVERIFY(!window->isVisible());
+    QVERIFY(!QApplication::overrideCursor());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
 }
 
 void TestWaitingWindow::closingRestoresCursorAndDeletesLater()

@@ -35,6 +35,7 @@ private slots:
     void stageNotLargerThanTheBoxGivesUpAtOnce_data();
     void stageNotLargerThanTheBoxGivesUpAtOnce();
     void fullStageGivesUpAfterTheTryLimit();
+    void placementGivesUpAfterItsTime_data();
     void placementGivesUpAfterItsTime();
     void stopDuringATryLeavesThePlacesAlone();
 };
@@ -297,14 +298,25 @@ void TestHolisticRules::fullStageGivesUpAfterTheTryLimit()
     QCOMPARE(placed.size(), 1);
 }
 
+void TestHolisticRules::placementGivesUpAfterItsTime_data()
+{
+    QTest::addColumn<qint64>("wallClockChange");
+    QTest::newRow("wall clock steady") << qint64(0);
+    // The search's time is its own, whatever the wall clock does meanwhile.
+    QTest::newRow("wall clock set back") << qint64(-60000);
+    QTest::newRow("wall clock set forward") << qint64(60000);
+}
+
 void TestHolisticRules::placementGivesUpAfterItsTime()
 {
+    QFETCH(qint64, wallClockChange);
     ManualClock clock;
     const QRectF stage = HolisticRules::stageRect(100);
     QList<QRectF> placed{stage};
     int tries = 0;
     const HolisticRules::Placement p = HolisticRules::placeRandomRect(stage, placed, 20, 20, [&] {
-        ++tries;
+        if (++tries == 1)
+            clock.setWallClock(clock.msecsSinceEpoch() + wallClockChange);
         clock.advance(30);
         return true;
     });

@@ -138,6 +138,8 @@ private slots:
     void shortTextsCompleteTheGroup();
     void automaticModeWaitsThenStarts();
     void manualModeEnablesStart();
+    void countdownIgnoresTheWallClock_data();
+    void countdownIgnoresTheWallClock();
     void tooShortPageLowersRows();
     void blinkQuestionsShowWholeOnTheBox();
     void blinkTitleFits_data();
@@ -731,6 +733,29 @@ void TestReadExamSheet::manualModeEnablesStart()
     QCOMPARE(m_fixture->clock.msecsSinceEpoch() - before, 3400);
     QCOMPARE(sheet->blinkGroupBox->title(),
              QStringLiteral("闪读测试 | 共 10 组测试，当前第 1 组 | 已完成 3 道测试题，共答对 2 道，正确率 66％"));
+}
+
+void TestReadExamSheet::countdownIgnoresTheWallClock_data()
+{
+    QTest::addColumn<qint64>("shift");
+    QTest::newRow("set back a minute") << qint64(-60000);
+    QTest::newRow("set forward a minute") << qint64(60000);
+}
+
+void TestReadExamSheet::countdownIgnoresTheWallClock()
+{
+    QFETCH(qint64, shift);
+    const int id = addTestArticle(distinctText(400), 1);
+    SheetProbe *sheet = openSheet(id, 2, 10, nullptr);
+    child<QTabWidget>(sheet, "tabWidget")->setCurrentIndex(1);
+    ManualClock &clock = m_fixture->clock;
+    // The trainee (or a time service) changes the clock during the "3".
+    clock.singleShot(500, sheet, [&clock, shift] { clock.setWallClock(clock.msecsSinceEpoch() + shift); });
+    const qint64 before = clock.monotonicMsecs();
+    sheet->startButton->click();
+    QCOMPARE(clock.monotonicMsecs() - before, 3400);
+    QCOMPARE(clock.waits(), (QList<int>{1000, 1000, 1000, 400}));
+    QCOMPARE(sheet->blinkGroup, 1);
 }
 
 void TestReadExamSheet::tooShortPageLowersRows()

@@ -2,6 +2,8 @@
 #include "ManualClock.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSignalSpy>
 #include <QStringList>
@@ -28,6 +30,9 @@ private slots:
     void systemClockWaitSleepsBetweenEvents();
     void systemClockWaitRunsWhatFallsDueAndLastsItsTime_data();
     void systemClockWaitRunsWhatFallsDueAndLastsItsTime();
+    void waitIgnoresTheWallClock_data();
+    void waitIgnoresTheWallClock();
+    void manualClockWallClockMovesAlone();
 };
 
 void TestClock::shotsRunInOrderOfDueTime_data()
@@ -171,11 +176,11 @@ void TestClock::systemClockWaitSleepsBetweenEvents()
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
     QSignalSpy awake(dispatcher, &QAbstractEventDispatcher::awake);
     QSignalSpy blocking(dispatcher, &QAbstractEventDispatcher::aboutToBlock);
-    const qint64 start = Clock::current()->msecsSinceEpoch();
+    const qint64 start = Clock::current()->monotonicMsecs();
 
     Clock::current()->waitProcessingEvents(200);
 
-    QVERIFY(Clock::current()->msecsSinceEpoch() - start >= 200);
+    QVERIFY(Clock::current()->monotonicMsecs() - start >= 200);
     QVERIFY(blocking.count() >= 1);
     QVERIFY2(awake.count() < 50, qPrintable(QString::number(awake.count())));
 }
@@ -204,20 +209,20 @@ void TestClock::systemClockWaitRunsWhatFallsDueAndLastsItsTime()
     QVERIFY(dynamic_cast<ManualClock *>(Clock::current()) == nullptr);
     // Times as the clock reads them: the wait lasts its time on that clock.
     Clock *clock = Clock::current();
-    const qint64 start = clock->msecsSinceEpoch();
+    const qint64 start = clock->monotonicMsecs();
     qint64 ranAt = -1;
     qint64 nestedEndedAt = -1;
     QTimer::singleShot(eventAt, this, [&] {
-        ranAt = clock->msecsSinceEpoch() - start;
+        ranAt = clock->monotonicMsecs() - start;
         if (nestedWait > 0) {
             Clock::current()->waitProcessingEvents(nestedWait);
-            nestedEndedAt = clock->msecsSinceEpoch() - start;
+            nestedEndedAt = clock->monotonicMsecs() - start;
         }
     });
 
     Clock::current()->waitProcessingEvents(wait);
 
-    const qint64 endedAt = clock->msecsSinceEpoch() - start;
+    const qint64 endedAt = clock->monotonicMsecs() - start;
     // A timer's own time is not the clock's; it may read a millisecond less.
     QVERIFY(ranAt >= eventAt - 1);
     QVERIFY2(endedAt >= atLeast, qPrintable(QString::number(endedAt)));
@@ -225,6 +230,73 @@ void TestClock::systemClockWaitRunsWhatFallsDueAndLastsItsTime()
         QVERIFY(nestedEndedAt >= ranAt + nestedWait);
         QVERIFY(endedAt >= nestedEndedAt);
     }
+}
+
+namespace {
+
+// The system clock with a wall clock that the test sets back or forward.
+class ShiftedWallClock : public Clock
+{
+public:
+    qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch() + shift; }
+    qint64 shift = 0;
+};
+
+} // namespace
+
+void TestClock::waitIgnoresTheWallClock_data()
+{
+    QTest::addColumn<qint64>("shift");
+    QTest::newRow("set back an hour") << qint64(-3600000);
+    QTest::newRow("set forward an hour") << qint64(3600000);
+}
+
+void TestClock::waitIgnoresTheWallClock()
+{
+    QFETCH(qint64, shift);
+    ShiftedWallClock clock;
+    Clock::install(&clock);
+    QTimer change;
+    change.setSingleShot(true);
+    connect(&change, &QTimer::timeout, [&clock, shift] { clock.shift = shift; });
+    change.start(20);
+    // Puts the wall clock right again, so that a wait that follows it ends
+    // here instead of an hour later.
+    bool stretched = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [&] {
+        stretched = true;
+        clock.shift = 0;
+    });
+    watchdog.start(3000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+
+    clock.waitProcessingEvents(300);
+
+    const qint64 took = elapsed.elapsed();
+    Clock::install(nullptr);
+    QVERIFY(!stretched);
+    // Both clocks count whole milliseconds: one may read a millisecond less.
+    QVERIFY2(took >= 299, qPrintable(QString::number(took)));
+    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+}
+
+void TestClock::manualClockWallClockMovesAlone()
+{
+    ManualClock clock(1000);
+    bool ran = false;
+    clock.singleShot(100, nullptr, [&] { ran = true; });
+    clock.setWallClock(500);
+    QCOMPARE(clock.msecsSinceEpoch(), qint64(500));
+    QCOMPARE(clock.monotonicMsecs(), qint64(1000));
+
+    clock.waitProcessingEvents(100);
+
+    QVERIFY(ran);
+    QCOMPARE(clock.msecsSinceEpoch(), qint64(600));
+    QCOMPARE(clock.monotonicMsecs(), qint64(1100));
 }
 
 QTEST_GUILESS_MAIN(TestClock)

@@ -17,7 +17,7 @@ namespace {
 class SteppingClock : public Clock
 {
 public:
-    qint64 msecsSinceEpoch() const override
+    qint64 monotonicMsecs() const override
     {
         ++readings;
         now += 40;

@@ -20,6 +20,7 @@
 #include "WaitingWindow.h"
 #include "WebTestData.h"
 
+#include <QLabel>
 #include <QDomDocument>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +65,22 @@ QString serverSettings()
     return UserService().userToSettingsString(&user);
 }
 
+// Hands each waiting note to `shown` as it appears.
+class NoteWatcher : public QObject
+{
+public:
+    std::function<void(WaitingWindow *)> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && shown)
+            if (auto *note = qobject_cast<WaitingWindow *>(watched))
+                shown(note);
+        return false;
+    }
+};
+
 } // namespace
 
 class TestCheckUpdateWindow : public QObject
@@ -88,6 +105,7 @@ private slots:
     void emptyOrRefusedLaterReplyKeepsWindowAndHistory();
     void faultDuringCheckThenRetry();
     void storeFailureKeepsEverything();
+    void closedBeforeTheStore();
     void feedbackAddress_data();
     void feedbackAddress();
     void trainDataOnlyWithLevelTests_data();
@@ -663,6 +681,44 @@ void TestCheckUpdateWindow::storeFailureKeepsEverything()
     QCOMPARE(count(QStringLiteral("select count(*) from table8")), usersBefore);
     QCOMPARE(count(QStringLiteral("select count(*) from table5")), 0);
     QVERIFY(!storedUser(QStringLiteral("newbie")));
+}
+
+void TestCheckUpdateWindow::closedBeforeTheStore()
+{
+    // The window closes (the trainer ends) in the pause that lets the note
+    // "正在处理课件资料" paint: it lives on until the reply's handler has
+    // returned, and that handler stores nothing after the close.
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+    bool closedInside = false;
+    bool aliveAfterTheClose = false;
+    NoteWatcher watcher;
+    qApp->installEventFilter(&watcher);
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
+        const QPointer<CheckUpdateWindow> window(w);
+        watcher.shown = [&](WaitingWindow *note) {
+            const auto *label = note->findChild<QLabel *>(QStringLiteral("textLabel"));
+            if (!window || !label || !label->text().startsWith(QStringLiteral("正在处理课件资料")))
+                return;
+            // The pause that follows the note.
+            m_clock->singleShot(1, window, [&] {
+                QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+                for (int i = 0; i < 3; ++i)
+                    QCoreApplication::processEvents();
+                closedInside = window && !window->isVisible();
+                aliveAfterTheClose = window;
+            });
+        };
+        pickAndConfirm(w, 0);
+        runExchange(window);
+    }));
+    qApp->removeEventFilter(&watcher);
+    QVERIFY(closedInside);
+    QVERIFY(aliveAfterTheClose);
+    QCOMPARE(operations(), (QStringList{listCall, accountCall, downloadCall}));
+    QVERIFY(!storedUser(QStringLiteral("newbie")));
+    QCOMPARE(count(QStringLiteral("select count(*) from table5")), 0);
 }
 
 void TestCheckUpdateWindow::feedbackAddress_data()

@@ -7,6 +7,7 @@
 #include "CoursewarePackage.h"
 #include "DictRadioButton.h"
 #include "FeedbackPageWindow.h"
+#include "HandlerWait.h"
 #include "NetConfig.h"
 #include "NetErrorBox.h"
 #include "Prompter.h"
@@ -448,9 +449,11 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
     showWaiting(QStringLiteral("联网提示"), QStringLiteral("正在处理课件资料，请稍候……"), this);
     // The store blocks the GUI thread: let the note paint first.
     QPointer<CheckUpdateWindow> self(this);
-    Clock::current()->waitProcessingEvents(100);
-    if (!self)
+    if (!HandlerWait::wait(this, 100) || !self) {
+        if (self)
+            closeWaiting();
         return;
+    }
 
     const bool stored = articleService->saveDownloadedArticles(
         target, package.testArticles, package.readArticles, package.shortArticles, package.questions,

@@ -18,7 +18,17 @@ ManualClock::~ManualClock()
 
 qint64 ManualClock::msecsSinceEpoch() const
 {
+    return m_now + m_wallShift;
+}
+
+qint64 ManualClock::monotonicMsecs() const
+{
     return m_now;
+}
+
+void ManualClock::setWallClock(qint64 msecsSinceEpoch)
+{
+    m_wallShift = msecsSinceEpoch - m_now;
 }
 
 void ManualClock::waitProcessingEvents(int ms)

@@ -27,12 +27,17 @@ public:
     ManualClock &operator=(const ManualClock &) = delete;
 
     qint64 msecsSinceEpoch() const override;
+    qint64 monotonicMsecs() const override;
     void waitProcessingEvents(int ms) override;
     void singleShot(int ms, QObject *context, std::function<void()> action) override;
 
     // Moves the clock ms forward, running the single shots that fall due on
     // the way (also those they make, when due by the end).
     void advance(qint64 ms);
+    // Sets the wall clock, as the trainee or a time service may at any
+    // moment; the monotonic time, the waits and the shots' due times go on
+    // as they were.
+    void setWallClock(qint64 msecsSinceEpoch);
     QList<int> waits() const;
     // Single shots made and not yet run or dropped.
     int pendingShots() const;
@@ -47,7 +52,9 @@ private:
         std::function<void()> action;
     };
 
+    // The monotonic time; the wall clock is it plus m_wallShift.
     qint64 m_now;
+    qint64 m_wallShift = 0;
     QList<int> m_waits;
     QList<Shot> m_shots;
     quint64 m_nextOrder = 0;

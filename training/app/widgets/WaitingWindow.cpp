@@ -84,6 +84,13 @@ void WaitingWindow::showEvent(QShowEvent *event)
 
 void WaitingWindow::closeEvent(QCloseEvent *event)
 {
+    // A close from outside the program (the window manager's close button,
+    // Alt+F4) would end the note while its call still runs, and the
+    // window under it would take a second request meanwhile.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
     restoreCursor();
     BaseSimpleWindow::closeEvent(event);
 }

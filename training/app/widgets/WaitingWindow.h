@@ -9,10 +9,11 @@ class TextLabel;
 
 // A small modal note shown while the trainer waits: for a server call (with
 // the elapsed time) or while an exercise loads its material (without). Only
-// its owner closes it, with close(); the title bar's close button and the
-// keys do nothing. It deletes itself after closing, deferred, so the slot
-// that closed it may still read elapsedText. While it is shown the
-// application's cursor is the wait cursor.
+// its owner closes it, with close(); the title bar's close button, the keys
+// and the window manager's close request do nothing. It deletes itself
+// after closing, deferred, so the slot that closed it may still read
+// elapsedText. While it is shown the application's cursor is the wait
+// cursor.
 class WaitingWindow : public BaseSimpleWindow
 {
     Q_OBJECT

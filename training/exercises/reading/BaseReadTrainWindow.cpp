@@ -6,6 +6,7 @@
 #include "ArticleService.h"
 #include "CheckBox.h"
 #include "Clock.h"
+#include "HandlerWait.h"
 #include "ImageLabel.h"
 #include "LocalWebView.h"
 #include "Prompter.h"
@@ -682,9 +683,12 @@ void BaseReadTrainWindow::finishRun(const QString &score)
 
 bool BaseReadTrainWindow::waitProcessingEvents(int ms)
 {
+    // The window outlives the wait even when it is closed meanwhile: the
+    // handler that waits, and the signal mapper that may have called it,
+    // are still on the stack.
     const QPointer<BaseReadTrainWindow> self(this);
-    Clock::current()->waitProcessingEvents(ms);
-    return !self.isNull();
+    const bool going = HandlerWait::wait(this, ms);
+    return going && self && !m_closed;
 }
 
 bool BaseReadTrainWindow::waitInRun(int ms)
@@ -746,6 +750,7 @@ void BaseReadTrainWindow::closeEvent(QCloseEvent *event)
     }
     // The window goes without a record: nothing of its run may keep going
     // until the deferred deletion, nor leave the clap of other windows on.
+    m_closed = true;
     running = false;
     trainingRunning = false;
     mainTimer->stop();
@@ -1025,8 +1030,11 @@ void BaseReadTrainWindow::fillSelfArticleCombo()
         return;
     QPointer<WaitingWindow> waiting = new WaitingWindow(promptTitle, QStringLiteral("正在刷新自选文章列表，请稍候……"), this, false);
     waiting->show();
-    if (!waitProcessingEvents(100))
+    if (!waitProcessingEvents(100)) {
+        if (waiting)
+            waiting->close();
         return;
+    }
 
     User *user = AppConst::currentUser;
     const QList<Article *> articles = user ? articleService->getSelfArticles(user, false) : QList<Article *>();

@@ -59,7 +59,7 @@ class UserService;
 //   stops the timers and calls stopTrain(), then afterStop()), then
 //   recordTrainHistory(score). A run stopped by the trainee records nothing.
 // - Every wait that processes events goes through waitProcessingEvents(ms)
-//   (false once the window is gone) or, inside a run, waitInRun(ms) (false
+//   (false once the window is closed) or, inside a run, waitInRun(ms) (false
 //   also once that run has stopped or another has begun). On false the
 //   caller returns at once without touching the window.
 // - Reading windows request an article with loadArticle() or
@@ -152,7 +152,8 @@ protected:
     // The end of a finished run: the stop sequence, then the record.
     void finishRun(const QString &score);
     // Waits ms on the installed clock, processing events. False when this
-    // window was destroyed meanwhile.
+    // window was closed meanwhile; its deletion waits until the handler
+    // has returned (HandlerWait).
     bool waitProcessingEvents(int ms);
     // As waitProcessingEvents, and false also when the run that was going
     // on at the call has stopped or another run has begun.
@@ -317,6 +318,8 @@ private:
     // Counts the runs started, so a wait can tell that its run is over even
     // when the next one has already begun.
     quint64 m_runSerial = 0;
+    // The close was accepted: waits report it, the deletion follows.
+    bool m_closed = false;
     bool m_selfListConnected = false;
     bool m_selfArticleChoiceShown = false;
     QMetaObject::Connection m_screenGeometry;

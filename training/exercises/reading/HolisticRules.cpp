@@ -90,8 +90,8 @@ HolisticRules::Placement HolisticRules::placeRandomRect(const QRectF &stage, QLi
     if (xRange < 1 || yRange < 1)
         return result;
     Clock *clock = Clock::current();
-    const qint64 begin = clock->msecsSinceEpoch();
-    for (int tries = 0; tries < placementTryLimit && clock->msecsSinceEpoch() - begin < placementTimeLimit; ++tries) {
+    const qint64 begin = clock->monotonicMsecs();
+    for (int tries = 0; tries < placementTryLimit && clock->monotonicMsecs() - begin < placementTimeLimit; ++tries) {
         if (beforeTry && !beforeTry()) {
             result.stopped = true;
             return result;

@@ -15,7 +15,6 @@
 #include "WaitingWindow.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QDebug>
 #include <QPointer>
@@ -266,12 +265,10 @@ void HoriVertReadBaseWindow::startTrain()
 
 bool HoriVertReadBaseWindow::skipBlanks(int step)
 {
-    const QPointer<HoriVertReadBaseWindow> self(this);
     const quint64 run = m_readRun;
     QTextDocument *document = readingArea->document();
     for (;;) {
-        QCoreApplication::processEvents();
-        if (!self || !running || run != m_readRun)
+        if (!waitInRun(0) || run != m_readRun)
             return false;
         const int position = readCursor.position();
         if (position >= textEnd(document))

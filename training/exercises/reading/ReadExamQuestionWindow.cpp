@@ -6,6 +6,7 @@
 #include "ArticleService.h"
 #include "BlinkTestRules.h"
 #include "Clock.h"
+#include "HandlerWait.h"
 #include "Prompter.h"
 #include "PushButton3.h"
 #include "Question.h"
@@ -350,8 +351,8 @@ void ReadExamQuestionWindow::reportClosedDone()
 bool ReadExamQuestionWindow::waitOn(int ms)
 {
     const QPointer<ReadExamQuestionWindow> self(this);
-    Clock::current()->waitProcessingEvents(ms);
-    return self && !retired;
+    const bool going = HandlerWait::wait(this, ms);
+    return going && self && !retired;
 }
 
 void ReadExamQuestionWindow::retire()
@@ -458,9 +459,9 @@ void ReadExamQuestionWindow::startBlinkTest()
     blinkText->clear();
     blinkText->hide();
     countdownLabel->show();
-    const qint64 start = Clock::current()->msecsSinceEpoch();
+    const qint64 start = Clock::current()->monotonicMsecs();
     for (;;) {
-        const qint64 elapsed = Clock::current()->msecsSinceEpoch() - start;
+        const qint64 elapsed = Clock::current()->monotonicMsecs() - start;
         if (elapsed > 2999)
             break;
         countdownLabel->setText(QString::number(BlinkTestRules::countdownDigit(elapsed)));
@@ -522,10 +523,10 @@ void ReadExamQuestionWindow::finishOneBlinkTestQuestion()
             startButton->setEnabled(true);
             return;
         }
-        const qint64 start = Clock::current()->msecsSinceEpoch();
+        const qint64 start = Clock::current()->monotonicMsecs();
         // The waiting time may change while it runs.
         for (;;) {
-            const qint64 left = waitSpinBox->value() * 1000LL - (Clock::current()->msecsSinceEpoch() - start);
+            const qint64 left = waitSpinBox->value() * 1000LL - (Clock::current()->monotonicMsecs() - start);
             if (left <= 0)
                 break;
             if (!waitOn(int(qMin<qint64>(left, 100))))

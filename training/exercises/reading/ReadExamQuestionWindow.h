@@ -120,7 +120,8 @@ private:
     void hideDone();
     void reportClosedDone();
     // Waits ms on the installed clock, processing events; false once the
-    // sheet was retired or destroyed meanwhile.
+    // sheet was retired meanwhile or it or the level-test window is closing
+    // (their deletion waits until the handler has returned).
     bool waitOn(int ms);
     // Hidden, its waits ended, deleted later.
     void retire();
