@@ -56,7 +56,7 @@ bool putStandIn(const QString &path, StandIn kind, const QString &elsewhere)
     case StandIn::Folder:
         return QDir().mkpath(path);
     case StandIn::LinkOutside:
-        return writeFile(target, "[GENERAL]\nkept=1\n")
+        return writeFile(target, "[PROXY]\nHost=outside.example\n")
                && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                     | QFileDevice::ReadGroup | QFileDevice::ReadOther)
                && QFile::link(target, path);
