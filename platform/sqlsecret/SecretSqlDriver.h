@@ -17,8 +17,10 @@ class SecretSqlResult;
 // password opens a plain, unencrypted file.
 // Connect options (";"-separated): "QSQLITESECRET_CREATE" creates a missing
 // file; "QSQLITESECRET_BUSY_TIMEOUT=ms" overrides the busy timeout;
-// "QSQLITESECRET_CHECK" refuses a damaged file (SQLite's quick check, run
-// before the open writes anything).
+// "QSQLITESECRET_CHECK" refuses a damaged file (SQLite's quick check).
+// The key and the file are judged before a connection that may write opens
+// the store: a refused store is left byte for byte as it was, its "-wal"
+// and "-shm" files too (present or absent as before).
 class SecretSqlDriver : public QSqlDriver
 {
     Q_OBJECT
