@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -72,9 +73,14 @@ void TestDoderProcess::lockThatIsNoFileNeverHoldsItUp()
     // It takes a lock of its own in its place and shows the exercise (which
     // makes its "temp" folder); a FIFO read would keep it waiting with no
     // window, a socket would pass for a running Doder.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(programDir.filePath(QStringLiteral("temp"))).isDir()
-                                 || doder.state() == QProcess::NotRunning, 20000);
+    // Bounded by hand: QTRY waits twice as long again when it fails.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo(programDir.filePath(QStringLiteral("temp"))).isDir() && waited.elapsed() < 20000
+           && !doder.waitForFinished(100)) {
+    }
     QCOMPARE(doder.state(), QProcess::Running);
+    QVERIFY2(QFileInfo(programDir.filePath(QStringLiteral("temp"))).isDir(), "Doder hung before its window");
     QVERIFY(QFileInfo(lock).isFile() && !QFileInfo(lock).isSymLink());
     QVERIFY(readFile(lock).startsWith(QByteArray::number(doder.processId()) + '\n'));
 
