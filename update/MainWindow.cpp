@@ -6,6 +6,7 @@
 #include "ProgramConfig.h"
 #include "ProgramNames.h"
 #include "Prompter.h"
+#include "RegularFile.h"
 #include "TrainerStopper.h"
 #include "UpdateIni.h"
 #include "UpdateList.h"
@@ -332,7 +333,9 @@ void MainWindow::checkFinished()
     listText += listDecoder->toUnicode(reply->readAll());
     QString localText;
     QFile local(listFile);
-    if (local.open(QIODevice::ReadOnly)) {
+    // A FIFO in its place would keep the check waiting for ever: anything
+    // but a regular file reads as a missing list.
+    if (RegularFile::openForReading(local)) {
         const QByteArray bytes = local.readAll();
         if (!bytes.isEmpty())
             localText = gbk()->toUnicode(bytes);

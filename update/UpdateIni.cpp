@@ -3,6 +3,7 @@
 #include "DownloadFolder.h"
 #include "ProgramConfig.h"
 #include "ProgramNames.h"
+#include "RegularFile.h"
 #include "TextScrambler.h"
 
 #include <QFileInfo>
@@ -12,6 +13,13 @@ const QString UpdateIni::defaultTempDir = QStringLiteral("temp");
 
 UpdateSettings UpdateIni::read(const QString &path, const TextScrambler &scrambler)
 {
+    // QSettings opens by path, and a FIFO there would keep the updater
+    // waiting for ever: anything but a regular file reads as a missing one.
+    if (RegularFile::kind(path) == RegularFile::Other) {
+        UpdateSettings missing;
+        missing.tempDir = defaultTempDir;
+        return missing;
+    }
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("GBK");
     const auto deciphered = [&](const char *key) {

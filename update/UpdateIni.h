@@ -18,8 +18,9 @@ struct UpdateSettings
 class UpdateIni
 {
 public:
-    // A missing or unreadable file gives empty values and the default
-    // download folder.
+    // A missing or unreadable file, or anything but a regular file (a FIFO,
+    // a socket, a folder), gives empty values and the default download
+    // folder.
     static UpdateSettings read(const QString &path, const TextScrambler &scrambler);
 
     // The download folder is removed whole when the window closes, so it

@@ -1,7 +1,10 @@
 #include "ProgramConfig.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -9,21 +12,59 @@ namespace {
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                          | QFileDevice::ReadUser | QFileDevice::WriteUser;
 
+// QSettings reads and writes by path: a FIFO there (or a link to one) would
+// keep every read waiting for a writer, so only a regular file, or nothing
+// yet, is ever handed to it.
+bool isUsable(const QString &path)
+{
+    return RegularFile::kind(path) != RegularFile::Other;
+}
+
+// Narrows the mode of the file the settings live in. Where "config.ini" is
+// a symbolic link, only a file inside the program folder is the programs'
+// to change: the mode of one elsewhere is left as it is, and the link itself
+// is never followed by the change.
+void makeOwnerOnly(const QString &path, const QString &programDir)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    QString folder = QFileInfo(programDir).canonicalFilePath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    if (target.isEmpty() || (QFile::permissions(target) & ~ownerOnly) == 0)
+        return;
+    if (!target.startsWith(folder)) {
+        qWarning("%s: it leads outside the program folder; its permissions are left as they are",
+                 ProgramConfig::fileName);
+        return;
+    }
+    if (!QFile::setPermissions(target, ownerOnly))
+        qWarning("%s: cannot make it readable by its owner only", ProgramConfig::fileName);
+}
+
 } // namespace
 
 const char *const ProgramConfig::fileName = "config.ini";
 QString ProgramConfig::s_path;
+QString ProgramConfig::s_dir;
 
 bool ProgramConfig::load(const QString &programDir)
 {
+    s_dir = programDir;
     s_path = QDir(programDir).absoluteFilePath(QString::fromLatin1(fileName));
-    if (QFile::exists(s_path)) {
+    switch (RegularFile::kind(s_path)) {
+    case RegularFile::Other:
+        // What an unreadable file gives: the defaults. Nothing is written
+        // there, and it is left as it is.
+        qWarning("%s is not a regular file; the defaults are used", fileName);
+        return false;
+    case RegularFile::Regular:
         // It holds the database password: a copy left readable by others
         // (made by hand, or by an older version) is narrowed by whichever
         // program loads it first.
-        if ((QFile::permissions(s_path) & ~ownerOnly) != 0 && !QFile::setPermissions(s_path, ownerOnly))
-            qWarning("%s: cannot make it readable by its owner only", fileName);
+        makeOwnerOnly(s_path, s_dir);
         return true;
+    case RegularFile::Absent:
+        break;
     }
 
     // Create the file empty and owner-only first, so the secrets never sit in
@@ -40,7 +81,7 @@ bool ProgramConfig::load(const QString &programDir)
             settings.setValue(row->name(), row->defaultVariant());
     }
     settings.sync();
-    QFile::setPermissions(s_path, ownerOnly);
+    makeOwnerOnly(s_path, s_dir);
     return settings.status() == QSettings::NoError;
 }
 
@@ -51,7 +92,7 @@ QString ProgramConfig::filePath()
 
 QVariant ProgramConfig::value(const QString &key)
 {
-    if (s_path.isEmpty())
+    if (s_path.isEmpty() || !isUsable(s_path))
         return {};
     QSettings settings(s_path, QSettings::IniFormat);
     return settings.value(key);
@@ -61,6 +102,10 @@ void ProgramConfig::setValue(const QString &key, const QVariant &value)
 {
     if (s_path.isEmpty())
         return;
+    if (!isUsable(s_path)) {
+        qWarning("%s is not a regular file; %s is not stored", fileName, qUtf8Printable(key));
+        return;
+    }
     const ConfigRow *row = ConfigTable::find(key);
     if (row && row->type == ConfigRow::NonEmptyText && value.toString().isEmpty()) {
         qWarning("%s: an empty %s is refused; the stored value stays", fileName, row->key);
@@ -69,7 +114,7 @@ void ProgramConfig::setValue(const QString &key, const QVariant &value)
     QSettings settings(s_path, QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
-    QFile::setPermissions(s_path, ownerOnly);
+    makeOwnerOnly(s_path, s_dir);
 }
 
 QVariant ProgramConfig::value(Config id)

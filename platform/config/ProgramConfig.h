@@ -16,7 +16,9 @@ public:
     static const char *const fileName;
 
     // Reads "config.ini" in programDir. A missing file is created with the
-    // defaults, readable and writable by the owner only.
+    // defaults, readable and writable by the owner only. Anything but a
+    // regular file there (a FIFO, a socket, a folder, a link to one or to
+    // nothing) is never opened: false, and the defaults are used.
     static bool load(const QString &programDir);
     static QString filePath();
 
@@ -39,4 +41,5 @@ public:
 
 private:
     static QString s_path;
+    static QString s_dir;
 };

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -23,6 +25,17 @@ QByteArray processName(qint64 pid)
     if (!comm.open(QIODevice::ReadOnly))
         return {};
     return comm.readAll().trimmed();
+}
+
+// The PID and host an open lock file names, in QLockFile's format (PID,
+// application name, host name, one a line). False when the PID is no PID.
+bool parseLockInfo(QFile &file, qint64 *pid, QByteArray *host)
+{
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    bool isNumber = false;
+    *pid = lines.value(0).trimmed().toLongLong(&isNumber);
+    *host = lines.value(2).trimmed();
+    return isNumber && *pid > 0 && *pid <= std::numeric_limits<pid_t>::max();
 }
 
 QList<SingleInstance *> &heldGuards()
@@ -68,6 +81,15 @@ bool SingleInstance::tryAcquire()
             qWarning().noquote() << "single-instance lock not available:" << m_path;
             return true;
         }
+    } else if (!existing.isSymLink() && !existing.isDir() && RegularFile::kind(m_path) == RegularFile::Other) {
+        // A FIFO, a socket or a device names no holder. QLockFile would
+        // read it: a FIFO keeps that read waiting for ever, a socket
+        // cannot be read and would be kept as a live lock.
+        qWarning().noquote() << "replacing what is no file in place of the single-instance lock:" << m_path;
+        if (!QFile::remove(m_path)) {
+            qWarning().noquote() << "single-instance lock not available:" << m_path;
+            return true;
+        }
     }
     if (QFileInfo(m_path).isDir()) {
         // Nothing can ever be locked there, and refusing would keep the
@@ -104,19 +126,19 @@ bool SingleInstance::tryAcquire()
 
 bool SingleInstance::holderIsAlive() const
 {
+    // Only a regular file is read: a FIFO in its place would keep the
+    // program waiting for a writer for ever.
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        // A link to nothing names nobody. A file that is there but cannot
-        // be read tells nothing either way and is left to its owner.
-        return !QFileInfo(m_path).isSymLink();
+    if (!RegularFile::openForReading(file)) {
+        // A FIFO, a socket, or a link to nothing or to either, names
+        // nobody. A regular file that is there but cannot be read tells
+        // nothing either way and is left to its owner.
+        return RegularFile::kind(m_path) == RegularFile::Regular && !QFileInfo(m_path).isSymLink();
     }
-    // QLockFile's format: PID, application name, host name, one a line.
-    const QList<QByteArray> lines = file.read(4096).split('\n');
-    bool isNumber = false;
-    const qint64 pid = lines.value(0).trimmed().toLongLong(&isNumber);
-    if (!isNumber || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+    qint64 pid = 0;
+    QByteArray host;
+    if (!parseLockInfo(file, &pid, &host))
         return false;
-    const QByteArray host = lines.value(2).trimmed();
     if (!host.isEmpty() && host != QSysInfo::machineHostName().toUtf8())
         return false;
     if (pid == QCoreApplication::applicationPid()) {
@@ -158,15 +180,15 @@ void SingleInstance::releaseAll()
 
 qint64 SingleInstance::ownerPid(const QString &programDir, const QString &mutexName)
 {
-    QLockFile lock(QDir(programDir).absoluteFilePath(lockFileName(mutexName)));
+    // Read without QLockFile, which would wait on a FIFO for ever.
+    QFile file(QDir(programDir).absoluteFilePath(lockFileName(mutexName)));
     qint64 pid = 0;
-    QString hostname;
-    QString appname;
-    if (!lock.getLockInfo(&pid, &hostname, &appname))
+    QByteArray host;
+    if (!RegularFile::openForReading(file) || !parseLockInfo(file, &pid, &host))
         return 0;
     // A program folder on a shared drive may hold the lock of another
     // machine; its PID means nothing here.
-    if (!hostname.isEmpty() && hostname != QSysInfo::machineHostName())
+    if (!host.isEmpty() && host != QSysInfo::machineHostName().toUtf8())
         return 0;
     return pid;
 }

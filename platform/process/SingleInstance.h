@@ -10,7 +10,8 @@
 // PID (the updater reads it to stop the trainer). Only a living process of
 // the same program on this machine holds it: a lock file that names no such
 // process (empty, garbled, another host, a dead or unrelated PID, a
-// symbolic link to nothing) is stale and is replaced by a regular file.
+// symbolic link to nothing, a FIFO or a socket, or a link to one) is stale
+// and is replaced by a regular file.
 class SingleInstance
 {
 public:

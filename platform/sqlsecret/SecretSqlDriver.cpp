@@ -2,8 +2,16 @@
 
 #include "SecretSqlResult.h"
 
+#include "RegularFile.h"
+
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QSqlDatabase>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -28,6 +36,42 @@ QSqlError makeError(sqlite3 *db, const QString &what, QSqlError::ErrorType type,
 {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
     return QSqlError(what, detail, type, QString::number(code));
+}
+
+// Open connections of this process by file. While one is open, the store
+// is in use and was accepted: a further connection needs no look of its
+// own, and a copy of a store in use could be caught half-written.
+struct OpenFiles
+{
+    QMutex mutex;
+    QHash<QString, int> count;
+};
+
+// Never destroyed: a connection held in a static (the program's default
+// one) may close after every other static of the process is gone.
+OpenFiles &openFiles()
+{
+    static OpenFiles *files = new OpenFiles;
+    return *files;
+}
+
+bool isOpenInThisProcess(const QString &canonicalPath)
+{
+    QMutexLocker lock(&openFiles().mutex);
+    return openFiles().count.value(canonicalPath) > 0;
+}
+
+void noteOpened(const QString &canonicalPath)
+{
+    QMutexLocker lock(&openFiles().mutex);
+    ++openFiles().count[canonicalPath];
+}
+
+void noteClosed(const QString &canonicalPath)
+{
+    QMutexLocker lock(&openFiles().mutex);
+    if (--openFiles().count[canonicalPath] <= 0)
+        openFiles().count.remove(canonicalPath);
 }
 
 } // namespace
@@ -88,7 +132,8 @@ bool SecretSqlDriver::open(const QString &db, const QString &, const QString &pa
             busyTimeout = option.section(QLatin1Char('='), 1).toInt();
     }
 
-    if (db.isEmpty() || (!create && !QFileInfo(db).isFile())) {
+    // Only a regular file: a FIFO would keep the open waiting for a writer.
+    if (db.isEmpty() || (!create && RegularFile::kind(db) != RegularFile::Regular)) {
         setLastError(QSqlError(tr("Database file not found"), db, QSqlError::ConnectionError));
         setOpenError(true);
         return false;
@@ -96,6 +141,25 @@ bool SecretSqlDriver::open(const QString &db, const QString &, const QString &pa
 
     // An existing empty file stays as it is: no journal-mode write into it.
     const bool emptyFile = QFileInfo(db).exists() && QFileInfo(db).size() == 0;
+    const QString canonicalPath = QFileInfo(db).canonicalFilePath();
+    const QByteArray key = password.isEmpty() ? QByteArray() : rawKey(password);
+
+    // The key and the file are judged before a connection that may write
+    // opens it: one that is refused must leave the store byte for byte as
+    // it was, its log and index too, so that it can still be saved by hand.
+    // A refused read-write connection would fold the log into the file as it
+    // closes (SQLite's last connection checkpoints), and this SQLite has no
+    // way to turn that off.
+    bool checked = false;
+    if (!canonicalPath.isEmpty() && !isOpenInThisProcess(canonicalPath)) {
+        const QSqlError refused = judgeUntouched(canonicalPath, key, check, &checked);
+        if (refused.isValid()) {
+            setLastError(refused);
+            setOpenError(true);
+            return false;
+        }
+    }
+
     // A Qt connection belongs to the thread that opened it, and every other
     // thread opens its own: SQLite need not lock the connection around each
     // call, which for a long select was a lock for every value of every row.
@@ -108,43 +172,12 @@ bool SecretSqlDriver::open(const QString &db, const QString &, const QString &pa
         return false;
     }
     sqlite3_extended_result_codes(m_db, 1);
-
-    if (!password.isEmpty()) {
-        const QByteArray key = rawKey(password);
-        rc = sqlite3_key(m_db, key.constData(), key.size());
-        if (rc != SQLITE_OK) {
-            failOpen(makeError(m_db, tr("Error setting the database key"), QSqlError::ConnectionError, rc));
-            return false;
-        }
-    }
-    if (!password.isEmpty()) {
-        // Pages of 4 KiB: a quarter of the pages to encrypt and authenticate
-        // for the long article texts. Part of the file format, so set on
-        // every open before the first read.
-        sqlite3_exec(m_db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
-    }
     sqlite3_busy_timeout(m_db, busyTimeout);
 
-    // The first read of the schema is what tells a wrong password, or a file
-    // that is no database, from a good one.
-    rc = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        const bool notDb = (rc & 0xFF) == SQLITE_NOTADB;
-        failOpen(notDb ? QSqlError(tr("Error opening database"),
-                                   tr("The file is not a database, or the password is wrong"),
-                                   QSqlError::ConnectionError, QString::number(rc))
-                       : makeError(m_db, tr("Error opening database"), QSqlError::ConnectionError, rc));
+    const QSqlError refused = judge(m_db, key, check && !checked);
+    if (refused.isValid()) {
+        failOpen(refused);
         return false;
-    }
-    // Before the switch to WAL below, which writes into the file: a damaged
-    // file is left exactly as it was found.
-    if (check) {
-        const QString damage = quickCheck();
-        if (!damage.isEmpty()) {
-            failOpen(QSqlError(tr("Error opening database"), tr("The file is damaged: %1").arg(damage),
-                               QSqlError::ConnectionError, QString::number(SQLITE_CORRUPT)));
-            return false;
-        }
     }
     // WAL lets the GUI thread and a worker's connection read and write side by side.
     // NORMAL is the usual pairing with WAL: a crash or power cut can lose the
@@ -154,16 +187,103 @@ bool SecretSqlDriver::open(const QString &db, const QString &, const QString &pa
         sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
 
+    m_path = QFileInfo(db).canonicalFilePath();
+    noteOpened(m_path);
     setOpen(true);
     setOpenError(false);
     return true;
 }
 
-QString SecretSqlDriver::quickCheck() const
+QSqlError SecretSqlDriver::judge(sqlite3 *db, const QByteArray &key, bool check)
+{
+    if (!key.isEmpty()) {
+        const int rc = sqlite3_key(db, key.constData(), key.size());
+        if (rc != SQLITE_OK)
+            return makeError(db, tr("Error setting the database key"), QSqlError::ConnectionError, rc);
+        // Pages of 4 KiB: a quarter of the pages to encrypt and authenticate
+        // for the long article texts. Part of the file format, so set on
+        // every open before the first read.
+        sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr);
+    }
+    // The first read of the schema is what tells a wrong password, or a file
+    // that is no database, from a good one.
+    const int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xFF) == SQLITE_NOTADB)
+            return QSqlError(tr("Error opening database"), tr("The file is not a database, or the password is wrong"),
+                             QSqlError::ConnectionError, QString::number(rc));
+        return makeError(db, tr("Error opening database"), QSqlError::ConnectionError, rc);
+    }
+    // Before the switch to WAL, which writes into the file: a damaged file
+    // is left exactly as it was found.
+    if (check) {
+        const QString damage = quickCheck(db);
+        if (!damage.isEmpty())
+            return QSqlError(tr("Error opening database"), tr("The file is damaged: %1").arg(damage),
+                             QSqlError::ConnectionError, QString::number(SQLITE_CORRUPT));
+    }
+    return QSqlError();
+}
+
+QSqlError SecretSqlDriver::judgeUntouched(const QString &path, const QByteArray &key, bool check, bool *checked)
+{
+    const QString log = path + QStringLiteral("-wal");
+    const QString journal = path + QStringLiteral("-journal");
+    for (const QString &side : {log, journal, path + QStringLiteral("-shm")}) {
+        // SQLite opens them itself, and a FIFO there would keep it waiting.
+        if (RegularFile::kind(side) == RegularFile::Other)
+            return QSqlError(tr("Error opening database"), tr("%1 is not a regular file").arg(side),
+                             QSqlError::ConnectionError, QString::number(SQLITE_CANTOPEN));
+    }
+    const bool hasLog = QFileInfo(log).size() > 0 || QFileInfo::exists(journal);
+
+    QTemporaryDir copyDir;
+    QString target = path;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (hasLog) {
+        // Commits that live only in the log (left by a program that ended
+        // without closing the store) are part of it, and reading them means
+        // writing the index, folding the log in as the connection closes:
+        // judged on a copy, which alone is changed.
+        const QString name = QFileInfo(path).fileName();
+        target = copyDir.filePath(name);
+        const bool copied = copyDir.isValid() && QFile::copy(path, target)
+                         && (!QFileInfo::exists(log) || QFile::copy(log, target + QStringLiteral("-wal")))
+                         && (!QFileInfo::exists(journal) || QFile::copy(journal, target + QStringLiteral("-journal")));
+        if (!copied) {
+            // No room for a copy: judged as before, by the connection that
+            // will use it.
+            qWarning("database: no room to look at a copy of the store first");
+            return QSqlError();
+        }
+    } else {
+        // Without a log the file is the whole store. Read as an unchanging
+        // file: no lock, no index, no log made, nothing written.
+        QUrl uri = QUrl::fromLocalFile(path);
+        uri.setQuery(QStringLiteral("immutable=1"));
+        target = uri.toString(QUrl::FullyEncoded);
+        flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    }
+
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(target.toUtf8().constData(), &db, flags, nullptr);
+    QSqlError refused;
+    if (rc != SQLITE_OK) {
+        refused = makeError(db, tr("Error opening database"), QSqlError::ConnectionError, rc);
+    } else {
+        sqlite3_extended_result_codes(db, 1);
+        refused = judge(db, key, check);
+        *checked = check;
+    }
+    sqlite3_close(db);
+    return refused;
+}
+
+QString SecretSqlDriver::quickCheck(sqlite3 *db)
 {
     // One problem is enough to refuse the file, and keeps the message short.
     sqlite3_stmt *statement = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &statement, nullptr);
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &statement, nullptr);
     QString result;
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(statement);
@@ -202,6 +322,10 @@ void SecretSqlDriver::close()
     if (m_db) {
         sqlite3_close(m_db);
         m_db = nullptr;
+    }
+    if (!m_path.isEmpty()) {
+        noteClosed(m_path);
+        m_path.clear();
     }
     if (isOpen()) {
         setOpen(false);

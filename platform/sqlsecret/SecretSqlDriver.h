@@ -17,8 +17,10 @@ class SecretSqlResult;
 // password opens a plain, unencrypted file.
 // Connect options (";"-separated): "QSQLITESECRET_CREATE" creates a missing
 // file; "QSQLITESECRET_BUSY_TIMEOUT=ms" overrides the busy timeout;
-// "QSQLITESECRET_CHECK" refuses a damaged file (SQLite's quick check, run
-// before the open writes anything).
+// "QSQLITESECRET_CHECK" refuses a damaged file (SQLite's quick check).
+// The key and the file are judged before a connection that may write opens
+// the store: a refused store is left byte for byte as it was, its "-wal"
+// and "-shm" files too (present or absent as before).
 class SecretSqlDriver : public QSqlDriver
 {
     Q_OBJECT
@@ -52,8 +54,15 @@ private:
     friend class SecretSqlResult;
 
     bool execSimple(const char *sql, const QString &what, QSqlError::ErrorType type);
+    // Keys a fresh connection and reads the schema (and, if asked, runs the
+    // quick check): the error that refuses the store, or none.
+    static QSqlError judge(sqlite3 *db, const QByteArray &key, bool check);
+    // The same judgement on a connection that changes nothing of the store:
+    // read-only on the file alone, or on a copy where a log holds commits.
+    // checked says whether the quick check ran.
+    static QSqlError judgeUntouched(const QString &path, const QByteArray &key, bool check, bool *checked);
     // The first problem SQLite's quick check finds, empty when none.
-    QString quickCheck() const;
+    static QString quickCheck(sqlite3 *db);
     void failOpen(const QSqlError &error);
 
     // Idle prepared statements by SQL text: the data layer runs the same few
@@ -63,6 +72,8 @@ private:
     void returnStatement(const QByteArray &sql, sqlite3_stmt *statement);
 
     sqlite3 *m_db = nullptr;
+    // The file this connection has open, canonical.
+    QString m_path;
     // Live results, so that close() can finalize their statements first.
     mutable QVector<SecretSqlResult *> m_results;
     QHash<QByteArray, sqlite3_stmt *> m_idleStatements;

@@ -8,6 +8,7 @@
 #include "ScriptedMusicBackend.h"
 #include "ScriptedPrompter.h"
 #include "SingleInstance.h"
+#include "StandIn.h"
 #include "Startup.h"
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QLabel>
@@ -118,6 +120,8 @@ int runInstance(int argc, char *argv[])
         }
         return 0;
     }
+    for (const Prompter::Message &message : prompter.messages())
+        out << "MESSAGE|" << message.title << '|' << message.text << '\n';
     out << "READY\n";
     out.flush();
     return app.exec();
@@ -178,6 +182,8 @@ private slots:
     void unusableStoreIsSaidOnceThenLogin_data();
     void unusableStoreIsSaidOnceThenLogin();
     void secondInstanceIsRefused();
+    void filesThatAreNoFilesNeverHoldUpTheStart_data();
+    void filesThatAreNoFilesNeverHoldUpTheStart();
     void closingLoginDuringStartupEndsProgram_data();
     void closingLoginDuringStartupEndsProgram();
 };
@@ -396,6 +402,66 @@ void TestStartup::secondInstanceIsRefused()
     QVERIFY(first.waitForFinished(30000));
     // Only the first instance started the updater.
     QCOMPARE(updaterStarts(dir.path()), QStringList{QStringLiteral("start check")});
+}
+
+void TestStartup::filesThatAreNoFilesNeverHoldUpTheStart_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("standIn");
+    QTest::addColumn<QString>("message");
+    const QString lock = SingleInstance::lockFileName(ProgramNames::trainerMutex);
+    for (const StandIn kind : {StandIn::Fifo, StandIn::LinkToFifo, StandIn::Socket})
+        QTest::addRow("%s: %s", qPrintable(lock), standInName(kind)) << lock << int(kind) << QString();
+    for (const StandIn kind : {StandIn::Fifo, StandIn::LinkToFifo, StandIn::Socket, StandIn::Folder, StandIn::LinkOutside})
+        QTest::addRow("config.ini: %s", standInName(kind)) << QStringLiteral("config.ini") << int(kind) << QString();
+    for (const StandIn kind : {StandIn::Fifo, StandIn::LinkToFifo, StandIn::Socket})
+        QTest::addRow("resource/data: %s", standInName(kind))
+            << QStringLiteral("resource/data") << int(kind) << QStringLiteral("数据库文件 resource/data 不是普通文件");
+}
+
+void TestStartup::filesThatAreNoFilesNeverHoldUpTheStart()
+{
+    QFETCH(QString, file);
+    QFETCH(int, standIn);
+    QFETCH(QString, message);
+    const StandIn kind = StandIn(standIn);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    writeUpdater(dir.path());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("resource")));
+    const QString path = dir.filePath(file);
+    QVERIFY(putStandIn(path, kind, elsewhere.path()));
+    const QString target = standInTarget(path, elsewhere.path());
+    const QFileDevice::Permissions mode = QFile::permissions(kind == StandIn::LinkOutside ? target : path);
+
+    QProcess trainer;
+    trainer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--instance"), dir.path()});
+    QVERIFY(trainer.waitForStarted());
+    // Bounded: a FIFO opened at start would keep the splash up for ever.
+    QByteArray output;
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains("READY\n") && trainer.state() == QProcess::Running && waited.elapsed() < 20000) {
+        trainer.waitForReadyRead(500);
+        output += trainer.readAllStandardOutput();
+    }
+    output += trainer.readAllStandardOutput();
+    QVERIFY2(output.contains("READY\n"), output.constData());
+    const QStringList messages = QString::fromUtf8(output).split(QLatin1Char('\n')).filter(QStringLiteral("MESSAGE|"));
+    if (message.isEmpty())
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+    else
+        QVERIFY2(messages.size() == 1 && messages.first().contains(message), qPrintable(messages.join(QLatin1Char('\n'))));
+
+    if (file == SingleInstance::lockFileName(ProgramNames::trainerMutex)) {
+        // A lock of its own took the place of what was there.
+        QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        QCOMPARE(SingleInstance::ownerPid(dir.path(), ProgramNames::trainerMutex), trainer.processId());
+    } else if (kind == StandIn::Folder || kind == StandIn::LinkOutside) {
+        QCOMPARE(QFile::permissions(kind == StandIn::LinkOutside ? target : path), mode);
+    }
+    trainer.terminate();
+    QVERIFY(trainer.waitForFinished(30000));
 }
 
 void TestStartup::closingLoginDuringStartupEndsProgram_data()

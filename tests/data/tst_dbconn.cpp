@@ -152,6 +152,10 @@ private slots:
     void existingFileIsLeftAlone();
     void badStoreIsRefusedAndLeftAlone_data();
     void badStoreIsRefusedAndLeftAlone();
+    void refusedStoreAndItsLogAreLeftByteForByte_data();
+    void refusedStoreAndItsLogAreLeftByteForByte();
+    void commitsLeftInTheLogAreKept_data();
+    void commitsLeftInTheLogAreKept();
     void fullDiskIsRefusedAndLeftAlone();
     void wrongPasswordFailsWithoutRevealingIt();
     void unwritableResourceFolderFailsCleanly();
@@ -361,6 +365,141 @@ void TestDbConn::badStoreIsRefusedAndLeftAlone()
         filesAfter.removeAll(QStringLiteral("data-wal"));
     }
     QCOMPARE(filesAfter, filesBefore);
+}
+
+namespace {
+
+enum class SideFiles { None, LogAndIndex, LogOnly };
+
+// Leaves the store as a trainer that ended without closing it leaves it:
+// the last commits only in "data-wal", beside the shared-memory index
+// "data-shm" if asked.
+bool leaveCommitsInTheLog(TempProgramFolder &folder, SideFiles side)
+{
+    if (side == SideFiles::None)
+        return true;
+    if (!folder.openDatabase())
+        return false;
+    const QString path = folder.filePath(QStringLiteral("resource/data"));
+    QByteArray main;
+    QByteArray log;
+    QByteArray index;
+    {
+        QSqlQuery query(DbConn::database);
+        if (!query.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")))
+            return false;
+        for (int i = 0; i < 20; ++i) {
+            if (!query.exec(QStringLiteral("insert into table7(f1,f2) values('late','%1')").arg(i)))
+                return false;
+        }
+        main = readFile(path);
+        log = readFile(path + QStringLiteral("-wal"));
+        index = readFile(path + QStringLiteral("-shm"));
+    }
+    folder.closeDatabase();
+    QFile::remove(path + QStringLiteral("-shm"));
+    return !log.isEmpty() && writeFile(path, main) && writeFile(path + QStringLiteral("-wal"), log)
+           && (side == SideFiles::LogOnly || writeFile(path + QStringLiteral("-shm"), index));
+}
+
+// The bytes of a file, or a null array when it is absent.
+QByteArray bytesOrAbsent(const QString &path)
+{
+    return QFileInfo::exists(path) ? readFile(path) : QByteArray();
+}
+
+} // namespace
+
+void TestDbConn::refusedStoreAndItsLogAreLeftByteForByte_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QString>("problem");
+    const struct
+    {
+        const char *name;
+        Damage kind;
+        const char *problem;
+    } damages[] = {
+        {"cut to half its size", Damage::TruncatedAtPage, "已损坏"},
+        {"random bytes", Damage::RandomBytes, "已损坏"},
+        {"a flipped page", Damage::FlippedMidFile, "已损坏"},
+        {"wrong password", Damage::WrongPassword, "与配置的密码不符"},
+    };
+    const struct
+    {
+        const char *name;
+        SideFiles side;
+    } sides[] = {
+        {"no log", SideFiles::None},
+        {"log and index", SideFiles::LogAndIndex},
+        {"log alone", SideFiles::LogOnly},
+    };
+    for (const auto &damage : damages) {
+        for (const auto &side : sides)
+            QTest::addRow("%s, %s", damage.name, side.name)
+                << int(damage.kind) << int(side.side) << QString::fromUtf8(damage.problem);
+    }
+}
+
+void TestDbConn::refusedStoreAndItsLogAreLeftByteForByte()
+{
+    QFETCH(int, kind);
+    QFETCH(int, side);
+    QFETCH(QString, problem);
+    TempProgramFolder folder;
+    QVERIFY(makeGoodStore(folder));
+    QVERIFY(leaveCommitsInTheLog(folder, SideFiles(side)));
+    QVERIFY(damage(folder, Damage(kind)));
+    const QString path = folder.filePath(QStringLiteral("resource/data"));
+    const QStringList files{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
+    QList<QByteArray> before;
+    for (const QString &file : files)
+        before << bytesOrAbsent(file);
+    QCOMPARE(before.at(1).isNull(), SideFiles(side) == SideFiles::None);
+
+    capturedLog.clear();
+    QVERIFY(!folder.openDatabase());
+    QVERIFY2(DbConn::problem().contains(problem), qPrintable(DbConn::problem()));
+    // Nothing that runs on after the refusal (a worker's own connection)
+    // opens it either.
+    QThread *worker = QThread::create([] {
+        ThreadConnection connection;
+        QSqlQuery(DbConn::connectionForThread()).exec(QStringLiteral("select count(*) from table7"));
+    });
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    delete worker;
+    folder.closeDatabase();
+
+    // Main file, log and index as they were, present or absent: what can
+    // still be saved by hand is all there.
+    for (int i = 0; i < files.size(); ++i) {
+        const QByteArray after = bytesOrAbsent(files.at(i));
+        QVERIFY2(after.isNull() == before.at(i).isNull(), qPrintable(files.at(i)));
+        QVERIFY2(after == before.at(i), qPrintable(files.at(i)));
+    }
+}
+
+void TestDbConn::commitsLeftInTheLogAreKept_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::newRow("log and index") << int(SideFiles::LogAndIndex);
+    QTest::newRow("log alone") << int(SideFiles::LogOnly);
+}
+
+void TestDbConn::commitsLeftInTheLogAreKept()
+{
+    // A good store is judged on a copy first; the store itself then opens
+    // with every commit its log holds.
+    QFETCH(int, side);
+    TempProgramFolder folder;
+    QVERIFY(makeGoodStore(folder));
+    QVERIFY(leaveCommitsInTheLog(folder, SideFiles(side)));
+    QVERIFY(folder.openDatabase());
+    QSqlQuery query(DbConn::database);
+    QVERIFY(query.exec(QStringLiteral("select count(*) from table7 where f1='late'")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 20);
 }
 
 void TestDbConn::fullDiskIsRefusedAndLeftAlone()

@@ -1,5 +1,7 @@
+#include "ChildRun.h"
 #include "ConfigTable.h"
 #include "ProgramConfig.h"
+#include "StandIn.h"
 #include "TempProgramFolder.h"
 #include "TestFiles.h"
 
@@ -8,6 +10,8 @@
 #include <QSet>
 #include <QSettings>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -53,6 +57,8 @@ private slots:
     void looseFileIsMadeOwnerOnly();
     void hostsDefaultToReservedNames();
     void readmeListsEveryKey();
+    void configThatIsNoFileIsNeverOpened_data();
+    void configThatIsNoFileIsNeverOpened();
 };
 
 void TestConfigTable::everyDefaultReadsBack()
@@ -259,5 +265,62 @@ void TestConfigTable::readmeListsEveryKey()
     QCOMPARE(listed, keys);
 }
 
-QTEST_GUILESS_MAIN(TestConfigTable)
+void TestConfigTable::configThatIsNoFileIsNeverOpened_data()
+{
+    QTest::addColumn<int>("standIn");
+    for (const StandIn kind : {StandIn::Fifo, StandIn::LinkToFifo, StandIn::Socket, StandIn::Folder, StandIn::LinkOutside})
+        QTest::newRow(standInName(kind)) << int(kind);
+}
+
+void TestConfigTable::configThatIsNoFileIsNeverOpened()
+{
+    QFETCH(int, standIn);
+    const StandIn kind = StandIn(standIn);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString path = dir.filePath(QString::fromLatin1(ProgramConfig::fileName));
+    QVERIFY(putStandIn(path, kind, elsewhere.path()));
+    const QString target = standInTarget(path, elsewhere.path());
+    const QFileDevice::Permissions folderMode = QFile::permissions(path);
+    const QFileDevice::Permissions targetMode = QFile::permissions(target);
+
+    // In a child with a bound: QSettings would wait on a FIFO for ever.
+    const ChildRun run = ChildRun::ofThisProgram({QStringLiteral("--load"), dir.path()}, 20000);
+    QVERIFY2(run.ended, "reading config.ini hung");
+    QCOMPARE(run.exitCode, 0);
+    const QString password = QString::fromLatin1(ConfigTable::row(Config::DatabasePassword).defaultValue);
+    if (kind == StandIn::LinkOutside) {
+        // A link to a file is read through; the file elsewhere keeps its
+        // mode, even after a value was stored.
+        QCOMPARE(run.output, QByteArray("LOAD|1|HOST|outside.example|DEFAULT_PASSWORD|1\n"));
+        QCOMPARE(QFile::permissions(target), targetMode);
+        return;
+    }
+    // Refused: the defaults, and what stands there is left as it is.
+    QCOMPARE(run.output, QByteArray("LOAD|0|HOST||DEFAULT_PASSWORD|1\n"));
+    if (kind == StandIn::Folder) {
+        QCOMPARE(QFile::permissions(path), folderMode);
+        QVERIFY(QDir(path).isEmpty());
+    }
+    QVERIFY(QFileInfo(path).isSymLink() == (kind == StandIn::LinkToFifo));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // Loads the config.ini of the folder argv[2], reads two values and
+    // stores one.
+    if (argc == 3 && qstrcmp(argv[1], "--load") == 0) {
+        const bool loaded = ProgramConfig::load(QString::fromLocal8Bit(argv[2]));
+        const QString host = ProgramConfig::text(Config::ProxyHost);
+        const bool defaultPassword = ProgramConfig::databasePassword()
+                                     == QString::fromLatin1(ConfigTable::row(Config::DatabasePassword).defaultValue);
+        ProgramConfig::setValue(Config::ProxyPort, 8080);
+        std::printf("LOAD|%d|HOST|%s|DEFAULT_PASSWORD|%d\n", loaded ? 1 : 0, qUtf8Printable(host), defaultPassword ? 1 : 0);
+        return 0;
+    }
+    TestConfigTable test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_configtable.moc"

@@ -1,4 +1,6 @@
+#include "ChildRun.h"
 #include "SingleInstance.h"
+#include "StandIn.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,6 +26,8 @@ private slots:
     void lockFileNamesTheOwnerPid();
     void lockOfAnotherMachineNamesNoPid();
     void unwritableFolderIsNoSecondInstance();
+    void lockThatIsNoFileIsReplaced_data();
+    void lockThatIsNoFileIsReplaced();
 };
 
 void TestSingleInstance::secondGuardFailsWhileFirstHolds()
@@ -257,6 +261,59 @@ void TestSingleInstance::unwritableFolderIsNoSecondInstance()
     QVERIFY(!guard.isHeld());
 }
 
+void TestSingleInstance::lockThatIsNoFileIsReplaced_data()
+{
+    QTest::addColumn<int>("standIn");
+    QTest::addColumn<QString>("mutex");
+    for (const StandIn kind : {StandIn::Fifo, StandIn::LinkToFifo, StandIn::Socket}) {
+        for (const char *mutex : {"TrainingAppMutex", "rarez"})
+            QTest::addRow("%s, %s", standInName(kind), mutex) << int(kind) << QString::fromLatin1(mutex);
+    }
+}
+
+void TestSingleInstance::lockThatIsNoFileIsReplaced()
+{
+    QFETCH(int, standIn);
+    QFETCH(QString, mutex);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString lock = dir.filePath(SingleInstance::lockFileName(mutex));
+    QVERIFY(putStandIn(lock, StandIn(standIn), elsewhere.path()));
+
+    // In a child, bounded: reading a FIFO waits for a writer for ever.
+    const ChildRun run = ChildRun::ofThisProgram({QStringLiteral("--acquire"), dir.path(), mutex}, 20000);
+    QVERIFY2(run.ended, "looking at the lock hung");
+    QCOMPARE(run.exitCode, 0);
+    const QList<QByteArray> lines = run.output.split('\n');
+    // It names no holder (the updater stops nobody) and is no second
+    // instance: the program takes a lock of its own in its place.
+    QCOMPARE(lines.value(0), QByteArray("OWNER|0"));
+    QCOMPARE(lines.value(1), QByteArray("ACQUIRED|1|HELD|1|NAMES_SELF|1"));
+    QVERIFY(!QFileInfo::exists(lock));
+    // A link goes, never what it leads to.
+    if (StandIn(standIn) == StandIn::LinkToFifo)
+        QVERIFY(QFileInfo::exists(standInTarget(lock, elsewhere.path())));
+}
+
+namespace {
+
+// The guard of the mutex argv[3] in the folder argv[2], taken in this
+// process: what the updater reads first, then what a start gets.
+int acquireInChild(char *argv[])
+{
+    const QString dir = QString::fromLocal8Bit(argv[2]);
+    const QString mutex = QString::fromLocal8Bit(argv[3]);
+    std::printf("OWNER|%lld\n", SingleInstance::ownerPid(dir, mutex));
+    SingleInstance guard(dir, mutex);
+    const bool acquired = guard.tryAcquire();
+    const bool regular = QFileInfo(guard.lockFilePath()).isFile() && !QFileInfo(guard.lockFilePath()).isSymLink();
+    std::printf("ACQUIRED|%d|HELD|%d|NAMES_SELF|%d\n", acquired ? 1 : 0, guard.isHeld() && regular ? 1 : 0,
+                SingleInstance::ownerPid(dir, mutex) == QCoreApplication::applicationPid() ? 1 : 0);
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // A stand-in for a second running trainer: the same program, alive
@@ -266,6 +323,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--acquire") == 0)
+        return acquireInChild(argv);
     TestSingleInstance test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

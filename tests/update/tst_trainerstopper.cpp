@@ -1,8 +1,10 @@
 // The trainer is this executable started again (FakeTrainer), as a copy
 // named "Redudade" in a temporary program folder.
+#include "ChildRun.h"
 #include "FakeTrainer.h"
 #include "ProgramNames.h"
 #include "SingleInstance.h"
+#include "StandIn.h"
 #include "TrainerStopper.h"
 
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 
 class TestTrainerStopper : public QObject
 {
@@ -23,6 +26,8 @@ private slots:
     void ownProcessIsNeverStopped();
     void staleOrMissingLockStopsNothing_data();
     void staleOrMissingLockStopsNothing();
+    void lockThatIsNoFileStopsNothing_data();
+    void lockThatIsNoFileStopsNothing();
 };
 
 void TestTrainerStopper::sigtermEndsTheTrainer()
@@ -116,10 +121,38 @@ void TestTrainerStopper::staleOrMissingLockStopsNothing()
     QCOMPARE(TrainerStopper(dir.path()).stop(QStringLiteral("Redudade")), TrainerStopper::NotRunning);
 }
 
+void TestTrainerStopper::lockThatIsNoFileStopsNothing_data()
+{
+    QTest::addColumn<int>("standIn");
+    for (const StandIn kind : {StandIn::Fifo, StandIn::LinkToFifo, StandIn::Socket, StandIn::Folder})
+        QTest::newRow(standInName(kind)) << int(kind);
+}
+
+void TestTrainerStopper::lockThatIsNoFileStopsNothing()
+{
+    QFETCH(int, standIn);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    FakeTrainer::install(dir.path(), QStringLiteral("Redudade"));
+    const QString lock = dir.filePath(SingleInstance::lockFileName(ProgramNames::trainerMutex));
+    QVERIFY(putStandIn(lock, StandIn(standIn), elsewhere.path()));
+    // What "确认更新" runs, in a child with a bound: a FIFO read waits for a
+    // writer for ever.
+    const ChildRun run = ChildRun::ofThisProgram({QStringLiteral("--stop"), dir.path()}, 20000);
+    QVERIFY2(run.ended, "reading the trainer's lock hung");
+    QCOMPARE(run.output, QByteArray("STOP|") + QByteArray::number(int(TrainerStopper::NotRunning)) + '\n');
+    // The updater only reads the lock; it stays as it was.
+    QVERIFY(QFileInfo(lock).exists() || QFileInfo(lock).isSymLink());
+}
+
 int main(int argc, char *argv[])
 {
     FakeTrainer::playIfAsked(argc, argv);
     QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--stop") == 0) {
+        std::printf("STOP|%d\n", int(TrainerStopper(QString::fromLocal8Bit(argv[2])).stop(QStringLiteral("Redudade"))));
+        return 0;
+    }
     TestTrainerStopper test;
     return QTest::qExec(&test, argc, argv);
 }

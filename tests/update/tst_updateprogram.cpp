@@ -1,6 +1,9 @@
 // The Update program itself, started as the trainer starts it: from another
 // folder, with "check".
+#include "CannedHttpServer.h"
+#include "StandIn.h"
 #include "TestFiles.h"
+#include "UpdaterFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,8 @@ class TestUpdateProgram : public QObject
 
 private slots:
     void automaticModeWorksInItsOwnFolderAndEndsQuietly();
+    void filesThatAreNoFilesNeverHoldItUp_data();
+    void filesThatAreNoFilesNeverHoldItUp();
 };
 
 void TestUpdateProgram::automaticModeWorksInItsOwnFolderAndEndsQuietly()
@@ -41,6 +46,60 @@ void TestUpdateProgram::automaticModeWorksInItsOwnFolderAndEndsQuietly()
     // The trainer's settings file is never made by the updater.
     QCOMPARE(QDir(programDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("Update")});
+}
+
+void TestUpdateProgram::filesThatAreNoFilesNeverHoldItUp_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("standIn");
+    const QList<StandIn> kinds{StandIn::Fifo, StandIn::LinkToFifo, StandIn::Socket, StandIn::Folder};
+    for (const char *file : {"config.ini", "update.ini", "update.xml"}) {
+        for (const StandIn kind : kinds)
+            QTest::addRow("%s: %s", file, standInName(kind)) << QString::fromLatin1(file) << int(kind);
+    }
+    QTest::addRow("config.ini: %s", standInName(StandIn::LinkOutside))
+        << QStringLiteral("config.ini") << int(StandIn::LinkOutside);
+}
+
+void TestUpdateProgram::filesThatAreNoFilesNeverHoldItUp()
+{
+    QFETCH(QString, file);
+    QFETCH(int, standIn);
+    // The list has nothing to fetch: an updater that reads its files and
+    // the list ends on its own in automatic mode.
+    CannedHttpServer server;
+    QVERIFY(server.listen());
+    server.setRoute("/update/list", CannedReply::ok(QByteArray("\x1e"), "text/plain; charset=gbk"));
+    UpdaterFolder folder;
+    QTemporaryDir elsewhere;
+    const QString program = folder.filePath(QStringLiteral("Update"));
+    QVERIFY(QFile::copy(QStringLiteral(UPDATE_PROGRAM), program));
+    if (file != QLatin1String("update.ini"))
+        QVERIFY(folder.writeUpdateIni(server.url(QStringLiteral("/update/list")).toString()));
+    const QString path = folder.filePath(file);
+    QVERIFY(putStandIn(path, StandIn(standIn), elsewhere.path()));
+    const QString target = standInTarget(path, elsewhere.path());
+    const QFileDevice::Permissions mode = QFile::permissions(StandIn(standIn) == StandIn::LinkOutside ? target : path);
+
+    QProcess updater;
+    updater.start(program, {QStringLiteral("check")});
+    QVERIFY(updater.waitForStarted());
+    // Served from this process's event loop while the updater runs; a FIFO
+    // opened by it would keep it waiting for ever, so the wait is bounded
+    // (and not by QTRY, which waits twice as long again when it fails).
+    QEventLoop loop;
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    connect(&updater, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
+    if (updater.state() != QProcess::NotRunning)
+        loop.exec();
+    QVERIFY2(updater.state() == QProcess::NotRunning, "the updater hung");
+    QCOMPARE(updater.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(updater.exitCode(), 0);
+    if (file != QLatin1String("update.ini"))
+        QVERIFY(!server.requests().isEmpty());
+    // What stood there is left as it was: the mode of a folder, or of a
+    // file elsewhere that a link leads to, is not the updater's to change.
+    QCOMPARE(QFile::permissions(StandIn(standIn) == StandIn::LinkOutside ? target : path), mode);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateProgram)

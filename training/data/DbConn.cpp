@@ -1,6 +1,7 @@
 #include "DbConn.h"
 
 #include "ProgramConfig.h"
+#include "RegularFile.h"
 #include "ThreadConnection.h"
 
 #include <QDebug>
@@ -44,7 +45,8 @@ void DbConn::open()
         return;
     }
     const QFileInfo file(fileName);
-    if (!file.isFile()) {
+    // A FIFO there would keep the open waiting for a writer for ever.
+    if (RegularFile::kind(fileName) != RegularFile::Regular) {
         refuse(QStringLiteral("数据库文件 %1 不是普通文件").arg(fileName));
         return;
     }
@@ -83,6 +85,9 @@ void DbConn::refuse(const QString &problem, const QString &detail)
 {
     s_problem = problem;
     database.close();
+    // As after close(): every thread is handed the closed connection, so no
+    // worker opens a connection of its own on a store that was refused.
+    s_ownerThread = nullptr;
     qDebug().noquote() << QStringLiteral("数据库打开失败：") + problem
                               + (detail.isEmpty() ? QString() : QStringLiteral("（") + detail + QStringLiteral("）"));
 }

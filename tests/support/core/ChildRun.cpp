@@ -5,10 +5,15 @@
 
 ChildRun ChildRun::ofThisProgram(const QString &argument, int boundMs)
 {
+    return ofThisProgram(QStringList{argument}, boundMs);
+}
+
+ChildRun ChildRun::ofThisProgram(const QStringList &arguments, int boundMs)
+{
     ChildRun run;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {argument});
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForStarted())
         return run;
     if (!child.waitForFinished(boundMs)) {

@@ -2,8 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
-// This test program run again as a child with one argument, for a loop that
+// This test program run again as a child with its arguments, for a loop that
 // might hang: the child is given a bound and killed when it outlives it, so
 // that a hang fails the test instead of stalling the suite.
 struct ChildRun
@@ -13,4 +14,5 @@ struct ChildRun
     QByteArray output;
 
     static ChildRun ofThisProgram(const QString &argument, int boundMs);
+    static ChildRun ofThisProgram(const QStringList &arguments, int boundMs);
 };
