@@ -414,6 +414,9 @@ void TestStartup::filesThatAreNoFilesNeverHoldUpTheStart_data()
         QTest::addRow("%s: %s", qPrintable(lock), standInName(kind)) << lock << int(kind) << QString();
     for (const StandIn kind : {StandIn::Fifo, StandIn::LinkToFifo, StandIn::Socket, StandIn::Folder, StandIn::LinkOutside})
         QTest::addRow("config.ini: %s", standInName(kind)) << QStringLiteral("config.ini") << int(kind) << QString();
+    // The font file is read before the login window; its family falls back.
+    for (const StandIn kind : {StandIn::Fifo, StandIn::LinkToFifo, StandIn::Socket})
+        QTest::addRow("vemodft.dll: %s", standInName(kind)) << QStringLiteral("vemodft.dll") << int(kind) << QString();
     for (const StandIn kind : {StandIn::Fifo, StandIn::LinkToFifo, StandIn::Socket})
         QTest::addRow("resource/data: %s", standInName(kind))
             << QStringLiteral("resource/data") << int(kind) << QStringLiteral("数据库文件 resource/data 不是普通文件");

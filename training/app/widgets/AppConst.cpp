@@ -6,6 +6,7 @@
 #include "ProcessLauncher.h"
 #include "ProgramConfig.h"
 #include "ProgramNames.h"
+#include "RegularFile.h"
 #include "SingleInstance.h"
 #include "SpeedLevelTable.h"
 #include "User.h"
@@ -191,6 +192,11 @@ QString AppConst::fontFamily()
 {
     if (applicationFontFamily.isEmpty()) {
         const QString path = QDir(programDir()).absoluteFilePath(QString::fromLatin1(fontFileName));
+        applicationFontFamily = QStringLiteral("微软雅黑");
+        // Only a regular file is read: a FIFO in its place would hold the
+        // splash up for ever, and the family falls back as for a missing file.
+        if (RegularFile::kind(path) != RegularFile::Regular)
+            return applicationFontFamily;
         // A family the system already has is used as it is: registering the
         // file again would read every character it covers, which for a
         // Chinese font takes longer than the rest of the start-up.
@@ -200,7 +206,6 @@ QString AppConst::fontFamily()
             return applicationFontFamily;
         }
         const int id = QFontDatabase::addApplicationFont(path);
-        applicationFontFamily = QStringLiteral("微软雅黑");
         if (id != -1) {
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (!families.isEmpty())

@@ -1,5 +1,7 @@
 #include "FontFile.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 
 namespace {
@@ -63,7 +65,7 @@ QString utf16BigEndian(const uchar *data, int length)
 QString FontFile::familyName(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 12)
+    if (!RegularFile::openForReading(file) || file.size() < 12)
         return QString();
     const uchar *data = file.map(0, file.size());
     if (!data)
