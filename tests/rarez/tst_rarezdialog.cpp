@@ -1,6 +1,7 @@
 #include "AboutDialog.h"
 #include "DoderResources.h"
 #include "FakeSoundBackend.h"
+#include "LayoutCheck.h"
 #include "ManualClock.h"
 #include "RarezApp.h"
 #include "RarezDialog.h"
@@ -11,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QStyleOptionButton>
 #include <QTextEdit>
@@ -45,6 +47,8 @@ private slots:
     void escapeBeforeStartEndsTheProgram();
     void unwritableScratchFolderGoesOnWithoutSound();
     void windowMenuShowsTheAboutBox();
+    void aboutBoxFitsItsTexts_data();
+    void aboutBoxFitsItsTexts();
     void checkBoxesAndSlidersShowOnBlack();
     void instructionMenuOffersAboutInChinese();
 
@@ -568,6 +572,37 @@ void TestRarezDialog::windowMenuShowsTheAboutBox()
     QCOMPARE(m_prompter->execCount(), 1);
     QCOMPARE(d.DragIcon().isNull(), false);
     QCOMPARE(RarezDialog::aboutMenuText, QStringLiteral("关于 Doder(&A)..."));
+}
+
+void TestRarezDialog::aboutBoxFitsItsTexts_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("the design's 9 pt") << 9;
+    QTest::newRow("14 pt") << 14;
+    QTest::newRow("22 pt") << 22;
+}
+
+void TestRarezDialog::aboutBoxFitsItsTexts()
+{
+    QFETCH(int, pointSize);
+    QWidget owner;
+    QFont font = owner.font();
+    font.setPointSize(pointSize);
+    owner.setFont(font);
+    AboutDialog about(&owner);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QStringList problems = LayoutCheck::problems(&about);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    // Every part keeps a margin from the box's edges, and the button stands
+    // below the texts rather than pressed against them.
+    const QRect inside = about.rect().adjusted(16, 16, -16, -16);
+    const auto *ok = about.findChild<QPushButton *>(QStringLiteral("aboutOk"));
+    for (const QWidget *part : about.findChildren<QWidget *>()) {
+        QVERIFY2(inside.contains(part->geometry()), qPrintable(part->objectName()));
+        if (qobject_cast<const QLabel *>(part))
+            QVERIFY2(part->geometry().bottom() + 8 < ok->y(), qPrintable(part->objectName()));
+    }
 }
 
 // Share of the pixels of `area` in `image` lighter than `grey`.

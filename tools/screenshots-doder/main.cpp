@@ -1,8 +1,10 @@
 // screenshots-doder OUTDIR
 // Runs Doder's window the way the program does, in a throw-away program
-// folder, and saves OUTDIR/instruction.png (the instruction screen) and
-// OUTDIR/transition.png (a left-to-right wipe half done over the previous
-// picture, with the control bar shown and the clock running).
+// folder, and saves OUTDIR/instruction.png (the instruction screen),
+// OUTDIR/about.png (the About box over it) and OUTDIR/transition.png (a
+// left-to-right wipe half done over the previous picture, with the control
+// bar shown and the clock running).
+#include "AboutDialog.h"
 #include "Clock.h"
 #include "LayoutCheck.h"
 #include "PictureWorker.h"
@@ -61,6 +63,11 @@ int main(int argc, char *argv[])
     dialog.InitScreen();
     dialog.show();
     bool ok = save(dialog, out + QStringLiteral("/instruction.png"));
+    {
+        AboutDialog about(&dialog);
+        about.show();
+        ok = save(about, out + QStringLiteral("/about.png")) && ok;
+    }
 
     dialog.OnStart();
     for (QTimer *timer : {dialog.timer(0), dialog.timer(1), dialog.timer(2)})
