@@ -7,6 +7,7 @@
 #include "AboutDialog.h"
 #include "Clock.h"
 #include "LayoutCheck.h"
+#include "MessageBoxStyle.h"
 #include "PictureWorker.h"
 #include "RarezDialog.h"
 #include "TransitionEffect.h"
@@ -45,6 +46,7 @@ bool save(QWidget &window, const QString &path)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    MessageBoxStyle::useApplicationFont();
     Q_INIT_RESOURCE(doder_pictures);
     Q_INIT_RESOURCE(doder_sounds);
     Q_INIT_RESOURCE(doder_qm);
