@@ -1,5 +1,6 @@
 #include "AppConst.h"
 #include "CheckBox.h"
+#include "Ink.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
 #include "ScriptedMusicBackend.h"
@@ -89,6 +90,7 @@ private slots:
     void adminCode();
     void emptyAdminCodeSettingNeverMatches();
     void linkAddressesStayWhole();
+    void placeholdersAreGreyNotTyped();
 
 private:
     void makeWindows();
@@ -493,6 +495,35 @@ void TestLogin::linkAddressesStayWhole()
     QVERIFY2(quoted.contains(QStringLiteral("/userregister.aspx?FromURL=")), qPrintable(quoted));
     const QString quotedFind = firstLinkTarget(m_login->findChild<QLabel *>(QStringLiteral("findPasswordLink"))->text());
     QVERIFY2(quotedFind.endsWith(QStringLiteral("/ZidudUzuDede/findpwd.aspx")), qPrintable(quotedFind));
+}
+
+void TestLogin::placeholdersAreGreyNotTyped()
+{
+    // As the trainer starts: the skin first, then the windows.
+    AppConst::applySkin();
+    makeWindows();
+    m_login->accountCombo->setEditText(QString());
+    m_login->passwordEdit->clear();
+    QCoreApplication::processEvents();
+    for (QLineEdit *edit : {m_login->accountCombo->lineEdit(), m_login->passwordEdit}) {
+        QVERIFY(!edit->placeholderText().isEmpty());
+        const Ink shown = Ink::of(edit);
+        // Grey: readable (4.5:1 at least), but plainly paler than a typed
+        // value in black (21:1).
+        QVERIFY2(shown.contrast() >= 4.5 && shown.contrast() < 8,
+                 qPrintable(QStringLiteral("%1 on %2: %3")
+                                .arg(shown.ink.name(), shown.background.name())
+                                .arg(shown.contrast())));
+    }
+    // A typed value stays black.
+    m_login->passwordEdit->setEchoMode(QLineEdit::Normal);
+    m_login->passwordEdit->setText(QStringLiteral("密码"));
+    QCOMPARE(Ink::of(m_login->passwordEdit).ink, QColor(Qt::black));
+    // So after a change of skin.
+    m_login->passwordEdit->clear();
+    AppConst::applySkin();
+    QCoreApplication::processEvents();
+    QVERIFY(Ink::of(m_login->passwordEdit).contrast() < 8);
 }
 
 QTEST_MAIN(TestLogin)
