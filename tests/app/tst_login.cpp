@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -91,6 +92,7 @@ private slots:
     void emptyAdminCodeSettingNeverMatches();
     void linkAddressesStayWhole();
     void placeholdersAreGreyNotTyped();
+    void textsReadOnTheBackground();
 
 private:
     void makeWindows();
@@ -524,6 +526,23 @@ void TestLogin::placeholdersAreGreyNotTyped()
     AppConst::applySkin();
     QCoreApplication::processEvents();
     QVERIFY(Ink::of(m_login->passwordEdit).contrast() < 8);
+}
+
+void TestLogin::textsReadOnTheBackground()
+{
+    makeWindows();
+    const QColor background = QImage(QStringLiteral(":/login/loginbg")).pixelColor(10, 10);
+    for (const char *name : {"rememberPwdBox", "autoLoginBox", "versionLabel"}) {
+        const auto *widget = m_login->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(widget, name);
+        const QColor text = widget->palette().color(widget->foregroundRole());
+        Ink pair;
+        pair.ink = text;
+        pair.background = background;
+        QVERIFY2(pair.contrast() >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                                       .arg(QLatin1String(name), text.name(), background.name())
+                                                       .arg(pair.contrast())));
+    }
 }
 
 QTEST_MAIN(TestLogin)
