@@ -432,24 +432,13 @@ QStringList LayoutCheck::moved(const Positions &before, const QWidget *window)
     return found;
 }
 
-int LayoutCheck::report(const QWidget *window, const QString &name, const QString &state)
+int LayoutCheck::report(const QWidget *window, const QString &name)
 {
     const Positions shot = positions(window);
     QStringList found = problems(window);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (const QString &move : moved(shot, window))
         found << move + QStringLiteral(" once its pending layout was done");
-    if (!state.isEmpty()) {
-        static QHash<QString, Positions> earlier;
-        const QString key = state + QLatin1Char('@') + QString::number(window->width()) + QLatin1Char('x')
-            + QString::number(window->height());
-        const auto seen = earlier.constFind(key);
-        if (seen != earlier.cend()) {
-            for (const QString &move : moved(seen.value(), window))
-                found << move + QStringLiteral(" since the earlier shot of ") + state;
-        }
-        earlier.insert(key, positions(window));
-    }
     for (const QString &problem : found)
         std::fprintf(stderr, "layout: %s: %s\n", qPrintable(name), qPrintable(problem));
     return found.size();

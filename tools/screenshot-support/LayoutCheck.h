@@ -33,7 +33,6 @@ public:
     // Prints each problem as "layout: NAME: problem" on stderr; returns
     // how many there were. A window whose layout still had work pending is
     // looked at a second time once that work is done, and what moved is
-    // reported too; so is what moved since an earlier report under the same
-    // `state` (a state shot twice).
-    static int report(const QWidget *window, const QString &name, const QString &state = QString());
+    // reported too.
+    static int report(const QWidget *window, const QString &name);
 };

@@ -87,6 +87,13 @@ int main(int argc, char *argv[])
         dialog.OnTimerTick(RarezDialog::SecondTimer);
     dialog.OnEnter();
     ok = save(dialog, out + QStringLiteral("/transition.png")) && ok;
+    // A second later the bar shows the same: nothing of it may move as the
+    // clock's digits change.
+    const LayoutCheck::Positions bar = LayoutCheck::positions(&dialog);
+    dialog.OnTimerTick(RarezDialog::SecondTimer);
+    QCoreApplication::processEvents();
+    for (const QString &move : LayoutCheck::moved(bar, &dialog))
+        std::fprintf(stderr, "layout: transition.png: %s a second later\n", qPrintable(move));
 
     dialog.CleanUp();
     Clock::install(nullptr);
