@@ -82,6 +82,18 @@ void TestLayoutCheck::findings_data()
         new QGroupBox(QStringLiteral("分组标题"), window);
         window->findChild<QGroupBox *>()->setGeometry(10, 10, 300, 60);
     }) << QString();
+    QTest::newRow("group box under a style sheet, wide enough") << Build([](QWidget *window) {
+        window->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid #c9c9c9; margin-top: 14px; }"
+                                             "QGroupBox::title { subcontrol-origin: margin; left: 6px; }"));
+        new QGroupBox(QStringLiteral("背景音乐（共5首）"), window);
+        window->findChild<QGroupBox *>()->setGeometry(10, 10, 300, 60);
+    }) << QString();
+    QTest::newRow("group box under a style sheet, too narrow") << Build([](QWidget *window) {
+        window->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid #c9c9c9; margin-top: 14px; }"
+                                             "QGroupBox::title { subcontrol-origin: margin; left: 6px; }"));
+        new QGroupBox(QStringLiteral("背景音乐（共5首）"), window);
+        window->findChild<QGroupBox *>()->setGeometry(10, 10, 80, 60);
+    }) << QStringLiteral("cuts its title");
 
     QTest::newRow("text area cutting its last line") << Build([](QWidget *window) {
         const int half = window->fontMetrics().height() / 2;

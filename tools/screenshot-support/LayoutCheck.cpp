@@ -140,15 +140,18 @@ QRect groupBoxTitle(const QGroupBox *box)
     return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
 }
 
+// The title is drawn from its place onwards, clipped only by the box: its
+// place may be narrower than the text (a style sheet's is), which cuts
+// nothing as long as the box is wide enough.
 QString cutTitle(const QGroupBox *box)
 {
     if (box->title().isEmpty())
         return QString();
-    const int needed = box->fontMetrics().size(Qt::TextShowMnemonic, box->title()).width();
     const QRect title = groupBoxTitle(box);
-    const int shown = qMin(title.right(), box->width() - 1) - qMax(title.left(), 0) + 1;
-    if (shown < needed)
-        return QStringLiteral("needs %1 px for its title, shows %2").arg(needed).arg(qMax(shown, 0));
+    const int needed = qMax(box->fontMetrics().size(Qt::TextShowMnemonic, box->title()).width(), title.width());
+    const int room = box->width() - qMax(title.left(), 0);
+    if (needed > room)
+        return QStringLiteral("needs %1 px for its title, has %2").arg(needed).arg(qMax(room, 0));
     return QString();
 }
 
@@ -245,7 +248,9 @@ QString lowContrast(const QImage &image, const QRect &area)
     }
     if (most * 10 < total * 4)
         return QString();
-    const int often = qMax(3, total / 1000);
+    // A line of text picked out in a large, dimmed area (the paced-reading
+    // drill's) is enough to count.
+    const int often = qBound(3, total / 1000, 40);
     double best = 0;
     QRgb text = background;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
