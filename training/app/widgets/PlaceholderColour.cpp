@@ -20,13 +20,6 @@ double luminance(const QColor &colour)
     return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
 }
 
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
 // The placeholder as it shows: its colour laid over the field's base.
 QColor shown(const QColor &placeholder, const QColor &base)
 {
@@ -37,6 +30,13 @@ QColor shown(const QColor &placeholder, const QColor &base)
 }
 
 } // namespace
+
+double PlaceholderColour::contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
 
 void PlaceholderColour::install()
 {
