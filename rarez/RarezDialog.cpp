@@ -45,6 +45,12 @@ const int narrationId = 170;
 const QString musicFile = QStringLiteral("m.wma");
 const QString narrationFile = QStringLiteral("talk.wma");
 
+// Between the control bar and the screen's edges.
+const int barMargin = 10;
+// The design's group boxes, in dialog units.
+const int groupWidthUnits = 156;
+const int groupHeightUnits = 25;
+
 // Dialog units of the template font, 1.5 pixels each, rounded half up.
 int pixels(int dialogUnits)
 {
@@ -368,25 +374,22 @@ void RarezDialog::OnStart()
     m_narrationPlayer.Open(tempFilePath(narrationFile));
     DeleteTempFile(narrationFile);
 
-    place(IdEnd, sw - w(IdEnd), sh - h(IdEnd));
-    place(IdNarrationGroup, sw - w(IdEnd) - 20 - w(IdNarrationGroup), sh - h(IdNarrationGroup));
-    place(IdNarrationSlider, sw - w(IdEnd) - 25 - w(IdNarrationSlider), sh - h(IdNarrationSlider) - 5);
-    // Each label ends where its slider starts, its check box 5 further left.
-    place(IdNarrationLabel, sw - w(IdEnd) - w(IdNarrationSlider) - w(IdNarrationLabel) - 25,
-          sh - h(IdNarrationLabel) - 7);
-    place(IdNarrationCheck,
-          sw - w(IdEnd) - w(IdNarrationSlider) - w(IdNarrationLabel) - w(IdNarrationCheck) - 30,
-          sh - h(IdNarrationCheck) - 7);
+    // The bar keeps a margin from the screen's edges, and each group box
+    // grows until its frame and title enclose its row of controls: at the
+    // design's 25 dialog units the frame ran through the slider and the
+    // check box, and END sat in the screen's very corner.
+    const int bottom = sh - barMargin;
+    const int narrationRight = sw - barMargin - w(IdEnd) - 20;
+    const int row = placeGroup(IdNarrationGroup, IdNarrationCheck, IdNarrationLabel, IdNarrationSlider, narrationRight,
+                               bottom);
+    placeGroup(IdMusicGroup, IdMusicCheck, IdMusicLabel, IdMusicSlider,
+               control(IdNarrationGroup)->x() - 20, bottom);
+    // END and the clock stand on the groups' row, as far as the margin lets
+    // them.
+    place(IdEnd, sw - barMargin - w(IdEnd), qMin(row - h(IdEnd) / 2, bottom - h(IdEnd)));
+    place(IdClock, barMargin, qMin(row - h(IdClock) / 2, bottom - h(IdClock)));
     static_cast<QCheckBox *>(control(IdNarrationCheck))->setChecked(true);
-    place(IdMusicGroup, sw - w(IdEnd) - w(IdNarrationGroup) - w(IdMusicGroup) - 40, sh - h(IdMusicGroup));
-    place(IdMusicSlider, sw - w(IdEnd) - w(IdNarrationGroup) - w(IdMusicSlider) - 50, sh - h(IdMusicSlider) - 5);
-    place(IdMusicLabel, sw - w(IdEnd) - w(IdNarrationGroup) - w(IdMusicSlider) - w(IdMusicLabel) - 50,
-          sh - h(IdMusicLabel) - 7);
-    place(IdMusicCheck,
-          sw - w(IdEnd) - w(IdNarrationGroup) - w(IdMusicSlider) - w(IdMusicLabel) - w(IdMusicCheck) - 55,
-          sh - h(IdMusicCheck) - 7);
     static_cast<QCheckBox *>(control(IdMusicCheck))->setChecked(true);
-    place(IdClock, 5, sh - h(IdClock) - 5);
 
     runTimer(HideBarTimer, hideBarMs);
     runTimer(PictureTimer, 1);
@@ -647,6 +650,26 @@ void RarezDialog::runTimer(int id, int interval)
 void RarezDialog::haltTimer(int id)
 {
     m_timers[id].stop();
+}
+
+int RarezDialog::placeGroup(int groupId, int checkId, int labelId, int sliderId, int right, int bottom)
+{
+    const int padding = 4;
+    const int gap = 6;
+    QWidget *group = control(groupId);
+    const QMargins frame = group->contentsMargins();
+    const int rowHeight = qMax(h(sliderId), qMax(h(labelId), h(checkId)));
+    const int rowWidth = w(checkId) + gap + w(labelId) + gap + w(sliderId);
+    group->resize(qMax(pixels(groupWidthUnits), frame.left() + frame.right() + 2 * padding + rowWidth),
+                  qMax(pixels(groupHeightUnits), frame.top() + frame.bottom() + 2 * padding + rowHeight));
+    place(groupId, right - w(groupId), bottom - h(groupId));
+    const QRect inside = group->contentsRect().translated(group->pos());
+    const int middle = inside.top() + (inside.height() + 1) / 2;
+    const int sliderX = inside.right() + 1 - padding - w(sliderId);
+    place(sliderId, sliderX, middle - h(sliderId) / 2);
+    place(labelId, sliderX - gap - w(labelId), middle - h(labelId) / 2);
+    place(checkId, control(labelId)->x() - gap - w(checkId), middle - h(checkId) / 2);
+    return middle;
 }
 
 void RarezDialog::place(int id, int x, int y)

@@ -113,6 +113,10 @@ private:
     void runTimer(int id, int interval);
     void haltTimer(int id);
     void place(int id, int x, int y);
+    // Sizes the group box to enclose its row (check box, label, slider, left
+    // to right), stands it with its right and bottom edges at the given
+    // places and lines the row up inside it. Returns the row's middle.
+    int placeGroup(int groupId, int checkId, int labelId, int sliderId, int right, int bottom);
     int w(int id) const;
     int h(int id) const;
     void toggleSound(int &flag, SoundPlayer &player, QSlider *slider);

@@ -1,3 +1,4 @@
+#include "MessageBoxStyle.h"
 #include "RarezApp.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    MessageBoxStyle::useApplicationFont();
     Q_INIT_RESOURCE(doder_pictures);
     Q_INIT_RESOURCE(doder_sounds);
     Q_INIT_RESOURCE(doder_qm);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine (installs only what is missing), builds the
 # programs and the tests, then starts the trainer or runs every test.
-#   tools/build.sh run    build, start the local web service and Redudade
-#   tools/build.sh test   build and run the test suite (CTest)
+#   tools/build.sh run    build the programs, start the local web service
+#                         and Redudade
+#   tools/build.sh test   build everything and run the test suite (CTest)
 #   tools/build.sh asan   build with AddressSanitizer into build-asan/ and run
 #                         the test suite with leak detection on
 set -euo pipefail
@@ -46,8 +47,23 @@ if [ "$mode" = asan ]; then
     exec ctest --output-on-failure --parallel "$(nproc)"
 fi
 
+# JOBS=N limits the build to N compiler processes (default: one per core).
+jobs=()
+if [ -n "${JOBS:-}" ]; then
+    case $JOBS in *[!0-9]* | 0) echo "JOBS must be a positive number, not $JOBS" >&2; exit 2 ;; esac
+    jobs=(-j "$JOBS")
+fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
+if [ "$mode" = run ]; then
+    # Only what the run needs: the tests and benchmarks are left for
+    # "tools/build.sh test".
+    echo "Building the three programs, the local web service and their pictures, sounds and"
+    echo "font into build/ (the first time takes a few minutes; see README.md)..."
+    cmake --build build --target programs "${jobs[@]}"
+else
+    echo "Building the programs, the tests and the benchmarks into build/..."
+    cmake --build build "${jobs[@]}"
+fi
 
 if [ "$mode" = run ]; then
     # The trainer talks to the local stand-in of the web service on
@@ -59,7 +75,7 @@ if [ "$mode" = run ]; then
         WEBSERVICE/Host=127.0.0.1 WEBSERVICE/Port=$port \
         WEB/Host=127.0.0.1:$port WEB/ForumHost=localhost:$port
     # The updater's settings and local list for the local service: one file
-    # of its update folder is new here.
+    # of its update folder is new here until the update has been installed.
     sh tools/update-demo.sh build build/webservice/update http://127.0.0.1:$port/update/list
 
     if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
@@ -82,6 +98,9 @@ if [ "$mode" = run ]; then
     fi
     cat "$log"
     trap 'kill "$service" 2>/dev/null || true' INT TERM EXIT
+    echo "Starting Redudade. Until its demo update is installed, the updater's window"
+    echo "(\"检查新版本\") comes up over the login window: \"确认更新\" closes the trainer,"
+    echo "installs one file and starts the trainer again; closing the window skips it."
 
     # The service lives while any process works in the program folder: the
     # trainer, a restarted trainer, the updater and its update.sh. Once none

@@ -2,8 +2,11 @@
 # Every screenshot script at the three common screen sizes, 1024x768,
 # 1366x768 and 1920x1080, so that what is cut off, overlaps or falls outside
 # a small screen shows. Each program also says on stderr which window does
-# not fit the screen and which control sticks out of its parent or cuts its
-# text ("layout:" lines, collected in OUT_DIR/layout.txt).
+# not fit the screen, which control sticks out of its parent, cuts its text
+# or title, lies over a sibling or across a group box's frame, which text
+# area cuts its last line, which text stands out from its background by
+# less than 4.5:1 and which control moved between two looks at one state
+# ("layout:" lines, collected in OUT_DIR/layout.txt).
 # Usage: tools/screenshots-sizes.sh [BUILD_DIR [OUT_DIR [SIZE...]]]
 # Writes OUT_DIR/SIZE/PROGRAM/*.png (default OUT_DIR:
 # BUILD_DIR/screenshots-sizes). A failing script is named at the end and

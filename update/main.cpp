@@ -2,6 +2,7 @@
 // other first argument ("check" from the trainer's start-up): automatic
 // mode, hidden unless an update is found.
 #include "MainWindow.h"
+#include "MessageBoxStyle.h"
 #include "ProgramConfig.h"
 #include "TextScrambler.h"
 
@@ -13,6 +14,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    MessageBoxStyle::useApplicationFont();
     // Every file the updater names is relative to the program folder,
     // whatever folder it was started from.
     QDir::setCurrent(QCoreApplication::applicationDirPath());

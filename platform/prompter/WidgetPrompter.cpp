@@ -1,5 +1,7 @@
 #include "WidgetPrompter.h"
 
+#include "MessageBoxStyle.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -24,6 +26,7 @@ QMessageBox::Icon boxIcon(Prompter::Icon icon)
 int WidgetPrompter::showMessage(const Message &message)
 {
     QMessageBox box(boxIcon(message.icon), message.title, message.text, QMessageBox::NoButton, message.parent);
+    MessageBoxStyle::apply(&box);
     if (message.plainText)
         box.setTextFormat(Qt::PlainText);
     if (message.buttons.isEmpty()) {

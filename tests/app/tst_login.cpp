@@ -1,5 +1,6 @@
 #include "AppConst.h"
 #include "CheckBox.h"
+#include "Ink.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
 #include "ScriptedMusicBackend.h"
@@ -10,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
@@ -89,6 +91,8 @@ private slots:
     void adminCode();
     void emptyAdminCodeSettingNeverMatches();
     void linkAddressesStayWhole();
+    void placeholdersAreGreyNotTyped();
+    void textsReadOnTheBackground();
 
 private:
     void makeWindows();
@@ -493,6 +497,52 @@ void TestLogin::linkAddressesStayWhole()
     QVERIFY2(quoted.contains(QStringLiteral("/userregister.aspx?FromURL=")), qPrintable(quoted));
     const QString quotedFind = firstLinkTarget(m_login->findChild<QLabel *>(QStringLiteral("findPasswordLink"))->text());
     QVERIFY2(quotedFind.endsWith(QStringLiteral("/ZidudUzuDede/findpwd.aspx")), qPrintable(quotedFind));
+}
+
+void TestLogin::placeholdersAreGreyNotTyped()
+{
+    // As the trainer starts: the skin first, then the windows.
+    AppConst::applySkin();
+    makeWindows();
+    m_login->accountCombo->setEditText(QString());
+    m_login->passwordEdit->clear();
+    QCoreApplication::processEvents();
+    for (QLineEdit *edit : {m_login->accountCombo->lineEdit(), m_login->passwordEdit}) {
+        QVERIFY(!edit->placeholderText().isEmpty());
+        const Ink shown = Ink::of(edit);
+        // Grey: readable (4.5:1 at least), but plainly paler than a typed
+        // value in black (21:1).
+        QVERIFY2(shown.contrast() >= 4.5 && shown.contrast() < 8,
+                 qPrintable(QStringLiteral("%1 on %2: %3")
+                                .arg(shown.ink.name(), shown.background.name())
+                                .arg(shown.contrast())));
+    }
+    // A typed value stays black.
+    m_login->passwordEdit->setEchoMode(QLineEdit::Normal);
+    m_login->passwordEdit->setText(QStringLiteral("密码"));
+    QCOMPARE(Ink::of(m_login->passwordEdit).ink, QColor(Qt::black));
+    // So after a change of skin.
+    m_login->passwordEdit->clear();
+    AppConst::applySkin();
+    QCoreApplication::processEvents();
+    QVERIFY(Ink::of(m_login->passwordEdit).contrast() < 8);
+}
+
+void TestLogin::textsReadOnTheBackground()
+{
+    makeWindows();
+    const QColor background = QImage(QStringLiteral(":/login/loginbg")).pixelColor(10, 10);
+    for (const char *name : {"rememberPwdBox", "autoLoginBox", "versionLabel"}) {
+        const auto *widget = m_login->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(widget, name);
+        const QColor text = widget->palette().color(widget->foregroundRole());
+        Ink pair;
+        pair.ink = text;
+        pair.background = background;
+        QVERIFY2(pair.contrast() >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                                       .arg(QLatin1String(name), text.name(), background.name())
+                                                       .arg(pair.contrast())));
+    }
 }
 
 QTEST_MAIN(TestLogin)

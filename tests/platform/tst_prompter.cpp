@@ -1,11 +1,13 @@
 #include "Clock.h"
 #include "ManualClock.h"
+#include "MessageBoxStyle.h"
 #include "Prompter.h"
 #include "ScriptedPrompter.h"
 #include "WidgetPrompter.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -70,6 +72,8 @@ private slots:
     void widgetPrompterHonoursTheDefaultButton();
     void widgetPrompterShowsPlainTextAsItStands_data();
     void widgetPrompterShowsPlainTextAsItStands();
+    void widgetPrompterBoxesLookAlike_data();
+    void widgetPrompterBoxesLookAlike();
 
     void waitsGoThroughTheInstalledClock();
     void manualClockWaitsWithoutRealTime();
@@ -243,6 +247,63 @@ void TestPrompter::widgetPrompterShowsPlainTextAsItStands()
     message.plainText = plainText;
     Prompter::current()->showMessage(message);
     QCOMPARE(seen, format);
+}
+
+void TestPrompter::widgetPrompterBoxesLookAlike_data()
+{
+    QTest::addColumn<QString>("appSheet");
+    QTest::addColumn<bool>("darkParent");
+    QTest::newRow("the updater: no sheet") << QString() << false;
+    QTest::newRow("the trainer: a skin's sheet")
+        << QStringLiteral("QPushButton { background: #fa6685; color: white; } QLabel { color: #c0c0c0; }") << false;
+    QTest::newRow("Doder: a black window in another font") << QString() << true;
+}
+
+void TestPrompter::widgetPrompterBoxesLookAlike()
+{
+    QFETCH(QString, appSheet);
+    QFETCH(bool, darkParent);
+    qApp->setStyleSheet(appSheet);
+    QWidget parent;
+    if (darkParent) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, Qt::black);
+        palette.setColor(QPalette::WindowText, Qt::white);
+        palette.setColor(QPalette::Button, Qt::black);
+        palette.setColor(QPalette::ButtonText, Qt::white);
+        parent.setPalette(palette);
+        parent.setFont(QFont(QStringLiteral("AR PL UMing CN"), 9));
+        parent.show();
+    }
+    QImage shot;
+    QFont labelFont;
+    QRect buttonRect;
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        shot = box->grab().toImage();
+        labelFont = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->font();
+        QAbstractButton *button = box->buttons().value(0);
+        buttonRect = QRect(button->mapTo(box, QPoint()), button->size());
+        button->click();
+    });
+    timer->start(10);
+    Prompter::information(darkParent ? &parent : nullptr, QStringLiteral("温馨提示"), QStringLiteral("Doder 1.0 版已是最新。"));
+    qApp->setStyleSheet(QString());
+    QVERIFY(!shot.isNull());
+    // The application font, one face for Latin letters and Chinese alike.
+    QCOMPARE(labelFont.family(), QApplication::font().family());
+    QCOMPARE(labelFont.pointSize(), QApplication::font().pointSize());
+    // White behind the text, whatever the parent or the skin.
+    QCOMPARE(QColor(shot.pixel(shot.width() - 3, 3)), QColor(Qt::white));
+    // The button's face is the light blue of every box, not the skin's pink
+    // or the desktop's grey.
+    const QColor face(shot.pixel(buttonRect.center().x(), buttonRect.bottom() - 4));
+    QVERIFY2(face.blue() > 235 && face.red() < face.blue() - 10 && face.green() > 215, qPrintable(face.name()));
 }
 
 void TestPrompter::waitsGoThroughTheInstalledClock()

@@ -1,6 +1,7 @@
 #include "AboutDialog.h"
 #include "DoderResources.h"
 #include "FakeSoundBackend.h"
+#include "LayoutCheck.h"
 #include "ManualClock.h"
 #include "RarezApp.h"
 #include "RarezDialog.h"
@@ -11,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QStyleOptionButton>
 #include <QTextEdit>
@@ -45,6 +47,8 @@ private slots:
     void escapeBeforeStartEndsTheProgram();
     void unwritableScratchFolderGoesOnWithoutSound();
     void windowMenuShowsTheAboutBox();
+    void aboutBoxFitsItsTexts_data();
+    void aboutBoxFitsItsTexts();
     void checkBoxesAndSlidersShowOnBlack();
     void instructionMenuOffersAboutInChinese();
 
@@ -164,17 +168,12 @@ void TestRarezDialog::layout_data()
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QPoint>("instruction");
     QTest::addColumn<QPoint>("start");
-    QTest::addColumn<QPoint>("end");
-    QTest::addColumn<QPoint>("narrationGroup");
-    QTest::addColumn<QPoint>("musicGroup");
-    QTest::addColumn<QPoint>("clock");
     QTest::addColumn<QPoint>("pictures");
-    QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(212, 109) << QPoint(394, 731)
-                              << QPoint(916, 731) << QPoint(662, 730) << QPoint(408, 730) << QPoint(5, 731)
-                              << QPoint(112, 84);
-    QTest::newRow("640x480") << QSize(640, 480) << QPoint(20, -35) << QPoint(202, 443)
-                             << QPoint(532, 443) << QPoint(278, 442) << QPoint(24, 442) << QPoint(5, 443)
-                             << QPoint(-80, -60);
+    // START keeps the design's place: centred with END as a pair on the
+    // bottom edge.
+    QTest::newRow("1024x768") << QSize(1024, 768) << QPoint(212, 109) << QPoint(394, 731) << QPoint(112, 84);
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << QPoint(660, 265) << QPoint(842, 1043) << QPoint(560, 240);
+    QTest::newRow("800x600") << QSize(800, 600) << QPoint(100, 25) << QPoint(282, 563) << QPoint(0, 0);
 }
 
 void TestRarezDialog::layout()
@@ -182,10 +181,6 @@ void TestRarezDialog::layout()
     QFETCH(QSize, screen);
     QFETCH(QPoint, instruction);
     QFETCH(QPoint, start);
-    QFETCH(QPoint, end);
-    QFETCH(QPoint, narrationGroup);
-    QFETCH(QPoint, musicGroup);
-    QFETCH(QPoint, clock);
     QFETCH(QPoint, pictures);
     RarezDialog &d = dialog(screen);
     QCOMPARE(d.control(RarezDialog::IdInstruction)->geometry(), QRect(instruction, QSize(600, 550)));
@@ -198,11 +193,6 @@ void TestRarezDialog::layout()
     QCOMPARE(at(RarezDialog::IdTitle), QPoint((screen.width() - title->width()) / 2, 5));
 
     d.OnStart();
-    QCOMPARE(at(RarezDialog::IdEnd), end);
-    QCOMPARE(at(RarezDialog::IdNarrationGroup), narrationGroup);
-    QCOMPARE(d.control(RarezDialog::IdNarrationGroup)->size(), QSize(234, 38));
-    QCOMPARE(at(RarezDialog::IdMusicGroup), musicGroup);
-    QCOMPARE(at(RarezDialog::IdClock), clock);
     // Every text has the room its size hint asks for, the design's size at
     // least.
     const QList<QPair<int, QSize>> designed{
@@ -215,38 +205,55 @@ void TestRarezDialog::layout()
                      && widget->height() >= qMax(control.second.height(), widget->sizeHint().height()),
                  qPrintable(widget->objectName()));
     }
-    const int checkWidth = d.control(RarezDialog::IdMusicCheck)->width();
-    const int checkHeight = d.control(RarezDialog::IdMusicCheck)->height();
-    // A volume label and its check box line up: as high, on one row.
-    for (const QPair<int, int> &row : {qMakePair(int(RarezDialog::IdMusicLabel), int(RarezDialog::IdMusicCheck)),
-                                       qMakePair(int(RarezDialog::IdNarrationLabel), int(RarezDialog::IdNarrationCheck))}) {
-        QCOMPARE(d.control(row.first)->height(), checkHeight);
-        QCOMPARE(at(row.first).y(), at(row.second).y());
-    }
-    // Inside each group, right to left: slider, label, check box.
+    // The bar stands 10 pixels off the screen's right and bottom edges: END
+    // on the right, the narration group 20 pixels left of it, the music group
+    // 20 pixels left of that, the clock 10 pixels off the left edge; all on
+    // one row.
     const int sw = screen.width();
     const int sh = screen.height();
-    QCOMPARE(at(RarezDialog::IdNarrationSlider), QPoint(sw - 108 - 25 - 128, sh - 23 - 5));
-    QCOMPARE(at(RarezDialog::IdNarrationLabel), QPoint(sw - 108 - 128 - 38 - 25, sh - checkHeight - 7));
-    QCOMPARE(at(RarezDialog::IdNarrationCheck), QPoint(sw - 108 - 128 - 38 - checkWidth - 30, sh - checkHeight - 7));
-    QCOMPARE(at(RarezDialog::IdMusicSlider), QPoint(sw - 108 - 234 - 128 - 50, sh - 23 - 5));
-    QCOMPARE(at(RarezDialog::IdMusicLabel), QPoint(sw - 108 - 234 - 128 - 38 - 50, sh - checkHeight - 7));
-    QCOMPARE(at(RarezDialog::IdMusicCheck), QPoint(sw - 108 - 234 - 128 - 38 - checkWidth - 55, sh - checkHeight - 7));
-    // Nothing of a group overlaps, and all of it stands in its box and on
-    // the screen.
+    const QRect endButton = d.control(RarezDialog::IdEnd)->geometry();
+    const QRect narration = d.control(RarezDialog::IdNarrationGroup)->geometry();
+    const QRect music = d.control(RarezDialog::IdMusicGroup)->geometry();
+    QCOMPARE(endButton.size(), QSize(108, 37));
+    QCOMPARE(endButton.right(), sw - 1 - 10);
+    QCOMPARE(narration.bottom(), sh - 1 - 10);
+    QCOMPARE(narration.right(), endButton.left() - 1 - 20);
+    QCOMPARE(music.bottom(), sh - 1 - 10);
+    QCOMPARE(music.right(), narration.left() - 1 - 20);
+    QCOMPARE(at(RarezDialog::IdClock).x(), 10);
+    QVERIFY(narration.width() >= 234 && narration.height() >= 38);
+    QCOMPARE(music.size(), narration.size());
+    const int row = d.control(RarezDialog::IdNarrationSlider)->geometry().center().y();
+    QVERIFY(qAbs(d.control(RarezDialog::IdMusicSlider)->geometry().center().y() - row) <= 1);
+    for (int id : {int(RarezDialog::IdEnd), int(RarezDialog::IdClock)}) {
+        const QRect control = d.control(id)->geometry();
+        QVERIFY2(control.bottom() <= sh - 1 - 10 && control.top() >= narration.top(),
+                 qPrintable(d.control(id)->objectName()));
+        QVERIFY2(control.bottom() == sh - 1 - 10 || qAbs(control.center().y() - row) <= 1,
+                 qPrintable(d.control(id)->objectName()));
+    }
+    // A volume label and its check box line up: as high, on one row.
+    const int checkHeight = d.control(RarezDialog::IdMusicCheck)->height();
+    for (const QPair<int, int> &pair : {qMakePair(int(RarezDialog::IdMusicLabel), int(RarezDialog::IdMusicCheck)),
+                                        qMakePair(int(RarezDialog::IdNarrationLabel), int(RarezDialog::IdNarrationCheck))}) {
+        QCOMPARE(d.control(pair.first)->height(), checkHeight);
+        QCOMPARE(at(pair.first).y(), at(pair.second).y());
+    }
+    // Inside each group, left to right: check box, label, slider, none over
+    // another, all of them inside the box's frame and below its title.
     for (const QList<int> &group : {QList<int>{RarezDialog::IdNarrationGroup, RarezDialog::IdNarrationCheck,
                                                RarezDialog::IdNarrationLabel, RarezDialog::IdNarrationSlider},
                                     QList<int>{RarezDialog::IdMusicGroup, RarezDialog::IdMusicCheck,
                                                RarezDialog::IdMusicLabel, RarezDialog::IdMusicSlider}}) {
-        const QRect box = d.control(group.at(0))->geometry();
-        QVERIFY(QRect(QPoint(0, 0), screen).contains(box));
+        const QWidget *box = d.control(group.at(0));
+        QVERIFY(QRect(QPoint(0, 0), screen).contains(box->geometry()));
+        const QRect inside = box->contentsRect().translated(box->pos());
         for (int i = 1; i < group.size(); ++i) {
             const QRect control = d.control(group.at(i))->geometry();
-            QVERIFY2(box.contains(control), qPrintable(d.control(group.at(i))->objectName()));
-            for (int j = i + 1; j < group.size(); ++j)
-                QVERIFY2(!control.intersects(d.control(group.at(j))->geometry()),
-                         qPrintable(d.control(group.at(i))->objectName() + QLatin1Char('/')
-                                    + d.control(group.at(j))->objectName()));
+            QVERIFY2(inside.contains(control), qPrintable(d.control(group.at(i))->objectName()));
+            if (i + 1 < group.size())
+                QVERIFY2(control.right() < d.control(group.at(i + 1))->x(),
+                         qPrintable(d.control(group.at(i))->objectName()));
         }
     }
     QCOMPARE(at(RarezDialog::IdTitle), QPoint((screen.width() - title->width()) / 2, 5));
@@ -565,6 +572,37 @@ void TestRarezDialog::windowMenuShowsTheAboutBox()
     QCOMPARE(m_prompter->execCount(), 1);
     QCOMPARE(d.DragIcon().isNull(), false);
     QCOMPARE(RarezDialog::aboutMenuText, QStringLiteral("关于 Doder(&A)..."));
+}
+
+void TestRarezDialog::aboutBoxFitsItsTexts_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("the design's 9 pt") << 9;
+    QTest::newRow("14 pt") << 14;
+    QTest::newRow("22 pt") << 22;
+}
+
+void TestRarezDialog::aboutBoxFitsItsTexts()
+{
+    QFETCH(int, pointSize);
+    QWidget owner;
+    QFont font = owner.font();
+    font.setPointSize(pointSize);
+    owner.setFont(font);
+    AboutDialog about(&owner);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QStringList problems = LayoutCheck::problems(&about);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    // Every part keeps a margin from the box's edges, and the button stands
+    // below the texts rather than pressed against them.
+    const QRect inside = about.rect().adjusted(16, 16, -16, -16);
+    const auto *ok = about.findChild<QPushButton *>(QStringLiteral("aboutOk"));
+    for (const QWidget *part : about.findChildren<QWidget *>()) {
+        QVERIFY2(inside.contains(part->geometry()), qPrintable(part->objectName()));
+        if (qobject_cast<const QLabel *>(part))
+            QVERIFY2(part->geometry().bottom() + 8 < ok->y(), qPrintable(part->objectName()));
+    }
 }
 
 // Share of the pixels of `area` in `image` lighter than `grey`.

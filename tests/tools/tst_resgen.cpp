@@ -146,6 +146,8 @@ private slots:
     void titleBarStatesDiffer();
     void catalogueShowsEachDrill();
     void lecturePicturesDrawTheirTopic();
+    void programIconsCarryTheMark_data();
+    void programIconsCarryTheMark();
 };
 
 void TestResgen::sceneFileAndFormat_data()
@@ -516,6 +518,40 @@ void TestResgen::lecturePicturesDrawTheirTopic()
         }
         QVERIFY2(seen > 0, qPrintable(name));
     }
+}
+
+
+void TestResgen::programIconsCarryTheMark_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("alias");
+    QTest::newRow("updater") << QStringLiteral(UPDATE_IMAGES) << QStringLiteral("appImg/logo");
+    QTest::newRow("Doder") << QStringLiteral(DODER_IMAGES) << QStringLiteral("ICON/128");
+}
+
+void TestResgen::programIconsCarryTheMark()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, alias);
+    QByteArray line;
+    for (const QByteArray &entry : readFile(list).split('\n'))
+        if (entry.startsWith(alias.toUtf8() + ' '))
+            line = entry;
+    QVERIFY2(!line.isEmpty(), qPrintable(alias));
+    const QByteArray size = line.simplified().split(' ').value(1);
+    QTemporaryDir dir;
+    QVERIFY(runResgen(dir, line + "\nmark " + size + " logo\n", nullptr, Font::Real));
+    const QString file = QString(alias).replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QImage icon = overSkin(QImage(dir.filePath(QStringLiteral("out/%1.png").arg(file))));
+    const QImage mark = overSkin(QImage(dir.filePath(QStringLiteral("out/mark.png"))));
+    QVERIFY(!icon.isNull() && icon.size() == mark.size());
+    // The upper half is the trainer's mark, as the other icons are drawn; the
+    // lower right corner carries the program's own sign.
+    const int w = icon.width(), h = icon.height();
+    const qreal top = meanDifference(icon.copy(0, 0, w, h / 2), mark.copy(0, 0, w, h / 2));
+    QVERIFY2(top < 8, qPrintable(QString::number(top)));
+    const qreal corner = meanDifference(icon.copy(w / 2, h / 2, w / 2, h / 2), mark.copy(w / 2, h / 2, w / 2, h / 2));
+    QVERIFY2(corner > 25, qPrintable(QString::number(corner)));
 }
 
 QTEST_GUILESS_MAIN(TestResgen)

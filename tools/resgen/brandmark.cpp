@@ -1,5 +1,6 @@
 #include "brandmark.h"
 
+#include "pictogram.h"
 #include "textfit.h"
 
 #include <QColor>
@@ -106,6 +107,22 @@ void drawBrandMark(QPainter &p, const QRectF &box)
         p.drawPath(arc);
     }
     p.restore();
+}
+
+bool drawProgramIcon(QPainter &p, const QSize &size, const QString &badge)
+{
+    const qreal side = qMin(size.width(), size.height());
+    const QRectF box((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+    drawBrandMark(p, box);
+    const qreal disc = side * 0.52;
+    const QRectF round(box.right() - disc, box.bottom() - disc, disc, disc);
+    p.save();
+    p.setPen(QPen(Deep, qMax(1.0, side / 40)));
+    p.setBrush(Qt::white);
+    p.drawEllipse(round.adjusted(side / 80, side / 80, -side / 80, -side / 80));
+    p.restore();
+    const qreal inset = disc * 0.17;
+    return drawIcon(p, round.adjusted(inset, inset, -inset, -inset), badge);
 }
 
 bool drawLogo(QPainter &p, const QSize &size, const QString &name, const QString &family)

@@ -17,6 +17,8 @@
 //              the label as a small title (lecturepicture.cpp lists them)
 //     logo     the system's mark beside the name in the label (the mark
 //              alone without a label; above the name when taller than wide)
+//     programicon  a companion program's icon: the mark with the pictogram
+//              named by the label on a white disc over its lower right
 //     splash   the start-up picture: the mark and the name in the label
 //     plain    a flat fill; the label is the colour (#rrggbb)
 //     checkbox a check-box indicator; the label is "on" or "off", with
@@ -648,6 +650,9 @@ QImage draw(const QString &alias, const QSize &size, const QString &kind, const 
     } else if (kind == QLatin1String("logo")) {
         if (!drawLogo(p, size, label, g_family))
             return fail(QStringLiteral("the name \"%1\" does not fit %2x%3").arg(label).arg(size.width()).arg(size.height()));
+    } else if (kind == QLatin1String("programicon")) {
+        if (!drawProgramIcon(p, size, label))
+            return fail(QStringLiteral("no icon \"%1\"").arg(label));
     } else if (kind == QLatin1String("splash")) {
         if (!drawSplash(p, size, label, g_family))
             return fail(QStringLiteral("the name \"%1\" does not fit %2x%3").arg(label).arg(size.width()).arg(size.height()));

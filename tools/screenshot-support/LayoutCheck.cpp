@@ -2,14 +2,34 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -21,6 +41,10 @@ QString describe(const QWidget *widget)
         text = label->text();
     else if (auto *button = qobject_cast<const QAbstractButton *>(widget))
         text = button->text();
+    else if (auto *box = qobject_cast<const QGroupBox *>(widget))
+        text = box->title();
+    else if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        text = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
     text = text.simplified();
     if (text.size() > 20)
         text = text.left(20) + QStringLiteral("…");
@@ -43,6 +67,20 @@ bool scrolledContent(const QWidget *widget)
                 return true;
     }
     return false;
+}
+
+// Parts Qt builds inside its own controls (a spin box's edit, a scroll
+// area's viewport and bars, a tab widget's pages) and parents that lay their
+// children over each other on purpose.
+bool partOfQtControl(const QWidget *widget)
+{
+    if (widget->objectName().startsWith(QLatin1String("qt_")))
+        return true;
+    const QWidget *parent = widget->parentWidget();
+    return qobject_cast<const QAbstractScrollArea *>(parent) || qobject_cast<const QAbstractSpinBox *>(parent)
+        || qobject_cast<const QComboBox *>(parent) || qobject_cast<const QTabWidget *>(parent)
+        || qobject_cast<const QTabBar *>(parent) || qobject_cast<const QStackedWidget *>(parent)
+        || qobject_cast<const QSplitter *>(parent);
 }
 
 // The text a control shows needs more room than it has.
@@ -78,7 +116,240 @@ QString cutText(const QWidget *widget)
     return QString();
 }
 
+QStyleOptionGroupBox groupBoxOption(const QGroupBox *box)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.midLineWidth = 0;
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame;
+    if (!box->title().isEmpty())
+        option.subControls |= QStyle::SC_GroupBoxLabel;
+    if (box->isCheckable())
+        option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    if (box->isFlat())
+        option.features |= QStyleOptionFrame::Flat;
+    return option;
+}
+
+QRect groupBoxTitle(const QGroupBox *box)
+{
+    const QStyleOptionGroupBox option = groupBoxOption(box);
+    return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+}
+
+// The title is drawn from its place onwards, clipped only by the box: its
+// place may be narrower than the text (a style sheet's is), which cuts
+// nothing as long as the box is wide enough.
+QString cutTitle(const QGroupBox *box)
+{
+    if (box->title().isEmpty())
+        return QString();
+    const QRect title = groupBoxTitle(box);
+    const int needed = qMax(box->fontMetrics().size(Qt::TextShowMnemonic, box->title()).width(), title.width());
+    const int room = box->width() - qMax(title.left(), 0);
+    if (needed > room)
+        return QStringLiteral("needs %1 px for its title, has %2").arg(needed).arg(qMax(room, 0));
+    return QString();
+}
+
+// A text area whose text runs past its bottom edge while no scroll bar is
+// there to reach the rest.
+template<typename Edit>
+QString cutLastLine(const Edit *edit)
+{
+    if (edit->document()->isEmpty() || edit->verticalScrollBar()->isVisible())
+        return QString();
+    const int bottom = edit->viewport()->height();
+    QTextCursor end(edit->document());
+    end.movePosition(QTextCursor::End);
+    if (edit->cursorRect(end).bottom() < bottom)
+        return QString();
+    const QRect line = edit->cursorRect(edit->cursorForPosition(QPoint(1, bottom - 1)));
+    if (line.bottom() >= bottom)
+        return QStringLiteral("shows a partial last line (%1 of %2 px) and cannot scroll to the rest")
+            .arg(bottom - line.top())
+            .arg(line.height());
+    return QStringLiteral("hides the text below its last line and cannot scroll to it");
+}
+
+QString cutTextArea(const QWidget *widget)
+{
+    if (auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return cutLastLine(edit);
+    if (auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
+        return cutLastLine(edit);
+    return QString();
+}
+
+// Where a control draws its text, in its own coordinates; empty where it
+// draws none.
+QRect textRect(const QWidget *widget)
+{
+    if (auto *label = qobject_cast<const QLabel *>(widget)) {
+        if (label->text().trimmed().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
+            return QRect();
+        return label->contentsRect();
+    }
+    if (auto *box = qobject_cast<const QGroupBox *>(widget))
+        return box->title().isEmpty() ? QRect() : groupBoxTitle(box) & box->rect();
+    if (qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QRadioButton *>(widget)) {
+        const auto *button = static_cast<const QAbstractButton *>(widget);
+        if (button->text().isEmpty())
+            return QRect();
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const bool check = qobject_cast<const QCheckBox *>(widget);
+        return button->style()->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                                               &option, button);
+    }
+    if (auto *button = qobject_cast<const QPushButton *>(widget))
+        return button->text().isEmpty() ? QRect() : button->rect().adjusted(4, 4, -4, -4);
+    if (auto *edit = qobject_cast<const QLineEdit *>(widget)) {
+        if (edit->text().isEmpty() && edit->placeholderText().isEmpty())
+            return QRect();
+        if (edit->echoMode() != QLineEdit::Normal && !edit->text().isEmpty())
+            return QRect();
+        return edit->rect().adjusted(3, 3, -3, -3);
+    }
+    if (auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return edit->document()->isEmpty() ? QRect() : edit->viewport()->geometry();
+    if (auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
+        return edit->document()->isEmpty() ? QRect() : edit->viewport()->geometry();
+    return QRect();
+}
+
+// The contrast of the text in `area` of the window's picture with the plain
+// colour behind it: the commonest colour is the background, the text the
+// colour, found often enough not to be an edge's blend, that stands out
+// most from it. Nothing is said over a picture or a gradient.
+QString lowContrast(const QImage &image, const QRect &area)
+{
+    const QRect inside = area & image.rect();
+    if (inside.width() < 4 || inside.height() < 4)
+        return QString();
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[line[x] | 0xff000000u];
+    }
+    const int total = inside.width() * inside.height();
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    if (most * 10 < total * 4)
+        return QString();
+    // A line of text picked out in a large, dimmed area (the paced-reading
+    // drill's) is enough to count.
+    const int often = qBound(3, total / 1000, 40);
+    double best = 0;
+    QRgb text = background;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.key() == background || it.value() < often)
+            continue;
+        const double ratio = LayoutCheck::contrast(QColor(it.key()), QColor(background));
+        if (ratio > best) {
+            best = ratio;
+            text = it.key();
+        }
+    }
+    if (text == background || best >= 4.5)
+        return QString();
+    return QStringLiteral("text contrast %1:1 (%2 on %3), under 4.5:1")
+        .arg(best, 0, 'f', 1)
+        .arg(QColor(text).name(), QColor(background).name());
+}
+
+QString pathOf(const QWidget *widget, const QWidget *window)
+{
+    QStringList parts;
+    for (const QWidget *at = widget; at && at != window; at = at->parentWidget()) {
+        QString part = at->objectName();
+        if (part.isEmpty()) {
+            const char *className = at->metaObject()->className();
+            int index = 0;
+            if (const QObject *parent = at->parent()) {
+                for (const QObject *sibling : parent->children()) {
+                    if (sibling == at)
+                        break;
+                    if (sibling->isWidgetType() && sibling->objectName().isEmpty()
+                        && qstrcmp(sibling->metaObject()->className(), className) == 0)
+                        ++index;
+                }
+            }
+            part = QStringLiteral("%1[%2]").arg(QString::fromLatin1(className)).arg(index);
+        }
+        parts.prepend(part);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+bool shown(const QWidget *widget)
+{
+    return widget->isVisible() && !widget->isWindow() && !widget->size().isEmpty();
+}
+
+// Siblings lying over each other. A control inside a group box's frame is
+// enclosed by it, not lying on it; one that reaches over the frame or the
+// title is.
+QStringList overlaps(const QWidget *parent)
+{
+    QStringList found;
+    QList<const QWidget *> siblings;
+    for (const QObject *child : parent->children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto *widget = static_cast<const QWidget *>(child);
+        if (shown(widget) && !partOfQtControl(widget))
+            siblings << widget;
+    }
+    for (int i = 0; i < siblings.size(); ++i) {
+        for (int j = i + 1; j < siblings.size(); ++j) {
+            const QWidget *a = siblings.at(i);
+            const QWidget *b = siblings.at(j);
+            const QRect common = a->geometry() & b->geometry();
+            if (common.isEmpty())
+                continue;
+            auto *boxA = qobject_cast<const QGroupBox *>(a);
+            auto *boxB = qobject_cast<const QGroupBox *>(b);
+            if (boxA || boxB) {
+                const QGroupBox *box = boxA ? boxA : boxB;
+                const QWidget *other = boxA ? b : a;
+                const QRect inner = box->contentsRect().translated(box->pos());
+                if (!inner.contains(other->geometry()))
+                    found << QStringLiteral("%1 %2 crosses the frame of %3 (inside %4)")
+                                 .arg(describe(other), rectText(other->geometry()), describe(box), rectText(inner));
+                continue;
+            }
+            found << QStringLiteral("%1 and %2 overlap in %3").arg(describe(a), describe(b), rectText(common));
+        }
+    }
+    return found;
+}
+
 } // namespace
+
+double LayoutCheck::contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &colour) {
+        auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
 
 QStringList LayoutCheck::problems(const QWidget *window)
 {
@@ -91,9 +362,13 @@ QStringList LayoutCheck::problems(const QWidget *window)
                          .arg(screen->geometry().width())
                          .arg(screen->geometry().height());
     }
+    const QPixmap shot = const_cast<QWidget *>(window)->grab();
+    const QImage image = shot.toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = shot.devicePixelRatio();
+    found << overlaps(window);
     const QList<QWidget *> children = window->findChildren<QWidget *>();
     for (const QWidget *widget : children) {
-        if (!widget->isVisible() || widget->isWindow() || widget->size().isEmpty() || scrolledContent(widget))
+        if (!shown(widget) || scrolledContent(widget))
             continue;
         const QWidget *parent = widget->parentWidget();
         if (qobject_cast<const QSplitter *>(parent))
@@ -104,16 +379,71 @@ QStringList LayoutCheck::problems(const QWidget *window)
                          .arg(parent->width())
                          .arg(parent->height())
                          .arg(describe(parent));
+        if (auto *box = qobject_cast<const QGroupBox *>(parent)) {
+            if (!partOfQtControl(widget) && !box->contentsRect().contains(widget->geometry()))
+                found << QStringLiteral("%1 %2 lies on the frame of its group box %3 (inside %4)")
+                             .arg(describe(widget), rectText(widget->geometry()), describe(box),
+                                  rectText(box->contentsRect()));
+        }
         const QString cut = cutText(widget);
         if (!cut.isEmpty())
             found << describe(widget) + QStringLiteral(" cuts its text: ") + cut;
+        if (auto *box = qobject_cast<const QGroupBox *>(widget)) {
+            const QString title = cutTitle(box);
+            if (!title.isEmpty())
+                found << describe(widget) + QStringLiteral(" cuts its title: ") + title;
+        }
+        const QString lastLine = cutTextArea(widget);
+        if (!lastLine.isEmpty())
+            found << describe(widget) + QLatin1Char(' ') + lastLine;
+        if (!partOfQtControl(widget))
+            found << overlaps(widget);
+        if (widget->isEnabled()) {
+            const QRect text = textRect(widget);
+            if (!text.isEmpty()) {
+                const QRect inWindow(widget->mapTo(window, text.topLeft()), text.size());
+                const QRect pixels(qRound(inWindow.x() * ratio), qRound(inWindow.y() * ratio),
+                                   qRound(inWindow.width() * ratio), qRound(inWindow.height() * ratio));
+                const QString low = lowContrast(image, pixels);
+                if (!low.isEmpty())
+                    found << describe(widget) + QLatin1Char(' ') + low;
+            }
+        }
     }
+    return found;
+}
+
+LayoutCheck::Positions LayoutCheck::positions(const QWidget *window)
+{
+    Positions at;
+    const QList<QWidget *> children = window->findChildren<QWidget *>();
+    for (const QWidget *widget : children) {
+        if (shown(widget) && widget->isVisibleTo(window))
+            at.insert(pathOf(widget, window), QRect(widget->mapTo(window, QPoint()), widget->size()));
+    }
+    return at;
+}
+
+QStringList LayoutCheck::moved(const Positions &before, const QWidget *window)
+{
+    QStringList found;
+    const Positions now = positions(window);
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const auto was = before.constFind(it.key());
+        if (was != before.cend() && was.value() != it.value())
+            found << QStringLiteral("%1 moved from %2 to %3").arg(it.key(), rectText(was.value()), rectText(it.value()));
+    }
+    found.sort();
     return found;
 }
 
 int LayoutCheck::report(const QWidget *window, const QString &name)
 {
-    const QStringList found = problems(window);
+    const Positions shot = positions(window);
+    QStringList found = problems(window);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const QString &move : moved(shot, window))
+        found << move + QStringLiteral(" once its pending layout was done");
     for (const QString &problem : found)
         std::fprintf(stderr, "layout: %s: %s\n", qPrintable(name), qPrintable(problem));
     return found.size();

@@ -1,18 +1,38 @@
 #pragma once
 
+#include <QHash>
+#include <QRect>
 #include <QStringList>
 
+class QColor;
 class QWidget;
 
 // What a screenshot cannot be trusted to show by eye at every screen size:
 // a window reaching past the screen's edge, a shown control sticking out of
-// its parent, and a label, check box or button too small for its text.
+// its parent, a label, check box or button too small for its text, a group
+// box too narrow for its title, a text area whose last shown line is cut
+// with no way to scroll to it, siblings lying over each other (a control
+// crossing a group box's frame among them), text whose contrast with what is
+// drawn behind it is under 4.5:1, and a control that moves between two looks
+// at the same state.
 // Scrolled content is left alone: a scroll area is there to cut it.
 class LayoutCheck
 {
 public:
+    // Where each shown control sits in its window, by its path of object
+    // names (class names and places among siblings where names are missing).
+    using Positions = QHash<QString, QRect>;
+
     static QStringList problems(const QWidget *window);
+    static Positions positions(const QWidget *window);
+    // The controls found in both that sit elsewhere now than in `before`.
+    static QStringList moved(const Positions &before, const QWidget *window);
+    // The contrast ratio of two colours as WCAG defines it, 1 to 21.
+    static double contrast(const QColor &a, const QColor &b);
+
     // Prints each problem as "layout: NAME: problem" on stderr; returns
-    // how many there were.
+    // how many there were. A window whose layout still had work pending is
+    // looked at a second time once that work is done, and what moved is
+    // reported too.
     static int report(const QWidget *window, const QString &name);
 };

@@ -1,10 +1,13 @@
 // screenshots-doder OUTDIR
 // Runs Doder's window the way the program does, in a throw-away program
-// folder, and saves OUTDIR/instruction.png (the instruction screen) and
-// OUTDIR/transition.png (a left-to-right wipe half done over the previous
-// picture, with the control bar shown and the clock running).
+// folder, and saves OUTDIR/instruction.png (the instruction screen),
+// OUTDIR/about.png (the About box over it) and OUTDIR/transition.png (a
+// left-to-right wipe half done over the previous picture, with the control
+// bar shown and the clock running).
+#include "AboutDialog.h"
 #include "Clock.h"
 #include "LayoutCheck.h"
+#include "MessageBoxStyle.h"
 #include "PictureWorker.h"
 #include "RarezDialog.h"
 #include "TransitionEffect.h"
@@ -43,6 +46,7 @@ bool save(QWidget &window, const QString &path)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    MessageBoxStyle::useApplicationFont();
     Q_INIT_RESOURCE(doder_pictures);
     Q_INIT_RESOURCE(doder_sounds);
     Q_INIT_RESOURCE(doder_qm);
@@ -61,6 +65,11 @@ int main(int argc, char *argv[])
     dialog.InitScreen();
     dialog.show();
     bool ok = save(dialog, out + QStringLiteral("/instruction.png"));
+    {
+        AboutDialog about(&dialog);
+        about.show();
+        ok = save(about, out + QStringLiteral("/about.png")) && ok;
+    }
 
     dialog.OnStart();
     for (QTimer *timer : {dialog.timer(0), dialog.timer(1), dialog.timer(2)})
@@ -78,6 +87,13 @@ int main(int argc, char *argv[])
         dialog.OnTimerTick(RarezDialog::SecondTimer);
     dialog.OnEnter();
     ok = save(dialog, out + QStringLiteral("/transition.png")) && ok;
+    // A second later the bar shows the same: nothing of it may move as the
+    // clock's digits change.
+    const LayoutCheck::Positions bar = LayoutCheck::positions(&dialog);
+    dialog.OnTimerTick(RarezDialog::SecondTimer);
+    QCoreApplication::processEvents();
+    for (const QString &move : LayoutCheck::moved(bar, &dialog))
+        std::fprintf(stderr, "layout: transition.png: %s a second later\n", qPrintable(move));
 
     dialog.CleanUp();
     Clock::install(nullptr);

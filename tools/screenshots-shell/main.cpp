@@ -2,7 +2,8 @@
 // Starts the trainer the way the program does (splash waits skipped) in a
 // throw-away program folder holding one trainee with some training history,
 // and saves OUTDIR/login.png (the login window, account and remembered
-// password filled in), OUTDIR/home.png (the main window on its home page
+// password filled in), OUTDIR/login-empty.png (its fields emptied, showing
+// their placeholders), OUTDIR/home.png (the main window on its home page
 // after the login), OUTDIR/sdxl.png and OUTDIR/jyxl.png (the two
 // training-centre pages), the lecture hall with a tab's contents open
 // (xlxz.png), the web-site, forum and calm-breathing pages (fwwz.png,
@@ -28,6 +29,8 @@
 #include "ZorTestWindow.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
 #include <QTabWidget>
@@ -141,6 +144,14 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "screenshots-shell: login window not exposed\n");
     QTest::qWait(500);
     int failures = session.save(login, QStringLiteral("login.png")) ? 0 : 1;
+    // The fields emptied show their placeholders.
+    const QString account = login->accountCombo->currentText();
+    const QString password = login->passwordEdit->text();
+    login->accountCombo->setEditText(QString());
+    login->passwordEdit->clear();
+    failures += session.save(login, QStringLiteral("login-empty.png")) ? 0 : 1;
+    login->accountCombo->setEditText(account);
+    login->passwordEdit->setText(password);
 
     login->login();
     if (!main->isVisible()) {

@@ -6,6 +6,7 @@
 // check found the update) and OUTDIR/update-downloading.png (halfway
 // through the large file). The hand-over is never reached.
 #include "LayoutCheck.h"
+#include "MessageBoxStyle.h"
 #include "MainWindow.h"
 #include "Prompter.h"
 #include "TextScrambler.h"
@@ -74,6 +75,7 @@ bool writeUpdateIni(const QString &checkFileUrl)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    MessageBoxStyle::useApplicationFont();
     if (argc < 2) {
         std::fprintf(stderr, "usage: screenshots-update OUTDIR\n");
         return 2;

@@ -3,6 +3,7 @@
 #include "CurrentUser.h"
 #include "DbConn.h"
 #include "FontFile.h"
+#include "PlaceholderColour.h"
 #include "ProcessLauncher.h"
 #include "ProgramConfig.h"
 #include "ProgramNames.h"
@@ -149,6 +150,7 @@ void AppConst::applySkin()
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         return;
+    PlaceholderColour::install();
     QFile file(skinStyleSheets.at(currentSkinIndex()));
     if (!file.open(QIODevice::ReadOnly)) {
         app->setStyleSheet(QString());

@@ -1,0 +1,215 @@
+#include "LayoutCheck.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using Build = std::function<void(QWidget *window)>;
+Q_DECLARE_METATYPE(Build)
+
+// The screenshot programs' layout check, each finding shown by a small
+// window that has the fault and by the same window without it.
+class TestLayoutCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findings_data();
+    void findings();
+    void contrastFollowsWcag_data();
+    void contrastFollowsWcag();
+    void controlThatMovesIsReported();
+};
+
+namespace {
+
+QLabel *label(QWidget *window, const QString &text, const QRect &geometry, const QString &style = QString())
+{
+    auto *label = new QLabel(text, window);
+    label->setGeometry(geometry);
+    if (!style.isEmpty())
+        label->setStyleSheet(style);
+    return label;
+}
+
+QTextEdit *textArea(QWidget *window, Qt::ScrollBarPolicy bar, int lines, int height)
+{
+    auto *edit = new QTextEdit(window);
+    edit->setVerticalScrollBarPolicy(bar);
+    edit->setFrameShape(QFrame::NoFrame);
+    edit->document()->setDocumentMargin(0);
+    QStringList text;
+    for (int i = 0; i < 6; ++i)
+        text << QStringLiteral("第%1行").arg(i + 1);
+    edit->setPlainText(text.join(QLatin1Char('\n')));
+    const int line = edit->fontMetrics().height();
+    edit->setGeometry(10, 10, 200, lines * line + height + 2 * edit->frameWidth());
+    return edit;
+}
+
+// Adds a check box to `window` inside (or across) the frame of a group box.
+void groupWithCheckBox(QWidget *window, bool across)
+{
+    auto *box = new QGroupBox(QStringLiteral("背景音效"), window);
+    box->setGeometry(10, 10, 220, 90);
+    auto *check = new QCheckBox(QStringLiteral("开"), window);
+    check->adjustSize();
+    const QRect inner = box->contentsRect().translated(box->pos());
+    check->move(inner.left() + 4, across ? box->y() + box->height() - check->height() / 2 : inner.top() + 4);
+    check->raise();
+}
+
+} // namespace
+
+void TestLayoutCheck::findings_data()
+{
+    QTest::addColumn<Build>("build");
+    // A part of the finding's line; empty: the window has no finding.
+    QTest::addColumn<QString>("finding");
+
+    QTest::newRow("group box too narrow for its title") << Build([](QWidget *window) {
+        new QGroupBox(QStringLiteral("一个很长很长的分组标题"), window);
+        window->findChild<QGroupBox *>()->setGeometry(10, 10, 70, 60);
+    }) << QStringLiteral("cuts its title");
+    QTest::newRow("group box wide enough") << Build([](QWidget *window) {
+        new QGroupBox(QStringLiteral("分组标题"), window);
+        window->findChild<QGroupBox *>()->setGeometry(10, 10, 300, 60);
+    }) << QString();
+    QTest::newRow("group box under a style sheet, wide enough") << Build([](QWidget *window) {
+        window->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid #c9c9c9; margin-top: 14px; }"
+                                             "QGroupBox::title { subcontrol-origin: margin; left: 6px; }"));
+        new QGroupBox(QStringLiteral("背景音乐（共5首）"), window);
+        window->findChild<QGroupBox *>()->setGeometry(10, 10, 300, 60);
+    }) << QString();
+    QTest::newRow("group box under a style sheet, too narrow") << Build([](QWidget *window) {
+        window->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid #c9c9c9; margin-top: 14px; }"
+                                             "QGroupBox::title { subcontrol-origin: margin; left: 6px; }"));
+        new QGroupBox(QStringLiteral("背景音乐（共5首）"), window);
+        window->findChild<QGroupBox *>()->setGeometry(10, 10, 80, 60);
+    }) << QStringLiteral("cuts its title");
+
+    QTest::newRow("text area cutting its last line") << Build([](QWidget *window) {
+        const int half = window->fontMetrics().height() / 2;
+        textArea(window, Qt::ScrollBarAlwaysOff, 2, half);
+    }) << QStringLiteral("partial last line");
+    QTest::newRow("text area hiding lines below a whole one") << Build([](QWidget *window) {
+        textArea(window, Qt::ScrollBarAlwaysOff, 3, 0);
+    }) << QStringLiteral("hides the text below");
+    QTest::newRow("text area that scrolls") << Build([](QWidget *window) {
+        const int half = window->fontMetrics().height() / 2;
+        textArea(window, Qt::ScrollBarAsNeeded, 2, half);
+    }) << QString();
+    QTest::newRow("text area showing all") << Build([](QWidget *window) {
+        textArea(window, Qt::ScrollBarAlwaysOff, 8, 0);
+    }) << QString();
+
+    QTest::newRow("siblings overlapping") << Build([](QWidget *window) {
+        label(window, QStringLiteral("帐号"), QRect(10, 10, 80, 30));
+        label(window, QStringLiteral("密码"), QRect(60, 20, 80, 30));
+    }) << QStringLiteral("overlap in 30x20 at (60,20)");
+    QTest::newRow("siblings side by side") << Build([](QWidget *window) {
+        label(window, QStringLiteral("帐号"), QRect(10, 10, 80, 30));
+        label(window, QStringLiteral("密码"), QRect(90, 10, 80, 30));
+    }) << QString();
+    QTest::newRow("check box across a group box's frame") << Build([](QWidget *window) {
+        groupWithCheckBox(window, true);
+    }) << QStringLiteral("crosses the frame of QGroupBox \"背景音效\"");
+    QTest::newRow("check box enclosed by a group box") << Build([](QWidget *window) {
+        groupWithCheckBox(window, false);
+    }) << QString();
+    QTest::newRow("child on its group box's title") << Build([](QWidget *window) {
+        auto *box = new QGroupBox(QStringLiteral("解说音效"), window);
+        box->setGeometry(10, 10, 220, 90);
+        label(box, QStringLiteral("音量"), QRect(20, 0, 60, 24));
+    }) << QStringLiteral("lies on the frame of its group box");
+
+    QTest::newRow("pale text") << Build([](QWidget *window) {
+        label(window, QStringLiteral("请输入登录密码"), QRect(10, 10, 200, 30), QStringLiteral("color: #aaaaaa"));
+    }) << QStringLiteral("text contrast 2.3:1 (#aaaaaa on #ffffff)");
+    QTest::newRow("readable grey text") << Build([](QWidget *window) {
+        label(window, QStringLiteral("请输入登录密码"), QRect(10, 10, 200, 30), QStringLiteral("color: #595959"));
+    }) << QString();
+    QTest::newRow("pale placeholder") << Build([](QWidget *window) {
+        auto *edit = new QLineEdit(window);
+        edit->setGeometry(10, 10, 200, 30);
+        edit->setPlaceholderText(QStringLiteral("帐号"));
+        edit->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: white; }"));
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::PlaceholderText, QColor(0xc0, 0xc0, 0xc0));
+        edit->setPalette(palette);
+    }) << QStringLiteral("under 4.5:1");
+    QTest::newRow("disabled text is not judged") << Build([](QWidget *window) {
+        label(window, QStringLiteral("请输入"), QRect(10, 10, 200, 30), QStringLiteral("color: #cccccc"))
+            ->setEnabled(false);
+    }) << QString();
+}
+
+void TestLayoutCheck::findings()
+{
+    QFETCH(Build, build);
+    QFETCH(QString, finding);
+    auto window = std::make_unique<QWidget>();
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    window->setPalette(palette);
+    window->resize(320, 200);
+    build(window.get());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    const QStringList found = LayoutCheck::problems(window.get());
+    if (finding.isEmpty()) {
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    } else {
+        QVERIFY2(found.size() == 1 && found.first().contains(finding), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+}
+
+void TestLayoutCheck::contrastFollowsWcag_data()
+{
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("same colour") << QColor(0x33, 0x66, 0x99) << QColor(0x33, 0x66, 0x99) << 1.0;
+    QTest::newRow("#767676 on white, just enough") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    QTest::newRow("order does not matter") << QColor(Qt::white) << QColor(0x77, 0x77, 0x77) << 4.48;
+}
+
+void TestLayoutCheck::contrastFollowsWcag()
+{
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, ratio);
+    QVERIFY2(qAbs(LayoutCheck::contrast(a, b) - ratio) < 0.01, qPrintable(QString::number(LayoutCheck::contrast(a, b))));
+}
+
+void TestLayoutCheck::controlThatMovesIsReported()
+{
+    QWidget window;
+    window.resize(300, 100);
+    auto *clock = label(&window, QStringLiteral("00:01"), QRect(10, 10, 60, 30));
+    auto *end = new QPushButton(QStringLiteral("结束"), &window);
+    end->setObjectName(QStringLiteral("end"));
+    end->setGeometry(80, 10, 80, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const LayoutCheck::Positions before = LayoutCheck::positions(&window);
+    clock->setText(QStringLiteral("00:02"));
+    QVERIFY(LayoutCheck::moved(before, &window).isEmpty());
+    end->move(90, 10);
+    const QStringList found = LayoutCheck::moved(before, &window);
+    QCOMPARE(found, QStringList{QStringLiteral("end moved from 80x30 at (80,10) to 80x30 at (90,10)")});
+}
+
+QTEST_MAIN(TestLayoutCheck)
+#include "tst_layoutcheck.moc"

@@ -1,0 +1,94 @@
+#include "PlaceholderColour.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPalette>
+
+#include <cmath>
+
+namespace {
+
+const char *const installedName = "placeholderColour";
+
+double luminance(const QColor &colour)
+{
+    auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// The placeholder as it shows: its colour laid over the field's base.
+QColor shown(const QColor &placeholder, const QColor &base)
+{
+    const double a = placeholder.alphaF();
+    return QColor::fromRgbF(placeholder.redF() * a + base.redF() * (1 - a),
+                            placeholder.greenF() * a + base.greenF() * (1 - a),
+                            placeholder.blueF() * a + base.blueF() * (1 - a));
+}
+
+} // namespace
+
+double PlaceholderColour::contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+void PlaceholderColour::install()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication *>(app) || app->findChild<PlaceholderColour *>(QLatin1String(installedName)))
+        return;
+    auto *filter = new PlaceholderColour(app);
+    filter->setObjectName(QLatin1String(installedName));
+    app->installEventFilter(filter);
+}
+
+QColor PlaceholderColour::greyFor(const QColor &text, const QColor &base, const QColor &around)
+{
+    QColor grey;
+    for (int step = 10; step <= 20; ++step) {
+        const double t = step / 20.0;
+        grey = QColor::fromRgbF(base.redF() + (text.redF() - base.redF()) * t,
+                                base.greenF() + (text.greenF() - base.greenF()) * t,
+                                base.blueF() + (text.blueF() - base.blueF()) * t);
+        if (contrast(grey, base) >= 4.6 && contrast(grey, around) >= 4.6)
+            break;
+    }
+    return grey;
+}
+
+bool PlaceholderColour::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Polish && event->type() != QEvent::PaletteChange)
+        return false;
+    auto *edit = qobject_cast<QLineEdit *>(watched);
+    if (!edit)
+        return false;
+    QPalette palette = edit->palette();
+    bool changed = false;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor text = palette.color(group, QPalette::Text);
+        const QColor base = palette.color(group, QPalette::Base);
+        // A field drawn by a style sheet without a background of its own
+        // (the combo box's edit) shows the button colour instead of the base.
+        const QColor around = palette.color(group, QPalette::Button);
+        const QColor placeholder = palette.color(group, QPalette::PlaceholderText);
+        const bool readable = contrast(shown(placeholder, base), base) >= 4.5
+            && contrast(shown(placeholder, around), around) >= 4.5;
+        if (placeholder.rgb() != text.rgb() && readable)
+            continue;
+        const QColor grey = greyFor(text, base, around);
+        if (grey.rgb() == text.rgb() || contrast(grey, base) < 4.5)
+            continue;
+        palette.setColor(group, QPalette::PlaceholderText, grey);
+        changed = true;
+    }
+    if (changed)
+        edit->setPalette(palette);
+    return false;
+}
