@@ -1,4 +1,5 @@
 #include "CannedHttpServer.h"
+#include "EndlessHttpServer.h"
 #include "ProgramConfig.h"
 #include "RecordingProxy.h"
 #include "SoapHttp.h"
@@ -91,39 +92,6 @@ private:
     QTcpServer m_server;
     QList<QByteArray> m_pieces;
     int m_pause = 0;
-};
-
-// A server that answers every request with a head and then a body that
-// never ends: one piece after each pause, for as long as the client stays.
-class EndlessServer : public QObject
-{
-public:
-    EndlessServer(const QByteArray &head, const QByteArray &piece, int pause)
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this, head, piece, pause] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                socket->setParent(this);
-                socket->write(head);
-                m_written += head.size();
-                auto *timer = new QTimer(socket);
-                connect(timer, &QTimer::timeout, socket, [this, socket, piece] {
-                    if (socket->state() != QAbstractSocket::ConnectedState)
-                        return;
-                    socket->write(piece);
-                    m_written += piece.size();
-                });
-                timer->start(pause);
-            }
-        });
-    }
-
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    quint16 port() const { return m_server.serverPort(); }
-    qint64 written() const { return m_written; }
-
-private:
-    QTcpServer m_server;
-    qint64 m_written = 0;
 };
 
 // What one call of a client ended with.
@@ -429,7 +397,7 @@ void TestSoapHttp::hostileReplies()
     QFETCH(int, pause);
     QFETCH(QString, fault);
 
-    EndlessServer server(head, piece, pause);
+    EndlessHttpServer server(head, piece, pause);
     QVERIFY(server.listen());
     SoapHttp::setReplySizeLimit(1024 * 1024);
     SoapHttp::setSilenceTimeout(400);
