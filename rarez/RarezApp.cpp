@@ -1,12 +1,13 @@
 #include "RarezApp.h"
 
+#include "ProgramNames.h"
 #include "RarezDialog.h"
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
 
-const QString RarezApp::mutexName = QStringLiteral("rarez");
+const QString RarezApp::mutexName = ProgramNames::breathingMutex;
 
 RarezApp::RarezApp(const QString &programDir)
     : m_mutex(std::make_unique<SingleInstance>(programDir, mutexName))

@@ -26,7 +26,6 @@
 
 namespace {
 
-const char fontFileName[] = "vemodft.dll";
 
 } // namespace
 
@@ -190,7 +189,7 @@ void AppConst::setConfigValue(const QString &key, const QVariant &value)
 QString AppConst::fontFamily()
 {
     if (applicationFontFamily.isEmpty()) {
-        const QString path = QDir(programDir()).absoluteFilePath(QString::fromLatin1(fontFileName));
+        const QString path = QDir(programDir()).absoluteFilePath(ProgramNames::fontFile);
         // A family the system already has is used as it is: registering the
         // file again would read every character it covers, which for a
         // Chinese font takes longer than the rest of the start-up.
