@@ -40,6 +40,10 @@ const QString shortFileText = QStringLiteral(
     "下载失败，可能是网络问题！\n如果已经联网，请再次重试，若问题仍然存在，请您检查以下情况：\n"
     "可能是防火墙、防病毒、防木马等软件阻止联网，请暂时关闭它们。\n如果使用代理服务器，请检查代理服务器设置。");
 
+// Our own wording: the folder named in "update.ini" is a link, a file or
+// leads out of the program folder.
+const QString folderRefusedText = QStringLiteral("下载文件夹“%1”无法使用，请检查更新设置！");
+
 // Our own wording: the list came, but the updater will not follow it.
 const QString refusedListText = QStringLiteral(
     "检测更新失败！服务器的更新列表含有不安全的文件路径，已拒绝该列表，未下载任何文件。\n"
@@ -104,8 +108,8 @@ MainWindow::MainWindow(const QString &mode, QWidget *parent)
     : QMainWindow(parent)
     , version(QStringLiteral("Ver：1.1.1"))
     , ui(std::make_unique<Ui::MainWindow>())
-    , iniFile(QStringLiteral("update.ini"))
-    , listFile(QStringLiteral("update.xml"))
+    , iniFile(ProgramNames::updateSettings)
+    , listFile(ProgramNames::updateList)
     , batFile(ProgramNames::updateScript)
 {
     ui->setupUi(this);
@@ -425,6 +429,10 @@ void MainWindow::downloadNext()
     ui->labelTip->setText(QStringLiteral("正在下载文件 ") + path.toHtmlEscaped() + QStringLiteral("，请稍候……"));
     ui->widget->show();
 
+    if (!downloads.prepareFolder()) {
+        failFile(path, folderRefusedText.arg(tempDir), false);
+        return;
+    }
     const QString local = localPath(path);
     // Nothing is written through a link or outside the download folder,
     // and a folder in the file's place is no file.

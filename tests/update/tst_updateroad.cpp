@@ -195,6 +195,7 @@ private slots:
     void unwritableFileFails();
     void nothingIsWrittenThroughALink_data();
     void nothingIsWrittenThroughALink();
+    void fileInTheDownloadFolderPlaceIsNamed();
     void closeRemovesOnlyOwnDownloads_data();
     void closeRemovesOnlyOwnDownloads();
     void silentDownloadFails();
@@ -496,14 +497,19 @@ void TestUpdateRoad::nothingIsWrittenThroughALink_data()
 {
     QTest::addColumn<QString>("link");   // made a link to the outside folder
     QTest::addColumn<QString>("listed"); // the listed path written through it
-    QTest::newRow("download folder") << QStringLiteral("temp") << QStringLiteral("a.txt");
-    QTest::newRow("sub-folder") << QStringLiteral("temp/sub") << QStringLiteral("sub/a.txt");
+    QTest::addColumn<QString>("text");   // what the box says
+    // The network is not to blame for a download folder that cannot be used.
+    QTest::newRow("download folder") << QStringLiteral("temp") << QStringLiteral("a.txt")
+                                     << QStringLiteral("下载文件夹“temp”无法使用，请检查更新设置！");
+    QTest::newRow("sub-folder") << QStringLiteral("temp/sub") << QStringLiteral("sub/a.txt")
+                                << QStringLiteral("文件sub/a.txt") + shortFileTail;
 }
 
 void TestUpdateRoad::nothingIsWrittenThroughALink()
 {
     QFETCH(QString, link);
     QFETCH(QString, listed);
+    QFETCH(QString, text);
     Road road;
     road.serve({{listed, "from the server", QStringLiteral("2")}});
     QTemporaryDir outside;
@@ -517,13 +523,31 @@ void TestUpdateRoad::nothingIsWrittenThroughALink()
     QVERIFY(checkAndWaitForOffer(window));
     QVERIFY(confirmUntilAFileFails(window, prompter));
     QCOMPARE(prompter.messages().last().title, QStringLiteral("提示"));
-    QCOMPARE(prompter.messages().last().text, QStringLiteral("文件") + listed + shortFileTail);
+    QCOMPARE(prompter.messages().last().text, text);
     QCOMPARE(readFile(outside.filePath(QStringLiteral("a.txt"))), QByteArray("outside, not ours"));
     QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("a.txt")});
     QCOMPARE(window.currentState(), 0);
     QVERIFY(button(window, "btnUpdate")->isEnabled());
     QVERIFY(!road.requestedPaths().contains(routeOf(listed)));
+}
+
+void TestUpdateRoad::fileInTheDownloadFolderPlaceIsNamed()
+{
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "from the server", QStringLiteral("2")}});
+    QVERIFY(writeFile(road.folder.filePath(QStringLiteral("temp")), "not a folder"));
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    QVERIFY(confirmUntilAFileFails(window, prompter));
+    const QString text = QStringLiteral("下载文件夹“temp”无法使用，请检查更新设置！");
+    QCOMPARE(prompter.messages().last().text, text);
+    QCOMPARE(tipOf(window), redTip(text));
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp"))), QByteArray("not a folder"));
+    QVERIFY(!road.requestedPaths().contains(QStringLiteral("/update/a.txt")));
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
 }
 
 void TestUpdateRoad::closeRemovesOnlyOwnDownloads_data()
