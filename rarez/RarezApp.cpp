@@ -7,10 +7,8 @@
 #include <QCoreApplication>
 #include <QTranslator>
 
-const QString RarezApp::mutexName = ProgramNames::breathingMutex;
-
 RarezApp::RarezApp(const QString &programDir)
-    : m_mutex(std::make_unique<SingleInstance>(programDir, mutexName))
+    : m_mutex(std::make_unique<SingleInstance>(programDir, ProgramNames::breathingMutex))
     , m_qtTranslator(std::make_unique<QTranslator>())
 {
     // Without the translation the texts stay English; nothing else changes.
