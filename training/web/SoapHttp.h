@@ -38,10 +38,12 @@ class SoapReplyReader;
 // Every call is bounded (ReplyGuard): a server that sends no byte for
 // silenceTimeout() milliseconds, a call that takes longer than callTimeout()
 // in all, and a reply body larger than replySizeLimit() bytes each fail the
-// call as a transport failure, and nothing of that reply is kept. A reply envelope nested too deeply to read
-// safely (whatever its HTTP status), or an answer with HTTP success that is
-// no well-formed XML, goes out as a document that did not parse (success
-// false, the reason in tip), like a result text that does not parse.
+// call as a transport failure, and nothing of that reply is kept.
+// A reply envelope nested too deeply to read safely or carrying a document
+// type declaration (whatever its HTTP status), or an answer with HTTP
+// success that is no well-formed XML, goes out as a document that did not
+// parse (success false, the reason in tip), like a result text that does
+// not parse.
 //
 // KDSoap writes the call's element; the envelope goes out through the
 // client's own network manager and is read as it arrives
@@ -49,6 +51,7 @@ class SoapReplyReader;
 // whole.
 //
 // The texts a box may show (a tip, a fault) are cut to ServerText's length.
+//
 // A receiver may delete the client inside either signal (deleteLater is the
 // usual way; nothing touches the client after emitting).
 //
