@@ -1,15 +1,14 @@
 #include "RarezApp.h"
 
+#include "ProgramNames.h"
 #include "RarezDialog.h"
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
 
-const QString RarezApp::mutexName = QStringLiteral("rarez");
-
 RarezApp::RarezApp(const QString &programDir)
-    : m_mutex(std::make_unique<SingleInstance>(programDir, mutexName))
+    : m_mutex(std::make_unique<SingleInstance>(programDir, ProgramNames::breathingMutex))
     , m_qtTranslator(std::make_unique<QTranslator>())
 {
     // Without the translation the texts stay English; nothing else changes.

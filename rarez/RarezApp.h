@@ -24,8 +24,6 @@ public:
     bool Startup();
     void Shutdown();
 
-    static const QString mutexName;
-
 private:
     std::unique_ptr<SingleInstance> m_mutex;
     std::unique_ptr<QTranslator> m_qtTranslator;

@@ -25,7 +25,7 @@ bool DownloadFolder::isOurs(const QString &name)
     return marker.isFile() && !marker.isSymLink();
 }
 
-bool DownloadFolder::prepare(const QString &path)
+bool DownloadFolder::prepareFolder()
 {
     const QFileInfo top(m_name);
     if (m_name.isEmpty() || top.isSymLink())
@@ -42,9 +42,13 @@ bool DownloadFolder::prepare(const QString &path)
     // A plain name that is no link cannot leave the working directory;
     // checked all the same, since everything below is written through it.
     const QString inside = QFileInfo(QFileInfo(m_name).canonicalFilePath()).path();
-    if (inside != QDir::current().canonicalPath())
-        return false;
+    return inside == QDir::current().canonicalPath();
+}
 
+bool DownloadFolder::prepare(const QString &path)
+{
+    if (!prepareFolder())
+        return false;
     QString folder = m_name;
     const QStringList parts = path.split(QLatin1Char('/'));
     for (int i = 0; i + 1 < parts.size(); ++i) {

@@ -21,11 +21,13 @@ public:
     // a real folder, not a link, that holds the updater's marker.
     static bool isOurs(const QString &name);
 
-    // Makes the download folder (marked as ours) when missing and the
-    // folders of a listed path inside it. False, with nothing made on the
-    // far side, when the folder or a folder on the way is a link or no
-    // folder at all, or when the folder does not resolve inside the
-    // working directory.
+    // Makes the download folder (marked as ours) when missing. False, with
+    // nothing made on the far side, when it is a link or no folder at all,
+    // or does not resolve inside the working directory.
+    bool prepareFolder();
+    // The folder as prepareFolder() makes it, and the folders of a listed
+    // path inside it. False as well when a folder on the way is a link or
+    // no folder at all.
     bool prepare(const QString &path);
     // Where a listed path ("/" between folders) is written.
     QString localPath(const QString &path) const;

@@ -7,6 +7,7 @@
 #include "ProgramNames.h"
 #include "Prompter.h"
 #include "RegularFile.h"
+#include "ReplyGuard.h"
 #include "TrainerStopper.h"
 #include "UpdateIni.h"
 #include "UpdateList.h"
@@ -40,15 +41,35 @@ const QString shortFileText = QStringLiteral(
     "下载失败，可能是网络问题！\n如果已经联网，请再次重试，若问题仍然存在，请您检查以下情况：\n"
     "可能是防火墙、防病毒、防木马等软件阻止联网，请暂时关闭它们。\n如果使用代理服务器，请检查代理服务器设置。");
 
+// Our own wording: the folder named in "update.ini" is a link, a file or
+// leads out of the program folder.
+const QString folderRefusedText = QStringLiteral("下载文件夹“%1”无法使用，请检查更新设置！");
+
 // Our own wording: the list came, but the updater will not follow it.
 const QString refusedListText = QStringLiteral(
     "检测更新失败！服务器的更新列表含有不安全的文件路径，已拒绝该列表，未下载任何文件。\n"
     "请稍后再次重试，若问题仍然存在，请与我们联系。");
 
 const QString silentServerText = QStringLiteral("服务器长时间没有响应");
+const QString tooLongText = QStringLiteral("服务器响应时间过长");
+const QString tooLargeText = QStringLiteral("文件超过了允许的大小");
 
 const int defaultSilenceTimeout = 60000;
+// A list of 30,000 files (about 140 bytes a record) fits four times over in
+// 4 MB; the whole list at 56 kbit/s in 5 minutes.
+const qint64 defaultListSize = qint64(4) * 1024 * 1024;
+const int defaultListCallTimeout = 5 * 60 * 1000;
+// The list gives no file sizes: a fixed cap, four times the largest file
+// the program folder holds (the trainer, about 55 MB with its debugging
+// information), and the time of such a file at 0.5 Mbit/s.
+const qint64 defaultFileSize = qint64(256) * 1024 * 1024;
+const int defaultFileCallTimeout = 20 * 60 * 1000;
+
 int s_silenceTimeout = defaultSilenceTimeout;
+int s_listCallTimeout = defaultListCallTimeout;
+int s_fileCallTimeout = defaultFileCallTimeout;
+qint64 s_listSize = defaultListSize;
+qint64 s_fileSize = defaultFileSize;
 
 QTextCodec *gbk()
 {
@@ -88,8 +109,8 @@ MainWindow::MainWindow(const QString &mode, QWidget *parent)
     : QMainWindow(parent)
     , version(QStringLiteral("Ver：1.1.1"))
     , ui(std::make_unique<Ui::MainWindow>())
-    , iniFile(QStringLiteral("update.ini"))
-    , listFile(QStringLiteral("update.xml"))
+    , iniFile(ProgramNames::updateSettings)
+    , listFile(ProgramNames::updateList)
     , batFile(ProgramNames::updateScript)
 {
     ui->setupUi(this);
@@ -108,9 +129,6 @@ MainWindow::MainWindow(const QString &mode, QWidget *parent)
 
     state = 0;
     readUpdateIni();
-
-    silenceTimer.setSingleShot(true);
-    connect(&silenceTimer, &QTimer::timeout, this, &MainWindow::replyIsSilent);
 
     connect(ui->btnCheck, &QPushButton::clicked, this, &MainWindow::checkUpdate);
     connect(ui->btnUpdate, &QPushButton::clicked, this, &MainWindow::confirmUpdate);
@@ -150,6 +168,18 @@ void MainWindow::setSilenceTimeout(int milliseconds)
     s_silenceTimeout = milliseconds > 0 ? milliseconds : defaultSilenceTimeout;
 }
 
+void MainWindow::setCallTimeouts(int listMilliseconds, int fileMilliseconds)
+{
+    s_listCallTimeout = listMilliseconds > 0 ? listMilliseconds : defaultListCallTimeout;
+    s_fileCallTimeout = fileMilliseconds > 0 ? fileMilliseconds : defaultFileCallTimeout;
+}
+
+void MainWindow::setSizeLimits(qint64 listBytes, qint64 fileBytes)
+{
+    s_listSize = listBytes > 0 ? listBytes : defaultListSize;
+    s_fileSize = fileBytes > 0 ? fileBytes : defaultFileSize;
+}
+
 void MainWindow::readUpdateIni()
 {
     const UpdateSettings settings = UpdateIni::read(iniFile, scrambler);
@@ -184,27 +214,37 @@ void MainWindow::checkUpdate()
     }
     networkManager.setProxy(proxy);
 
-    sendRequest(QUrl(checkFileUrl, QUrl::TolerantMode));
+    sendRequest(QUrl(checkFileUrl, QUrl::TolerantMode), s_listSize, s_listCallTimeout);
 }
 
-void MainWindow::sendRequest(const QUrl &url)
+void MainWindow::sendRequest(const QUrl &url, qint64 sizeLimit, int callTimeout)
 {
     reply = networkManager.get(QNetworkRequest(url));
+    // In automatic mode nobody sees the window: a server that never answers,
+    // never ends or never stops must not keep the updater running.
+    ReplyGuard::Limits limits;
+    limits.bytes = sizeLimit;
+    limits.silence = s_silenceTimeout;
+    limits.call = callTimeout;
+    new ReplyGuard(reply, limits);
     connect(reply, &QNetworkReply::readyRead, this, &MainWindow::httpReadyRead);
     connect(reply, &QNetworkReply::finished, this, &MainWindow::httpFinished);
-    // In automatic mode nobody sees the window: a server that takes the
-    // request and never answers must not keep the updater running.
-    silenceExpired = false;
-    silenceTimer.start(s_silenceTimeout);
 }
 
-void MainWindow::replyIsSilent()
+QString MainWindow::failureText() const
 {
-    if (!reply)
-        return;
-    silenceExpired = true;
-    // Ends the request with an error; its finished handling reports it.
-    reply->abort();
+    const ReplyGuard *guard = ReplyGuard::of(reply);
+    switch (guard ? guard->breach() : ReplyGuard::NoBreach) {
+    case ReplyGuard::Silent:
+        return silentServerText;
+    case ReplyGuard::TooLong:
+        return tooLongText;
+    case ReplyGuard::TooLarge:
+        return tooLargeText;
+    case ReplyGuard::NoBreach:
+        break;
+    }
+    return reply->errorString();
 }
 
 void MainWindow::httpFinished()
@@ -236,8 +276,6 @@ void MainWindow::httpReadyRead()
         return;
     // An aborted reply is closed: nothing more to read.
     const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray();
-    if (!data.isEmpty() && reply->isRunning())
-        silenceTimer.start(s_silenceTimeout);
     if (finished)
         return;
     if (state == 1)
@@ -260,8 +298,6 @@ void MainWindow::writeDownloaded(const QByteArray &data)
 
 void MainWindow::updateDownloadFileProgress(qint64 bytesRead, qint64 totalBytes)
 {
-    if (reply && reply->isRunning())
-        silenceTimer.start(s_silenceTimeout);
     // An unknown total (-1) shows the busy bar rather than a broken range.
     ui->progressBarDownloadFile->setRange(0, int(qMax<qint64>(0, totalBytes)));
     ui->progressBarDownloadFile->setValue(int(bytesRead));
@@ -319,6 +355,7 @@ void MainWindow::checkFinished()
 {
     if (reply->error() != QNetworkReply::NoError) {
         releaseReply();
+        listText.clear();
         if (autoMode) {
             exitProgram();
             return;
@@ -395,6 +432,10 @@ void MainWindow::downloadNext()
     ui->labelTip->setText(QStringLiteral("正在下载文件 ") + path.toHtmlEscaped() + QStringLiteral("，请稍候……"));
     ui->widget->show();
 
+    if (!downloads.prepareFolder()) {
+        failFile(path, folderRefusedText.arg(tempDir), false);
+        return;
+    }
     const QString local = localPath(path);
     // Nothing is written through a link or outside the download folder,
     // and a folder in the file's place is no file.
@@ -412,7 +453,7 @@ void MainWindow::downloadNext()
     downloads.noteDownloaded(path);
     bytesReceived = 0;
 
-    sendRequest(downloadUrl(path));
+    sendRequest(downloadUrl(path), s_fileSize, s_fileCallTimeout);
     connect(reply, &QNetworkReply::downloadProgress, this, &MainWindow::updateDownloadFileProgress);
 }
 
@@ -424,13 +465,16 @@ void MainWindow::downloadFinished()
     const QString path = downloadQueue.first();
     QString error;
     if (reply->error() != QNetworkReply::NoError)
-        error = networkErrorText + (silenceExpired ? silentServerText : reply->errorString());
+        error = networkErrorText + failureText();
     // Without a Content-Length the bytes that arrived are the size. A file
     // that could not be opened or written whole fails like a short one.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const qint64 expected = announced.isValid() ? announced.toLongLong() : bytesReceived;
     const QFileInfo written(localPath(path));
-    if (!fileWrittenWhole || !written.isFile() || written.isSymLink() || written.size() < expected)
+    // A request ended at one of its limits says so, whatever it left.
+    const ReplyGuard *guard = ReplyGuard::of(reply);
+    const bool limitPassed = guard && guard->breach() != ReplyGuard::NoBreach;
+    if (!limitPassed && (!fileWrittenWhole || !written.isFile() || written.isSymLink() || written.size() < expected))
         error = QStringLiteral("文件") + path + shortFileText;
 
     if (!error.isEmpty()) {
@@ -552,7 +596,6 @@ void MainWindow::releaseReply()
 {
     if (!reply)
         return;
-    silenceTimer.stop();
     reply->disconnect(this);
     reply->deleteLater();
     reply = nullptr;

@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QStringList>
-#include <QTimer>
 
 #include <memory>
 
@@ -35,9 +34,14 @@ public:
     // Whether a request is still out (it may outlive a closed window).
     bool isRequestOut() const;
 
-    // How long a request may go without a byte before it fails as a
-    // network failure; tests shorten it. 0 restores the default (60 s).
+    // The bounds of every request (ReplyGuard); past any, the request fails
+    // as a network failure. Tests shorten them; 0 restores the default.
+    // How long a request may go without a byte (60 s).
     static void setSilenceTimeout(int milliseconds);
+    // How long one request may take in all: the list (5 min), a file (20 min).
+    static void setCallTimeouts(int listMilliseconds, int fileMilliseconds);
+    // The largest update list (4 MB) and the largest file (256 MB).
+    static void setSizeLimits(qint64 listBytes, qint64 fileBytes);
 
 public slots:
     void checkUpdate();
@@ -60,8 +64,9 @@ private:
     bool handOverScriptMatches() const;
     void failHandOver();
     void failFile(const QString &path, const QString &error, bool removePartial);
-    void sendRequest(const QUrl &url);
-    void replyIsSilent();
+    void sendRequest(const QUrl &url, qint64 sizeLimit, int callTimeout);
+    // The reason of a failed request in the user's words.
+    QString failureText() const;
     void showRedTip(const QString &text);
     void releaseReply();
     void closeDownloadFile();
@@ -95,9 +100,6 @@ private:
     // Whether every byte of the file in progress reached the disk.
     bool fileWrittenWhole = false;
     DownloadFolder downloads;
-    // Restarted by every byte of the request in flight.
-    QTimer silenceTimer;
-    bool silenceExpired = false;
     // Set once the program is to end (hand-over, automatic mode) or the
     // window has closed: nothing may happen after that.
     bool finished = false;

@@ -37,6 +37,8 @@ UpdateSettings UpdateIni::read(const QString &path, const TextScrambler &scrambl
         settings.tempDir = defaultTempDir;
     settings.appName = deciphered("APPLICATION/Name");
     settings.processName = deciphered("APPLICATION/ProcessName");
+    if (!settings.processName.isEmpty() && settings.tempDir == ProgramNames::local(settings.processName))
+        settings.tempDir = defaultTempDir;
     return settings;
 }
 
@@ -45,10 +47,12 @@ QString UpdateIni::downloadFolder(const QString &deciphered)
     if (deciphered.isEmpty() || deciphered == QLatin1String(".") || deciphered == QLatin1String("..")
         || deciphered.contains(QLatin1Char('/')) || deciphered.contains(QLatin1Char('\\')))
         return defaultTempDir;
-    // The files the updater itself reads, writes or hands over.
-    const QStringList ownFiles{QStringLiteral("update.ini"), QStringLiteral("update.xml"), QString::fromLatin1(ProgramConfig::fileName),
-                               ProgramNames::updater, ProgramNames::waitingUpdater, ProgramNames::updateScript};
-    if (ownFiles.contains(deciphered))
+    // Never a name the programs use: a download folder left after the
+    // hand-over would stand in its place (a folder named like the trainer's
+    // lock file let two trainers run on one database).
+    QStringList ownNames = ProgramNames::ownNames();
+    ownNames << QString::fromLatin1(ProgramConfig::fileName);
+    if (ownNames.contains(deciphered) || ownNames.contains(ProgramNames::local(deciphered)))
         return defaultTempDir;
     for (const QChar ch : deciphered) {
         if (ch.category() == QChar::Other_Control)

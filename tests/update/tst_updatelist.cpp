@@ -33,6 +33,7 @@ private slots:
     void downloadFolder_data();
     void downloadFolder();
     void readsEncipheredSettings();
+    void processNameIsNoDownloadFolder();
     void missingIniGivesEmptySettings();
 };
 
@@ -178,6 +179,17 @@ void TestUpdateList::downloadFolder_data()
     QTest::newRow("the hand-over script") << QStringLiteral("update.sh") << QStringLiteral("temp");
     QTest::newRow("the local list") << QStringLiteral("update.xml") << QStringLiteral("temp");
     QTest::newRow("the waiting updater") << QStringLiteral("Update0") << QStringLiteral("temp");
+    // A folder left in the place of a lock file lets a second instance run.
+    QTest::newRow("the trainer's lock file") << QStringLiteral("TrainingAppMutex.lock") << QStringLiteral("temp");
+    QTest::newRow("Doder's lock file") << QStringLiteral("rarez.lock") << QStringLiteral("temp");
+    QTest::newRow("the trainer") << QStringLiteral("Redudade") << QStringLiteral("temp");
+    QTest::newRow("the updater") << QStringLiteral("Update") << QStringLiteral("temp");
+    QTest::newRow("the updater's Windows name") << QStringLiteral("Update.exe") << QStringLiteral("temp");
+    QTest::newRow("the resource folder") << QStringLiteral("resource") << QStringLiteral("temp");
+    QTest::newRow("the settings") << QStringLiteral("config.ini") << QStringLiteral("temp");
+    QTest::newRow("the updater's settings") << QStringLiteral("update.ini") << QStringLiteral("temp");
+    QTest::newRow("the font") << QStringLiteral("vemodft.dll") << QStringLiteral("temp");
+    QTest::newRow("a lock file of another name") << QStringLiteral("other.lock") << QStringLiteral("other.lock");
 }
 
 void TestUpdateList::downloadFolder()
@@ -206,6 +218,20 @@ void TestUpdateList::readsEncipheredSettings()
     QCOMPARE(settings.tempDir, QStringLiteral("temp"));
     QCOMPARE(settings.appName, QStringLiteral("慧眸达速读记忆训练系统"));
     QCOMPARE(settings.processName, QStringLiteral("Redudade"));
+}
+
+void TestUpdateList::processNameIsNoDownloadFolder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("update.ini"));
+    const TextScrambler scrambler;
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setIniCodec("GBK");
+        ini.setValue(QStringLiteral("UPDATEINFO/TempDir"), scrambler.encodeWithKey(QStringLiteral("Trainer2")));
+        ini.setValue(QStringLiteral("APPLICATION/ProcessName"), scrambler.encodeWithKey(QStringLiteral("Trainer2")));
+    }
+    QCOMPARE(UpdateIni::read(path, scrambler).tempDir, QStringLiteral("temp"));
 }
 
 void TestUpdateList::missingIniGivesEmptySettings()

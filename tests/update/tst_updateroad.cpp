@@ -3,6 +3,7 @@
 // is told, and when the program ends.
 #include "CannedHttpServer.h"
 #include "DownloadFolder.h"
+#include "EndlessHttpServer.h"
 #include "FakeTrainer.h"
 #include "MainWindow.h"
 #include "MessageLog.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -145,6 +147,26 @@ bool confirmUntilAFileFails(MainWindow &window, ScriptedPrompter &prompter)
         && prompter.messages().size() == before + 2;
 }
 
+// Small bounds, so that a hostile server is met within a second or two.
+void setSmallLimits()
+{
+    MainWindow::setSilenceTimeout(400);
+    MainWindow::setCallTimeouts(1500, 1500);
+    MainWindow::setSizeLimits(256 * 1024, 256 * 1024);
+}
+
+// The heads and pieces of the hostile answers: a body that never ends, one
+// byte now and then (never silent for long), a length past the limit.
+void addHostileRows(const QString &prefix, const QByteArray &piece, const QString &tooLarge, const QString &tooLong)
+{
+    const QByteArray endless = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+    QTest::newRow(qPrintable(prefix + QStringLiteral("endless"))) << endless << piece << 2 << tooLarge;
+    QTest::newRow(qPrintable(prefix + QStringLiteral("one byte at a time"))) << endless << QByteArray(1, piece.at(0)) << 50 << tooLong;
+    QTest::newRow(qPrintable(prefix + QStringLiteral("announced too large")))
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1073741824\r\n\r\n")
+        << QByteArray(1, piece.at(0)) << 200 << tooLarge;
+}
+
 QList<ServedFile> fiveFiles()
 {
     QList<ServedFile> files;
@@ -173,6 +195,7 @@ private slots:
     void unwritableFileFails();
     void nothingIsWrittenThroughALink_data();
     void nothingIsWrittenThroughALink();
+    void fileInTheDownloadFolderPlaceIsNamed();
     void closeRemovesOnlyOwnDownloads_data();
     void closeRemovesOnlyOwnDownloads();
     void silentDownloadFails();
@@ -184,11 +207,17 @@ private slots:
     void automaticModeShowsAnUpdate();
     void listGoesThroughTheConfiguredProxy_data();
     void listGoesThroughTheConfiguredProxy();
+    void hostileListFailsTheCheck_data();
+    void hostileListFailsTheCheck();
+    void hostileDownloadFailsAndLeavesNothing_data();
+    void hostileDownloadFailsAndLeavesNothing();
 };
 
 void TestUpdateRoad::cleanup()
 {
     MainWindow::setSilenceTimeout(0);
+    MainWindow::setCallTimeouts(0, 0);
+    MainWindow::setSizeLimits(0, 0);
 }
 
 void TestUpdateRoad::manualUpdateStopsTheTrainerAndHandsOver()
@@ -468,14 +497,19 @@ void TestUpdateRoad::nothingIsWrittenThroughALink_data()
 {
     QTest::addColumn<QString>("link");   // made a link to the outside folder
     QTest::addColumn<QString>("listed"); // the listed path written through it
-    QTest::newRow("download folder") << QStringLiteral("temp") << QStringLiteral("a.txt");
-    QTest::newRow("sub-folder") << QStringLiteral("temp/sub") << QStringLiteral("sub/a.txt");
+    QTest::addColumn<QString>("text");   // what the box says
+    // The network is not to blame for a download folder that cannot be used.
+    QTest::newRow("download folder") << QStringLiteral("temp") << QStringLiteral("a.txt")
+                                     << QStringLiteral("下载文件夹“temp”无法使用，请检查更新设置！");
+    QTest::newRow("sub-folder") << QStringLiteral("temp/sub") << QStringLiteral("sub/a.txt")
+                                << QStringLiteral("文件sub/a.txt") + shortFileTail;
 }
 
 void TestUpdateRoad::nothingIsWrittenThroughALink()
 {
     QFETCH(QString, link);
     QFETCH(QString, listed);
+    QFETCH(QString, text);
     Road road;
     road.serve({{listed, "from the server", QStringLiteral("2")}});
     QTemporaryDir outside;
@@ -489,13 +523,31 @@ void TestUpdateRoad::nothingIsWrittenThroughALink()
     QVERIFY(checkAndWaitForOffer(window));
     QVERIFY(confirmUntilAFileFails(window, prompter));
     QCOMPARE(prompter.messages().last().title, QStringLiteral("提示"));
-    QCOMPARE(prompter.messages().last().text, QStringLiteral("文件") + listed + shortFileTail);
+    QCOMPARE(prompter.messages().last().text, text);
     QCOMPARE(readFile(outside.filePath(QStringLiteral("a.txt"))), QByteArray("outside, not ours"));
     QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("a.txt")});
     QCOMPARE(window.currentState(), 0);
     QVERIFY(button(window, "btnUpdate")->isEnabled());
     QVERIFY(!road.requestedPaths().contains(routeOf(listed)));
+}
+
+void TestUpdateRoad::fileInTheDownloadFolderPlaceIsNamed()
+{
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "from the server", QStringLiteral("2")}});
+    QVERIFY(writeFile(road.folder.filePath(QStringLiteral("temp")), "not a folder"));
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    QVERIFY(confirmUntilAFileFails(window, prompter));
+    const QString text = QStringLiteral("下载文件夹“temp”无法使用，请检查更新设置！");
+    QCOMPARE(prompter.messages().last().text, text);
+    QCOMPARE(tipOf(window), redTip(text));
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp"))), QByteArray("not a folder"));
+    QVERIFY(!road.requestedPaths().contains(QStringLiteral("/update/a.txt")));
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
 }
 
 void TestUpdateRoad::closeRemovesOnlyOwnDownloads_data()
@@ -718,6 +770,92 @@ void TestUpdateRoad::listGoesThroughTheConfiguredProxy()
     } else {
         QVERIFY(proxy.requests().isEmpty());
     }
+}
+
+void TestUpdateRoad::hostileListFailsTheCheck_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("pause");
+    QTest::addColumn<QString>("reason");
+    addHostileRows(QString(), gbk(QStringLiteral("2|资料/f.dat") + QChar(0x1E)).repeated(4000), QString(), QString());
+}
+
+void TestUpdateRoad::hostileListFailsTheCheck()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, piece);
+    QFETCH(int, pause);
+
+    // Hidden, the updater must end on its own; shown, it fails the check as
+    // a network failure.
+    for (const QString &mode : {QStringLiteral("check"), QStringLiteral("manual")}) {
+        UpdaterFolder folder;
+        EndlessHttpServer server(head, piece, pause);
+        QVERIFY(server.listen());
+        QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.port())));
+        setSmallLimits();
+        ScriptedPrompter prompter;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        MainWindow window(mode);
+        if (mode == QLatin1String("check")) {
+            QCOMPARE(runUntilExit(10000), 0);
+            QVERIFY(!window.isVisible());
+            QVERIFY(prompter.messages().isEmpty());
+        } else {
+            prompter.answer(Prompter::okText);
+            button(window, "btnCheck")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(prompter.messages().size(), 1, 10000);
+            QVERIFY(prompter.messages().first().text.startsWith(QStringLiteral("检测更新失败！可能是网络有问题！")));
+            QVERIFY(button(window, "btnCheck")->isEnabled());
+            QVERIFY(!button(window, "btnUpdate")->isEnabled());
+        }
+        QVERIFY(!window.isRequestOut());
+        QVERIFY2(server.written() < 16 * 1024 * 1024, QByteArray::number(server.written()).constData());
+        QVERIFY2(elapsed.elapsed() < 5000, QByteArray::number(elapsed.elapsed()).constData());
+    }
+}
+
+void TestUpdateRoad::hostileDownloadFailsAndLeavesNothing_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("pause");
+    QTest::addColumn<QString>("reason");
+    addHostileRows(QString(), QByteArray(64 * 1024, 'x'), QStringLiteral("文件超过了允许的大小"),
+                   QStringLiteral("服务器响应时间过长"));
+}
+
+void TestUpdateRoad::hostileDownloadFailsAndLeavesNothing()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, piece);
+    QFETCH(int, pause);
+    QFETCH(QString, reason);
+
+    UpdaterFolder folder;
+    EndlessHttpServer server(head, piece, pause);
+    QVERIFY(server.listen());
+    const QByteArray list = gbk(QStringLiteral("2|big.dat") + QChar(0x1E) + QStringLiteral("1|update.sh|") + sha256(scriptBody));
+    server.setAnswer("/update/list", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                                         + QByteArray::number(list.size()) + "\r\nConnection: close\r\n\r\n" + list);
+    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.port())));
+    setSmallLimits();
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(confirmUntilAFileFails(window, prompter));
+    QCOMPARE(prompter.messages().last().text, networkErrorHead + reason);
+    QVERIFY2(elapsed.elapsed() < 5000, QByteArray::number(elapsed.elapsed()).constData());
+    QVERIFY2(server.written() < 16 * 1024 * 1024, QByteArray::number(server.written()).constData());
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(!window.isRequestOut());
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
+    // No part of the file is left as if downloaded.
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("temp/big.dat"))));
 }
 
 int main(int argc, char *argv[])

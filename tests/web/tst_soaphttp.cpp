@@ -1,4 +1,5 @@
 #include "CannedHttpServer.h"
+#include "EndlessHttpServer.h"
 #include "ProgramConfig.h"
 #include "RecordingProxy.h"
 #include "SoapHttp.h"
@@ -117,6 +118,10 @@ private slots:
     void blankValuesGoOutRaw();
     void replies_data();
     void replies();
+    void hostileReplies_data();
+    void hostileReplies();
+    void longServerTextsAreCutForTheBox_data();
+    void longServerTextsAreCutForTheBox();
     void refusedConnectionIsATransportFault();
     void silentServerIsATransportFault();
     void slowButSteadyServerIsNoFault();
@@ -144,7 +149,9 @@ void TestSoapHttp::init()
 
 void TestSoapHttp::cleanup()
 {
-    SoapHttp::setSilenceTimeout(60 * 1000);
+    SoapHttp::setSilenceTimeout(0);
+    SoapHttp::setCallTimeout(0);
+    SoapHttp::setReplySizeLimit(0);
     m_server.reset();
     m_folder.reset();
 }
@@ -311,6 +318,18 @@ void TestSoapHttp::replies_data()
         << ok(QStringLiteral("<resultXml><success>true</success><NewDataSet>%1</NewDataSet></resultXml>")
                   .arg(nestedElements(50000)))
         << true << false << QStringLiteral("Parse error at line 1, column ") << QString() << QString();
+    // SOAP 1.1 forbids a document type in a message; its entities are never
+    // expanded.
+    const QString laughs = QStringLiteral("<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                                          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>");
+    QTest::newRow("document type in the envelope")
+        << CannedReply::ok(laughs.toUtf8().replace("<!DOCTYPE r", "<?xml version=\"1.0\"?><!DOCTYPE soap:Envelope")
+                           + enciphered(op, QStringLiteral("<resultXml><success>true</success></resultXml>"))
+                                 .replace("<?xml version=\"1.0\" encoding=\"utf-8\"?>", "").replace("<soap:Body>", "<soap:Body>&c;"))
+        << true << false << QStringLiteral("Parse error at line 1, column ") << QString() << QString();
+    QTest::newRow("document type in the result")
+        << ok(laughs + QStringLiteral("<resultXml><success>true</success><tip>&c;</tip></resultXml>"))
+        << true << false << QStringLiteral("Parse error at line 1, column ") << QString() << QString();
     QTest::newRow("empty 200") << CannedReply::ok(QByteArray()) << false << false << QString() << QString()
                                << QStringLiteral("Invalid return value");
     QTest::newRow("body without result")
@@ -343,6 +362,91 @@ void TestSoapHttp::replies()
             QVERIFY2(QRegularExpression(QStringLiteral("^Network transport error \\(\\d+\\): .+")).match(outcome.fault).hasMatch(),
                      qPrintable(outcome.fault));
     }
+}
+
+void TestSoapHttp::hostileReplies_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("pause");
+    QTest::addColumn<QString>("fault");
+
+    const QByteArray endlessHead = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n"
+                                   "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                                   "<XResponse xmlns=\"" + ns.toUtf8() + "\"><XResult>";
+    // The result's text is kept as it comes: a body that never ends would
+    // be held until memory runs out.
+    QTest::newRow("endless result") << endlessHead << QByteArray(64 * 1024, 'A') << 2
+                                    << QStringLiteral("Network transport error (299): the reply is larger than 1 MB");
+    QTest::newRow("endless document type")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<?xml version=\"1.0\"?><!DOCTYPE x [")
+        << QByteArray("<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">").repeated(1000) << 2
+        << QStringLiteral("Network transport error (299): the reply is larger than 1 MB");
+    QTest::newRow("announced too large")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 1073741824\r\n\r\n<") << QByteArray("a")
+        << 200 << QStringLiteral("Network transport error (299): the reply is larger than 1 MB");
+    // Every byte is a sign of life: only the limit on the whole call ends it.
+    QTest::newRow("one byte at a time") << endlessHead << QByteArray("A") << 50
+                                        << QStringLiteral("Network transport error (4): the reply took longer than 1.5 s");
+}
+
+void TestSoapHttp::hostileReplies()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, piece);
+    QFETCH(int, pause);
+    QFETCH(QString, fault);
+
+    EndlessHttpServer server(head, piece, pause);
+    QVERIFY(server.listen());
+    SoapHttp::setReplySizeLimit(1024 * 1024);
+    SoapHttp::setSilenceTimeout(400);
+    SoapHttp::setCallTimeout(1500);
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), server.port(), ns, path);
+    QSignalSpy faults(&client, &SoapHttp::signalFault);
+    QSignalSpy responses(&client, &SoapHttp::signalSoapResponse);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    client.sendRequest(QStringLiteral("X"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(faults.size() + responses.size() > 0, 10000);
+    QCOMPARE(responses.size(), 0);
+    QCOMPARE(faults.size(), 1);
+    QCOMPARE(faults.first().first().toString(), fault);
+    // Ended at its limit, not megabytes or seconds later (what loopback
+    // buffers hold comes on top).
+    QVERIFY2(server.written() < 16 * 1024 * 1024, QByteArray::number(server.written()).constData());
+    QVERIFY2(elapsed.elapsed() < 5000, QByteArray::number(elapsed.elapsed()).constData());
+}
+
+void TestSoapHttp::longServerTextsAreCutForTheBox_data()
+{
+    QTest::addColumn<CannedReply>("reply");
+    QTest::addColumn<QString>("start");
+
+    const QString op = QStringLiteral("X");
+    const QString longTip = QStringLiteral("提示很长").repeated(250000);
+    QTest::newRow("tip") << CannedReply::ok(enciphered(op, QStringLiteral("<resultXml><success>FALSE</success><tip>%1</tip></resultXml>").arg(longTip)))
+                         << QStringLiteral("提示很长");
+    QTest::newRow("tip of many lines")
+        << CannedReply::ok(enciphered(op, QStringLiteral("<resultXml><tip>%1</tip></resultXml>").arg(QStringLiteral("行\n").repeated(100))))
+        << QStringLiteral("行\n行");
+    QTest::newRow("fault") << CannedReply::error(500, "Internal Server Error", soapFault(longTip), "text/xml; charset=utf-8")
+                           << QStringLiteral("提示很长");
+}
+
+void TestSoapHttp::longServerTextsAreCutForTheBox()
+{
+    QFETCH(CannedReply, reply);
+    QFETCH(QString, start);
+
+    m_server->enqueue(reply);
+    const Outcome outcome = call(QStringLiteral("X"), {});
+    const QString text = outcome.response ? outcome.tip : outcome.fault;
+    QVERIFY2(text.size() <= 501, QByteArray::number(text.size()).constData());
+    QVERIFY(text.startsWith(start));
+    QVERIFY(text.endsWith(QChar(0x2026)));
+    QVERIFY(text.count(QLatin1Char('\n')) < 20);
 }
 
 void TestSoapHttp::refusedConnectionIsATransportFault()

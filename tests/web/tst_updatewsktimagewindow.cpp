@@ -1,5 +1,6 @@
 #include "AppConst.h"
 #include "CannedHttpServer.h"
+#include "EndlessHttpServer.h"
 #include "EliminatePronunciationWindow.h"
 #include "ProgramConfig.h"
 #include "ServiceEndpoint.h"
@@ -88,6 +89,8 @@ private slots:
     void refusalAndFaultChangeNothing_data();
     void refusalAndFaultChangeNothing();
     void abandonKeepsTheOldSet();
+    void hostilePictureFailsAndKeepsTheOldSet_data();
+    void hostilePictureFailsAndKeepsTheOldSet();
     void startUpSetsThePictureUpdater();
 
 private:
@@ -123,6 +126,7 @@ void TestUpdateWsktImageWindow::init()
 
 void TestUpdateWsktImageWindow::cleanup()
 {
+    UpdateWsktImageWindow::setDownloadLimits(0, 0, 0);
     m_canned.reset();
     m_service.reset();
     EliminatePronunciationWindow::pictureUpdater = nullptr;
@@ -339,6 +343,56 @@ void TestUpdateWsktImageWindow::abandonKeepsTheOldSet()
     QVERIFY(!QFileInfo::exists(UpdateWsktImageWindow::stagingFolder()));
     for (const RecordedRequest &request : m_canned->requests())
         QVERIFY(!request.target.endsWith("C.jpg"));
+}
+
+void TestUpdateWsktImageWindow::hostilePictureFailsAndKeepsTheOldSet_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("pause");
+    QTest::addColumn<QString>("reason");
+    const QByteArray endless = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\n\r\n";
+    QTest::newRow("endless") << endless << QByteArray(64 * 1024, 'x') << 2 << QStringLiteral("the reply is larger than 1 MB");
+    // Never silent for long: only the limit on the whole call ends it.
+    QTest::newRow("one byte at a time") << endless << QByteArray("x") << 50
+                                        << QStringLiteral("the reply took longer than 1.5 s");
+    QTest::newRow("announced too large")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 1073741824\r\n\r\n")
+        << QByteArray("x") << 200 << QStringLiteral("the reply is larger than 1 MB");
+}
+
+void TestUpdateWsktImageWindow::hostilePictureFailsAndKeepsTheOldSet()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, piece);
+    QFETCH(int, pause);
+    QFETCH(QString, reason);
+
+    // The list comes whole; every picture never ends.
+    EndlessHttpServer server(head, piece, pause);
+    QVERIFY(server.listen());
+    const QByteArray list = listEnvelope(QStringLiteral("A.jpg|B.jpg"));
+    server.setAnswer(ServiceEndpoint::servicePath().toUtf8(),
+                     "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
+                         + QByteArray::number(list.size()) + "\r\nConnection: close\r\n\r\n" + list);
+    ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyHost), QStringLiteral("127.0.0.1"));
+    ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyPort), server.port());
+    UpdateWsktImageWindow::setDownloadLimits(1024 * 1024, 1500, 400);
+
+    m_prompter->answerExec(QDialog::Accepted);
+    QPointer<UpdateWsktImageWindow> window = new UpdateWsktImageWindow;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    window->start();
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
+    QVERIFY2(elapsed.elapsed() < 5000, QByteArray::number(elapsed.elapsed()).constData());
+    QVERIFY2(server.written() < 16 * 1024 * 1024, QByteArray::number(server.written()).constData());
+
+    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("更新图片资源失败，可能是网络问题，请重试！\n错误：") + reason});
+    QCOMPARE(QDir(UpdateWsktImageWindow::pictureFolder()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("A.jpg"), QStringLiteral("old.jpg")}));
+    QCOMPARE(readAll(local(QStringLiteral("A.jpg"))), QByteArray("stale"));
+    QVERIFY(!QFileInfo::exists(UpdateWsktImageWindow::stagingFolder()));
 }
 
 void TestUpdateWsktImageWindow::startUpSetsThePictureUpdater()

@@ -3,8 +3,10 @@
 // against the local web service (in process, on a free loopback port, its
 // update folder seeded and given one large file) and saves
 // OUTDIR/update-idle.png (as it opens), OUTDIR/update-found.png (after the
-// check found the update) and OUTDIR/update-downloading.png (halfway
-// through the large file). The hand-over is never reached.
+// check found the update), OUTDIR/update-downloading.png (halfway
+// through the large file), OUTDIR/update-failed.png (a failed check) and
+// OUTDIR/update-folder-refused.png (a file in the download folder's
+// place). The hand-over is never reached.
 #include "LayoutCheck.h"
 #include "MessageBoxStyle.h"
 #include "MainWindow.h"
@@ -98,13 +100,37 @@ int main(int argc, char *argv[])
         || large.write(QByteArray(64 * 1024 * 1024, 'x')) < 0)
         return 1;
     large.close();
+    // A download folder that cannot be used: a file stands in its place.
+    // First, while nothing has been installed from the list yet.
+    const QString folderName = QStringLiteral("temp");
     if (!writeUpdateIni(service.origin() + QStringLiteral("/update/list")))
         return 1;
+    QFile inTheWay(folderName);
+    if (!inTheWay.open(QIODevice::WriteOnly))
+        return 1;
+    inTheWay.close();
+    YesPrompter yes;
+    Prompter::install(&yes);
+    bool ok = true;
+    MainWindow refused(QStringLiteral("manual"));
+    refused.findChild<QPushButton *>(QStringLiteral("btnCheck"))->click();
+    auto *refusedUpdate = refused.findChild<QPushButton *>(QStringLiteral("btnUpdate"));
+    auto *refusedTip = refused.findChild<QLabel *>(QStringLiteral("labelTip"));
+    if (waitFor([&] { return refusedUpdate->isEnabled(); }))
+        refusedUpdate->click();
+    if (!waitFor([&] { return refusedTip->text().contains(QStringLiteral("下载文件夹")); })) {
+        std::fprintf(stderr, "screenshots-update: the download folder was not refused\n");
+        ok = false;
+    } else {
+        ok = shoot(refused, out + QStringLiteral("/update-folder-refused.png")) && ok;
+    }
+    refused.close();
+    QFile::remove(folderName);
 
     MainWindow window(QStringLiteral("manual"));
     if (!waitFor([&] { return window.isVisible(); }))
         return 1;
-    bool ok = shoot(window, out + QStringLiteral("/update-idle.png"));
+    ok = shoot(window, out + QStringLiteral("/update-idle.png")) && ok;
 
     auto *check = window.findChild<QPushButton *>(QStringLiteral("btnCheck"));
     auto *update = window.findChild<QPushButton *>(QStringLiteral("btnUpdate"));
@@ -115,8 +141,6 @@ int main(int argc, char *argv[])
     }
     ok = shoot(window, out + QStringLiteral("/update-found.png")) && ok;
 
-    YesPrompter yes;
-    Prompter::install(&yes);
     update->click();
     auto *fileBar = window.findChild<QProgressBar *>(QStringLiteral("progressBarDownloadFile"));
     auto *tip = window.findChild<QLabel *>(QStringLiteral("labelTip"));

@@ -1,45 +1,47 @@
 #include "SoapHttp.h"
 
 #include "AppConst.h"
+#include "ReplyGuard.h"
+#include "ServerText.h"
 #include "ServiceEndpoint.h"
 #include "SoapReplyReader.h"
 #include "SoapXmlDocument.h"
 
-#include <KDSoapClient/KDSoapClientInterface.h>
-#include <KDSoapClient/KDSoapPendingCallWatcher.h>
 #include <KDSoapClient/KDSoapValue.h>
 
-#include <QNetworkAccessManager>
-#include <QNetworkCookieJar>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QPointer>
-#include <QTimer>
-#include <QUrl>
+#include <QNetworkRequest>
 
 namespace {
 
-int silenceMilliseconds = 60 * 1000;
+// A first login's courseware package (300 articles, 1,500 questions) is
+// about 2 MB of envelope, and the largest package the service is tried with
+// (5,001 articles) some 30 MB; the limit leaves twice that.
+const qint64 defaultReplySize = qint64(64) * 1024 * 1024;
+// Five minutes: the largest package at 1 Mbit/s.
+const int defaultCallMilliseconds = 5 * 60 * 1000;
+const int defaultSilenceMilliseconds = 60 * 1000;
+
+int silenceMilliseconds = defaultSilenceMilliseconds;
+int callMilliseconds = defaultCallMilliseconds;
+qint64 replySizeBytes = defaultReplySize;
+
+const QString envelopeNamespace = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
 } // namespace
 
 SoapHttp::SoapHttp(QObject *parent)
     : QObject(parent)
 {
-    m_silence.setSingleShot(true);
-    connect(&m_silence, &QTimer::timeout, this, [this] {
-        if (!m_reply)
-            return;
-        // Aborting finishes the call through KDSoap as a failure.
-        m_silent = true;
-        m_reply->abort();
-    });
     const ServiceEndpoint endpoint = ServiceEndpoint::fromConfig();
     m_scheme = endpoint.scheme;
     setup(endpoint.host, endpoint.port, endpoint.serviceNamespace(), ServiceEndpoint::servicePath());
 }
 
-SoapHttp::~SoapHttp() = default;
+SoapHttp::~SoapHttp()
+{
+    dropCall();
+}
 
 void SoapHttp::setup(const QString &host, int port, const QString &serviceNamespace, const QString &path)
 {
@@ -48,27 +50,15 @@ void SoapHttp::setup(const QString &host, int port, const QString &serviceNamesp
     this->serviceNamespace = serviceNamespace;
     this->path = path;
 
-    delete m_watcher;
-    m_watcher = nullptr;
+    dropCall();
     m_hasResponse = false;
     m_replyReader.reset();
 
-    QUrl url;
-    url.setScheme(m_scheme.isEmpty() ? QStringLiteral("http") : m_scheme);
-    url.setHost(host);
-    url.setPort(port);
-    url.setPath(path);
-    m_client = std::make_unique<KDSoapClientInterface>(url.toString(QUrl::FullyEncoded), serviceNamespace);
-    m_client->setSoapVersion(KDSoapClientInterface::SOAP1_1);
-    m_client->setStyle(KDSoapClientInterface::RPCStyle);
-    m_silence.stop();
-    // KDSoap offers no access to its network manager, but the manager owns
-    // the cookie jar it makes.
-    m_manager = qobject_cast<QNetworkAccessManager *>(m_client->cookieJar()->parent());
-    if (!m_manager) {
-        // Without the manager only a limit on the whole call is left.
-        m_client->setTimeout(silenceMilliseconds);
-    }
+    m_url = QUrl();
+    m_url.setScheme(m_scheme.isEmpty() ? QStringLiteral("http") : m_scheme);
+    m_url.setHost(host);
+    m_url.setPort(port);
+    m_url.setPath(path);
 }
 
 void SoapHttp::setDataSetForm(SoapXmlDocument::DataSetForm form)
@@ -83,7 +73,27 @@ int SoapHttp::silenceTimeout()
 
 void SoapHttp::setSilenceTimeout(int milliseconds)
 {
-    silenceMilliseconds = milliseconds;
+    silenceMilliseconds = milliseconds > 0 ? milliseconds : defaultSilenceMilliseconds;
+}
+
+int SoapHttp::callTimeout()
+{
+    return callMilliseconds;
+}
+
+void SoapHttp::setCallTimeout(int milliseconds)
+{
+    callMilliseconds = milliseconds > 0 ? milliseconds : defaultCallMilliseconds;
+}
+
+qint64 SoapHttp::replySizeLimit()
+{
+    return replySizeBytes;
+}
+
+void SoapHttp::setReplySizeLimit(qint64 bytes)
+{
+    replySizeBytes = bytes > 0 ? bytes : defaultReplySize;
 }
 
 QNetworkProxy SoapHttp::proxyFromConfig()
@@ -102,56 +112,64 @@ QNetworkProxy SoapHttp::proxyFromConfig()
     return proxy;
 }
 
-void SoapHttp::sendRequest(const QString &operation, const QMap<QString, QString> &arguments)
+QByteArray SoapHttp::envelope(const QString &operation, const QMap<QString, QString> &arguments) const
 {
-    KDSoapMessage message;
-    message.setUse(KDSoapMessage::LiteralUse);
+    // SOAP 1.1, RPC style, literal: the call's element in the service
+    // namespace, one child per argument.
+    KDSoapValue call(operation, QVariant());
+    call.setNamespaceUri(serviceNamespace);
+    call.setQualified(true);
     for (auto it = arguments.cbegin(); it != arguments.cend(); ++it) {
         KDSoapValue value(it.key(), scrambler.encodeWithKey(it.value()));
         value.setNamespaceUri(serviceNamespace);
         value.setQualified(true);
-        message.childValues().append(value);
+        call.childValues().append(value);
     }
+    QByteArray element = call.toXml(KDSoapValue::LiteralUse, serviceNamespace);
+    // KDSoap writes the element as a document of its own.
+    if (element.startsWith("<?xml")) {
+        const int end = element.indexOf("?>");
+        if (end >= 0)
+            element.remove(0, end + 2);
+    }
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"" + envelopeNamespace.toUtf8()
+        + "\"><soap:Body>" + element + "</soap:Body></soap:Envelope>";
+}
 
-    m_client->setProxy(proxyFromConfig());
-
-    // One call at a time: a call still out is forgotten, its answer dropped.
-    if (m_reply)
-        disconnect(m_reply, nullptr, this, nullptr);
-    delete m_watcher;
-    m_hasResponse = false;
+void SoapHttp::dropCall()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
     m_reply = nullptr;
-    m_silent = false;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void SoapHttp::sendRequest(const QString &operation, const QMap<QString, QString> &arguments)
+{
+    // One call at a time: a call still out is forgotten, its answer dropped.
+    dropCall();
+    m_hasResponse = false;
+    m_breached = false;
     m_replyReader = std::make_unique<SoapReplyReader>();
     m_transportError = QNetworkReply::NoError;
     m_transportErrorText.clear();
-    QList<QNetworkReply *> earlier;
-    if (m_manager)
-        earlier = m_manager->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly);
-    m_watcher = new KDSoapPendingCallWatcher(
-        m_client->asyncCall(operation, message, serviceNamespace + QLatin1Char('/') + operation), this);
-    if (m_manager) {
-        for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!earlier.contains(reply))
-                m_reply = reply;
-        }
-    }
-    if (m_reply) {
-        // Silence is measured from the last sign of life: a byte of the
-        // request sent, the headers or a byte of the answer received.
-        const auto alive = [this] { m_silence.start(silenceMilliseconds); };
-        connect(m_reply, &QNetworkReply::uploadProgress, &m_silence, alive);
-        connect(m_reply, &QNetworkReply::metaDataChanged, &m_silence, alive);
-        connect(m_reply, &QNetworkReply::downloadProgress, &m_silence, alive);
-        m_silence.start(silenceMilliseconds);
-        // The envelope is read here as it arrives, never by KDSoap, which
-        // would hold it whole, then as text, then as its values at once.
-        connect(m_reply, &QNetworkReply::readyRead, this, &SoapHttp::readReply);
-    } else {
-        m_transportError = QNetworkReply::UnknownNetworkError;
-        m_transportErrorText = QStringLiteral("the reply cannot be read");
-    }
-    connect(m_watcher, &KDSoapPendingCallWatcher::finished, this, &SoapHttp::callFinished);
+
+    m_manager.setProxy(proxyFromConfig());
+    QNetworkRequest request(m_url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml;charset=utf-8"));
+    request.setRawHeader("SOAPAction", '"' + (serviceNamespace + QLatin1Char('/') + operation).toUtf8() + '"');
+    m_reply = m_manager.post(request, envelope(operation, arguments));
+    ReplyGuard::Limits limits;
+    limits.bytes = replySizeBytes;
+    limits.silence = silenceMilliseconds;
+    limits.call = callMilliseconds;
+    new ReplyGuard(m_reply, limits);
+    // The envelope is read as it arrives, never held whole.
+    connect(m_reply, &QNetworkReply::readyRead, this, &SoapHttp::readReply);
+    connect(m_reply, &QNetworkReply::finished, this, &SoapHttp::callFinished);
     emit signalStartRequest();
 }
 
@@ -161,33 +179,46 @@ void SoapHttp::readReply()
         m_replyReader->addData(m_reply->readAll());
 }
 
-void SoapHttp::callFinished(KDSoapPendingCallWatcher *watcher)
+void SoapHttp::callFinished()
 {
-    if (watcher != m_watcher)
+    if (!m_reply)
         return;
-    m_silence.stop();
-    if (m_reply) {
-        readReply();
-        disconnect(m_reply, nullptr, this, nullptr);
-        if (m_reply->error() != QNetworkReply::NoError) {
-            m_transportError = m_reply->error();
-            m_transportErrorText = m_reply->errorString();
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    const ReplyGuard *guard = ReplyGuard::of(reply);
+    if (guard && guard->breach() != ReplyGuard::NoBreach) {
+        m_breached = true;
+        m_transportError = guard->breach() == ReplyGuard::TooLarge ? QNetworkReply::UnknownContentError
+                                                                   : QNetworkReply::TimeoutError;
+        m_transportErrorText = guard->breachText();
+        // Nothing of a reply past its limits is used.
+        m_replyReader = std::make_unique<SoapReplyReader>();
+    } else {
+        if (reply->isOpen())
+            m_replyReader->addData(reply->readAll());
+        if (reply->error() != QNetworkReply::NoError) {
+            m_transportError = reply->error();
+            m_transportErrorText = reply->errorString();
         }
     }
     m_replyReader->finish();
-    m_reply = nullptr;
+    reply->deleteLater();
     m_hasResponse = true;
-    watcher->deleteLater();
-    m_watcher = nullptr;
-    // The receivers run modal loops; let KDSoap leave its callback first.
+    // The receivers run modal loops; let the network reply finish first.
     QMetaObject::invokeMethod(this, &SoapHttp::getSoapResponse, Qt::QueuedConnection);
 }
 
 void SoapHttp::emitUnreadable(const QString &reason)
 {
     std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(QString()));
-    document->tip = reason;
+    document->tip = ServerText::forBox(reason);
     emit signalSoapResponse(document.get());
+}
+
+void SoapHttp::emitFault(const QString &fault)
+{
+    emit signalFault(ServerText::forBox(fault));
 }
 
 void SoapHttp::getSoapResponse()
@@ -197,26 +228,24 @@ void SoapHttp::getSoapResponse()
     m_hasResponse = false;
     std::unique_ptr<SoapReplyReader> reader = std::move(m_replyReader);
 
+    const QString transportFault = QStringLiteral("Network transport error (%1): %2").arg(int(m_transportError)).arg(m_transportErrorText);
+    if (m_breached) {
+        emitFault(transportFault);
+        return;
+    }
     // A refused envelope counts whatever the transport said: its nesting is
     // the server's answer.
     if (reader->refused()) {
         emitUnreadable(reader->error());
         return;
     }
-    if (m_silent) {
-        m_silent = false;
-        emit signalFault(QStringLiteral("Network transport error (%1): the server sent nothing for %2 s")
-                             .arg(int(QNetworkReply::TimeoutError))
-                             .arg(silenceMilliseconds / 1000.0));
-        return;
-    }
     const SoapReplyReader::Outcome outcome = reader->outcome();
     if (outcome == SoapReplyReader::Fault) {
-        emit signalFault(reader->faultString());
+        emitFault(reader->faultString());
         return;
     }
     if (m_transportError != QNetworkReply::NoError) {
-        emit signalFault(QStringLiteral("Network transport error (%1): %2").arg(int(m_transportError)).arg(m_transportErrorText));
+        emitFault(transportFault);
         return;
     }
     if (outcome == SoapReplyReader::Unreadable) {
@@ -224,7 +253,7 @@ void SoapHttp::getSoapResponse()
         return;
     }
     if (outcome == SoapReplyReader::NoResult) {
-        emit signalFault(QStringLiteral("Invalid return value"));
+        emitFault(QStringLiteral("Invalid return value"));
         return;
     }
     // A courseware package runs to tens of megabytes in each form: every
@@ -234,5 +263,6 @@ void SoapHttp::getSoapResponse()
     QString xml = scrambler.decodeWithKeyLatin1(std::move(result));
     std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(xml, m_dataSetForm));
     xml = QString();
+    document->tip = ServerText::forBox(document->tip);
     emit signalSoapResponse(document.get());
 }

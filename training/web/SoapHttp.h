@@ -3,20 +3,16 @@
 #include "SoapXmlDocument.h"
 #include "TextScrambler.h"
 
-#include <KDSoapClient/KDSoapMessage.h>
-
 #include <QMap>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
-class KDSoapClientInterface;
-class KDSoapPendingCallWatcher;
-class QNetworkAccessManager;
 class QNetworkProxy;
 class SoapReplyReader;
 
@@ -39,14 +35,23 @@ class SoapReplyReader;
 //   (refused, dropped, HTTP error without a SOAP fault) as
 //   "Network transport error (CODE): DESCRIPTION"; a reply without a result
 //   as "Invalid return value".
-// A server that sends no byte for silenceTimeout() milliseconds fails the
-// call as a transport failure. A reply envelope nested too deeply to read
-// safely (whatever its HTTP status), or an answer with HTTP success that is
-// no well-formed XML, goes out as a document that did not parse (success
-// false, the reason in tip), like a result text that does not parse.
+// Every call is bounded (ReplyGuard): a server that sends no byte for
+// silenceTimeout() milliseconds, a call that takes longer than callTimeout()
+// in all, and a reply body larger than replySizeLimit() bytes each fail the
+// call as a transport failure, and nothing of that reply is kept.
+// A reply envelope nested too deeply to read safely or carrying a document
+// type declaration (whatever its HTTP status), or an answer with HTTP
+// success that is no well-formed XML, goes out as a document that did not
+// parse (success false, the reason in tip), like a result text that does
+// not parse.
 //
-// The envelope is read as it arrives (SoapReplyReader): only the result's
-// text is kept, never the envelope whole.
+// KDSoap writes the call's element; the envelope goes out through the
+// client's own network manager and is read as it arrives
+// (SoapReplyReader): only the result's text is kept, never the envelope
+// whole.
+//
+// The texts a box may show (a tip, a fault) are cut to ServerText's length.
+//
 // A receiver may delete the client inside either signal (deleteLater is the
 // usual way; nothing touches the client after emitting).
 //
@@ -71,9 +76,14 @@ public:
     // data set (a tree unless told otherwise).
     void setDataSetForm(SoapXmlDocument::DataSetForm form);
 
-    // For every client of the process; tests shorten it.
+    // For every client of the process; tests shorten them. Milliseconds and
+    // bytes.
     static int silenceTimeout();
     static void setSilenceTimeout(int milliseconds);
+    static int callTimeout();
+    static void setCallTimeout(int milliseconds);
+    static qint64 replySizeLimit();
+    static void setReplySizeLimit(qint64 bytes);
 
     QString host;
     int port = 80;
@@ -90,24 +100,25 @@ public slots:
     void getSoapResponse();
 
 private:
+    QByteArray envelope(const QString &operation, const QMap<QString, QString> &arguments) const;
+    void dropCall();
     void readReply();
-    void callFinished(KDSoapPendingCallWatcher *watcher);
+    void callFinished();
     // Answers with a document that did not parse, for the reason given.
     void emitUnreadable(const QString &reason);
+    void emitFault(const QString &fault);
 
     QString m_scheme;
-    std::unique_ptr<KDSoapClientInterface> m_client;
-    // KDSoap's own network manager and the reply of the call out, reached
-    // to stop a silent server and to read the envelope as it arrives.
-    QPointer<QNetworkAccessManager> m_manager;
+    QUrl m_url;
+    QNetworkAccessManager m_manager;
+    // The call out.
     QPointer<QNetworkReply> m_reply;
-    KDSoapPendingCallWatcher *m_watcher = nullptr;
-    // The envelope of the call out, read as it arrives.
+    // Its envelope, read as it arrives.
     std::unique_ptr<SoapReplyReader> m_replyReader;
     QNetworkReply::NetworkError m_transportError = QNetworkReply::NoError;
     QString m_transportErrorText;
+    // A limit of the call was passed: the transport error says which.
+    bool m_breached = false;
     bool m_hasResponse = false;
     SoapXmlDocument::DataSetForm m_dataSetForm = SoapXmlDocument::Tree;
-    QTimer m_silence;
-    bool m_silent = false;
 };

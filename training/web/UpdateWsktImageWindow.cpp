@@ -4,6 +4,7 @@
 #include "NetConfig.h"
 #include "NetErrorBox.h"
 #include "Prompter.h"
+#include "ReplyGuard.h"
 #include "ServiceEndpoint.h"
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
@@ -21,6 +22,20 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// An exercise picture runs to a few hundred kilobytes, the largest the
+// service is tried with to 20 MB; the limit leaves three times that, and
+// the time of it at 1 Mbit/s.
+ReplyGuard::Limits defaultPictureLimits()
+{
+    ReplyGuard::Limits limits;
+    limits.bytes = qint64(64) * 1024 * 1024;
+    limits.call = 10 * 60 * 1000;
+    limits.silence = 60 * 1000;
+    return limits;
+}
+
+ReplyGuard::Limits pictureLimits = defaultPictureLimits();
 
 QProgressBar *progressBar(const QString &name)
 {
@@ -119,6 +134,14 @@ QString UpdateWsktImageWindow::pictureFolder()
 QString UpdateWsktImageWindow::stagingFolder()
 {
     return QDir(AppConst::programDir()).filePath(QStringLiteral("resource/wskt-download"));
+}
+
+void UpdateWsktImageWindow::setDownloadLimits(qint64 bytes, int callMilliseconds, int silenceMilliseconds)
+{
+    const ReplyGuard::Limits defaults = defaultPictureLimits();
+    pictureLimits.bytes = bytes > 0 ? bytes : defaults.bytes;
+    pictureLimits.call = callMilliseconds > 0 ? callMilliseconds : defaults.call;
+    pictureLimits.silence = silenceMilliseconds > 0 ? silenceMilliseconds : defaults.silence;
 }
 
 bool UpdateWsktImageWindow::checkImageList(const QString &text, QStringList *names)
@@ -275,6 +298,7 @@ void UpdateWsktImageWindow::downloadNextImage()
     // Bytes go to disk as they arrive: a bounded buffer keeps a large
     // picture from piling up in memory while the disk catches up.
     reply->setReadBufferSize(256 * 1024);
+    new ReplyGuard(reply, pictureLimits);
     currentReply = reply;
     connect(reply, &QNetworkReply::errorOccurred, this, &UpdateWsktImageWindow::httpError);
     connect(reply, &QNetworkReply::finished, this, &UpdateWsktImageWindow::httpFinished);
@@ -313,7 +337,8 @@ void UpdateWsktImageWindow::httpFinished()
         return;
     QNetworkReply *reply = currentReply;
     if (reply->error() != QNetworkReply::NoError) {
-        failDownload(reply->errorString());
+        const ReplyGuard *guard = ReplyGuard::of(reply);
+        failDownload(guard && guard->breach() != ReplyGuard::NoBreach ? guard->breachText() : reply->errorString());
         return;
     }
     currentFile->flush();

@@ -45,6 +45,11 @@ public:
     // Where the new set is gathered, beside the picture folder.
     static QString stagingFolder();
 
+    // The bounds of each picture's download (ReplyGuard): bytes, the whole
+    // call and the silence in milliseconds. Tests shorten them; 0 restores
+    // a default.
+    static void setDownloadLimits(qint64 bytes, int callMilliseconds, int silenceMilliseconds);
+
 public slots:
     void getSoapResponse(SoapXmlDocument *xmlDoc);
     void getSoapFault(const QString &fault);

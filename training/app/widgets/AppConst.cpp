@@ -28,7 +28,6 @@
 
 namespace {
 
-const char fontFileName[] = "vemodft.dll";
 
 } // namespace
 
@@ -193,7 +192,7 @@ void AppConst::setConfigValue(const QString &key, const QVariant &value)
 QString AppConst::fontFamily()
 {
     if (applicationFontFamily.isEmpty()) {
-        const QString path = QDir(programDir()).absoluteFilePath(QString::fromLatin1(fontFileName));
+        const QString path = QDir(programDir()).absoluteFilePath(ProgramNames::fontFile);
         applicationFontFamily = QStringLiteral("微软雅黑");
         // Only a regular file is read: a FIFO in its place would hold the
         // splash up for ever, and the family falls back as for a missing file.
