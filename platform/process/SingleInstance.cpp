@@ -91,11 +91,19 @@ bool SingleInstance::tryAcquire()
             return true;
         }
     }
-    if (QFileInfo(m_path).isDir()) {
-        // Nothing can ever be locked there, and refusing would keep the
-        // program from starting until someone removes the folder by hand.
-        qWarning().noquote() << "single-instance lock is a folder, running without the guard:" << m_path;
-        return true;
+    if (QFileInfo(m_path).isDir() && !QFileInfo(m_path).isSymLink()) {
+        // An empty folder (as an updater once made from its download folder
+        // setting) names no holder and goes like any other stand-in; left
+        // there, every later start would run unguarded and two trainers
+        // could share one database. A folder with something in it is
+        // somebody's and is never emptied: nothing can be locked there, and
+        // refusing would keep the program from starting until someone moves
+        // it by hand.
+        if (!QDir().rmdir(m_path)) {
+            qWarning().noquote() << "single-instance lock is a folder, running without the guard:" << m_path;
+            return true;
+        }
+        qWarning().noquote() << "replacing an empty folder in place of the single-instance lock:" << m_path;
     }
     auto lock = std::make_unique<QLockFile>(m_path);
     // The lock is held for hours; only a dead owner makes it stale, never

@@ -23,6 +23,7 @@ private slots:
     void lockNamingNoLivingTrainerIsStale();
     void secondStartAfterAStaleLinkRefuses();
     void folderInPlaceOfTheLockRunsUnguarded();
+    void emptyFolderInPlaceOfTheLockIsReplaced();
     void lockFileNamesTheOwnerPid();
     void lockOfAnotherMachineNamesNoPid();
     void unwritableFolderIsNoSecondInstance();
@@ -220,13 +221,30 @@ void TestSingleInstance::secondStartAfterAStaleLinkRefuses()
 
 void TestSingleInstance::folderInPlaceOfTheLockRunsUnguarded()
 {
+    // A folder with something in it is never emptied: the program runs
+    // without the guard and the folder stays as it was.
     QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("rarez.lock")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("rarez.lock/kept")));
     SingleInstance guard(dir.path(), QStringLiteral("rarez"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^single-instance lock is a folder")));
     QVERIFY(guard.tryAcquire());
     QVERIFY(!guard.isHeld());
-    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("rarez.lock"))).isDir());
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("rarez.lock/kept"))).isDir());
+}
+
+void TestSingleInstance::emptyFolderInPlaceOfTheLockIsReplaced()
+{
+    // An empty folder names no holder: it gives way to a lock, and the next
+    // start is refused as with any lock.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("TrainingAppMutex.lock")));
+    SingleInstance first(dir.path(), QStringLiteral("TrainingAppMutex"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^replacing an empty folder")));
+    QVERIFY(first.tryAcquire());
+    QVERIFY(first.isHeld());
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("TrainingAppMutex.lock"))).isFile());
+    SingleInstance second(dir.path(), QStringLiteral("TrainingAppMutex"));
+    QVERIFY(!second.tryAcquire());
 }
 
 void TestSingleInstance::lockFileNamesTheOwnerPid()
