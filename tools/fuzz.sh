@@ -19,17 +19,8 @@ if ((${#targets[@]} == 0)); then
     targets=(soapxmldocument decodewithkey accountreply coursewarepackage soapreply servicerequest)
 fi
 
-missing=()
-for p in clang libclang-rt-14-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+. tools/install-missing.sh
+install_missing clang libclang-rt-14-dev
 
 # The picture generator runs during the build with the address checks on;
 # its process-lifetime allocations are no finding.

@@ -36,6 +36,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -293,9 +294,25 @@ private slots:
 
 private:
     void writePictures(int count, bool garbled = false);
+    // Applies change to every article the drills draw from and stores it.
+    bool changeEveryDrillArticle(const std::function<void(Article &)> &change);
+
     std::unique_ptr<ExerciseFixture> m_fixture;
     QTranslator m_translator;
 };
+
+bool TestReadingWindows::changeEveryDrillArticle(const std::function<void(Article &)> &change)
+{
+    ArticleService articles;
+    for (const QString &category : {QStringLiteral("短篇类"), QStringLiteral("阅读类")})
+        for (int id : m_fixture->training.articleIds(category)) {
+            std::unique_ptr<Article> a = storedArticle(id);
+            change(*a);
+            if (!articles.updateArticle(a.get()))
+                return false;
+        }
+    return true;
+}
 
 void TestReadingWindows::initTestCase()
 {
@@ -786,13 +803,7 @@ void TestReadingWindows::focusCircleEndsAtTop()
 void TestReadingWindows::focusBlocksHoldRows()
 {
     const QString text = QStringLiteral("一二三四五六七八九十").repeated(30);
-    ArticleService articles;
-    for (const QString &category : {QStringLiteral("短篇类"), QStringLiteral("阅读类")})
-        for (int id : m_fixture->training.articleIds(category)) {
-            std::unique_ptr<Article> a = storedArticle(id);
-            a->setContent(text);
-            QVERIFY(articles.updateArticle(a.get()));
-        }
+    QVERIFY(changeEveryDrillArticle([&](Article &a) { a.setContent(text); }));
     FocusProbe window;
     window.course(4);
     window.lineCountSpin->setValue(5);
@@ -827,13 +838,7 @@ void TestReadingWindows::focusRowsKeepPunctuationOnTheirLine()
     // Every fifth character a comma, every row four long: cut by count, each
     // second row would start with it.
     const QString text = QStringLiteral("一二三四，五六（七八）").repeated(30);
-    ArticleService articles;
-    for (const QString &category : {QStringLiteral("短篇类"), QStringLiteral("阅读类")})
-        for (int id : m_fixture->training.articleIds(category)) {
-            std::unique_ptr<Article> a = storedArticle(id);
-            a->setContent(text);
-            QVERIFY(articles.updateArticle(a.get()));
-        }
+    QVERIFY(changeEveryDrillArticle([&](Article &a) { a.setContent(text); }));
     FocusProbe window;
     window.course(4);
     window.lineCountSpin->setValue(6);
@@ -989,13 +994,7 @@ void TestReadingWindows::usedUpQuestion()
     QFETCH(bool, ownArticles);
     QFETCH(QString, answer);
 
-    ArticleService articles;
-    for (const QString &category : {QStringLiteral("短篇类"), QStringLiteral("阅读类")})
-        for (int id : m_fixture->training.articleIds(category)) {
-            std::unique_ptr<Article> a = storedArticle(id);
-            a->setUsedCount(1);
-            QVERIFY(articles.updateArticle(a.get()));
-        }
+    QVERIFY(changeEveryDrillArticle([&](Article &a) { a.setUsedCount(1); }));
     TextCourse text(exercise, course);
     text.smallBlocks();
     if (ownArticles) {
