@@ -30,6 +30,7 @@
 #include <QSignalMapper>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -391,6 +392,52 @@ ToolButton2 *MemoryBasicWindow::makeImageButton(const QImage &image, const QSize
     return button;
 }
 
+QImage MemoryBasicWindow::decodedPicture(const QString &path)
+{
+    const auto known = decodedPictures.constFind(path);
+    if (known != decodedPictures.constEnd())
+        return *known;
+    const QImage picture = loadScrambledImage(QDir(AppConst::programDir()).filePath(path));
+    if (!picture.isNull())
+        decodedPictures.insert(path, picture);
+    return picture;
+}
+
+void MemoryBasicWindow::decodeAhead()
+{
+    if (m_decodingAhead)
+        return;
+    QStringList missing;
+    for (const QString &path : qAsConst(imageFiles))
+        if (!decodedPictures.contains(path))
+            missing.append(path);
+    if (missing.isEmpty())
+        return;
+    // Copies only: the window may go before the decoding ends.
+    const QString programDir = AppConst::programDir();
+    m_decoding = QtConcurrent::run([missing, programDir] {
+        QHash<QString, QImage> decoded;
+        for (const QString &path : missing)
+            decoded.insert(path, loadScrambledImage(QDir(programDir).filePath(path)));
+        return decoded;
+    });
+    m_decodingAhead = true;
+}
+
+void MemoryBasicWindow::collectDecoded()
+{
+    if (!m_decodingAhead)
+        return;
+    m_decodingAhead = false;
+    const QHash<QString, QImage> decoded = m_decoding.result();
+    m_decoding = QFuture<QHash<QString, QImage>>();
+    // A picture that did not decode is left out: the draw tries it once
+    // more and drops it from the list.
+    for (auto it = decoded.cbegin(); it != decoded.cend(); ++it)
+        if (!it.value().isNull())
+            decodedPictures.insert(it.key(), it.value());
+}
+
 void MemoryBasicWindow::startImageRound()
 {
     discardLayout(gridLayout);
@@ -399,25 +446,22 @@ void MemoryBasicWindow::startImageRound()
     rows = PictureRecallRound::side;
     cols = PictureRecallRound::side;
 
-    const QString programDir = AppConst::programDir();
-    PictureRecallRound round;
-    const bool drawn = round.draw(&imageFiles, [this, &programDir](const QString &path) {
-        const auto known = decodedPictures.constFind(path);
-        if (known != decodedPictures.constEnd())
-            return *known;
-        const QImage picture = loadScrambledImage(QDir(programDir).filePath(path));
-        if (!picture.isNull())
-            decodedPictures.insert(path, picture);
-        return picture;
-    });
-    if (!drawn) {
+    const auto load = [this](const QString &path) { return decodedPicture(path); };
+    const auto tellMissing = [this] {
         const QPointer<MemoryBasicWindow> self(this);
         Prompter::warning(this, noticeTitle,
                           QStringLiteral("训练材料缺失，无法进行当前训练！\n\n请更新训练材料或重新安装软件。"));
         if (self && running)
             stopRun();
+    };
+    PictureRecallRound round;
+    if (!round.drawTarget(&imageFiles, load)) {
+        tellMissing();
         return;
     }
+    // Only the shown picture is needed before its 5 s; the grid's others
+    // are decoded meanwhile.
+    decodeAhead();
 
     answerRowWidget->hide();
     gridWidget->show();
@@ -426,7 +470,7 @@ void MemoryBasicWindow::startImageRound()
     const QSize pictureSize(qMax(1, area.width() / cols - 4), qMax(1, area.height() / rows - 4));
 
     // The picture to remember, alone first.
-    ToolButton2 *target = makeImageButton(round.images.at(round.answerIndex), pictureSize);
+    ToolButton2 *target = makeImageButton(round.target, pictureSize);
     auto *preview = named(new QWidget, "previewWidget");
     auto *previewLayout = new QVBoxLayout(preview);
     auto *caption = named(
@@ -443,6 +487,11 @@ void MemoryBasicWindow::startImageRound()
         pauseButton->setEnabled(true);
     if (!going)
         return;
+    collectDecoded();
+    if (!round.drawOthers(&imageFiles, load)) {
+        tellMissing();
+        return;
+    }
 
     // The target moves from the preview into the grid before the preview goes.
     target->setParent(gridWidget);

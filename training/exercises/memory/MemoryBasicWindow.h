@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QStringList>
@@ -96,6 +97,13 @@ private:
     void loadImageFiles();
     void startImageRound();
     ToolButton2 *makeImageButton(const QImage &image, const QSize &size);
+    // A picture of the folder from decodedPictures, decoded here and kept
+    // there when it is not in yet.
+    QImage decodedPicture(const QString &path);
+    // Starts decoding, off the GUI thread, every picture of the folder not
+    // decoded yet; collectDecoded() waits for the end and keeps them.
+    void decodeAhead();
+    void collectDecoded();
     // Takes every widget out of the layout and frees it once unused.
     void discardLayout(QLayout *layout);
     // A fresh signal mapper for the page's cells; the previous one goes.
@@ -103,4 +111,9 @@ private:
 
     QSignalMapper *m_mapper = nullptr;
     QButtonGroup *m_optionGroup = nullptr;
+    // The pictures decoded while the first question's picture is on show:
+    // decoding a whole grid's worth on the GUI thread would hold that
+    // picture back about four frames.
+    QFuture<QHash<QString, QImage>> m_decoding;
+    bool m_decodingAhead = false;
 };
