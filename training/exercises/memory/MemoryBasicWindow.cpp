@@ -392,33 +392,66 @@ ToolButton2 *MemoryBasicWindow::makeImageButton(const QImage &image, const QSize
     return button;
 }
 
+namespace {
+
+// A picture as its button shows it: made smaller to fit the button's icon
+// size, never larger, as the icon itself would at each paint.
+QImage shownPicture(const QString &file, const QSize &size)
+{
+    const QImage picture = loadScrambledImage(file);
+    if (picture.width() <= size.width() && picture.height() <= size.height())
+        return picture;
+    return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
 QImage MemoryBasicWindow::decodedPicture(const QString &path)
 {
     const auto known = decodedPictures.constFind(path);
     if (known != decodedPictures.constEnd())
         return *known;
-    const QImage picture = loadScrambledImage(QDir(AppConst::programDir()).filePath(path));
+    const QImage picture = shownPicture(QDir(AppConst::programDir()).filePath(path), m_shownSize);
     if (!picture.isNull())
         decodedPictures.insert(path, picture);
     return picture;
 }
 
-void MemoryBasicWindow::decodeAhead()
+QImage MemoryBasicWindow::gridPicture(const QString &path)
 {
-    if (m_decodingAhead)
+    const QImage picture = decodedPicture(path);
+    // Its header read as a picture's, its data did not: shown empty this
+    // once and drawn no more.
+    if (picture.isNull())
+        imageFiles.removeOne(path);
+    return picture;
+}
+
+void MemoryBasicWindow::showPicturesAt(const QSize &size)
+{
+    if (size == m_shownSize)
         return;
+    collectDecoded();
+    decodedPictures.clear();
+    m_shownSize = size;
+}
+
+void MemoryBasicWindow::decodeAhead(const QStringList &paths)
+{
+    collectDecoded();
     QStringList missing;
-    for (const QString &path : qAsConst(imageFiles))
+    for (const QString &path : paths)
         if (!decodedPictures.contains(path))
             missing.append(path);
     if (missing.isEmpty())
         return;
     // Copies only: the window may go before the decoding ends.
     const QString programDir = AppConst::programDir();
-    m_decoding = QtConcurrent::run([missing, programDir] {
+    const QSize size = m_shownSize;
+    m_decoding = QtConcurrent::run([missing, programDir, size] {
         QHash<QString, QImage> decoded;
         for (const QString &path : missing)
-            decoded.insert(path, loadScrambledImage(QDir(programDir).filePath(path)));
+            decoded.insert(path, shownPicture(QDir(programDir).filePath(path), size));
         return decoded;
     });
     m_decodingAhead = true;
@@ -431,8 +464,6 @@ void MemoryBasicWindow::collectDecoded()
     m_decodingAhead = false;
     const QHash<QString, QImage> decoded = m_decoding.result();
     m_decoding = QFuture<QHash<QString, QImage>>();
-    // A picture that did not decode is left out: the draw tries it once
-    // more and drops it from the list.
     for (auto it = decoded.cbegin(); it != decoded.cend(); ++it)
         if (!it.value().isNull())
             decodedPictures.insert(it.key(), it.value());
@@ -446,6 +477,9 @@ void MemoryBasicWindow::startImageRound()
     rows = PictureRecallRound::side;
     cols = PictureRecallRound::side;
 
+    const QSize area = centralArea->size();
+    const QSize pictureSize(qMax(1, area.width() / cols - 4), qMax(1, area.height() / rows - 4));
+    showPicturesAt(pictureSize);
     const auto load = [this](const QString &path) { return decodedPicture(path); };
     const auto tellMissing = [this] {
         const QPointer<MemoryBasicWindow> self(this);
@@ -454,20 +488,27 @@ void MemoryBasicWindow::startImageRound()
         if (self && running)
             stopRun();
     };
+    // The grid is drawn before the picture to remember is shown, so that a
+    // set too small for it is told at once, but only the shown picture is
+    // decoded now: the others are only read far enough to know they are
+    // pictures, and decoded while the shown one is on screen.
+    const QImage readable(1, 1, QImage::Format_RGB32);
+    const auto probe = [this, &readable](const QString &path) {
+        const auto known = decodedPictures.constFind(path);
+        if (known != decodedPictures.constEnd())
+            return *known;
+        return isScrambledImage(QDir(AppConst::programDir()).filePath(path)) ? readable : QImage();
+    };
     PictureRecallRound round;
-    if (!round.drawTarget(&imageFiles, load)) {
+    if (!round.drawTarget(&imageFiles, load) || !round.drawOthers(&imageFiles, probe)) {
         tellMissing();
         return;
     }
-    // Only the shown picture is needed before its 5 s; the grid's others
-    // are decoded meanwhile.
-    decodeAhead();
+    decodeAhead(round.paths);
 
     answerRowWidget->hide();
     gridWidget->show();
-    const QSize area = centralArea->size();
     gridWidget->setFixedSize(area);
-    const QSize pictureSize(qMax(1, area.width() / cols - 4), qMax(1, area.height() / rows - 4));
 
     // The picture to remember, alone first.
     ToolButton2 *target = makeImageButton(round.target, pictureSize);
@@ -488,10 +529,6 @@ void MemoryBasicWindow::startImageRound()
     if (!going)
         return;
     collectDecoded();
-    if (!round.drawOthers(&imageFiles, load)) {
-        tellMissing();
-        return;
-    }
 
     // The target moves from the preview into the grid before the preview goes.
     target->setParent(gridWidget);
@@ -499,7 +536,7 @@ void MemoryBasicWindow::startImageRound()
     QSignalMapper *mapper = freshMapper();
     for (int i = 0; i < PictureRecallRound::pictureCount; ++i) {
         const bool answer = i == round.answerIndex;
-        ToolButton2 *button = answer ? target : makeImageButton(round.images.at(i), pictureSize);
+        ToolButton2 *button = answer ? target : makeImageButton(gridPicture(round.paths.at(i)), pictureSize);
         button->setProperty("isAnwser", answer);
         button->setProperty("canClick", true);
         button->setStyleSheet(pictureHoverStyle);
