@@ -137,6 +137,24 @@ public:
     using HolisticPerceptionWindow::flashItems;
 };
 
+// Never inlined, so that a profiler can collect the first questions alone
+// (valgrind --tool=callgrind --toggle-collect='*firstQuestion*'), or the
+// later ones.
+Q_NEVER_INLINE void firstQuestion(TraineeClock &clock, Memory *window)
+{
+    clock.begin();
+    window->start();
+    // The grid is laid out and painted as the trainee sees it.
+    QApplication::processEvents();
+}
+
+Q_NEVER_INLINE void laterQuestion(Memory *window)
+{
+    // Any picture will do; the next question follows its pause.
+    window->clickImageBtn(window->imageButtons.first());
+    QApplication::processEvents();
+}
+
 bool copyPictures(const QString &programFolder)
 {
     const QDir built(QStringLiteral(BUILT_XZTP));
@@ -205,15 +223,10 @@ int main(int argc, char *argv[])
             window->clickBriefButton(3);
             QTest::qWait(200);
             for (int q = 0; q < perRun; ++q) {
-                if (q == 0) {
-                    clock.begin();
-                    window->start();
-                } else {
-                    // Any picture will do; the next question follows its pause.
-                    window->clickImageBtn(window->imageButtons.first());
-                }
-                // The grid is laid out and painted as the trainee sees it.
-                QApplication::processEvents();
+                if (q == 0)
+                    firstQuestion(clock, window);
+                else
+                    laterQuestion(window);
                 const double ms = clock.take();
                 if (!window || window->imageButtons.size() != PictureRecallRound::pictureCount) {
                     std::fprintf(stderr, "bench_memory: run %d, question %d has no grid of %d pictures\n", run + 1,
