@@ -1,4 +1,6 @@
-// The playing-card drill's cost on the offscreen platform: DEALS (default
+// The playing-card drill's cost on the offscreen platform, set up as the
+// trainer is before its first exercise window (TrainerSetUp.h: the skin's
+// style sheet and the application font among it): DEALS (default
 // 200) deals of 52 cards (course "5、52张牌") in one window, each turned
 // pair by pair, recalled in its grid of 52 places (every place chosen
 // through the card picker, the dealt card) and scored, then dealt again
@@ -51,6 +53,7 @@
 #include "ResidentMemory.h"
 #include "SelectPokeColorAndNumberWindow.h"
 #include "ToolButton2.h"
+#include "TrainerSetUp.h"
 #include "User.h"
 #include "UserService.h"
 
@@ -126,6 +129,13 @@ double timed(QWidget &window, const std::function<void()> &step)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Never inlined, so that a profiler can collect the recall grids alone
+// (valgrind --tool=callgrind --toggle-collect='*recallGrid*').
+Q_NEVER_INLINE double recallGrid(Cards &window)
+{
+    return timed(window, [&] { window.recallButton->click(); });
+}
+
 // One deal, turned, recalled and scored; false, said, when the drill does
 // not go as the trainee expects.
 bool dealOnce(Cards &window, int d, Figures &figures)
@@ -142,7 +152,7 @@ bool dealOnce(Cards &window, int d, Figures &figures)
     }
     for (int pair = 0; pair < 26; ++pair)
         figures.turn.push_back(timed(window, [&] { window.turnButton->click(); }));
-    figures.grid.push_back(timed(window, [&] { window.recallButton->click(); }));
+    figures.grid.push_back(recallGrid(window));
     if (window.recallCells.size() != 52) {
         std::fprintf(stderr, "bench_cards: deal %d shows %d recall places\n", d + 1, int(window.recallCells.size()));
         return false;
@@ -274,6 +284,9 @@ int main(int argc, char *argv[])
         return 1;
     fixture.user()->setNumberCodes(storedNumberCodes());
     UserService().updateUser(fixture.user());
+    if (!setUpAsTheTrainer(fixture.folder.path(), "bench_cards"))
+        return 1;
+    std::printf("%s\n", trainerSetUpDescription());
 
     // Memory first, while nothing freed by an earlier pass can hide growth.
     const int cacheLimit = QPixmapCache::cacheLimit();

@@ -1,20 +1,29 @@
-// bench_memory [QUESTIONS]
+// bench_memory [RUNS [TURNS]]
 // What one question of the memory drills and one turn of the holistic
-// drill cost, on the offscreen platform.
+// drill cost, on the offscreen platform, set up as the trainer is before its
+// first exercise window (TrainerSetUp.h).
 //
-// Picture recall: one question is 25 pictures of 320 x 240 read from the
-// program folder's "resource/xztp/", unscrambled and decoded in memory,
-// and the 5 × 5 grid of picture buttons built in a 1280 × 800 window (the
-// preview's 5 s take no time: a manual clock runs the waits). Measured
-// from the start of a run to the grid on show, QUESTIONS times (default
-// 200), and, beside it, the 25 decodes alone. Goal: p99 under 33 ms.
+// Picture recall: RUNS (default 20) runs of 20 questions, as the trainee
+// meets them: each run in a fresh 1280 x 800 window, which has decoded no
+// picture yet, the first question included. A question is 25 pictures of
+// 320 x 240 read from the program folder's "resource/xztp/", unscrambled
+// and decoded in memory, the picture to remember shown alone, then the
+// 5 x 5 grid of picture buttons. Timed: the work on the GUI thread that the
+// trainee waits for, from the start of the run (the first question) or the
+// end of the previous answer's 3 s pause to the picture on show, and from
+// the end of its 5 s preview to the grid on show. The waits themselves
+// take no time (a manual clock runs them), but a wait lets the work the
+// program has handed to other threads run for as long as the trainee's
+// wait lasts, at most. Goal: p99 over every question under 33 ms, and the
+// first question of a run under 33 ms. Beside them, 25 decodes on one
+// thread, the work the window does off the GUI thread meanwhile.
 //
 // Holistic perception: one turn at count level 63 (31 to 63 items) in a
 // 1280 x 800 window, from the eye-jump timeout to the picture on show:
 // the stage, the countdown (its waits take no time here, they only process
 // events), the items placed one by one with events processed before each
-// try, and all of them shown. QUESTIONS turns of each course. Goal: under
-// 50 ms.
+// try, and all of them shown. TURNS turns (default 200) of each course.
+// Goal: under 50 ms.
 #include "AppConst.h"
 #include "BaseReadTrainWindow.h"
 #include "Clock.h"
@@ -30,6 +39,7 @@
 #include "SpeedLevels.h"
 #include "TempProgramFolder.h"
 #include "ToolButton2.h"
+#include "TrainerSetUp.h"
 #include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
@@ -39,6 +49,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -71,6 +83,41 @@ public:
     using MemoryBasicWindow::imageButtons;
 };
 
+// Counts the time the GUI thread spends between the waits of a run. A wait
+// first processes the pending events (the paint of what was built before
+// it: counted), then lets the work handed to other threads run for as long
+// as the wait lasts at most (not counted: the trainee is waiting anyway),
+// then moves the manual clock on. The answer's 3 s pause ends a question's
+// answer: what follows it is the next question's.
+class TraineeClock : public ManualClock
+{
+public:
+    static constexpr int answerPauseMs = 3000;
+
+    void begin()
+    {
+        m_counted = 0;
+        m_lap.start();
+    }
+    // The time counted since begin() or the last answer pause, in ms.
+    double take() const { return (m_counted + m_lap.nsecsElapsed()) / 1e6; }
+
+    void waitProcessingEvents(int ms) override
+    {
+        QCoreApplication::processEvents();
+        m_counted += m_lap.nsecsElapsed();
+        QThreadPool::globalInstance()->waitForDone(ms);
+        ManualClock::waitProcessingEvents(ms);
+        if (ms == answerPauseMs)
+            m_counted = 0;
+        m_lap.start();
+    }
+
+private:
+    qint64 m_counted = 0;
+    QElapsedTimer m_lap;
+};
+
 // Real time, but a busy wait only processes the pending events once: the
 // countdown takes no time, the placement's time limit still holds.
 class NoWaitClock : public Clock
@@ -89,6 +136,24 @@ public:
     using HolisticPerceptionWindow::countLevel;
     using HolisticPerceptionWindow::flashItems;
 };
+
+// Never inlined, so that a profiler can collect the first questions alone
+// (valgrind --tool=callgrind --toggle-collect='*firstQuestion*'), or the
+// later ones.
+Q_NEVER_INLINE void firstQuestion(TraineeClock &clock, Memory *window)
+{
+    clock.begin();
+    window->start();
+    // The grid is laid out and painted as the trainee sees it.
+    QApplication::processEvents();
+}
+
+Q_NEVER_INLINE void laterQuestion(Memory *window)
+{
+    // Any picture will do; the next question follows its pause.
+    window->clickImageBtn(window->imageButtons.first());
+    QApplication::processEvents();
+}
 
 bool copyPictures(const QString &programFolder)
 {
@@ -109,7 +174,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const int questions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const int questions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
 
     TempProgramFolder folder;
     TrainingFixture training;
@@ -121,25 +187,19 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_memory: no built pictures in %s\n", BUILT_XZTP);
         return 1;
     }
+    if (!setUpAsTheTrainer(folder.path(), "bench_memory"))
+        return 1;
+    std::printf("%s\n", trainerSetUpDescription());
     initSpeedLevels();
     AppConst::sessionLength = 120000;
     ScriptedPrompter prompter;
     RecordingSoundEffects sounds;
 
-    // The picture-recall question.
+    // The picture-recall runs.
     {
-        ManualClock clock;
-        auto *window = new Memory;
-        window->resize(1280, 800);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window))
-            std::fprintf(stderr, "bench_memory: window not exposed\n");
-        window->clickBriefButton(3);
-        QTest::qWait(200);
-
         std::vector<double> decodes;
         const QString programDir = AppConst::programDir();
-        for (int i = 0; i < questions; ++i) {
+        for (int i = 0; i < 100; ++i) {
             QStringList files = PictureRecallRound::listFiles(programDir);
             PictureRecallRound round;
             QElapsedTimer timer;
@@ -150,25 +210,44 @@ int main(int argc, char *argv[])
             decodes.push_back(timer.nsecsElapsed() / 1e6);
         }
 
-        std::vector<double> builds;
-        for (int i = 0; i < questions; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            window->start();
-            // The grid is laid out and painted as the trainee sees it.
-            QApplication::processEvents();
-            builds.push_back(timer.nsecsElapsed() / 1e6);
-            if (window->imageButtons.size() != PictureRecallRound::pictureCount) {
-                std::fprintf(stderr, "bench_memory: question %d has %d pictures\n", i, int(window->imageButtons.size()));
-                return 1;
+        TraineeClock clock;
+        std::vector<double> all;
+        std::vector<double> firsts;
+        const int perRun = 20;
+        for (int run = 0; run < runs; ++run) {
+            QPointer<Memory> window = new Memory;
+            window->resize(1280, 800);
+            window->show();
+            if (!QTest::qWaitForWindowExposed(window))
+                std::fprintf(stderr, "bench_memory: window not exposed\n");
+            window->clickBriefButton(3);
+            QTest::qWait(200);
+            for (int q = 0; q < perRun; ++q) {
+                if (q == 0)
+                    firstQuestion(clock, window);
+                else
+                    laterQuestion(window);
+                const double ms = clock.take();
+                if (!window || window->imageButtons.size() != PictureRecallRound::pictureCount) {
+                    std::fprintf(stderr, "bench_memory: run %d, question %d has no grid of %d pictures\n", run + 1,
+                                 q + 1, PictureRecallRound::pictureCount);
+                    return 1;
+                }
+                all.push_back(ms);
+                if (q == 0)
+                    firsts.push_back(ms);
             }
             window->stopRun();
+            window->closing = true;
+            window->close();
+            delete window.data();
+            QApplication::processEvents();
         }
-        report("picture recall: 25 decodes", decodes);
-        report("picture recall: question (goal p99 < 33)", builds);
-        window->closing = true;
-        window->close();
-        QTest::qWait(50);
+        report("picture recall: 25 decodes, one thread", decodes);
+        std::printf("picture recall: %d runs of %d questions, each run in a fresh window\n", runs, perRun);
+        report("question (goal p99 < 33)", all);
+        report("first question of a run (goal < 33)", firsts);
+        std::printf("%-40s %7.2f ms\n", "the process's first question", firsts.front());
     }
 
     // The holistic turn at count level 63.

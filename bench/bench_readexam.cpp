@@ -11,14 +11,10 @@
 //
 // Warmed up before the timing, because the trainer has done the same before
 // its first sheet and this process would otherwise charge it to the sheet:
-// - the program folder holds the delivered font file, and the skin's style
-//   sheet and the application font are set before any window (the
-//   trainer's start-up does both before its first window);
-// - one window of the login and main windows' frame, title bar with the
-//   close button only as on the login window, built and shown (both are on
-//   screen before the level test: the title bar's pictures are decoded);
-// - the level-test window built and shown (the sheet opens from it at the
-//   end of the test article; it decoded the skin's picture).
+// set up as the trainer is before its first window (TrainerSetUp.h: font
+// file, skin style sheet and application font, the login and main windows'
+// frame shown), and the level-test window built and shown (the sheet opens
+// from it at the end of the test article; it decoded the skin's picture).
 // What is left to the first sheet is its own: its widgets' first polish,
 // its fonts and characters, its buttons' pictures, its window's memory.
 //
@@ -38,7 +34,6 @@
 #include "AppConst.h"
 #include "Article.h"
 #include "ArticleService.h"
-#include "BaseSimpleWindow.h"
 #include "BlinkTestRules.h"
 #include "Clock.h"
 #include "Question.h"
@@ -49,13 +44,12 @@
 #include "RecordingSoundEffects.h"
 #include "SpeedLevels.h"
 #include "TempProgramFolder.h"
+#include "TrainerSetUp.h"
 #include "TrainingFixture.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFont>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTabWidget>
@@ -198,24 +192,6 @@ void benchBlinkGroups(const Article *article, const char *name, int rows, int co
     print("  of which the rules, full size", rules);
 }
 
-// What the trainer has done before its first sheet, but for the level-test
-// window: the delivered font file in the program folder, the skin's style
-// sheet and the application font set, and the login and main windows'
-// frame shown. False if the font file could not be put in place.
-bool prepareAsTheTrainer(const QString &programDir)
-{
-    const QString font = QDir(programDir).filePath(QStringLiteral("vemodft.dll"));
-    if (!QFile::exists(font) && !QFile::copy(QStringLiteral(FONT_FILE), font))
-        return false;
-    AppConst::applySkin();
-    QApplication::setFont(QFont(AppConst::fontFamily(), AppConst::scaledPointSize(10)));
-    BaseSimpleWindow frame;
-    frame.showCloseButtonOnly();
-    frame.show();
-    QCoreApplication::processEvents();
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -235,10 +211,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     AppConst::setDpiScaleOverride(1.0);
-    if (!prepareAsTheTrainer(folder.path())) {
-        std::fprintf(stderr, "bench_readexam: cannot put the font file into the program folder\n");
+    if (!setUpAsTheTrainer(folder.path(), "bench_readexam"))
         return 1;
-    }
     initSpeedLevels();
     JumpClock clock;
     Clock::install(&clock);
@@ -249,8 +223,7 @@ int main(int argc, char *argv[])
     ReadExamWindow exam(nullptr);
     exam.show();
     QCoreApplication::processEvents();
-    std::printf("warmed up as the trainer is before its first sheet: font file, skin style sheet and application font "
-                "set, the login and main windows' frame and the level-test window shown\n");
+    std::printf("%s; the level-test window shown\n", trainerSetUpDescription());
     const int sheets = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100;
     benchSheet(river.get(), &exam, sheets);
 

@@ -66,6 +66,7 @@ private slots:
     void fontFamilyFromProgramFolder();
     void missingFontFallsBack();
     void dpiScaleCanBePinned();
+    void skinAndFontAppliedTogether();
 
     void webAddresses();
 
@@ -317,6 +318,23 @@ void TestAppConst::missingFontFallsBack()
     AppConst::applicationFontFamily.clear();
     QCOMPARE(AppConst::fontFamily(), QStringLiteral("微软雅黑"));
     AppConst::applicationFontFamily.clear();
+}
+
+void TestAppConst::skinAndFontAppliedTogether()
+{
+    const QFont before = QApplication::font();
+    QVERIFY(QFile::copy(QLatin1String(fontSource), m_folder->filePath(QStringLiteral("vemodft.dll"))));
+    AppConst::applicationFontFamily.clear();
+    AppConst::setDpiScaleOverride(1.25);
+    m_user->setId(7);
+    m_user->setSkinIndex(3);
+    AppConst::applySkinAndFont();
+    QCOMPARE(qApp->styleSheet(), resourceText(QStringLiteral(":/qss/green")));
+    QCOMPARE(QApplication::font().family(), AppConst::fontFamily());
+    QCOMPARE(QApplication::font().pointSize(), 8);
+    AppConst::setDpiScaleOverride(0.0);
+    AppConst::applicationFontFamily.clear();
+    QApplication::setFont(before);
 }
 
 void TestAppConst::dpiScaleCanBePinned()

@@ -11,11 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QImage>
-#include <QProxyStyle>
-#include <QSet>
 #include <QSignalSpy>
-#include <QStyleFactory>
-#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -71,29 +67,6 @@ private:
     int *m_builds;
 };
 
-// Fusion, noting the palette it is handed for each push-button panel: it
-// keeps the panel's picture in Qt's pixmap cache under that palette's key.
-class PanelSpy : public QProxyStyle
-{
-public:
-    PanelSpy()
-        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
-    {
-    }
-    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                       const QWidget *widget) const override
-    {
-        if (element == PE_PanelButtonCommand) {
-            ++panels;
-            paletteKeys.insert(option->palette.cacheKey());
-        }
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-    }
-
-    mutable int panels = 0;
-    mutable QSet<qint64> paletteKeys;
-};
-
 } // namespace
 
 class TestWidgets : public QObject
@@ -119,7 +92,6 @@ private slots:
     void pointSizesFollowDpi_data();
     void pointSizesFollowDpi();
     void pushButton3GreysOutWhenDisabled();
-    void disabledPushButton3PaintsOnePicture();
     void pushButton2TakesPictureSize();
     void selectedToolButtonNeverHovers();
     void toolButton2Style();
@@ -405,28 +377,6 @@ void TestWidgets::pushButton3GreysOutWhenDisabled()
     button.setDown(true);
     button.setEnabled(false);
     QVERIFY(!button.isDown());
-}
-
-void TestWidgets::disabledPushButton3PaintsOnePicture()
-{
-    PanelSpy style;
-    PushButton3 button(QSize(95, 30), QStringLiteral("开始"), 12, QStringLiteral("black"));
-    button.setStyle(&style);
-    button.setEnabled(false);
-    const QImage first = button.grab().toImage();
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(button.grab().toImage(), first);
-    QCOMPARE(style.panels, 4);
-    QCOMPARE(style.paletteKeys.size(), 1);
-
-    // Drawn as the disabled style sheet alone draws a button.
-    QPushButton plain(button.text());
-    plain.setFixedSize(button.size());
-    plain.setFont(button.font());
-    plain.setStyle(&style);
-    plain.setStyleSheet(button.styleSheet());
-    plain.setEnabled(false);
-    QCOMPARE(plain.grab().toImage(), first);
 }
 
 void TestWidgets::pushButton2TakesPictureSize()

@@ -76,6 +76,7 @@ public:
     using MemoryBasicWindow::answerRowWidget;
     using MemoryBasicWindow::cellLabels;
     using MemoryBasicWindow::cells;
+    using MemoryBasicWindow::decodedPictures;
     using MemoryBasicWindow::expectedNumber;
     using MemoryBasicWindow::gridLayout;
     using MemoryBasicWindow::gridWidget;
@@ -204,6 +205,9 @@ private slots:
     void pictureRecallMarksAndSounds();
     void pictureRecallIgnoresClicksAfterTheAnswer();
     void pictureRecallDecodesEachPictureOnce();
+    void pictureRecallDecodesTheGridWhileThePictureIsShown_data();
+    void pictureRecallDecodesTheGridWhileThePictureIsShown();
+    void pictureRecallDropsAPictureCutShort();
     void pictureRecallRunLeavesTheFolderAlone();
     void pictureRecallWithTooFewPictures_data();
     void pictureRecallWithTooFewPictures();
@@ -217,7 +221,7 @@ private:
 
     void openWindow();
     // Good pictures P00.. scrambled as the build leaves them, and broken ones.
-    void writePictures(int good, int broken = 0);
+    void writePictures(int good, int broken = 0, const QSize &size = QSize(32, 24));
     QString pictureFolder() const { return fixture->folder.filePath(QStringLiteral("resource/xztp")); }
     // Runs `action` inside the next wait of the window's drill.
     void duringNextWait(std::function<void()> action);
@@ -245,14 +249,14 @@ void TestMemoryBasicWindow::openWindow()
     QVERIFY(ExerciseFixture::waitForScreenSize(window.get()));
 }
 
-void TestMemoryBasicWindow::writePictures(int good, int broken)
+void TestMemoryBasicWindow::writePictures(int good, int broken, const QSize &size)
 {
     QVERIFY(QDir().mkpath(pictureFolder()));
     const TextScrambler scrambler;
     for (int i = 0; i < good + broken; ++i) {
         QByteArray bytes;
         if (i < good) {
-            QImage image(32, 24, QImage::Format_RGB32);
+            QImage image(size, QImage::Format_RGB32);
             image.fill(pictureColour(i));
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
@@ -746,6 +750,84 @@ void TestMemoryBasicWindow::pictureRecallDecodesEachPictureOnce()
     QCOMPARE(colours.size(), 25);
     QVERIFY(window->running);
     QVERIFY(fixture->prompter.messages().isEmpty());
+}
+
+void TestMemoryBasicWindow::pictureRecallDecodesTheGridWhileThePictureIsShown_data()
+{
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::newRow("smaller than a place") << QSize(32, 24);
+    QTest::newRow("larger than a place") << QSize(640, 480);
+}
+
+void TestMemoryBasicWindow::pictureRecallDecodesTheGridWhileThePictureIsShown()
+{
+    QFETCH(QSize, pictureSize);
+    writePictures(30, 0, pictureSize);
+    openWindow();
+    RandomSource::fix({7, 2, 3, 11, 5, 1, 4});
+    int decodedDuringPreview = -1;
+    duringNextWait([&] { decodedDuringPreview = window->decodedPictures.size(); });
+    window->begin(3);
+    // A fresh window decodes only the picture on show before showing it.
+    QCOMPARE(decodedDuringPreview, 1);
+
+    QCOMPARE(window->imageButtons.size(), 25);
+    QSet<QRgb> all;
+    for (int i = 0; i < 30; ++i)
+        all.insert(pictureColour(i));
+    QSet<QRgb> colours;
+    for (ToolButton2 *button : window->imageButtons) {
+        colours.insert(buttonColour(button));
+        // Held at the size it is painted at: no paint scales it again.
+        const QList<QSize> held = button->icon().availableSizes();
+        QCOMPARE(held.size(), 1);
+        const QSize shown = pictureSize.boundedTo(button->iconSize()) == pictureSize
+                                ? pictureSize
+                                : pictureSize.scaled(button->iconSize(), Qt::KeepAspectRatio);
+        QCOMPARE(held.first(), shown);
+    }
+    QCOMPARE(colours.size(), 25);
+    QVERIFY(all.contains(colours));
+    QVERIFY(fixture->prompter.messages().isEmpty());
+}
+
+void TestMemoryBasicWindow::pictureRecallDropsAPictureCutShort()
+{
+    writePictures(25);
+    // A picture whose header is whole and whose data is cut off: it reads
+    // as a picture until it is decoded.
+    QImage image(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * y % 256, (x + 3 * y) % 256, (x ^ y) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "PNG"));
+    // Second in name order: the fixed draws take it into the first grid.
+    QFile file(QDir(pictureFolder()).filePath(QStringLiteral("P00a.png")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(TextScrambler().xorBytes(bytes.left(bytes.size() / 2)));
+    file.close();
+
+    openWindow();
+    window->begin(3);
+    // Drawn into the first grid, it shows empty there.
+    int empty = 0;
+    for (ToolButton2 *button : window->imageButtons)
+        empty += button->icon().isNull() ? 1 : 0;
+    QCOMPARE(empty, 1);
+    for (int q = 0; q < 20; ++q) {
+        QVERIFY(window->running);
+        QCOMPARE(window->imageButtons.size(), 25);
+        window->pictureButton(true)->click();
+    }
+    QVERIFY(!window->running);
+    QCOMPARE(scores(3), QStringList{QStringLiteral("100%")});
+    QVERIFY(fixture->prompter.messages().isEmpty());
+    // Met in a grid and drawn no more.
+    QCOMPARE(window->imageFiles.size(), 25);
+    QVERIFY(!window->imageFiles.contains(QStringLiteral("resource/xztp/P00a.png")));
 }
 
 void TestMemoryBasicWindow::pictureRecallRunLeavesTheFolderAlone()

@@ -168,6 +168,7 @@ private slots:
     void dealTurnsPairsWithTheirPegs();
     void anotherPassResetsTheHints();
     void fiftyTwoCardsUseHomePegsOnly();
+    void recallGridIsStyledOnceUnderTheSkin();
     void recallGridLayout_data();
     void recallGridLayout();
     void submitWaitsForEveryPlace();
@@ -600,6 +601,38 @@ void TestPokeTrainingWindow::anotherPassResetsTheHints()
              QStringLiteral("家居定位编码提示：") + pegLine(QStringLiteral("鞋柜"), QStringLiteral("词21"), QStringLiteral("词22")));
     QCOMPARE(window->turnButton->text(), QStringLiteral("继续翻牌\n2/12"));
     QVERIFY(!window->recallButton->isEnabled());
+}
+
+void TestPokeTrainingWindow::recallGridIsStyledOnceUnderTheSkin()
+{
+    // Every widget is styled anew each time it or a widget holding it
+    // changes parent under an application style sheet.
+    class StyleChanges : public QObject
+    {
+    public:
+        QHash<QString, int> counts;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::StyleChange && watched->objectName().startsWith(QLatin1String("recall")))
+                ++counts[watched->objectName()];
+            return false;
+        }
+    } changes;
+    AppConst::applySkin();
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    openWindow();
+    window->practise(4);
+    window->turnAll();
+    qApp->installEventFilter(&changes);
+    window->recallButton->click();
+    qApp->removeEventFilter(&changes);
+    qApp->setStyleSheet(QString());
+
+    QCOMPARE(window->recallCells.size(), 52);
+    QVERIFY(window->onPage<QWidget>(QStringLiteral("recallPage"))->isVisible());
+    QVERIFY(window->recallCells.first()->isVisible());
+    for (ToolButton2 *cell : window->recallCells)
+        QVERIFY2(changes.counts.value(cell->objectName()) <= 1, qPrintable(cell->objectName()));
 }
 
 void TestPokeTrainingWindow::fiftyTwoCardsUseHomePegsOnly()

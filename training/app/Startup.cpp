@@ -134,8 +134,7 @@ bool Startup::run()
     installTranslators();
     // Before any window exists, so that every window is built under the
     // skin's style sheet and the application font.
-    AppConst::applySkin();
-    setApplicationFont();
+    AppConst::applySkinAndFont();
     // Before the windows: the login window lists the stored accounts.
     DbConn::open();
     buildWindows();
@@ -172,6 +171,7 @@ int Startup::exec()
 
 int Startup::applicationPointSize(double dpiScale)
 {
+    // The size AppConst::applySkinAndFont() gives the application font.
     return AppConst::scaledPointSize(10, dpiScale);
 }
 
@@ -204,11 +204,6 @@ void Startup::installTranslators()
     m_appTranslator = std::make_unique<QTranslator>();
     m_appTranslator->load(QStringLiteral(":/qm/Training_zh"));
     QCoreApplication::installTranslator(m_appTranslator.get());
-}
-
-void Startup::setApplicationFont()
-{
-    QApplication::setFont(QFont(AppConst::fontFamily(), applicationPointSize(AppConst::dpiScale())));
 }
 
 void Startup::tellStoreUnusable()

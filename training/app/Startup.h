@@ -59,7 +59,6 @@ private:
     void showSplash();
     bool acquireSingleInstance();
     void installTranslators();
-    void setApplicationFont();
     void buildWindows();
     // The one message that the store cannot be used; the file is left
     // exactly as it is and start-up goes on to the login window.

@@ -9,3 +9,7 @@
 // ever reaches the disk. A null image when the file cannot be read or its
 // bytes are no picture.
 QImage loadScrambledImage(const QString &path);
+
+// Whether the file unscrambles to a picture, as far as its header tells:
+// read and unscrambled, but not decoded.
+bool isScrambledImage(const QString &path);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 #include <QMediaPlayer>
 #include <QScreen>
@@ -156,6 +157,12 @@ void AppConst::applySkin()
         return;
     }
     app->setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+void AppConst::applySkinAndFont()
+{
+    applySkin();
+    QApplication::setFont(QFont(fontFamily(), scaledPointSize(10)));
 }
 
 void AppConst::openWebSite()

@@ -72,6 +72,11 @@ public:
     static QString skinImage();
     static QString briefButtonImage();
     static void applySkin();
+    // What every window of the trainer is built under: the current skin's
+    // style sheet and the application font (the program folder's font,
+    // 10 points at 96 DPI). Start-up calls it before its first window;
+    // anything that builds windows as the trainer does calls the same.
+    static void applySkinAndFont();
 
     static void openWebSite();
     static void openBbs();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPalette>
 #include <QPushButton>
 #include <QSize>
 
@@ -20,13 +19,4 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    // `palette` with the shades the disabled ground gives, made once for
-    // each palette the button has.
-    const QPalette &shadedForGround(const QPalette &palette);
-
-    qint64 m_shadedFrom = 0;
-    QPalette m_shaded;
 };

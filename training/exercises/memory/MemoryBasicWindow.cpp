@@ -30,6 +30,7 @@
 #include <QSignalMapper>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -407,6 +408,83 @@ void MemoryBasicWindow::markPicture(ToolButton2 *button, PictureRecallRound::Fra
     label->show();
 }
 
+namespace {
+
+// A picture as its button shows it: made smaller to fit the button's icon
+// size, never larger, as the icon itself would at each paint.
+QImage shownPicture(const QString &file, const QSize &size)
+{
+    const QImage picture = loadScrambledImage(file);
+    if (picture.width() <= size.width() && picture.height() <= size.height())
+        return picture;
+    return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+QImage MemoryBasicWindow::decodedPicture(const QString &path)
+{
+    const auto known = decodedPictures.constFind(path);
+    if (known != decodedPictures.constEnd())
+        return *known;
+    const QImage picture = shownPicture(QDir(AppConst::programDir()).filePath(path), m_shownSize);
+    if (!picture.isNull())
+        decodedPictures.insert(path, picture);
+    return picture;
+}
+
+QImage MemoryBasicWindow::gridPicture(const QString &path)
+{
+    const QImage picture = decodedPicture(path);
+    // Its header read as a picture's, its data did not: shown empty this
+    // once and drawn no more.
+    if (picture.isNull())
+        imageFiles.removeOne(path);
+    return picture;
+}
+
+void MemoryBasicWindow::showPicturesAt(const QSize &size)
+{
+    if (size == m_shownSize)
+        return;
+    collectDecoded();
+    decodedPictures.clear();
+    m_shownSize = size;
+}
+
+void MemoryBasicWindow::decodeAhead(const QStringList &paths)
+{
+    collectDecoded();
+    QStringList missing;
+    for (const QString &path : paths)
+        if (!decodedPictures.contains(path))
+            missing.append(path);
+    if (missing.isEmpty())
+        return;
+    // Copies only: the window may go before the decoding ends.
+    const QString programDir = AppConst::programDir();
+    const QSize size = m_shownSize;
+    m_decoding = QtConcurrent::run([missing, programDir, size] {
+        QHash<QString, QImage> decoded;
+        for (const QString &path : missing)
+            decoded.insert(path, shownPicture(QDir(programDir).filePath(path), size));
+        return decoded;
+    });
+    m_decodingAhead = true;
+}
+
+void MemoryBasicWindow::collectDecoded()
+{
+    if (!m_decodingAhead)
+        return;
+    m_decodingAhead = false;
+    const QHash<QString, QImage> decoded = m_decoding.result();
+    m_decoding = QFuture<QHash<QString, QImage>>();
+    for (auto it = decoded.cbegin(); it != decoded.cend(); ++it)
+        if (!it.value().isNull())
+            decodedPictures.insert(it.key(), it.value());
+}
+
 void MemoryBasicWindow::startImageRound()
 {
     discardLayout(gridLayout);
@@ -415,41 +493,48 @@ void MemoryBasicWindow::startImageRound()
     rows = PictureRecallRound::side;
     cols = PictureRecallRound::side;
 
-    const QString programDir = AppConst::programDir();
-    PictureRecallRound round;
-    const bool drawn = round.draw(&imageFiles, [this, &programDir](const QString &path) {
-        const auto known = decodedPictures.constFind(path);
-        if (known != decodedPictures.constEnd())
-            return *known;
-        const QImage picture = loadScrambledImage(QDir(programDir).filePath(path));
-        if (!picture.isNull())
-            decodedPictures.insert(path, picture);
-        return picture;
-    });
-    if (!drawn) {
+    const QSize area = centralArea->size();
+    const QSize room = PictureRecallRound::pictureSize(area);
+    showPicturesAt(room);
+    const auto load = [this](const QString &path) { return decodedPicture(path); };
+    const auto tellMissing = [this] {
         const QPointer<MemoryBasicWindow> self(this);
         Prompter::warning(this, noticeTitle,
                           QStringLiteral("训练材料缺失，无法进行当前训练！\n\n请更新训练材料或重新安装软件。"));
         if (self && running)
             stopRun();
+    };
+    // The grid is drawn before the picture to remember is shown, so that a
+    // set too small for it is told at once, but only the shown picture is
+    // decoded now: the others are only read far enough to know they are
+    // pictures, and decoded while the shown one is on screen.
+    const QImage readable(1, 1, QImage::Format_RGB32);
+    const auto probe = [this, &readable](const QString &path) {
+        const auto known = decodedPictures.constFind(path);
+        if (known != decodedPictures.constEnd())
+            return *known;
+        return isScrambledImage(QDir(AppConst::programDir()).filePath(path)) ? readable : QImage();
+    };
+    PictureRecallRound round;
+    if (!round.drawTarget(&imageFiles, load) || !round.drawOthers(&imageFiles, probe)) {
+        tellMissing();
         return;
     }
+    decodeAhead(round.paths);
 
     answerRowWidget->hide();
     gridWidget->show();
-    const QSize area = centralArea->size();
     gridWidget->setFixedSize(area);
-    gridLayout->setSpacing(PictureRecallRound::gap);
     const int gap = PictureRecallRound::gap;
+    gridLayout->setSpacing(gap);
     gridLayout->setContentsMargins(gap, gap, gap, gap);
-    const QSize room = PictureRecallRound::pictureSize(area);
     // The frame hugs the picture: its own shape, not the cell's.
-    const auto pictureSize = [&round, &room](int i) {
-        return PictureRecallRound::shownSize(round.images.at(i).size(), room);
+    const auto shownSize = [&room](const QImage &picture) {
+        return PictureRecallRound::shownSize(picture.size(), room);
     };
 
     // The picture to remember, alone first.
-    ToolButton2 *target = makeImageButton(round.images.at(round.answerIndex), pictureSize(round.answerIndex));
+    ToolButton2 *target = makeImageButton(round.target, shownSize(round.target));
     auto *preview = named(new QWidget, "previewWidget");
     auto *previewLayout = new QVBoxLayout(preview);
     auto *caption = named(
@@ -466,6 +551,7 @@ void MemoryBasicWindow::startImageRound()
         pauseButton->setEnabled(true);
     if (!going)
         return;
+    collectDecoded();
 
     // The target moves from the preview into the grid before the preview goes.
     target->setParent(gridWidget);
@@ -473,7 +559,11 @@ void MemoryBasicWindow::startImageRound()
     QSignalMapper *mapper = freshMapper();
     for (int i = 0; i < PictureRecallRound::pictureCount; ++i) {
         const bool answer = i == round.answerIndex;
-        ToolButton2 *button = answer ? target : makeImageButton(round.images.at(i), pictureSize(i));
+        ToolButton2 *button = target;
+        if (!answer) {
+            const QImage picture = gridPicture(round.paths.at(i));
+            button = makeImageButton(picture, shownSize(picture));
+        }
         button->setProperty("isAnwser", answer);
         button->setProperty("canClick", true);
         markPicture(button, PictureRecallRound::Frame::Open);

@@ -5,8 +5,10 @@
 
 #include <QList>
 #include <QString>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
+#include <QSize>
 #include <QStringList>
 
 class DigitCountQuestion;
@@ -76,8 +78,9 @@ protected:
     TextLabel *markPlaceholder = nullptr;
     QList<TextLabel *> cellLabels;
     QStringList imageFiles;
-    // The pictures decoded so far, by path, for the window's life: a
-    // question shows 25 of the 40, and decoding them is most of its time.
+    // The pictures decoded so far, by path, for the window's life, made to
+    // fit the grid's buttons: a question shows 25 of the 40, and decoding
+    // and scaling them was most of its time.
     QHash<QString, QImage> decodedPictures;
     QList<ToolButton2 *> imageButtons;
 
@@ -99,6 +102,18 @@ private:
     ToolButton2 *makeImageButton(const QImage &image, const QSize &size);
     // Gives the button the frame and, for an answer, the tick or cross.
     void markPicture(ToolButton2 *button, PictureRecallRound::Frame frame);
+    // A picture of the folder from decodedPictures, decoded here and kept
+    // there when it is not in yet.
+    QImage decodedPicture(const QString &path);
+    // A drawn picture of the grid, once decoded.
+    QImage gridPicture(const QString &path);
+    // The size the pictures are shown at; another one lets the pictures
+    // decoded so far go.
+    void showPicturesAt(const QSize &size);
+    // Starts decoding, off the GUI thread, those of the pictures not decoded
+    // yet; collectDecoded() waits for the end and keeps them.
+    void decodeAhead(const QStringList &paths);
+    void collectDecoded();
     // Takes every widget out of the layout and frees it once unused.
     void discardLayout(QLayout *layout);
     // A fresh signal mapper for the page's cells; the previous one goes.
@@ -106,4 +121,10 @@ private:
 
     QSignalMapper *m_mapper = nullptr;
     QButtonGroup *m_optionGroup = nullptr;
+    // The pictures decoded while the first question's picture is on show:
+    // decoding and scaling a whole grid's worth on the GUI thread held that
+    // picture back about four frames.
+    QFuture<QHash<QString, QImage>> m_decoding;
+    bool m_decodingAhead = false;
+    QSize m_shownSize;
 };

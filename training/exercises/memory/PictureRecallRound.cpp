@@ -20,28 +20,45 @@ QStringList PictureRecallRound::listFiles(const QString &programDir)
 
 bool PictureRecallRound::draw(QStringList *files, const Loader &load)
 {
+    return drawTarget(files, load) && drawOthers(files, load);
+}
+
+bool PictureRecallRound::drawTarget(QStringList *files, const Loader &load)
+{
     images.clear();
     paths.clear();
     answerIndex = -1;
+    target = QImage();
+    targetPath.clear();
 
-    QImage target;
-    QString targetPath;
-    while (target.isNull()) {
+    QImage picture;
+    QString path;
+    while (picture.isNull()) {
         if (files->size() < pictureCount)
             return false;
         const int t = RandomSource::pickIndex(files->size());
-        target = load(files->at(t));
-        if (target.isNull())
+        picture = load(files->at(t));
+        if (picture.isNull())
             files->removeAt(t);
         else
-            targetPath = files->at(t);
+            path = files->at(t);
     }
-
-    QStringList pool = *files;
-    pool.removeOne(targetPath);
     const int row = RandomSource::pickIndex(side);
     const int column = RandomSource::pickIndex(side);
-    const int answer = row * side + column;
+    target = picture;
+    targetPath = path;
+    answerIndex = row * side + column;
+    return true;
+}
+
+bool PictureRecallRound::drawOthers(QStringList *files, const Loader &load)
+{
+    if (answerIndex < 0)
+        return false;
+    const int answer = answerIndex;
+    answerIndex = -1;
+    QStringList pool = *files;
+    pool.removeOne(targetPath);
 
     QList<QImage> drawnImages;
     QStringList drawnPaths;

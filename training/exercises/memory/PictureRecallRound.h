@@ -58,9 +58,18 @@ public:
     // False, with nothing drawn, once too few files are left for a grid.
     bool draw(QStringList *files, const Loader &load);
 
+    // draw() in its two steps, for a window that shows the target alone
+    // before the grid: the target and the answer's place, then the grid's
+    // other pictures; the same draws in the same order as draw(). After
+    // drawTarget() only target and answerIndex are set.
+    bool drawTarget(QStringList *files, const Loader &load);
+    bool drawOthers(QStringList *files, const Loader &load);
+
     // The 25 pictures and their files in row-major order; the shown picture
     // is at answerIndex.
     QList<QImage> images;
     QStringList paths;
     int answerIndex = -1;
+    QImage target;
+    QString targetPath;
 };

@@ -503,6 +503,14 @@ void PokeTrainingWindow::showRetellWidget()
     page->setObjectName(QStringLiteral("recallPage"));
     makeTransparent(page);
     auto *grid = new QGridLayout(page);
+    // In place before it is filled, and each group in the grid before its
+    // cells: under the skin's style sheet every change of a widget's parent
+    // styles the widget and all it holds anew, and a page filled first and
+    // placed after styled each of its 80 widgets three times. Hidden while
+    // it fills: a widget added to a shown page is shown on its own.
+    QScrollArea *area = scrollAreaFor(page, QStringLiteral("recallArea"));
+    showPage(area);
+    area->hide();
     auto *mapper = new QSignalMapper(page);
     // The blank card decoded once for all the places of every grid.
     const QIcon blankIcon = SharedPictures::icon(CardCodeTable::blankPicture());
@@ -514,6 +522,8 @@ void PokeTrainingWindow::showRetellWidget()
     for (int p = 0; p + 1 < n; p += 2) {
         auto *group = new QGridLayout;
         group->setContentsMargins(0, 0, 0, 30);
+        const int j = p / 2;
+        grid->addLayout(group, j / 3, j % 3);
         for (int i = 0; i < 2; ++i) {
             auto *cell = new ToolButton2(blankIcon, QString(), "pokeCell", iconSize, 12, QColor(0, 0, 0), 50);
             cell->setObjectName(QStringLiteral("recallCell%1").arg(p + i));
@@ -531,30 +541,27 @@ void PokeTrainingWindow::showRetellWidget()
         label->setTextFormat(Qt::PlainText);
         group->addWidget(label, 1, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
         labels.append(label);
-        const int j = p / 2;
-        grid->addLayout(group, j / 3, j % 3);
     }
     connect(mapper, &QSignalMapper::mappedInt, this, &PokeTrainingWindow::selectPoke);
 
+    const int groupRows = (labels.size() + 2) / 3;
+    TextLabel *result = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("resultLabel"));
+    grid->addWidget(result, groupRows, 0, 1, 3, Qt::AlignHCenter | Qt::AlignBottom);
+    auto *buttons = new QHBoxLayout;
+    grid->addLayout(buttons, groupRows + 1, 0, 1, 3);
     PushButton3 *submit = drillButton(QStringLiteral("回忆完毕\n提交成绩"), QStringLiteral("submitButton"));
     submit->setEnabled(false);
     connect(submit, &QPushButton::clicked, this, &PokeTrainingWindow::checkSelectedPokeAnwser);
     PushButton3 *again = drillButton(QStringLiteral("继续测试"), QStringLiteral("continueButton"));
     again->setEnabled(false);
     connect(again, &QPushButton::clicked, this, &PokeTrainingWindow::showPickPokeWidget);
-    auto *buttons = new QHBoxLayout;
     buttons->addWidget(submit, 0, Qt::AlignHCenter | Qt::AlignBottom);
     buttons->addWidget(again, 0, Qt::AlignHCenter | Qt::AlignBottom);
-
-    const int groupRows = (labels.size() + 2) / 3;
-    TextLabel *result = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("resultLabel"));
-    grid->addWidget(result, groupRows, 0, 1, 3, Qt::AlignHCenter | Qt::AlignBottom);
-    grid->addLayout(buttons, groupRows + 1, 0, 1, 3);
     // The groups stay together at the top; the sentence and the buttons
     // take the room below them.
     grid->setRowStretch(groupRows, 1);
+    area->show();
 
-    showPage(scrollAreaFor(page, QStringLiteral("recallArea")));
     recallCells = cells;
     groupLabels = labels;
     submitButton = submit;
