@@ -99,6 +99,15 @@ void TestLayoutCheck::findings_data()
         const int half = window->fontMetrics().height() / 2;
         textArea(window, Qt::ScrollBarAlwaysOff, 2, half);
     }) << QStringLiteral("partial last line");
+    QTest::newRow("text area painting only its whole lines") << Build([](QWidget *window) {
+        const int half = window->fontMetrics().height() / 2;
+        QTextEdit *edit = textArea(window, Qt::ScrollBarAlwaysOff, 2, half);
+        // Paints nothing below its second line, as the drills' views do.
+        auto *cover = new QWidget(edit->viewport());
+        cover->setAutoFillBackground(true);
+        cover->setPalette(QPalette(Qt::white));
+        cover->setGeometry(0, 2 * edit->fontMetrics().height(), edit->viewport()->width(), half + 4);
+    }) << QString();
     QTest::newRow("text area hiding lines below a whole one") << Build([](QWidget *window) {
         textArea(window, Qt::ScrollBarAlwaysOff, 3, 0);
     }) << QStringLiteral("hides the text below");

@@ -155,6 +155,20 @@ QString cutTitle(const QGroupBox *box)
     return QString();
 }
 
+// Whether the rows top..bottom-1 of what widget draws hold one colour only.
+bool stripIsBlank(QWidget *widget, int top, int bottom)
+{
+    if (top >= bottom)
+        return true;
+    const QImage strip = widget->grab(QRect(0, top, widget->width(), bottom - top)).toImage();
+    const QRgb ground = strip.pixel(0, 0);
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            if (strip.pixel(x, y) != ground)
+                return false;
+    return true;
+}
+
 // A text area whose text runs past its bottom edge while no scroll bar is
 // there to reach the rest.
 template<typename Edit>
@@ -168,10 +182,15 @@ QString cutLastLine(const Edit *edit)
     if (edit->cursorRect(end).bottom() < bottom)
         return QString();
     const QRect line = edit->cursorRect(edit->cursorForPosition(QPoint(1, bottom - 1)));
-    if (line.bottom() >= bottom)
+    if (line.bottom() >= bottom) {
+        // A view that pages its text itself paints only the lines that fit
+        // whole: what counts is what is drawn where the cut line would be.
+        if (stripIsBlank(edit->viewport(), qMax(line.top(), 0), bottom))
+            return QString();
         return QStringLiteral("shows a partial last line (%1 of %2 px) and cannot scroll to the rest")
             .arg(bottom - line.top())
             .arg(line.height());
+    }
     return QStringLiteral("hides the text below its last line and cannot scroll to it");
 }
 

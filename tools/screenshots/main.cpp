@@ -171,7 +171,8 @@ int main(int argc, char *argv[])
     QTranslator translator;
     translator.load(QStringLiteral(":/qm/Training_zh"));
     app.installTranslator(&translator);
-    app.setFont(QFont(AppConst::fontFamily(), Startup::applicationPointSize(AppConst::dpiScale())));
+    // Skin and font as the trainer sets them before its first window.
+    AppConst::applySkinAndFont();
 
     const int failures = takeScreenshots(outDir);
     DbConn::close();
