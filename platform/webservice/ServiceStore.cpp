@@ -7,6 +7,9 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QFileDevice::Permissions ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -31,7 +34,17 @@ bool writePrivateFile(const QString &path, const QByteArray &content)
     file.setPermissions(ownerFile);
     if (file.write(content) != content.size())
         return false;
-    return file.commit();
+    if (!file.commit())
+        return false;
+    // The commit put the file's bytes on disk and renamed it into place; the
+    // rename is in the folder, which a power cut could still lose after the
+    // client was told the write was done.
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0)
+        return false;
+    const bool synced = ::fsync(folder) == 0;
+    ::close(folder);
+    return synced;
 }
 
 bool ServiceArticle::fromJson(const QByteArray &json, ServiceArticle &article, QString *error)
