@@ -215,8 +215,23 @@ private:
     // Ticks until the run ends or the limit; returns the ticks made.
     int tickUntilStopped(CombatProbe *window, int limit);
 
+    // Gives every article the drill draws from this text.
+    bool setEveryDrillText(const QString &text);
+
     std::unique_ptr<ExerciseFixture> m_fixture;
 };
+
+bool TestPacedReading::setEveryDrillText(const QString &text)
+{
+    ArticleService service;
+    for (int id : m_fixture->training.articleIds(readingCategory) + m_fixture->training.articleIds(shortCategory)) {
+        auto article = storedArticle(id);
+        article->setContent(text);
+        if (!service.updateArticle(article.get()))
+            return false;
+    }
+    return true;
+}
 
 void TestPacedReading::initTestCase()
 {
@@ -458,13 +473,7 @@ void TestPacedReading::onlyWholeLinesShow()
     QFETCH(bool, horizontal);
     QFETCH(int, points);
 
-    ArticleService service;
-    const QString text = chineseText(8000);
-    for (int id : m_fixture->training.articleIds(readingCategory) + m_fixture->training.articleIds(shortCategory)) {
-        auto article = storedArticle(id);
-        article->setContent(text);
-        QVERIFY(service.updateArticle(article.get()));
-    }
+    QVERIFY(setEveryDrillText(chineseText(8000)));
     // A run of the paced reading as the trainee starts it.
     auto window = combatWindow();
     window->resize(screen);
@@ -733,13 +742,7 @@ void TestPacedReading::spinValuesPerCourseAndLevel()
 
 void TestPacedReading::timeUpMidPageRecordsAtPageEnd()
 {
-    ArticleService service;
-    const QString text = chineseText(8000);
-    for (int id : m_fixture->training.articleIds(readingCategory) + m_fixture->training.articleIds(shortCategory)) {
-        auto article = storedArticle(id);
-        article->setContent(text);
-        QVERIFY(service.updateArticle(article.get()));
-    }
+    QVERIFY(setEveryDrillText(chineseText(8000)));
     auto window = combatWindow();
     QVERIFY(begin(*window));
     const int itemId = window->courseItems.at(0)->id();
@@ -767,12 +770,7 @@ void TestPacedReading::timeUpMidPageRecordsAtPageEnd()
 
 void TestPacedReading::timeUpAtTextEnd()
 {
-    ArticleService service;
-    for (int id : m_fixture->training.articleIds(readingCategory) + m_fixture->training.articleIds(shortCategory)) {
-        auto article = storedArticle(id);
-        article->setContent(QStringLiteral("短短一句。"));
-        QVERIFY(service.updateArticle(article.get()));
-    }
+    QVERIFY(setEveryDrillText(QStringLiteral("短短一句。")));
     auto window = combatWindow();
     QVERIFY(begin(*window));
     window->mainTimer->stop();
@@ -828,12 +826,7 @@ void TestPacedReading::canStart()
 
 void TestPacedReading::nextArticleAtTextEnd()
 {
-    ArticleService service;
-    for (int id : m_fixture->training.articleIds(readingCategory) + m_fixture->training.articleIds(shortCategory)) {
-        auto article = storedArticle(id);
-        article->setContent(QStringLiteral("短短一句。"));
-        QVERIFY(service.updateArticle(article.get()));
-    }
+    QVERIFY(setEveryDrillText(QStringLiteral("短短一句。")));
     auto window = combatWindow();
     QVERIFY(begin(*window));
     const int waitsBefore = m_fixture->clock.waits().size();
