@@ -155,16 +155,19 @@ QString cutTitle(const QGroupBox *box)
     return QString();
 }
 
-// Whether the rows top..bottom-1 of what widget draws hold one colour only.
+// Whether the rows top..bottom-1 of widget hold one colour only, as its
+// window shows them (a transparent widget grabbed alone has no ground).
 bool stripIsBlank(QWidget *widget, int top, int bottom)
 {
     if (top >= bottom)
         return true;
-    const QImage strip = widget->grab(QRect(0, top, widget->width(), bottom - top)).toImage();
-    const QRgb ground = strip.pixel(0, 0);
-    for (int y = 0; y < strip.height(); ++y)
-        for (int x = 0; x < strip.width(); ++x)
-            if (strip.pixel(x, y) != ground)
+    QWidget *window = widget->window();
+    const QRect strip(widget->mapTo(window, QPoint(0, top)), QSize(widget->width(), bottom - top));
+    const QImage shown = window->grab(strip).toImage();
+    const QRgb ground = shown.pixel(0, 0);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != ground)
                 return false;
     return true;
 }
