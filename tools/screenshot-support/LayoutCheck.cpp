@@ -1,5 +1,7 @@
 #include "LayoutCheck.h"
 
+#include "ContrastRatio.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -29,7 +31,6 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -362,15 +363,7 @@ QStringList overlaps(const QWidget *parent)
 
 double LayoutCheck::contrast(const QColor &a, const QColor &b)
 {
-    auto luminance = [](const QColor &colour) {
-        auto channel = [](double value) {
-            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+    return ContrastRatio::between(a, b);
 }
 
 QStringList LayoutCheck::problems(const QWidget *window)

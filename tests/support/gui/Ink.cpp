@@ -1,6 +1,6 @@
 #include "Ink.h"
 
-#include "PlaceholderColour.h"
+#include "ContrastRatio.h"
 
 #include <QHash>
 #include <QImage>
@@ -8,7 +8,7 @@
 
 double Ink::contrast() const
 {
-    return PlaceholderColour::contrast(ink, background);
+    return ContrastRatio::between(ink, background);
 }
 
 Ink Ink::of(QWidget *widget, int frame)
@@ -29,7 +29,7 @@ Ink Ink::of(QWidget *widget, int frame)
     }
     found.ink = found.background;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() >= 3 && PlaceholderColour::contrast(QColor(it.key()), found.background) > found.contrast())
+        if (it.value() >= 3 && ContrastRatio::between(QColor(it.key()), found.background) > found.contrast())
             found.ink = QColor(it.key());
     }
     return found;

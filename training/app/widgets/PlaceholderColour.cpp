@@ -1,24 +1,17 @@
 #include "PlaceholderColour.h"
 
+#include "ContrastRatio.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPalette>
 
-#include <cmath>
 
 namespace {
 
 const char *const installedName = "placeholderColour";
-
-double luminance(const QColor &colour)
-{
-    auto channel = [](double value) {
-        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
 
 // The placeholder as it shows: its colour laid over the field's base.
 QColor shown(const QColor &placeholder, const QColor &base)
@@ -30,13 +23,6 @@ QColor shown(const QColor &placeholder, const QColor &base)
 }
 
 } // namespace
-
-double PlaceholderColour::contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
 
 void PlaceholderColour::install()
 {
@@ -56,7 +42,7 @@ QColor PlaceholderColour::greyFor(const QColor &text, const QColor &base, const 
         grey = QColor::fromRgbF(base.redF() + (text.redF() - base.redF()) * t,
                                 base.greenF() + (text.greenF() - base.greenF()) * t,
                                 base.blueF() + (text.blueF() - base.blueF()) * t);
-        if (contrast(grey, base) >= 4.6 && contrast(grey, around) >= 4.6)
+        if (ContrastRatio::between(grey, base) >= 4.6 && ContrastRatio::between(grey, around) >= 4.6)
             break;
     }
     return grey;
@@ -78,12 +64,12 @@ bool PlaceholderColour::eventFilter(QObject *watched, QEvent *event)
         // (the combo box's edit) shows the button colour instead of the base.
         const QColor around = palette.color(group, QPalette::Button);
         const QColor placeholder = palette.color(group, QPalette::PlaceholderText);
-        const bool readable = contrast(shown(placeholder, base), base) >= 4.5
-            && contrast(shown(placeholder, around), around) >= 4.5;
+        const bool readable = ContrastRatio::between(shown(placeholder, base), base) >= 4.5
+            && ContrastRatio::between(shown(placeholder, around), around) >= 4.5;
         if (placeholder.rgb() != text.rgb() && readable)
             continue;
         const QColor grey = greyFor(text, base, around);
-        if (grey.rgb() == text.rgb() || contrast(grey, base) < 4.5)
+        if (grey.rgb() == text.rgb() || ContrastRatio::between(grey, base) < 4.5)
             continue;
         palette.setColor(group, QPalette::PlaceholderText, grey);
         changed = true;

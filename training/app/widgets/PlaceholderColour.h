@@ -19,8 +19,6 @@ public:
     // The grey between `text` and `base` nearest `base` that still stands
     // out by 4.5:1 from it and from `around`.
     static QColor greyFor(const QColor &text, const QColor &base, const QColor &around);
-    // The contrast ratio of two colours as WCAG counts it, 1 to 21.
-    static double contrast(const QColor &a, const QColor &b);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
