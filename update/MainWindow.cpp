@@ -222,11 +222,7 @@ void MainWindow::sendRequest(const QUrl &url, qint64 sizeLimit, int callTimeout)
     reply = networkManager.get(QNetworkRequest(url));
     // In automatic mode nobody sees the window: a server that never answers,
     // never ends or never stops must not keep the updater running.
-    ReplyGuard::Limits limits;
-    limits.bytes = sizeLimit;
-    limits.silence = s_silenceTimeout;
-    limits.call = callTimeout;
-    new ReplyGuard(reply, limits);
+    new ReplyGuard(reply, {sizeLimit, s_silenceTimeout, callTimeout});
     connect(reply, &QNetworkReply::readyRead, this, &MainWindow::httpReadyRead);
     connect(reply, &QNetworkReply::finished, this, &MainWindow::httpFinished);
 }

@@ -162,11 +162,7 @@ void SoapHttp::sendRequest(const QString &operation, const QMap<QString, QString
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml;charset=utf-8"));
     request.setRawHeader("SOAPAction", '"' + (serviceNamespace + QLatin1Char('/') + operation).toUtf8() + '"');
     m_reply = m_manager.post(request, envelope(operation, arguments));
-    ReplyGuard::Limits limits;
-    limits.bytes = replySizeBytes;
-    limits.silence = silenceMilliseconds;
-    limits.call = callMilliseconds;
-    new ReplyGuard(m_reply, limits);
+    new ReplyGuard(m_reply, {replySizeBytes, silenceMilliseconds, callMilliseconds});
     // The envelope is read as it arrives, never held whole.
     connect(m_reply, &QNetworkReply::readyRead, this, &SoapHttp::readReply);
     connect(m_reply, &QNetworkReply::finished, this, &SoapHttp::callFinished);

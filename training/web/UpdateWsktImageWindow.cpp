@@ -28,11 +28,7 @@ namespace {
 // the time of it at 1 Mbit/s.
 ReplyGuard::Limits defaultPictureLimits()
 {
-    ReplyGuard::Limits limits;
-    limits.bytes = qint64(64) * 1024 * 1024;
-    limits.call = 10 * 60 * 1000;
-    limits.silence = 60 * 1000;
-    return limits;
+    return {qint64(64) * 1024 * 1024, 60 * 1000, 10 * 60 * 1000};
 }
 
 ReplyGuard::Limits pictureLimits = defaultPictureLimits();
