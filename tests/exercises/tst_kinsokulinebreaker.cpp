@@ -19,8 +19,6 @@ private slots:
     void characters();
     void adjustedBreak_data();
     void adjustedBreak();
-    void linesByWidth_data();
-    void linesByWidth();
     void readingAreaBreaks_data();
     void readingAreaBreaks();
     void stageMargin();
@@ -44,9 +42,6 @@ const QString prose = QStringLiteral(
     "她问：“今天几点？”我答：“八点。”「引用」、【注】；结束？是的！"
     "数字1,234.5和英文words, more words. (in brackets) [and] {braces}!"
     "省略号之后，还有“引号里的话。”");
-// Qt's Unicode line breaking parts two ellipses ("…|…"), which the rules
-// here keep together: only rows cut by count and lines by width hold them.
-const QString ellipses = QStringLiteral("他想了想……又说：“好吧……”然后走了。").repeated(3);
 
 } // namespace
 
@@ -130,26 +125,6 @@ void TestKinsokuLineBreaker::verifyLines(const QStringList &lines, const QString
         if (i + 1 < lines.size())
             QVERIFY2(KinsokuLineBreaker::mayEndLine(line.back()), qPrintable(lines.join(QLatin1Char('|'))));
     }
-}
-
-void TestKinsokuLineBreaker::linesByWidth_data()
-{
-    addTexts();
-    for (int chars : {4, 5, 8})
-        QTest::addRow("ellipses, %d wide", chars) << ellipses << chars;
-}
-
-void TestKinsokuLineBreaker::linesByWidth()
-{
-    QFETCH(QString, text);
-    QFETCH(int, chars);
-    const QFont font = testFont();
-    const QFontMetricsF metrics(font);
-    const qreal width = chars * metrics.horizontalAdvance(QChar(0x6D4B));
-    const QStringList lines = KinsokuLineBreaker::lines(text, font, width);
-    verifyLines(lines, text);
-    for (const QString &line : lines)
-        QVERIFY2(line.size() == 1 || metrics.horizontalAdvance(line.trimmed()) <= width + 0.5, qPrintable(line));
 }
 
 void TestKinsokuLineBreaker::readingAreaBreaks_data()

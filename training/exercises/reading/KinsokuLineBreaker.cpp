@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 #include <QTextEdit>
-#include <QTextLayout>
 
 namespace {
 
@@ -46,34 +45,6 @@ void KinsokuLineBreaker::apply(QTextEdit *edit)
     // The edit keeps its own wrap mode and hands it to every document it
     // shows; set there, it holds.
     edit->setWordWrapMode(textOption().wrapMode());
-}
-
-QStringList KinsokuLineBreaker::lines(const QString &text, const QFont &font, qreal width)
-{
-    QStringList result;
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
-    for (const QString &paragraph : paragraphs) {
-        if (paragraph.isEmpty()) {
-            result << QString();
-            continue;
-        }
-        int start = 0;
-        while (start < paragraph.size()) {
-            // The rest of the paragraph laid out; only its first line counts.
-            const QString rest = paragraph.mid(start);
-            QTextLayout layout(rest, font);
-            layout.setTextOption(textOption());
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(width);
-            layout.endLayout();
-            const int length = qMax(1, line.textLength());
-            const int end = adjustedBreak(paragraph, start, start + length);
-            result << paragraph.mid(start, end - start);
-            start = end;
-        }
-    }
-    return result;
 }
 
 int KinsokuLineBreaker::stageMargin(const QFontMetrics &metrics)

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QFont>
 #include <QString>
-#include <QStringList>
 #include <QTextOption>
 
 class QFontMetrics;
@@ -14,7 +12,7 @@ class QTextEdit;
 // typesetting does. Every place that lays article text out goes through
 // here: the rows the text drills cut by count (adjustedBreak), the reading
 // areas that a QTextDocument lays out (apply: Qt's Unicode line breaking,
-// which forbids the same breaks), and lines for a layout by width.
+// which forbids the same breaks).
 class KinsokuLineBreaker
 {
 public:
@@ -34,11 +32,6 @@ public:
     // inside a word longer than the line. Keeps base's other settings.
     static QTextOption textOption(const QTextOption &base = QTextOption());
     static void apply(QTextEdit *edit);
-
-    // The lines of text laid out at width in font, broken as an applied
-    // document breaks them and held to the rules above where the Unicode
-    // rules would still allow a break (inside an overlong word).
-    static QStringList lines(const QString &text, const QFont &font, qreal width);
 
     // The room text keeps from the edge of the stage it is shown on: half
     // an em of its font, and never under 8 pixels.
