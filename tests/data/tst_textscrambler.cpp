@@ -255,6 +255,18 @@ void TestTextScrambler::xorBytes()
     QCOMPARE(once.at(0), char(0x0E));
     QCOMPARE(once.at(1), char(0x00));
     QCOMPARE(s.xorBytes(once), data);
+
+    // Every byte, whole words and the bytes after the last one alike.
+    const TextScrambler keyed(0xA5);
+    for (int size = 1; size <= 27; ++size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 37 + size);
+        const QByteArray out = keyed.xorBytes(bytes);
+        QCOMPARE(out.size(), size);
+        for (int i = 0; i < size; ++i)
+            QCOMPARE(quint8(out.at(i)), quint8(quint8(bytes.at(i)) ^ 0xA5));
+    }
 }
 
 void TestTextScrambler::intConstructorTakesLowByte()

@@ -289,9 +289,23 @@ QString TextScrambler::decodeKeyedBase64(QByteArray base64) const
 
 QByteArray TextScrambler::xorBytes(const QByteArray &bytes) const
 {
-    QByteArray out(bytes);
-    for (char &b : out)
-        b = char(quint8(b) ^ xorValue);
+    // Eight bytes at a time: pictures and lecture pages are read through
+    // here whole, and byte by byte this was most of a picture's reading.
+    const int size = bytes.size();
+    QByteArray out(size, Qt::Uninitialized);
+    const quint8 key = xorValue;
+    const quint64 keys = key * Q_UINT64_C(0x0101010101010101);
+    const char *from = bytes.constData();
+    char *to = out.data();
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, from + i, sizeof word);
+        word ^= keys;
+        std::memcpy(to + i, &word, sizeof word);
+    }
+    for (; i < size; ++i)
+        to[i] = char(quint8(from[i]) ^ key);
     return out;
 }
 

@@ -379,11 +379,12 @@ void MemoryBasicWindow::loadImageFiles()
     imageFiles = PictureRecallRound::listFiles(AppConst::programDir());
 }
 
-ToolButton2 *MemoryBasicWindow::makeImageButton(const QImage &image, const QSize &size)
+ToolButton2 *MemoryBasicWindow::makeImageButton(const QImage &image, const QSize &size, QWidget *parent)
 {
     // Made without a path and given the picture decoded in memory: no
-    // unscrambled copy ever reaches the picture folder.
-    auto *button = named(new ToolButton2(QString(), QString(), "pictureButton", size, 12, QColor(0, 0, 0, 255), 50),
+    // unscrambled copy ever reaches the picture folder. Made in its parent:
+    // made alone, the skin's style sheet would be applied to it twice.
+    auto *button = named(new ToolButton2(QIcon(), QString(), "pictureButton", size, 12, QColor(0, 0, 0, 255), 50, parent),
                          "imageButton");
     button->setIcon(QIcon(QPixmap::fromImage(image)));
     // The frame that marks an answer must not change the button's size: the
@@ -534,12 +535,14 @@ void MemoryBasicWindow::startImageRound()
     };
 
     // The picture to remember, alone first.
-    ToolButton2 *target = makeImageButton(round.target, shownSize(round.target));
-    auto *preview = named(new QWidget, "previewWidget");
+    // Each widget made in its place: one made alone and put into the window
+    // is styled twice, once as a window of its own.
+    auto *preview = named(new QWidget(gridWidget), "previewWidget");
+    ToolButton2 *target = makeImageButton(round.target, shownSize(round.target), preview);
     auto *previewLayout = new QVBoxLayout(preview);
-    auto *caption = named(
-        new TextLabel(QStringLiteral("第 %1 题").arg(questionIndex + 1), 16, QStringLiteral("#000000"), 50),
-        "previewCaption");
+    auto *caption = named(new TextLabel(QStringLiteral("第 %1 题").arg(questionIndex + 1), 16,
+                                        QStringLiteral("#000000"), 50, preview),
+                          "previewCaption");
     previewLayout->addWidget(caption, 0, Qt::AlignCenter);
     previewLayout->addWidget(target, 0, Qt::AlignCenter);
     gridLayout->addWidget(preview, 0, 0, Qt::AlignCenter);
@@ -562,7 +565,7 @@ void MemoryBasicWindow::startImageRound()
         ToolButton2 *button = target;
         if (!answer) {
             const QImage picture = gridPicture(round.paths.at(i));
-            button = makeImageButton(picture, shownSize(picture));
+            button = makeImageButton(picture, shownSize(picture), gridWidget);
         }
         button->setProperty("isAnwser", answer);
         button->setProperty("canClick", true);

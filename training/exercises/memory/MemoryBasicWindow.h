@@ -99,7 +99,7 @@ private:
     void createAnswerRow(const DigitCountQuestion &question);
     void loadImageFiles();
     void startImageRound();
-    ToolButton2 *makeImageButton(const QImage &image, const QSize &size);
+    ToolButton2 *makeImageButton(const QImage &image, const QSize &size, QWidget *parent);
     // Gives the button the frame and, for an answer, the tick or cross.
     void markPicture(ToolButton2 *button, PictureRecallRound::Frame frame);
     // A picture of the folder from decodedPictures, decoded here and kept
