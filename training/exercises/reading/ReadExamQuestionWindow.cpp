@@ -41,14 +41,15 @@ T *named(T *object, const char *name)
     return object;
 }
 
-PushButton3 *sheetButton(const QString &icon, const QString &text, const char *name)
+PushButton3 *sheetButton(const QString &icon, const QString &text, const char *name, QWidget *parent)
 {
-    return named(new PushButton3(QSize(95, 30), icon, text, 10, QSize(25, 25), QStringLiteral("black")), name);
+    return named(new PushButton3(QSize(95, 30), icon, text, 10, QSize(25, 25), QStringLiteral("black"), parent),
+                 name);
 }
 
-TextLabel *whiteLabel(const QString &text, const char *name)
+TextLabel *whiteLabel(const QString &text, const char *name, QWidget *parent)
 {
-    return named(new TextLabel(text, 10, QStringLiteral("#FFFFFF"), 50), name);
+    return named(new TextLabel(text, 10, QStringLiteral("#FFFFFF"), 50, parent), name);
 }
 
 } // namespace
@@ -87,21 +88,30 @@ ReadExamQuestionWindow::ReadExamQuestionWindow(const Article *testArticle, int r
     setTitleText(AppConst::applicationName() + QStringLiteral(" — ") + tr("anwser the readexam questions"));
     showCloseButtonOnly();
 
-    articlePage = named(new QWidget, "articlePage");
-    articlePage->setStyleSheet(QStringLiteral("background:white;"));
-    articleLayout = new QVBoxLayout(articlePage);
+    // Built from the window down, each widget made in its place before
+    // anything is put into it: a widget made alone and then put into the
+    // window is styled twice, and with everything in it.
+    tabWidget = named(new QTabWidget(this), "tabWidget");
+    tabWidget->setDocumentMode(true);
+    tabWidget->tabBar()->setProperty("north", true);
+
     articleScrollArea = named(new QScrollArea, "articleScrollArea");
+    tabWidget->addTab(articleScrollArea, tr("article questions"));
+    articlePage = named(new QWidget, "articlePage");
     articleScrollArea->setWidget(articlePage);
     articleScrollArea->setWidgetResizable(true);
     articleScrollArea->setStyleSheet(QStringLiteral("border:0px;"));
+    articlePage->setStyleSheet(QStringLiteral("background:white;"));
+    articleLayout = new QVBoxLayout(articlePage);
 
-    tabWidget = named(new QTabWidget, "tabWidget");
-    tabWidget->setDocumentMode(true);
-    tabWidget->tabBar()->setProperty("north", true);
-    tabWidget->addTab(articleScrollArea, tr("article questions"));
-
+    blinkPage = named(new QWidget, "blinkPage");
+    tabWidget->addTab(blinkPage, tr("blink questions"));
+    // The page alone: its group box and the questions in it keep their own
+    // background, not a white box each.
+    blinkPage->setStyleSheet(QStringLiteral("QWidget#blinkPage{background:white;}"));
     initBlinkPanel();
-    blinkGroupBox = named(new QGroupBox(BlinkTestRules::initialGroupTitle(blinkGroupCount)), "blinkGroupBox");
+    blinkGroupBox = named(new QGroupBox(BlinkTestRules::initialGroupTitle(blinkGroupCount), blinkPage),
+                          "blinkGroupBox");
     // The plain style measures the title in a bold face it then does not
     // paint, and cuts the text's end ("正确率 33％") off. A title rule makes
     // measure and paint use the box's own font, with a little room beside.
@@ -111,10 +121,6 @@ ReadExamQuestionWindow::ReadExamQuestionWindow(const Article *testArticle, int r
     const int designHeight = scale - 0.1 >= 1 ? int((scale - 0.1) * 150) : 150;
     blinkGroupBox->setFixedHeight(qMax(designHeight, groupHeightNeeded()));
 
-    blinkPage = named(new QWidget, "blinkPage");
-    // The page alone: its group box and the questions in it keep their own
-    // background, not a white box each.
-    blinkPage->setStyleSheet(QStringLiteral("QWidget#blinkPage{background:white;}"));
     auto *blinkLayout = new QVBoxLayout(blinkPage);
     blinkLayout->setSpacing(0);
     blinkLayout->setContentsMargins(0, 0, 0, 0);
@@ -122,7 +128,6 @@ ReadExamQuestionWindow::ReadExamQuestionWindow(const Article *testArticle, int r
     blinkLayout->addWidget(blinkPanel, 0, Qt::AlignCenter);
     blinkLayout->addStretch();
     blinkLayout->addWidget(blinkGroupBox, 0, Qt::AlignBottom);
-    tabWidget->addTab(blinkPage, tr("blink questions"));
 
     auto *tabLayout = new QVBoxLayout;
     tabLayout->setContentsMargins(0, 5, 0, 0);
@@ -130,21 +135,21 @@ ReadExamQuestionWindow::ReadExamQuestionWindow(const Article *testArticle, int r
     connect(tabWidget, &QTabWidget::currentChanged, this, &ReadExamQuestionWindow::tabChanged);
     contentLayout->addLayout(tabLayout);
 
-    handInButton = sheetButton(QStringLiteral(":/sdxl/gou"), QStringLiteral("交  卷"), "handInButton");
+    handInButton = sheetButton(QStringLiteral(":/sdxl/gou"), QStringLiteral("交  卷"), "handInButton", this);
     handInButton->setEnabled(false);
     connect(handInButton, &QPushButton::clicked, this, &ReadExamQuestionWindow::clickOk);
-    closeSheetButton = sheetButton(QStringLiteral(":/sdxl/cha"), QStringLiteral("关  闭"), "closeSheetButton");
+    closeSheetButton = sheetButton(QStringLiteral(":/sdxl/cha"), QStringLiteral("关  闭"), "closeSheetButton", this);
     connect(closeSheetButton, &QPushButton::clicked, this, &ReadExamQuestionWindow::closeWindow);
-    startButton = sheetButton(QStringLiteral(":/sdxl/start"), QStringLiteral("开始测试"), "startButton");
+    startButton = sheetButton(QStringLiteral(":/sdxl/start"), QStringLiteral("开始测试"), "startButton", this);
     connect(startButton, &QPushButton::clicked, this, &ReadExamQuestionWindow::startBlinkTest);
 
-    articleScoreLabel = whiteLabel(QStringLiteral("共10题，已答0题，答对0题。正确率0％。"), "articleScoreLabel");
-    autoTestCheckBox = named(new QCheckBox(QStringLiteral("自动测试")), "autoTestCheckBox");
+    articleScoreLabel = whiteLabel(QStringLiteral("共10题，已答0题，答对0题。正确率0％。"), "articleScoreLabel", this);
+    autoTestCheckBox = named(new QCheckBox(QStringLiteral("自动测试"), this), "autoTestCheckBox");
     autoTestCheckBox->setStyleSheet(QStringLiteral("color:white;"));
     connect(autoTestCheckBox, &QCheckBox::toggled, this, &ReadExamQuestionWindow::autoTestChkToggled);
-    waitLabelBefore = whiteLabel(QStringLiteral("（每组测试完毕等待"), "waitLabelBefore");
-    waitLabelAfter = whiteLabel(QStringLiteral("以便查看答题情况。）"), "waitLabelAfter");
-    waitSpinBox = named(new QSpinBox, "waitSpinBox");
+    waitLabelBefore = whiteLabel(QStringLiteral("（每组测试完毕等待"), "waitLabelBefore", this);
+    waitLabelAfter = whiteLabel(QStringLiteral("以便查看答题情况。）"), "waitLabelAfter", this);
+    waitSpinBox = named(new QSpinBox(this), "waitSpinBox");
     waitSpinBox->setSuffix(QStringLiteral("秒"));
     waitSpinBox->setRange(1, 20);
     waitSpinBox->setValue(5);
@@ -366,10 +371,10 @@ void ReadExamQuestionWindow::retire()
 
 void ReadExamQuestionWindow::initBlinkPanel()
 {
-    blinkPanel = named(new QWidget, "blinkPanel");
+    blinkPanel = named(new QWidget(blinkPage), "blinkPanel");
     blinkPanel->setStyleSheet(QStringLiteral("background-color : #C9C9C9;border: 0px solid black;"));
 
-    blinkText = named(new QTextBrowser, "blinkText");
+    blinkText = named(new QTextBrowser(blinkPanel), "blinkText");
     blinkText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     blinkText->setContextMenuPolicy(Qt::NoContextMenu);
     blinkText->setWordWrapMode(QTextOption::WrapAnywhere);
@@ -380,7 +385,7 @@ void ReadExamQuestionWindow::initBlinkPanel()
     blinkText->setCurrentFont(font);
     blinkText->setFont(font);
 
-    countdownLabel = named(new TextLabel(QStringLiteral("10"), 14, QStringLiteral("#FF0000"), 50), "countdownLabel");
+    countdownLabel = named(new TextLabel(QStringLiteral("10"), 14, QStringLiteral("#FF0000"), 50, blinkPanel), "countdownLabel");
 
     TextLabel sample(QStringLiteral("两字"), 12, QStringLiteral("#000000"), 50);
     blinkText->setTabStopDistance(sample.sizeHint().width());
