@@ -6,20 +6,29 @@
 #include <QFile>
 #include <QImageReader>
 
-QImage loadScrambledImage(const QString &path)
+namespace {
+
+// The file's bytes unscrambled; empty when it cannot be read.
+QByteArray unscrambledBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QImage();
-    return QImage::fromData(TextScrambler().xorBytes(file.readAll()));
+        return QByteArray();
+    return TextScrambler().xorBytes(file.readAll());
+}
+
+} // namespace
+
+QImage loadScrambledImage(const QString &path)
+{
+    return QImage::fromData(unscrambledBytes(path));
 }
 
 bool isScrambledImage(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes = unscrambledBytes(path);
+    if (bytes.isEmpty())
         return false;
-    QByteArray bytes = TextScrambler().xorBytes(file.readAll());
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

@@ -449,7 +449,7 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
     showWaiting(QStringLiteral("联网提示"), QStringLiteral("正在处理课件资料，请稍候……"), this);
     // The store blocks the GUI thread: let the note paint first.
     QPointer<CheckUpdateWindow> self(this);
-    if (!HandlerWait::wait(this, 100) || !self) {
+    if (!HandlerWait::wait(this, 100)) {
         if (self)
             closeWaiting();
         return;

@@ -416,9 +416,10 @@ namespace {
 QImage shownPicture(const QString &file, const QSize &size)
 {
     const QImage picture = loadScrambledImage(file);
-    if (picture.width() <= size.width() && picture.height() <= size.height())
+    const QSize shown = PictureRecallRound::shownSize(picture.size(), size);
+    if (picture.isNull() || shown == picture.size())
         return picture;
-    return picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace

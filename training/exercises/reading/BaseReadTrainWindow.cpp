@@ -686,9 +686,7 @@ bool BaseReadTrainWindow::waitProcessingEvents(int ms)
     // The window outlives the wait even when it is closed meanwhile: the
     // handler that waits, and the signal mapper that may have called it,
     // are still on the stack.
-    const QPointer<BaseReadTrainWindow> self(this);
-    const bool going = HandlerWait::wait(this, ms);
-    return going && self && !m_closed;
+    return HandlerWait::wait(this, ms) && !m_closed;
 }
 
 bool BaseReadTrainWindow::waitInRun(int ms)

@@ -33,9 +33,9 @@ int KinsokuLineBreaker::adjustedBreak(const QString &text, int start, int end)
     return end;
 }
 
-QTextOption KinsokuLineBreaker::textOption(const QTextOption &base)
+QTextOption KinsokuLineBreaker::textOption()
 {
-    QTextOption option(base);
+    QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     return option;
 }

@@ -29,8 +29,8 @@ public:
 
     // The text option for a document that lays out running text: breaks at
     // the line-break opportunities of the Unicode rules, anywhere only
-    // inside a word longer than the line. Keeps base's other settings.
-    static QTextOption textOption(const QTextOption &base = QTextOption());
+    // inside a word longer than the line.
+    static QTextOption textOption();
     static void apply(QTextEdit *edit);
 
     // The room text keeps from the edge of the stage it is shown on: half

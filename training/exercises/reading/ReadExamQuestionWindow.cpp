@@ -355,9 +355,7 @@ void ReadExamQuestionWindow::reportClosedDone()
 
 bool ReadExamQuestionWindow::waitOn(int ms)
 {
-    const QPointer<ReadExamQuestionWindow> self(this);
-    const bool going = HandlerWait::wait(this, ms);
-    return going && self && !retired;
+    return HandlerWait::wait(this, ms) && !retired;
 }
 
 void ReadExamQuestionWindow::retire()
