@@ -229,8 +229,7 @@ void MainWindow::sendRequest(const QUrl &url, qint64 sizeLimit, int callTimeout)
 
 QString MainWindow::failureText() const
 {
-    const ReplyGuard *guard = ReplyGuard::of(reply);
-    switch (guard ? guard->breach() : ReplyGuard::NoBreach) {
+    switch (ReplyGuard::breachOf(reply)) {
     case ReplyGuard::Silent:
         return silentServerText;
     case ReplyGuard::TooLong:
@@ -468,8 +467,7 @@ void MainWindow::downloadFinished()
     const qint64 expected = announced.isValid() ? announced.toLongLong() : bytesReceived;
     const QFileInfo written(localPath(path));
     // A request ended at one of its limits says so, whatever it left.
-    const ReplyGuard *guard = ReplyGuard::of(reply);
-    const bool limitPassed = guard && guard->breach() != ReplyGuard::NoBreach;
+    const bool limitPassed = ReplyGuard::breachOf(reply) != ReplyGuard::NoBreach;
     if (!limitPassed && (!fileWrittenWhole || !written.isFile() || written.isSymLink() || written.size() < expected))
         error = QStringLiteral("文件") + path + shortFileText;
 

@@ -70,6 +70,12 @@ ReplyGuard *ReplyGuard::of(const QNetworkReply *reply)
     return reply ? reply->findChild<ReplyGuard *>(QStringLiteral("ReplyGuard"), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+ReplyGuard::Breach ReplyGuard::breachOf(const QNetworkReply *reply)
+{
+    const ReplyGuard *guard = of(reply);
+    return guard ? guard->breach() : NoBreach;
+}
+
 void ReplyGuard::alive()
 {
     if (m_limits.silence > 0 && m_reply && m_reply->isRunning())

@@ -46,6 +46,8 @@ public:
 
     // The guard a reply carries, if any.
     static ReplyGuard *of(const QNetworkReply *reply);
+    // The breach of the guard a reply carries; NoBreach without a guard.
+    static Breach breachOf(const QNetworkReply *reply);
 
 private:
     void alive();

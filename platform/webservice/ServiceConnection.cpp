@@ -23,15 +23,9 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
     m_idle.setSingleShot(true);
     m_idle.setInterval(idleLimitMs);
     connect(&m_idle, &QTimer::timeout, this, &ServiceConnection::closeIdle);
-    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
-        m_idle.start();
-        readRequests();
-    });
+    connect(m_socket, &QTcpSocket::readyRead, this, &ServiceConnection::stirred);
     // Answers drained: the requests held back can be read now.
-    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-        m_idle.start();
-        readRequests();
-    });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &ServiceConnection::stirred);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     m_idle.start();
     if (m_socket->state() != QAbstractSocket::ConnectedState)
@@ -53,6 +47,12 @@ qint64 ServiceConnection::heldOutput() const
 bool ServiceConnection::isHeldBack() const
 {
     return !m_closing && m_socket->bytesToWrite() >= maxUnsentOutput;
+}
+
+void ServiceConnection::stirred()
+{
+    m_idle.start();
+    readRequests();
 }
 
 void ServiceConnection::readRequests()

@@ -41,6 +41,9 @@ public:
     static constexpr qint64 socketBufferSize = 256 * 1024;
 
 private:
+    // Bytes came in or went out: the connection is alive, and requests
+    // held back may be read now.
+    void stirred();
     void readRequests();
     void write(QByteArray reply, bool closeAfter);
     void acknowledgeNow();

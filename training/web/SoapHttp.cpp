@@ -76,19 +76,9 @@ void SoapHttp::setSilenceTimeout(int milliseconds)
     silenceMilliseconds = milliseconds > 0 ? milliseconds : defaultSilenceMilliseconds;
 }
 
-int SoapHttp::callTimeout()
-{
-    return callMilliseconds;
-}
-
 void SoapHttp::setCallTimeout(int milliseconds)
 {
     callMilliseconds = milliseconds > 0 ? milliseconds : defaultCallMilliseconds;
-}
-
-qint64 SoapHttp::replySizeLimit()
-{
-    return replySizeBytes;
 }
 
 void SoapHttp::setReplySizeLimit(qint64 bytes)
@@ -152,7 +142,6 @@ void SoapHttp::sendRequest(const QString &operation, const QMap<QString, QString
     // One call at a time: a call still out is forgotten, its answer dropped.
     dropCall();
     m_hasResponse = false;
-    m_breached = false;
     m_replyReader = std::make_unique<SoapReplyReader>();
     m_transportError = QNetworkReply::NoError;
     m_transportErrorText.clear();
@@ -182,13 +171,13 @@ void SoapHttp::callFinished()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     disconnect(reply, nullptr, this, nullptr);
-    const ReplyGuard *guard = ReplyGuard::of(reply);
-    if (guard && guard->breach() != ReplyGuard::NoBreach) {
-        m_breached = true;
-        m_transportError = guard->breach() == ReplyGuard::TooLarge ? QNetworkReply::UnknownContentError
-                                                                   : QNetworkReply::TimeoutError;
-        m_transportErrorText = guard->breachText();
-        // Nothing of a reply past its limits is used.
+    const ReplyGuard::Breach breach = ReplyGuard::breachOf(reply);
+    if (breach != ReplyGuard::NoBreach) {
+        m_transportError = breach == ReplyGuard::TooLarge ? QNetworkReply::UnknownContentError
+                                                          : QNetworkReply::TimeoutError;
+        m_transportErrorText = ReplyGuard::of(reply)->breachText();
+        // Nothing of a reply past its limits is used: the empty reader
+        // leaves the transport failure to be told.
         m_replyReader = std::make_unique<SoapReplyReader>();
     } else {
         if (reply->isOpen())
@@ -224,11 +213,6 @@ void SoapHttp::getSoapResponse()
     m_hasResponse = false;
     std::unique_ptr<SoapReplyReader> reader = std::move(m_replyReader);
 
-    const QString transportFault = QStringLiteral("Network transport error (%1): %2").arg(int(m_transportError)).arg(m_transportErrorText);
-    if (m_breached) {
-        emitFault(transportFault);
-        return;
-    }
     // A refused envelope counts whatever the transport said: its nesting is
     // the server's answer.
     if (reader->refused()) {
@@ -241,7 +225,7 @@ void SoapHttp::getSoapResponse()
         return;
     }
     if (m_transportError != QNetworkReply::NoError) {
-        emitFault(transportFault);
+        emitFault(QStringLiteral("Network transport error (%1): %2").arg(int(m_transportError)).arg(m_transportErrorText));
         return;
     }
     if (outcome == SoapReplyReader::Unreadable) {

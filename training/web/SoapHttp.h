@@ -36,9 +36,9 @@ class SoapReplyReader;
 //   "Network transport error (CODE): DESCRIPTION"; a reply without a result
 //   as "Invalid return value".
 // Every call is bounded (ReplyGuard): a server that sends no byte for
-// silenceTimeout() milliseconds, a call that takes longer than callTimeout()
-// in all, and a reply body larger than replySizeLimit() bytes each fail the
-// call as a transport failure, and nothing of that reply is kept.
+// silenceTimeout() milliseconds, a call that takes longer than its call
+// time-out in all, and a reply body larger than its size limit each fail
+// the call as a transport failure, and nothing of that reply is kept.
 // A reply envelope nested too deeply to read safely or carrying a document
 // type declaration (whatever its HTTP status), or an answer with HTTP
 // success that is no well-formed XML, goes out as a document that did not
@@ -80,9 +80,7 @@ public:
     // bytes.
     static int silenceTimeout();
     static void setSilenceTimeout(int milliseconds);
-    static int callTimeout();
     static void setCallTimeout(int milliseconds);
-    static qint64 replySizeLimit();
     static void setReplySizeLimit(qint64 bytes);
 
     QString host;
@@ -118,7 +116,6 @@ private:
     QNetworkReply::NetworkError m_transportError = QNetworkReply::NoError;
     QString m_transportErrorText;
     // A limit of the call was passed: the transport error says which.
-    bool m_breached = false;
     bool m_hasResponse = false;
     SoapXmlDocument::DataSetForm m_dataSetForm = SoapXmlDocument::Tree;
 };
