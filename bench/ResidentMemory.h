@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QList>
 
+#include <ctime>
+
 // A size line of /proc/self/status ("VmRSS", "RssAnon", ...) in KiB; -1
 // where it cannot be read.
 inline long statusKiB(const QByteArray &field)
@@ -36,4 +38,14 @@ inline long anonymousResidentKiB()
 inline long fileResidentKiB()
 {
     return statusKiB("RssFile");
+}
+
+// The processor time the process has used since it was started (the
+// dynamic loader's included), which a loaded machine stretches less than
+// the time on the clock.
+inline double processCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return used.tv_sec * 1e3 + used.tv_nsec / 1e6;
 }

@@ -2,6 +2,7 @@
 
 #include "AppConst.h"
 #include "BaseSimpleWindow.h"
+#include "ProgramNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,7 @@
 
 bool setUpAsTheTrainer(const QString &programDir, const char *program)
 {
-    const QString font = QDir(programDir).filePath(QStringLiteral("vemodft.dll"));
+    const QString font = QDir(programDir).filePath(ProgramNames::fontFile);
     if (!QFile::exists(font) && !QFile::copy(QStringLiteral(DELIVERED_FONT), font)) {
         std::fprintf(stderr, "%s: cannot put the font file %s into the program folder\n", program, DELIVERED_FONT);
         return false;

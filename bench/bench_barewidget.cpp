@@ -3,12 +3,12 @@
 // linked libraries cost a window that does nothing. It prints what
 // bench_startup reads of its own children: "SHOWN <resident KiB> <processor
 // ms>" once the window is shown.
+#include "ResidentMemory.h"
+
 #include <QApplication>
-#include <QFile>
 #include <QWidget>
 
 #include <cstdio>
-#include <ctime>
 
 int main(int argc, char *argv[])
 {
@@ -17,16 +17,6 @@ int main(int argc, char *argv[])
     window.show();
     QCoreApplication::processEvents();
 
-    long residentKiB = -1;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                residentKiB = line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    timespec used{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
-    std::printf("SHOWN %ld %.1f\n", residentKiB, used.tv_sec * 1e3 + used.tv_nsec / 1e6);
+    std::printf("SHOWN %ld %.1f\n", residentKiB(), processCpuMs());
     return 0;
 }

@@ -58,7 +58,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -75,16 +74,6 @@ class NoWaitClock : public Clock
 public:
     void waitProcessingEvents(int) override { QCoreApplication::processEvents(); }
 };
-
-// The processor time the process has used since it was started (the
-// dynamic loader's included), which a loaded machine stretches less than
-// the time on the clock.
-double processCpuMs()
-{
-    timespec used{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
-    return used.tv_sec * 1e3 + used.tv_nsec / 1e6;
-}
 
 void report()
 {
@@ -289,7 +278,7 @@ bool runChild(const QString &mode, const QString &dir, Sample *sample)
 // The font file and an updater that ends at once, as in the delivered folder.
 bool furnishProgramFolder(const QString &dir)
 {
-    const QString font = QDir(dir).filePath(QStringLiteral("vemodft.dll"));
+    const QString font = QDir(dir).filePath(ProgramNames::fontFile);
     const QString updater = QDir(dir).filePath(ProgramNames::updater);
     return (QFile::exists(font) || QFile::copy(QStringLiteral(FONT_FILE), font))
            && (QFile::exists(updater) || QFile::link(QStringLiteral("/bin/true"), updater));

@@ -16,7 +16,11 @@ seconds=${1:-300}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(soapxmldocument decodewithkey accountreply coursewarepackage soapreply servicerequest)
+    # Every target has its seed corpus; the folders name them all.
+    targets=()
+    for corpus in fuzz/corpus/*/; do
+        targets+=("$(basename "$corpus")")
+    done
 fi
 
 . tools/install-missing.sh

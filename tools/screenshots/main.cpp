@@ -9,6 +9,7 @@
 #include "CheckBox.h"
 #include "DbConn.h"
 #include "LayoutCheck.h"
+#include "ProgramNames.h"
 #include "PushButton3.h"
 #include "Startup.h"
 #include "TextLabel.h"
@@ -157,7 +158,7 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
-    QFile::copy(QStringLiteral(PROGRAM_DIR "/vemodft.dll"), folder.filePath(QStringLiteral("vemodft.dll")));
+    QFile::copy(QDir(QStringLiteral(PROGRAM_DIR)).filePath(ProgramNames::fontFile), folder.filePath(ProgramNames::fontFile));
     Startup::prepareProgramFolder(folder.path());
     DbConn::open();
     if (!DbConn::database.isOpen()) {
