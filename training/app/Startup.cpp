@@ -172,7 +172,7 @@ int Startup::exec()
 int Startup::applicationPointSize(double dpiScale)
 {
     // The size AppConst::applySkinAndFont() gives the application font.
-    return AppConst::scaledPointSize(10, dpiScale);
+    return AppConst::scaledPointSize(AppConst::applicationPoints, dpiScale);
 }
 
 void Startup::showSplash()

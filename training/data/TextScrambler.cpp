@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -287,26 +288,25 @@ QString TextScrambler::decodeKeyedBase64(QByteArray base64) const
     return reversed(std::move(plain));
 }
 
-QByteArray TextScrambler::xorBytes(const QByteArray &bytes) const
+QByteArray TextScrambler::xorBytes(QByteArray bytes) const
 {
-    // Eight bytes at a time: pictures and lecture pages are read through
-    // here whole, and byte by byte this was most of a picture's reading.
+    // In place, eight bytes at a time: pictures and lecture pages are read
+    // through here whole, mostly straight from readAll(), and byte by byte
+    // this was most of a picture's reading.
     const int size = bytes.size();
-    QByteArray out(size, Qt::Uninitialized);
     const quint8 key = xorValue;
     const quint64 keys = key * Q_UINT64_C(0x0101010101010101);
-    const char *from = bytes.constData();
-    char *to = out.data();
+    char *data = bytes.data();
     int i = 0;
     for (; i + 8 <= size; i += 8) {
         quint64 word;
-        std::memcpy(&word, from + i, sizeof word);
+        std::memcpy(&word, data + i, sizeof word);
         word ^= keys;
-        std::memcpy(to + i, &word, sizeof word);
+        std::memcpy(data + i, &word, sizeof word);
     }
     for (; i < size; ++i)
-        to[i] = char(quint8(from[i]) ^ key);
-    return out;
+        data[i] = char(quint8(data[i]) ^ key);
+    return bytes;
 }
 
 QString TextScrambler::decodeFile(const QString &path) const
@@ -315,7 +315,7 @@ QString TextScrambler::decodeFile(const QString &path) const
     QByteArray content;
     if (source.open(QIODevice::ReadOnly))
         content = source.readAll();
-    content = xorBytes(content);
+    content = xorBytes(std::move(content));
 
     const int slash = path.lastIndexOf(QLatin1Char('/'));
     const QString copyPath = path.left(slash + 1) + QStringLiteral("temp_") + path.mid(slash + 1);

@@ -34,7 +34,7 @@ public:
     // the codec skips.
     QString decodeWithKeyLatin1(QByteArray text) const;
 
-    QByteArray xorBytes(const QByteArray &bytes) const;
+    QByteArray xorBytes(QByteArray bytes) const;
     QString decodeFile(const QString &path) const;
 
 private:

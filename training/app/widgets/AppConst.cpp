@@ -162,7 +162,7 @@ void AppConst::applySkin()
 void AppConst::applySkinAndFont()
 {
     applySkin();
-    QApplication::setFont(QFont(fontFamily(), scaledPointSize(10)));
+    QApplication::setFont(QFont(fontFamily(), scaledPointSize(applicationPoints)));
 }
 
 void AppConst::openWebSite()

@@ -77,6 +77,8 @@ public:
     // 10 points at 96 DPI). Start-up calls it before its first window;
     // anything that builds windows as the trainer does calls the same.
     static void applySkinAndFont();
+    // The application font's size before the screen's scale.
+    static constexpr int applicationPoints = 10;
 
     static void openWebSite();
     static void openBbs();

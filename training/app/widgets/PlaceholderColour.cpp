@@ -42,7 +42,9 @@ QColor PlaceholderColour::greyFor(const QColor &text, const QColor &base, const 
         grey = QColor::fromRgbF(base.redF() + (text.redF() - base.redF()) * t,
                                 base.greenF() + (text.greenF() - base.greenF()) * t,
                                 base.blueF() + (text.blueF() - base.blueF()) * t);
-        if (ContrastRatio::between(grey, base) >= 4.6 && ContrastRatio::between(grey, around) >= 4.6)
+        // A little above the bar, so that rounding never drops it below.
+        const double aim = ContrastRatio::readable + 0.1;
+        if (ContrastRatio::between(grey, base) >= aim && ContrastRatio::between(grey, around) >= aim)
             break;
     }
     return grey;
@@ -64,12 +66,12 @@ bool PlaceholderColour::eventFilter(QObject *watched, QEvent *event)
         // (the combo box's edit) shows the button colour instead of the base.
         const QColor around = palette.color(group, QPalette::Button);
         const QColor placeholder = palette.color(group, QPalette::PlaceholderText);
-        const bool readable = ContrastRatio::between(shown(placeholder, base), base) >= 4.5
-            && ContrastRatio::between(shown(placeholder, around), around) >= 4.5;
+        const bool readable = ContrastRatio::between(shown(placeholder, base), base) >= ContrastRatio::readable
+            && ContrastRatio::between(shown(placeholder, around), around) >= ContrastRatio::readable;
         if (placeholder.rgb() != text.rgb() && readable)
             continue;
         const QColor grey = greyFor(text, base, around);
-        if (grey.rgb() == text.rgb() || ContrastRatio::between(grey, base) < 4.5)
+        if (grey.rgb() == text.rgb() || ContrastRatio::between(grey, base) < ContrastRatio::readable)
             continue;
         palette.setColor(group, QPalette::PlaceholderText, grey);
         changed = true;
