@@ -13,20 +13,15 @@
 #include "ReadExamWindow.h"
 #include "SchulteMaterial.h"
 #include "ScriptedMusicBackend.h"
-#include "TextScrambler.h"
 #include "Timer1.h"
 #include "ToolButton2.h"
 #include "TrainingFixture.h"
 #include "VisionRangeWindow.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -44,12 +39,6 @@
 // ends at once, and the window goes afterwards.
 
 namespace {
-
-void fire(QTimer *timer)
-{
-    timer->stop();
-    QMetaObject::invokeMethod(timer, "timeout");
-}
 
 class MemoryProbe : public MemoryBasicWindow
 {
@@ -215,20 +204,7 @@ void TestCloseInWait::cleanup()
 
 void TestCloseInWait::writePictures(int count)
 {
-    const QString folder = m_fixture->folder.filePath(QStringLiteral("resource/xztp"));
-    QVERIFY(QDir().mkpath(folder));
-    const TextScrambler scrambler;
-    for (int i = 0; i < count; ++i) {
-        QImage image(32, 24, QImage::Format_RGB32);
-        image.fill(qRgb(10 * i, 255 - 7 * i, (i * 53) % 256));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(image.save(&buffer, "PNG"));
-        QFile file(QDir(folder).filePath(QStringLiteral("P%1.png").arg(i, 2, 10, QLatin1Char('0'))));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(scrambler.xorBytes(bytes));
-    }
+    QVERIFY(m_fixture->writePictures(count));
 }
 
 void TestCloseInWait::closeAfter(int after, QWidget *window, int answers, bool byWindowManager)
@@ -315,10 +291,10 @@ void TestCloseInWait::closedDuringAWait()
         QVERIFY(QTest::qWaitForWindowExposed(holistic));
         QVERIFY(holistic->start());
         if (step == QLatin1String("countdown")) {
-            handler = [holistic] { fire(holistic->eyeJumpTimer); };
+            handler = [holistic] { ExerciseFixture::fire(holistic->eyeJumpTimer); };
         } else {
-            fire(holistic->eyeJumpTimer);
-            fire(holistic->eyeStopTimer);
+            ExerciseFixture::fire(holistic->eyeJumpTimer);
+            ExerciseFixture::fire(holistic->eyeStopTimer);
             handler = [holistic] { holistic->firstRightOption()->click(); };
         }
     } else if (window == QLatin1String("vision")) {

@@ -31,17 +31,6 @@
 
 #include <memory>
 
-namespace {
-
-// A single-shot drill timer running out: stopped, then its timeout.
-void fire(QTimer *timer)
-{
-    timer->stop();
-    QMetaObject::invokeMethod(timer, "timeout");
-}
-
-} // namespace
-
 class HolisticProbe : public HolisticPerceptionWindow
 {
 public:
@@ -134,8 +123,8 @@ public:
     // One turn up to its question.
     void turn()
     {
-        fire(eyeJumpTimer);
-        fire(eyeStopTimer);
+        ExerciseFixture::fire(eyeJumpTimer);
+        ExerciseFixture::fire(eyeStopTimer);
     }
 };
 
@@ -275,7 +264,7 @@ void TestHolisticWindow::turnPerCourse()
     QCOMPARE(window.eyeJumpTimer->interval(), window.eyeJumpTime);
     QVERIFY(window.mainTimer->isActive());
 
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     // Three seconds of countdown, then everything at once for the eye-stop time.
     QCOMPARE(m_fixture->clock.waits().mid(0, 3), (QList<int>{1000, 1000, 1000}));
     QVERIFY(window.pauseButton->isEnabled());
@@ -317,7 +306,7 @@ void TestHolisticWindow::turnPerCourse()
         }
     }
 
-    fire(window.eyeStopTimer);
+    ExerciseFixture::fire(window.eyeStopTimer);
     QCOMPARE(window.visibleFlashItems(), 0);
     QVERIFY(window.view->isEnabled());
     QVERIFY(!window.mainTimer->isActive());
@@ -347,7 +336,7 @@ void TestHolisticWindow::countdownThreeTwoOne()
     };
     for (int ms : {500, 1500, 2500})
         m_fixture->clock.singleShot(ms, &window, look);
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     look();
     QCOMPARE(seen, (QStringList{"3 disabled", "2 disabled", "1 disabled", " enabled"}));
     // Only the stage and the items are left.
@@ -481,17 +470,17 @@ void TestHolisticWindow::scores()
     const int item = window.trainItemId();
     QVERIFY(window.start());
     for (int t = 0; t < turns; ++t) {
-        fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
         // The time runs out during the last flash: its question still counts.
         if (t == turns - 1)
             window.mainTimer->stop();
-        fire(window.eyeStopTimer);
+        ExerciseFixture::fire(window.eyeStopTimer);
         window.answer(0, t < right);
         QCOMPARE(m_fixture->historyCount(item), 0);
     }
     QVERIFY(!window.mainTimer->isActive());
     QVERIFY(window.eyeJumpTimer->isActive());
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     QVERIFY(!window.running);
     QVERIFY(!BaseReadTrainWindow::trainingRunning);
     QCOMPARE(window.scene->items().size(), 0);
@@ -507,7 +496,7 @@ void TestHolisticWindow::noQuestionNoRecord()
     const int item = window.trainItemId();
     QVERIFY(window.start());
     window.mainTimer->stop();
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     QVERIFY(!window.running);
     QCOMPARE(m_fixture->historyCount(item), 0);
     QVERIFY(m_fixture->clock.waits().isEmpty());
@@ -533,12 +522,12 @@ void TestHolisticWindow::stopInsideAWait()
     m_fixture->prompter.answer(QStringLiteral("是"));
     if (wait == QLatin1String("countdown")) {
         stopSoon();
-        fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
         QCOMPARE(m_fixture->clock.waits(), (QList<int>{1000}));
     } else if (wait == QLatin1String("placement")) {
         // Queued as the countdown ends: the first try's events take it.
         m_fixture->clock.singleShot(3000, &window, stopSoon);
-        fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
         QCOMPARE(m_fixture->clock.waits(), (QList<int>{1000, 1000, 1000, 0}));
         QVERIFY(window.placedRects.isEmpty());
     } else {

@@ -156,11 +156,6 @@ QRgb buttonColour(QAbstractButton *button)
     return button->icon().pixmap(button->iconSize()).toImage().pixel(2, 2) & 0xFFFFFF;
 }
 
-QRgb pictureColour(int i)
-{
-    return qRgb(10 * i, 255 - 7 * i, (i * 53) % 256) & 0xFFFFFF;
-}
-
 // Names and contents of every entry under the folder.
 QMap<QString, QByteArray> snapshot(const QString &folder)
 {
@@ -251,23 +246,7 @@ void TestMemoryBasicWindow::openWindow()
 
 void TestMemoryBasicWindow::writePictures(int good, int broken, const QSize &size)
 {
-    QVERIFY(QDir().mkpath(pictureFolder()));
-    const TextScrambler scrambler;
-    for (int i = 0; i < good + broken; ++i) {
-        QByteArray bytes;
-        if (i < good) {
-            QImage image(size, QImage::Format_RGB32);
-            image.fill(pictureColour(i));
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            QVERIFY(image.save(&buffer, "PNG"));
-        } else {
-            bytes = "this is no picture";
-        }
-        QFile file(QDir(pictureFolder()).filePath(QStringLiteral("P%1.png").arg(i, 2, 10, QLatin1Char('0'))));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(scrambler.xorBytes(bytes));
-    }
+    QVERIFY(fixture->writePictures(good, broken, size));
 }
 
 void TestMemoryBasicWindow::duringNextWait(std::function<void()> action)
@@ -600,7 +579,7 @@ void TestMemoryBasicWindow::pictureRecallShowsEachPictureOnce()
     QCOMPARE(window->imageFiles.size(), 25);
     QSet<QRgb> all;
     for (int i = 0; i < 25; ++i)
-        all.insert(pictureColour(i));
+        all.insert(ExerciseFixture::pictureColour(i));
 
     RandomSource::fix({7, 2, 3, 11, 5, 1, 4});
     QRgb shown = 0;
@@ -774,7 +753,7 @@ void TestMemoryBasicWindow::pictureRecallDecodesTheGridWhileThePictureIsShown()
     QCOMPARE(window->imageButtons.size(), 25);
     QSet<QRgb> all;
     for (int i = 0; i < 30; ++i)
-        all.insert(pictureColour(i));
+        all.insert(ExerciseFixture::pictureColour(i));
     QSet<QRgb> colours;
     for (ToolButton2 *button : window->imageButtons) {
         colours.insert(buttonColour(button));

@@ -41,13 +41,6 @@
 
 namespace {
 
-// A single-shot drill timer running out: stopped, then its timeout.
-void fire(QTimer *timer)
-{
-    timer->stop();
-    QMetaObject::invokeMethod(timer, "timeout");
-}
-
 // A main timer that is still running when its handler looks.
 void fireActive(QTimer *timer)
 {
@@ -386,17 +379,17 @@ void TestReadingWindows::figureEndsAtSizeZero()
     QVERIFY(window.stepLength > 0);
     // Grow to 2, then the time runs out while growing.
     for (int i = 0; i < 2; ++i) {
-        fire(window.eyeJumpTimer);
-        fire(window.eyeStopTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeStopTimer);
     }
     QCOMPARE(window.stepIndex, 2);
     window.mainTimer->stop();
     QList<int> sizes;
     while (window.running) {
         QVERIFY(window.eyeJumpTimer->isActive());
-        fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
         QCOMPARE(window.scene->items().size(), 17);
-        fire(window.eyeStopTimer);
+        ExerciseFixture::fire(window.eyeStopTimer);
         sizes << window.stepIndex;
         QVERIFY(sizes.size() < 20);
         if (window.running)
@@ -414,11 +407,11 @@ void TestReadingWindows::firstRingWithoutSound()
     window.course(1);
     QVERIFY(window.start());
     QCOMPARE(window.eyeJumpTimer->interval(), 30);
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     QCOMPARE(m_fixture->sounds.count(QStringLiteral(":/sounds/ta")), 0);
-    fire(window.eyeStopTimer);
-    fire(window.eyeJumpTimer);
-    fire(window.eyeJumpTimer); // a second drawing in the same cycle: no sound
+    ExerciseFixture::fire(window.eyeStopTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer); // a second drawing in the same cycle: no sound
     QCOMPARE(m_fixture->sounds.count(QStringLiteral(":/sounds/ta")), 1);
 }
 
@@ -433,11 +426,11 @@ void TestReadingWindows::symbolLines()
     QVERIFY(window.start());
     QCOMPARE(window.minCharsPerLine, 2);
     QCOMPARE(window.charsPerLine, 2);
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     QStringList lines = window.lineLabel->text().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines, (QStringList{"誩誩", "騳騳", "呌呌"}));
-    fire(window.eyeStopTimer);
+    ExerciseFixture::fire(window.eyeStopTimer);
     QCOMPARE(window.charsPerLine, 3);
 }
 
@@ -453,13 +446,13 @@ void TestReadingWindows::articleLinesRequestNextPastHalf()
     // Lines of 2 characters: the text (34 characters, its "\r\n" gone) is
     // half read after 9 lines.
     for (int i = 0; i < 8; ++i) {
-        fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
         QVERIFY(window.needNextArticle);
         window.charsPerLine = 2;
     }
     QVERIFY(!window.currentArticleText.contains(QStringLiteral("\r\n")));
     QVERIFY(window.currentArticleText.contains(QStringLiteral("头来。河水")));
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     QVERIFY(!window.needNextArticle);
     window.articleThread->wait();
     QVERIFY(window.running);
@@ -591,7 +584,7 @@ void TestReadingWindows::schulteTimeOutResetsStreak()
     QCOMPARE(window.inTimeStreak, 1);
     window.cell(QStringLiteral("1"))->click();
     m_fixture->prompter.answer(0);
-    fire(window.eyeStopTimer);
+    ExerciseFixture::fire(window.eyeStopTimer);
     QCOMPARE(m_fixture->prompter.texts().last(), QStringLiteral("本次训练的规定时间是25秒，您已超时！请继续努力！！"));
     QCOMPARE(window.inTimeStreak, 0);
     QVERIFY(window.running);
@@ -662,7 +655,7 @@ void TestReadingWindows::schulteChallengeTimeOut()
     m_fixture->prompter.answer(0);
     if (!runTimeLeft)
         m_fixture->prompter.answer(0);
-    fire(window.eyeStopTimer);
+    ExerciseFixture::fire(window.eyeStopTimer);
 
     const QList<Prompter::Message> told = m_fixture->prompter.messages();
     QCOMPARE(told.size(), runTimeLeft ? 1 : 2);
@@ -712,7 +705,7 @@ void TestReadingWindows::schulteRunTimeLeftGoesToTheNextGrid()
     // A grid that times out with run time left hands it on as well.
     window.mainTimer->start(30000);
     m_fixture->prompter.answer(0);
-    fire(window.eyeStopTimer);
+    ExerciseFixture::fire(window.eyeStopTimer);
     QVERIFY(window.running);
     QVERIFY(!window.mainTimer->isActive());
     const int afterTimeOut = window.mainTimer->interval();
@@ -742,7 +735,7 @@ void TestReadingWindows::schulteScores()
     window.cell(QStringLiteral("1"))->click();
     window.mainTimer->stop(); // the run time is used up
     m_fixture->prompter.answer(0);
-    fire(window.eyeStopTimer);
+    ExerciseFixture::fire(window.eyeStopTimer);
     QVERIFY(!window.running);
     QCOMPARE(window.cellButtons.size(), 0);
     QCOMPARE(m_fixture->historyCount(course), 1);
@@ -789,11 +782,11 @@ void TestReadingWindows::focusCircleEndsAtTop()
     QVERIFY(window.start());
     QCOMPARE(window.eyeJumpTimer->interval(), 10);
     for (int i = 0; i < 300; ++i)
-        fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
     window.mainTimer->stop();
     int steps = 0;
     while (window.running) {
-        fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
         QVERIFY(++steps < 1000);
     }
     QVERIFY(window.path.centre().y() < -window.path.circleRadius() + 0.1);
@@ -809,7 +802,7 @@ void TestReadingWindows::focusBlocksHoldRows()
     window.lineCountSpin->setValue(5);
     window.charsPerLineSpin->setValue(20);
     QVERIFY(window.start());
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     const QStringList rows = window.textBlock->text().split(QLatin1Char('\n'));
     QCOMPARE(rows.size(), 5);
     for (const QString &row : rows)
@@ -826,9 +819,9 @@ void TestReadingWindows::focusBlocksHoldRows()
         // The second stop is the first row's other end, at the margin.
         if (stop == 1)
             QCOMPARE(window.textBlock->geometry().right(), inside.right());
-        fire(window.eyeStopTimer);
+        ExerciseFixture::fire(window.eyeStopTimer);
         QVERIFY(window.textBlock->isHidden());
-        fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
         QCOMPARE(window.stopIndex, (stop + 1) % 10);
     }
 }
@@ -846,7 +839,7 @@ void TestReadingWindows::focusRowsKeepPunctuationOnTheirLine()
     QVERIFY(window.start());
     QString shown;
     for (int block = 0; block < 3; ++block) {
-        fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
         const QStringList rows = window.textBlock->text().split(QLatin1Char('\n'));
         QCOMPARE(rows.size(), 6);
         for (const QString &row : rows) {
@@ -855,7 +848,7 @@ void TestReadingWindows::focusRowsKeepPunctuationOnTheirLine()
             QVERIFY2(KinsokuLineBreaker::mayEndLine(row.back()), qPrintable(rows.join(QLatin1Char('|'))));
             shown += row;
         }
-        fire(window.eyeStopTimer);
+        ExerciseFixture::fire(window.eyeStopTimer);
     }
     // Nothing is skipped or shown twice.
     QCOMPARE(shown, text.left(shown.size()));
@@ -869,13 +862,13 @@ void TestReadingWindows::focusShortLastRowThenNextArticle()
     window.lineCountSpin->setValue(2);
     window.charsPerLineSpin->setValue(30);
     QVERIFY(window.start());
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     // Between 30 and 60 characters: a row of 30, then a short one.
     const QString first = window.currentArticleText;
     QVERIFY(first.size() > 30 && first.size() < 60);
     QCOMPARE(window.textBlock->text(), first.left(30) + QLatin1Char('\n') + first.mid(30));
-    fire(window.eyeStopTimer);
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeStopTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     // The rows hold the next article from its start, broken by the rules,
     // and the short article is then used up.
     const QString second = window.currentArticleText;
@@ -897,7 +890,7 @@ void TestReadingWindows::focusStopKeepsBookmark()
     window.lineCountSpin->setValue(1);
     window.charsPerLineSpin->setValue(10);
     QVERIFY(window.start());
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     QVERIFY(window.currentSelfArticle());
     const int id = window.currentSelfArticle()->id();
     m_fixture->prompter.answer(QStringLiteral("是"));
@@ -907,7 +900,7 @@ void TestReadingWindows::focusStopKeepsBookmark()
     QCOMPARE(std::unique_ptr<User>(UserService().getUserById(m_fixture->user()->id()))->currentSelfAricleId(), id);
     // The next run goes on from there.
     QVERIFY(window.start());
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     const int end = KinsokuLineBreaker::adjustedBreak(window.currentArticleText, 10, 20);
     QVERIFY(end > 10 && end <= 20);
     QCOMPARE(window.textBlock->text(), window.currentArticleText.mid(10, end - 10));
@@ -926,7 +919,7 @@ void TestReadingWindows::focusMissingArticles()
     m_fixture->prompter.answer(QStringLiteral("是")); // every article used: go on
     QVERIFY(window.start());
     m_fixture->prompter.answer(0);
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     QVERIFY(!window.running);
     QCOMPARE(m_fixture->prompter.texts().last(), QStringLiteral("没有可用的训练文章"));
     QCOMPARE(m_fixture->historyCount(course), 0);
@@ -949,8 +942,8 @@ void TestReadingWindows::textCourseSweepsToStopNineAfterTheTime()
     const int courseId = window.courseItems.at(course)->id();
     QVERIFY(window.start());
     for (int i = 0; i < 3; ++i) {
-        fire(window.eyeJumpTimer);
-        fire(window.eyeStopTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeStopTimer);
     }
     QCOMPARE(window.stopIndex, 2);
     // The time runs out at stop 2: the sweep goes on to its last stop.
@@ -958,10 +951,10 @@ void TestReadingWindows::textCourseSweepsToStopNineAfterTheTime()
     for (int stop = 3; stop <= 9; ++stop) {
         QVERIFY(window.running);
         QVERIFY(window.eyeJumpTimer->isActive());
-        fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
         QCOMPARE(window.stopIndex, stop);
         QVERIFY(!window.textBlock->isHidden());
-        fire(window.eyeStopTimer);
+        ExerciseFixture::fire(window.eyeStopTimer);
         if (stop < 9) {
             QVERIFY(window.textBlock->isHidden());
             QCOMPARE(m_fixture->historyCount(courseId), 0);
@@ -1056,7 +1049,7 @@ void TestReadingWindows::ownArticleLeftUnreadIsNotCounted()
     // A read part-way and stopped: its place is kept.
     text.smallBlocks();
     QVERIFY(text.window->start());
-    fire(text.jump);
+    ExerciseFixture::fire(text.jump);
     m_fixture->prompter.answer(QStringLiteral("是"));
     QVERIFY(text.window->pause());
     const int bookmark = storedArticle(a)->bookmarkPosition();
@@ -1086,7 +1079,7 @@ void TestReadingWindows::ownArticleLeftUnreadIsNotCounted()
     // The next run reads the entry the list shows.
     text.smallBlocks();
     QVERIFY(text.window->start());
-    fire(text.jump);
+    ExerciseFixture::fire(text.jump);
     QVERIFY(text.window->running);
     const QString expected = QString(storedArticle(chosen == 1 ? b : a)->content()).remove(QStringLiteral("\r\n"));
     QCOMPARE(text.block->text(), expected.mid(chosen == 1 ? 0 : bookmark, text.block->text().size()));
@@ -1138,7 +1131,7 @@ void TestReadingWindows::emptyOwnArticlePassedOver()
     QVERIFY(text.window->start());
     if (allEmpty)
         m_fixture->prompter.answer(0);
-    fire(text.jump);
+    ExerciseFixture::fire(text.jump);
 
     if (allEmpty) {
         // Once round the list, each counted once; nothing to show, nothing
@@ -1236,7 +1229,7 @@ void TestReadingWindows::picturesEachOnceNothingWritten()
     QStringList shown;
     for (int i = 0; i < 3; ++i) {
         const QStringList before = window.pictureList;
-        fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
         QVERIFY(!window.pictureLabel->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(window.eyeStopTimer->interval(), 10000);
         for (const QString &name : before)
@@ -1249,7 +1242,7 @@ void TestReadingWindows::picturesEachOnceNothingWritten()
     QCOMPARE(window.pictureList.size(), 3); // all shown: listed again
     QCOMPARE(folder.entryList(QDir::Files).size(), 3);
     window.mainTimer->stop();
-    fire(window.eyeStopTimer);
+    ExerciseFixture::fire(window.eyeStopTimer);
     QVERIFY(!window.running);
     QVERIFY(window.updateImageButton->isEnabled());
 }
@@ -1275,7 +1268,7 @@ void TestReadingWindows::picturesMissing()
     m_fixture->prompter.answer(0);
     QCOMPARE(window.start(), starts);
     if (starts)
-        fire(window.eyeJumpTimer);
+        ExerciseFixture::fire(window.eyeJumpTimer);
     QVERIFY(!window.running);
     QCOMPARE(m_fixture->prompter.texts().last(),
              QStringLiteral("训练材料缺失，无法进行当前训练！\n\n请更新训练材料或重新安装软件。"));
@@ -1287,7 +1280,7 @@ void TestReadingWindows::wordsOnePerList()
     QCOMPARE(window.wordLists.size(), 4);
     window.course(4);
     QVERIFY(window.start());
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     QCOMPARE(window.wordLabels.size(), 4);
     QSet<QString> colours;
     for (const QPointer<TextLabel> &label : window.wordLabels) {
@@ -1299,7 +1292,7 @@ void TestReadingWindows::wordsOnePerList()
     }
     QCOMPARE(colours.size(), 4);
     fireActive(window.eyeStopTimer);
-    fire(window.eyeJumpTimer);
+    ExerciseFixture::fire(window.eyeJumpTimer);
     QCOMPARE(window.wordLabels.size(), 4);
     QCOMPARE(window.findChild<QWidget *>(QStringLiteral("wordGrid"))->layout()->count(), 4);
 }

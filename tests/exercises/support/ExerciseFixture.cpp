@@ -3,14 +3,21 @@
 #include "AppConst.h"
 #include "BaseReadTrainWindow.h"
 #include "SpeedLevels.h"
+#include "TextScrambler.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
 #include "User.h"
 #include "UserService.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QMetaObject>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 ExerciseFixture::ExerciseFixture()
@@ -81,4 +88,40 @@ bool ExerciseFixture::waitForScreenSize(QWidget *window)
         return false;
     const QSize screenSize = screens.first()->availableGeometry().size();
     return QTest::qWaitFor([&] { return window->size() == screenSize; });
+}
+
+void ExerciseFixture::fire(QTimer *timer)
+{
+    timer->stop();
+    QMetaObject::invokeMethod(timer, "timeout");
+}
+
+QRgb ExerciseFixture::pictureColour(int i)
+{
+    return qRgb(10 * i, 255 - 7 * i, (i * 53) % 256) & 0xFFFFFF;
+}
+
+bool ExerciseFixture::writePictures(int good, int broken, const QSize &size)
+{
+    const QDir pictures(folder.filePath(QStringLiteral("resource/xztp")));
+    if (!QDir().mkpath(pictures.path()))
+        return false;
+    const TextScrambler scrambler;
+    for (int i = 0; i < good + broken; ++i) {
+        QByteArray bytes;
+        if (i < good) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(pictureColour(i));
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            if (!image.save(&buffer, "PNG"))
+                return false;
+        } else {
+            bytes = "this is no picture";
+        }
+        QFile file(pictures.filePath(QStringLiteral("P%1.png").arg(i, 2, 10, QLatin1Char('0'))));
+        if (!file.open(QIODevice::WriteOnly) || file.write(scrambler.xorBytes(bytes)) != bytes.size())
+            return false;
+    }
+    return true;
 }

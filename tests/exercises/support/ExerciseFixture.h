@@ -7,10 +7,13 @@
 #include "TrainingFixture.h"
 
 #include <QList>
+#include <QRgb>
+#include <QSize>
 #include <QStringList>
 
 #include <memory>
 
+class QTimer;
 class QWidget;
 class User;
 
@@ -45,6 +48,15 @@ public:
     // and keeps it: a drill begun before that measures an area about to
     // change. Waits for that size; false if it never came.
     static bool waitForScreenSize(QWidget *window);
+    // Stops a drill's timer and runs its timeout now, as if its time had come.
+    static void fire(QTimer *timer);
+    // The colour of the i-th picture writePictures() writes.
+    static QRgb pictureColour(int i);
+    // Writes the picture set of the picture drill into the program folder's
+    // "resource/xztp": `good` scrambled pictures of `size`, filled with
+    // pictureColour(i), then `broken` files that are no pictures, named
+    // P00.png, P01.png, ... in that order. False if one could not be written.
+    bool writePictures(int good, int broken = 0, const QSize &size = QSize(32, 24));
 
     TempProgramFolder folder;
     TrainingFixture training;
