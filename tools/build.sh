@@ -24,6 +24,13 @@ packages=(
 . tools/install-missing.sh
 install_missing "${packages[@]}"
 
+# JOBS=N limits the build to N compiler processes (default: one per core).
+jobs=()
+if [ -n "${JOBS:-}" ]; then
+    case $JOBS in *[!0-9]* | 0) echo "JOBS must be a positive number, not $JOBS" >&2; exit 2 ;; esac
+    jobs=(-j "$JOBS")
+fi
+
 if [ "$mode" = asan ]; then
     sanitize="-fsanitize=address -fno-omit-frame-pointer"
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -31,19 +38,13 @@ if [ "$mode" = asan ]; then
         -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" >/dev/null
     # The generators run during the build are sanitized too; their leaks do
     # not concern the suite.
-    ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan
+    ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan "${jobs[@]}"
     cd build-asan
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
     export LSAN_OPTIONS="suppressions=$PWD/../tools/lsan.supp:print_suppressions=0"
     exec ctest --output-on-failure --parallel "$(nproc)"
 fi
 
-# JOBS=N limits the build to N compiler processes (default: one per core).
-jobs=()
-if [ -n "${JOBS:-}" ]; then
-    case $JOBS in *[!0-9]* | 0) echo "JOBS must be a positive number, not $JOBS" >&2; exit 2 ;; esac
-    jobs=(-j "$JOBS")
-fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "$mode" = run ]; then
     # Only what the run needs: the tests and benchmarks are left for
