@@ -5,6 +5,7 @@
 #include "ProgramNames.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 
@@ -23,6 +24,48 @@ bool setUpAsTheTrainer(const QString &programDir, const char *program)
     frame.show();
     QCoreApplication::processEvents();
     return true;
+}
+
+namespace {
+
+// Notes whether a pass of the event loop laid out, polished or painted.
+class PaintSpy : public QObject
+{
+public:
+    bool seen = false;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Paint:
+        case QEvent::Polish:
+        case QEvent::PolishRequest:
+            seen = true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void showPending()
+{
+    PaintSpy spy;
+    QCoreApplication::instance()->installEventFilter(&spy);
+    // A bound, in case something repaints itself for ever.
+    for (int pass = 0; pass < 20; ++pass) {
+        spy.seen = false;
+        QCoreApplication::processEvents();
+        if (!spy.seen)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&spy);
 }
 
 const char *trainerSetUpDescription()

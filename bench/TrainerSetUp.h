@@ -18,3 +18,9 @@ bool setUpAsTheTrainer(const QString &programDir, const char *program);
 
 // One line that says so, for the benchmarks' output.
 const char *trainerSetUpDescription();
+
+// Handles pending events until the windows have nothing left to lay out or
+// paint. One pass of the event loop can leave to the next the paint that
+// its own layout asked for, so a single processEvents() may return before
+// the trainee sees anything.
+void showPending();

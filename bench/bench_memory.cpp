@@ -14,9 +14,13 @@
 // the end of its 5 s preview to the grid on show. The waits themselves
 // take no time (a manual clock runs them), but a wait lets the work the
 // program has handed to other threads run for as long as the trainee's
-// wait lasts, at most. Goal: p99 over every question under 33 ms, and the
-// first question of a run under 33 ms. Beside them, 25 decodes on one
-// thread, the work the window does off the GUI thread meanwhile.
+// wait lasts, at most. "On show" means every event handled until nothing is
+// left to lay out or paint (TrainerSetUp.h: showPending). Goal: p99 over
+// every question under 33 ms, and the first question of a run under 33 ms.
+// Beside them, 25 decodes on one thread, the work the window does off the
+// GUI thread meanwhile, and the choice of the course in the fresh window
+// (the click on "4、寻找图片" until it is on show), where the window builds
+// the pictures' stage that every question then reuses.
 //
 // Holistic perception: one turn at count level 63 (31 to 63 items) in a
 // 1280 x 800 window, from the eye-jump timeout to the picture on show:
@@ -38,7 +42,7 @@
 #include "ScriptedPrompter.h"
 #include "SpeedLevels.h"
 #include "TempProgramFolder.h"
-#include "ToolButton2.h"
+#include "PictureButton.h"
 #include "TrainerSetUp.h"
 #include "TrainingFixture.h"
 #include "User.h"
@@ -84,8 +88,8 @@ public:
 };
 
 // Counts the time the GUI thread spends between the waits of a run. A wait
-// first processes the pending events (the paint of what was built before
-// it: counted), then lets the work handed to other threads run for as long
+// first handles the pending events until all is on show (the paint of what
+// was built before it: counted), then lets the work handed to other threads run for as long
 // as the wait lasts at most (not counted: the trainee is waiting anyway),
 // then moves the manual clock on. The answer's 3 s pause ends a question's
 // answer: what follows it is the next question's.
@@ -104,7 +108,7 @@ public:
 
     void waitProcessingEvents(int ms) override
     {
-        QCoreApplication::processEvents();
+        showPending();
         m_counted += m_lap.nsecsElapsed();
         QThreadPool::globalInstance()->waitForDone(ms);
         ManualClock::waitProcessingEvents(ms);
@@ -145,14 +149,14 @@ Q_NEVER_INLINE void firstQuestion(TraineeClock &clock, Memory *window)
     clock.begin();
     window->start();
     // The grid is laid out and painted as the trainee sees it.
-    QApplication::processEvents();
+    showPending();
 }
 
 Q_NEVER_INLINE void laterQuestion(Memory *window)
 {
     // Any picture will do; the next question follows its pause.
     window->clickImageBtn(window->imageButtons.first());
-    QApplication::processEvents();
+    showPending();
 }
 
 bool copyPictures(const QString &programFolder)
@@ -213,6 +217,7 @@ int main(int argc, char *argv[])
         TraineeClock clock;
         std::vector<double> all;
         std::vector<double> firsts;
+        std::vector<double> choices;
         const int perRun = 20;
         for (int run = 0; run < runs; ++run) {
             QPointer<Memory> window = new Memory;
@@ -220,7 +225,11 @@ int main(int argc, char *argv[])
             window->show();
             if (!QTest::qWaitForWindowExposed(window))
                 std::fprintf(stderr, "bench_memory: window not exposed\n");
+            QElapsedTimer choice;
+            choice.start();
             window->clickBriefButton(3);
+            showPending();
+            choices.push_back(choice.nsecsElapsed() / 1e6);
             QTest::qWait(200);
             for (int q = 0; q < perRun; ++q) {
                 if (q == 0)
@@ -247,6 +256,7 @@ int main(int argc, char *argv[])
         std::printf("picture recall: %d runs of %d questions, each run in a fresh window\n", runs, perRun);
         report("question (goal p99 < 33)", all);
         report("first question of a run (goal < 33)", firsts);
+        report("choosing the course in a fresh window", choices);
         std::printf("%-40s %7.2f ms\n", "the process's first question", firsts.front());
     }
 

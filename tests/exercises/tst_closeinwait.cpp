@@ -14,7 +14,7 @@
 #include "SchulteMaterial.h"
 #include "ScriptedMusicBackend.h"
 #include "Timer1.h"
-#include "ToolButton2.h"
+#include "PictureButton.h"
 #include "TrainingFixture.h"
 #include "VisionRangeWindow.h"
 

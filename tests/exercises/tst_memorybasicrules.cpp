@@ -375,18 +375,9 @@ void TestMemoryBasicRules::pictureShownSize()
 void TestMemoryBasicRules::pictureFrames()
 {
     using Frame = PictureRecallRound::Frame;
-    // Every state has the same border width, so marking moves nothing; a
-    // marked picture is framed, not filled over.
-    const QString width = QStringLiteral("border:%1px solid").arg(PictureRecallRound::frameWidth);
-    for (Frame frame : {Frame::Open, Frame::Plain, Frame::Right, Frame::Wrong}) {
-        const QString style = PictureRecallRound::frameStyle(frame);
-        QVERIFY2(style.contains(width), qPrintable(style));
-        QVERIFY2(style.contains(QStringLiteral("background:transparent")), qPrintable(style));
-    }
-    QVERIFY(PictureRecallRound::frameStyle(Frame::Right).contains(PictureRecallRound::frameColour(Frame::Right).name()));
-    QVERIFY(PictureRecallRound::frameStyle(Frame::Wrong).contains(PictureRecallRound::frameColour(Frame::Wrong).name()));
-    QVERIFY(PictureRecallRound::frameStyle(Frame::Open).contains(QStringLiteral(":hover")));
-    QVERIFY(!PictureRecallRound::frameStyle(Frame::Plain).contains(QStringLiteral(":hover")));
+    // An answered picture that is neither the answer nor the choice shows
+    // no frame.
+    QCOMPARE(PictureRecallRound::frameColour(Frame::Plain).alpha(), 0);
     // The marks of the answer sheets.
     QCOMPARE(PictureRecallRound::markPicture(Frame::Right), QStringLiteral(":/sdxl/gou"));
     QCOMPARE(PictureRecallRound::markPicture(Frame::Wrong), QStringLiteral(":/sdxl/cha"));

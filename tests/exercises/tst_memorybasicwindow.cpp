@@ -6,6 +6,7 @@
 #include "ExerciseFixture.h"
 #include "ImageLabel.h"
 #include "MemoryBasicWindow.h"
+#include "PictureButton.h"
 #include "PictureRecallRound.h"
 #include "PushButton3.h"
 #include "PushButton4.h"
@@ -13,7 +14,6 @@
 #include "TextLabel.h"
 #include "TextScrambler.h"
 #include "Timer1.h"
-#include "ToolButton2.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
 #include "User.h"
@@ -41,9 +41,33 @@ namespace {
 
 const QString rightStyle = QStringLiteral("color:white;background-color:#66FF00;border:1px solid white;border-radius:0px;");
 const QString wrongStyle = QStringLiteral("color:white;background-color:red;border:1px solid white;border-radius:0px;");
-const QString pictureAnswerStyle = PictureRecallRound::frameStyle(PictureRecallRound::Frame::Right);
-const QString pictureWrongStyle = PictureRecallRound::frameStyle(PictureRecallRound::Frame::Wrong);
-const QString picturePlainStyle = PictureRecallRound::frameStyle(PictureRecallRound::Frame::Plain);
+using Frame = PictureRecallRound::Frame;
+
+// The frame a picture shows: its state, and the colour painted on its
+// left edge, halfway down; 0 where the edge is left transparent.
+struct ShownFrame
+{
+    Frame frame;
+    QRgb painted;
+    bool operator==(const ShownFrame &other) const { return frame == other.frame && painted == other.painted; }
+};
+
+ShownFrame shownFrame(QWidget *widget)
+{
+    auto *button = qobject_cast<PictureButton *>(widget);
+    if (!button)
+        return {Frame::Open, qRgb(255, 0, 255)};
+    QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor edge = image.pixelColor(1, button->height() / 2);
+    return {button->frame(), edge.alpha() == 0 ? 0 : edge.rgba()};
+}
+
+ShownFrame expectedFrame(Frame frame)
+{
+    return {frame, frame == Frame::Right || frame == Frame::Wrong ? PictureRecallRound::frameColour(frame).rgba() : 0};
+}
 
 // Which answer mark shows in a picture's corner: its resource, or empty.
 QString pictureMark(QWidget *button)
@@ -131,9 +155,9 @@ public:
         auto *label = answerRowWidget->findChild<TextLabel *>(QStringLiteral("questionLabel"));
         return label ? label->text() : QString();
     }
-    ToolButton2 *pictureButton(bool answer) const
+    PictureButton *pictureButton(bool answer) const
     {
-        for (ToolButton2 *each : imageButtons)
+        for (PictureButton *each : imageButtons)
             if (each->property("isAnwser").toBool() == answer)
                 return each;
         return nullptr;
@@ -199,6 +223,8 @@ private slots:
     void pictureRecallShowsEachPictureOnce();
     void pictureRecallMarksAndSounds();
     void pictureRecallIgnoresClicksAfterTheAnswer();
+    void pictureRecallStartsCleanAfterARunAndAnotherDrill();
+    void pictureFrameUnderThePointer();
     void pictureRecallDecodesEachPictureOnce();
     void pictureRecallDecodesTheGridWhileThePictureIsShown_data();
     void pictureRecallDecodesTheGridWhileThePictureIsShown();
@@ -590,7 +616,7 @@ void TestMemoryBasicWindow::pictureRecallShowsEachPictureOnce()
         auto *caption = preview ? preview->findChild<TextLabel *>(QStringLiteral("previewCaption")) : nullptr;
         QVERIFY(caption);
         QCOMPARE(caption->text(), QStringLiteral("第 1 题"));
-        auto *picture = preview->findChild<ToolButton2 *>(QStringLiteral("imageButton"));
+        auto *picture = preview->findChild<PictureButton *>(QStringLiteral("imageButton"));
         QVERIFY(picture);
         shown = buttonColour(picture);
         QVERIFY(!window->pauseButton->isEnabled());
@@ -605,19 +631,19 @@ void TestMemoryBasicWindow::pictureRecallShowsEachPictureOnce()
     QCOMPARE(window->imageButtons.size(), 25);
     QSet<QRgb> colours;
     const QSize room = PictureRecallRound::pictureSize(window->centralArea->size());
-    for (ToolButton2 *button : window->imageButtons) {
+    for (PictureButton *button : window->imageButtons) {
         colours.insert(buttonColour(button));
         QVERIFY(button->iconSize().width() <= room.width() && button->iconSize().height() <= room.height());
         QVERIFY(button->isVisible());
         QVERIFY(button->property("canClick").toBool());
     }
     QCOMPARE(colours, all);
-    ToolButton2 *answer = window->pictureButton(true);
+    PictureButton *answer = window->pictureButton(true);
     QCOMPARE(buttonColour(answer), shown);
     // Row 2, column 3 of the draws.
     QCOMPARE(window->imageButtons.indexOf(answer), 2 * 5 + 3);
     int answers = 0;
-    for (ToolButton2 *button : window->imageButtons)
+    for (PictureButton *button : window->imageButtons)
         answers += button->property("isAnwser").toBool() ? 1 : 0;
     QCOMPARE(answers, 1);
 }
@@ -628,11 +654,11 @@ void TestMemoryBasicWindow::pictureRecallMarksAndSounds()
     openWindow();
     window->begin(3);
 
-    QPointer<ToolButton2> answer = window->pictureButton(true);
-    QPointer<ToolButton2> other = window->pictureButton(false);
+    QPointer<PictureButton> answer = window->pictureButton(true);
+    QPointer<PictureButton> other = window->pictureButton(false);
     duringNextWait([&] {
-        QCOMPARE(answer->styleSheet(), pictureAnswerStyle);
-        QCOMPARE(other->styleSheet(), pictureWrongStyle);
+        QCOMPARE(shownFrame(answer), expectedFrame(Frame::Right));
+        QCOMPARE(shownFrame(other), expectedFrame(Frame::Wrong));
         // The marks change no size, and the grid asks for no more room than
         // it has: a column that wants more squeezes another out of the grid.
         const QSize wanted = window->gridLayout->sizeHint();
@@ -641,10 +667,10 @@ void TestMemoryBasicWindow::pictureRecallMarksAndSounds()
         window->gridLayout->activate();
         const int frame = 2 * PictureRecallRound::frameWidth;
         for (int i = 0; i < window->imageButtons.size(); ++i) {
-            ToolButton2 *button = window->imageButtons.at(i);
+            PictureButton *button = window->imageButtons.at(i);
             QVERIFY(!button->property("canClick").toBool());
             if (button != answer && button != other) {
-                QCOMPARE(button->styleSheet(), picturePlainStyle);
+                QCOMPARE(shownFrame(button), expectedFrame(Frame::Plain));
                 QCOMPARE(pictureMark(button), QString());
             }
             // The frame hugs the picture and leaves the stage's edge a gap.
@@ -671,15 +697,25 @@ void TestMemoryBasicWindow::pictureRecallMarksAndSounds()
     QCOMPARE(fixture->clock.waits().mid(1), (QList<int>{3000, 5000}));
     QCOMPARE(window->rightAnswers, 0);
     QCOMPARE(window->questionIndex, 1);
-    QVERIFY(!window->imageButtons.contains(answer));
+    // The next question's grid keeps nothing of the answer: every picture
+    // open again, without a mark.
+    QCOMPARE(window->imageButtons.size(), 25);
+    for (PictureButton *button : window->imageButtons) {
+        QCOMPARE(shownFrame(button), expectedFrame(Frame::Open));
+        QCOMPARE(pictureMark(button), QString());
+        QVERIFY(button->property("canClick").toBool());
+    }
 
     fixture->sounds.clear();
     answer = window->pictureButton(true);
     duringNextWait([&] {
-        QCOMPARE(answer->styleSheet(), pictureAnswerStyle);
-        for (ToolButton2 *button : window->imageButtons)
-            if (button != answer)
-                QCOMPARE(button->styleSheet(), picturePlainStyle);
+        QCOMPARE(shownFrame(answer), expectedFrame(Frame::Right));
+        QCOMPARE(pictureMark(answer), QStringLiteral(":/sdxl/gou"));
+        for (PictureButton *button : window->imageButtons)
+            if (button != answer) {
+                QCOMPARE(shownFrame(button), expectedFrame(Frame::Plain));
+                QCOMPARE(pictureMark(button), QString());
+            }
     });
     answer->click();
     QCOMPARE(fixture->sounds.played(), QStringList{QStringLiteral(":/sounds/anwserOK")});
@@ -693,8 +729,8 @@ void TestMemoryBasicWindow::pictureRecallIgnoresClicksAfterTheAnswer()
     writePictures(25);
     openWindow();
     window->begin(3);
-    ToolButton2 *answer = window->pictureButton(true);
-    ToolButton2 *other = window->pictureButton(false);
+    PictureButton *answer = window->pictureButton(true);
+    PictureButton *other = window->pictureButton(false);
     duringNextWait([&] {
         other->click();
         answer->click();
@@ -703,6 +739,88 @@ void TestMemoryBasicWindow::pictureRecallIgnoresClicksAfterTheAnswer()
     QCOMPARE(fixture->sounds.played(), QStringList{QStringLiteral(":/sounds/anwserOK")});
     QCOMPARE(window->questionIndex, 1);
     QCOMPARE(window->rightAnswers, 1);
+}
+
+// The pictures of a window serve every run: a run keeps nothing of the
+// answers of the run before it, nor of another drill run in between.
+void TestMemoryBasicWindow::pictureRecallStartsCleanAfterARunAndAnotherDrill()
+{
+    writePictures(30);
+    openWindow();
+    const auto checkFirstQuestion = [this] {
+        QString caption;
+        duringNextWait([&] {
+            auto *label = window->gridWidget->findChild<TextLabel *>(QStringLiteral("previewCaption"));
+            caption = label && label->isVisible() ? label->text() : QString();
+            for (PictureButton *button : window->gridWidget->findChildren<PictureButton *>())
+                if (button->parentWidget() == window->gridWidget)
+                    QVERIFY(!button->isVisible());
+        });
+        window->begin(3);
+        QCOMPARE(caption, QStringLiteral("第 1 题"));
+        QCOMPARE(window->imageButtons.size(), 25);
+        for (PictureButton *button : window->imageButtons) {
+            QVERIFY(button->isVisible());
+            QCOMPARE(shownFrame(button), expectedFrame(Frame::Open));
+            QCOMPARE(pictureMark(button), QString());
+            QVERIFY(button->property("canClick").toBool());
+        }
+    };
+
+    checkFirstQuestion();
+    // A whole run, the last answer wrong: its grid keeps the tick and the
+    // cross.
+    for (int q = 0; q < 20; ++q)
+        window->pictureButton(q < 19)->click();
+    QVERIFY(!window->running);
+    QCOMPARE(scores(3), QStringList{QStringLiteral("95%")});
+    checkFirstQuestion();
+
+    // The digit-order drill takes the stage over, and gives it back.
+    fixture->prompter.answer(QStringLiteral("是"));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QVERIFY(!window->running);
+    window->begin(0);
+    QCOMPARE(window->cells.size(), 5);
+    for (PushButton3 *cell : window->cells)
+        QTRY_VERIFY(cell->isVisible());
+    for (PictureButton *button : window->gridWidget->findChildren<PictureButton *>())
+        QVERIFY(!button->isVisible());
+    fixture->prompter.answer(QStringLiteral("是"));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QVERIFY(!window->running);
+    checkFirstQuestion();
+    QVERIFY(window->cells.isEmpty());
+}
+
+// An open picture is framed in white while the pointer is on it, and only
+// then; an answered one keeps its frame whatever the pointer does.
+void TestMemoryBasicWindow::pictureFrameUnderThePointer()
+{
+    writePictures(25);
+    openWindow();
+    window->begin(3);
+    PictureButton *button = window->pictureButton(false);
+    PictureButton *answer = window->pictureButton(true);
+    const auto pointAt = [this](QWidget *widget) {
+        QTest::mouseMove(window.get(), widget->mapTo(window.get(), widget->rect().center()));
+        QCoreApplication::processEvents();
+    };
+    pointAt(button);
+    QTRY_VERIFY(button->underMouse());
+    QCOMPARE(shownFrame(button), (ShownFrame{Frame::Open, qRgb(255, 255, 255)}));
+    QCOMPARE(shownFrame(answer), expectedFrame(Frame::Open));
+    pointAt(answer);
+    QTRY_VERIFY(answer->underMouse());
+    QCOMPARE(shownFrame(button), expectedFrame(Frame::Open));
+
+    duringNextWait([&] {
+        QCOMPARE(shownFrame(answer), expectedFrame(Frame::Right));
+        pointAt(button);
+        QTRY_VERIFY(button->underMouse());
+        QCOMPARE(shownFrame(button), expectedFrame(Frame::Plain));
+    });
+    answer->click();
 }
 
 // A question is mostly the decoding of its 25 pictures: each is read from
@@ -724,7 +842,7 @@ void TestMemoryBasicWindow::pictureRecallDecodesEachPictureOnce()
     QCOMPARE(window->questionIndex, 1);
     QCOMPARE(window->imageButtons.size(), 25);
     QSet<QRgb> colours;
-    for (ToolButton2 *button : window->imageButtons)
+    for (PictureButton *button : window->imageButtons)
         colours.insert(buttonColour(button));
     QCOMPARE(colours.size(), 25);
     QVERIFY(window->running);
@@ -755,7 +873,7 @@ void TestMemoryBasicWindow::pictureRecallDecodesTheGridWhileThePictureIsShown()
     for (int i = 0; i < 30; ++i)
         all.insert(ExerciseFixture::pictureColour(i));
     QSet<QRgb> colours;
-    for (ToolButton2 *button : window->imageButtons) {
+    for (PictureButton *button : window->imageButtons) {
         colours.insert(buttonColour(button));
         // Held at the size it is painted at: no paint scales it again.
         const QList<QSize> held = button->icon().availableSizes();
@@ -793,7 +911,7 @@ void TestMemoryBasicWindow::pictureRecallDropsAPictureCutShort()
     window->begin(3);
     // Drawn into the first grid, it shows empty there.
     int empty = 0;
-    for (ToolButton2 *button : window->imageButtons)
+    for (PictureButton *button : window->imageButtons)
         empty += button->icon().isNull() ? 1 : 0;
     QCOMPARE(empty, 1);
     for (int q = 0; q < 20; ++q) {
@@ -881,7 +999,7 @@ void TestMemoryBasicWindow::stopInsideAWait()
     if (wait != 5000)
         window->begin(course);
     const QList<PushButton3 *> cells = window->cells;
-    const QList<ToolButton2 *> pictures = window->imageButtons;
+    const QList<PictureButton *> pictures = window->imageButtons;
     const QString question = window->questionText();
     bool stoppedInside = false;
     duringNextWait([&] {

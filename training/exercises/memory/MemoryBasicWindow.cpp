@@ -4,6 +4,7 @@
 #include "DigitCountQuestion.h"
 #include "DigitOrderGrid.h"
 #include "ImageLabel.h"
+#include "PictureButton.h"
 #include "PictureRecallRound.h"
 #include "Prompter.h"
 #include "PushButton3.h"
@@ -12,7 +13,6 @@
 #include "SoundEffects.h"
 #include "TextLabel.h"
 #include "Timer1.h"
-#include "ToolButton2.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
@@ -109,6 +109,12 @@ void MemoryBasicWindow::discardLayout(QLayout *layout)
         if (QWidget *widget = layout->itemAt(i)->widget())
             widgets.append(widget);
     clearLayout(layout);
+    if (layout == gridLayout) {
+        m_preview = nullptr;
+        m_previewCaption = nullptr;
+        m_previewPicture = nullptr;
+        m_pictures.clear();
+    }
     // Later, not now: the widget whose click led here may still be on the
     // call stack.
     for (QWidget *widget : qAsConst(widgets))
@@ -127,7 +133,9 @@ void MemoryBasicWindow::startTrain()
 {
     // The frame may just have started the clap; these drills go without it.
     rhythmTimer->stop();
-    discardLayout(gridLayout);
+    // The picture stage stays for the next run.
+    if (courseIndex != PictureRecallCourse)
+        discardLayout(gridLayout);
     discardLayout(answerRowLayout);
     // The cells of the other drills meet; only pictures keep a gap.
     gridLayout->setSpacing(0);
@@ -166,6 +174,15 @@ void MemoryBasicWindow::startTrain()
         remainDisplay->hide();
         startImageRound();
     }
+}
+
+void MemoryBasicWindow::selectCourse(int index)
+{
+    BaseReadTrainWindow::selectCourse(index);
+    // While the trainee reads what the course asks, not at its first
+    // question.
+    if (index == PictureRecallCourse && !running && !m_preview)
+        buildPictureStage();
 }
 
 void MemoryBasicWindow::loadTrainHistory()
@@ -379,34 +396,30 @@ void MemoryBasicWindow::loadImageFiles()
     imageFiles = PictureRecallRound::listFiles(AppConst::programDir());
 }
 
-ToolButton2 *MemoryBasicWindow::makeImageButton(const QImage &image, const QSize &size, QWidget *parent)
+void MemoryBasicWindow::buildPictureStage()
 {
-    // Made without a path and given the picture decoded in memory: no
-    // unscrambled copy ever reaches the picture folder. Made in its parent:
-    // made alone, the skin's style sheet would be applied to it twice.
-    auto *button = named(new ToolButton2(QIcon(), QString(), "pictureButton", size, 12, QColor(0, 0, 0, 255), 50, parent),
-                         "imageButton");
-    button->setIcon(QIcon(QPixmap::fromImage(image)));
-    // The frame that marks an answer must not change the button's size: the
-    // style sheet's border would grow the marked buttons and squeeze the
-    // others' columns out of the grid. The button leaves room for it.
-    const int frame = 2 * PictureRecallRound::frameWidth;
-    button->setFixedSize(size + QSize(frame, frame));
-    return button;
-}
-
-void MemoryBasicWindow::markPicture(ToolButton2 *button, PictureRecallRound::Frame frame)
-{
-    button->setStyleSheet(PictureRecallRound::frameStyle(frame));
-    const QString mark = PictureRecallRound::markPicture(frame);
-    if (mark.isEmpty())
-        return;
-    // In the picture's corner, inside the frame: the picture stays in view.
-    auto *label = named(new ImageLabel(mark, button), "pictureMark");
-    label->setFixedSize(label->sizeHint());
-    const int inset = PictureRecallRound::frameWidth + 2;
-    label->move(button->width() - label->width() - inset, inset);
-    label->show();
+    discardLayout(gridLayout);
+    // Each widget made in its place: one made alone and put into the window
+    // is styled twice, once as a window of its own.
+    m_preview = named(new QWidget(gridWidget), "previewWidget");
+    auto *previewLayout = new QVBoxLayout(m_preview);
+    m_previewCaption =
+        named(new TextLabel(QString(), 16, QStringLiteral("#000000"), 50, m_preview), "previewCaption");
+    m_previewPicture = new PictureButton(m_preview);
+    // Only shown: no frame, not even under the pointer.
+    m_previewPicture->setFrame(PictureRecallRound::Frame::Plain);
+    previewLayout->addWidget(m_previewCaption, 0, Qt::AlignCenter);
+    previewLayout->addWidget(m_previewPicture, 0, Qt::AlignCenter);
+    m_preview->hide();
+    gridLayout->addWidget(m_preview, 0, 0, PictureRecallRound::side, PictureRecallRound::side, Qt::AlignCenter);
+    for (int i = 0; i < PictureRecallRound::pictureCount; ++i) {
+        auto *button = new PictureButton(gridWidget);
+        button->hide();
+        connect(button, &QToolButton::clicked, this, [this, button] { clickImageBtn(button); });
+        gridLayout->addWidget(button, i / PictureRecallRound::side, i % PictureRecallRound::side, Qt::AlignCenter);
+        m_pictures.append(button);
+    }
+    gridWidget->ensurePolished();
 }
 
 namespace {
@@ -489,11 +502,12 @@ void MemoryBasicWindow::collectDecoded()
 
 void MemoryBasicWindow::startImageRound()
 {
-    discardLayout(gridLayout);
     discardLayout(answerRowLayout);
     imageButtons.clear();
     rows = PictureRecallRound::side;
     cols = PictureRecallRound::side;
+    if (!m_preview)
+        buildPictureStage();
 
     const QSize area = centralArea->size();
     const QSize room = PictureRecallRound::pictureSize(area);
@@ -536,17 +550,11 @@ void MemoryBasicWindow::startImageRound()
     };
 
     // The picture to remember, alone first.
-    // Each widget made in its place: one made alone and put into the window
-    // is styled twice, once as a window of its own.
-    auto *preview = named(new QWidget(gridWidget), "previewWidget");
-    ToolButton2 *target = makeImageButton(round.target, shownSize(round.target), preview);
-    auto *previewLayout = new QVBoxLayout(preview);
-    auto *caption = named(new TextLabel(QStringLiteral("第 %1 题").arg(questionIndex + 1), 16,
-                                        QStringLiteral("#000000"), 50, preview),
-                          "previewCaption");
-    previewLayout->addWidget(caption, 0, Qt::AlignCenter);
-    previewLayout->addWidget(target, 0, Qt::AlignCenter);
-    gridLayout->addWidget(preview, 0, 0, Qt::AlignCenter);
+    for (PictureButton *button : qAsConst(m_pictures))
+        button->hide();
+    m_previewCaption->setText(QStringLiteral("第 %1 题").arg(questionIndex + 1));
+    m_previewPicture->setPicture(round.target, shownSize(round.target));
+    m_preview->show();
 
     const QPointer<MemoryBasicWindow> self(this);
     pauseButton->setEnabled(false);
@@ -557,39 +565,30 @@ void MemoryBasicWindow::startImageRound()
         return;
     collectDecoded();
 
-    // The target moves from the preview into the grid before the preview goes.
-    target->setParent(gridWidget);
-    discardLayout(gridLayout);
-    QSignalMapper *mapper = freshMapper();
+    m_preview->hide();
     for (int i = 0; i < PictureRecallRound::pictureCount; ++i) {
         const bool answer = i == round.answerIndex;
-        ToolButton2 *button = target;
-        if (!answer) {
-            const QImage picture = gridPicture(round.paths.at(i));
-            button = makeImageButton(picture, shownSize(picture), gridWidget);
-        }
+        const QImage picture = answer ? round.target : gridPicture(round.paths.at(i));
+        PictureButton *button = m_pictures.at(i);
+        button->setPicture(picture, shownSize(picture));
         button->setProperty("isAnwser", answer);
         button->setProperty("canClick", true);
-        markPicture(button, PictureRecallRound::Frame::Open);
-        gridLayout->addWidget(button, i / cols, i % cols, Qt::AlignCenter);
+        button->setFrame(PictureRecallRound::Frame::Open);
         button->show();
         imageButtons.append(button);
-        connect(button, &QToolButton::clicked, mapper, QOverload<>::of(&QSignalMapper::map));
-        mapper->setMapping(button, button);
     }
-    connect(mapper, &QSignalMapper::mappedWidget, this, &MemoryBasicWindow::clickImageBtn);
 }
 
 void MemoryBasicWindow::clickImageBtn(QWidget *widget)
 {
-    auto *button = qobject_cast<ToolButton2 *>(widget);
+    auto *button = qobject_cast<PictureButton *>(widget);
     if (!running || !button || !imageButtons.contains(button) || !button->property("canClick").toBool())
         return;
     ++questionIndex;
     const bool right = button->property("isAnwser").toBool();
-    for (ToolButton2 *each : qAsConst(imageButtons)) {
+    for (PictureButton *each : qAsConst(imageButtons)) {
         using Frame = PictureRecallRound::Frame;
-        markPicture(each, each->property("isAnwser").toBool() ? Frame::Right : each == button ? Frame::Wrong : Frame::Plain);
+        each->setFrame(each->property("isAnwser").toBool() ? Frame::Right : each == button ? Frame::Wrong : Frame::Plain);
         each->setProperty("canClick", false);
     }
     if (right) {

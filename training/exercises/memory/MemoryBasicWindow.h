@@ -13,6 +13,7 @@
 
 class DigitCountQuestion;
 class ImageLabel;
+class PictureButton;
 class PushButton3;
 class QAbstractButton;
 class QButtonGroup;
@@ -56,6 +57,7 @@ protected:
     void startTrain() override;
     void stopTrain() override;
     void loadTrainHistory() override;
+    void selectCourse(int index) override;
 
     QVBoxLayout *contentLayout;
     QGridLayout *gridLayout;
@@ -82,7 +84,9 @@ protected:
     // fit the grid's buttons: a question shows 25 of the 40, and decoding
     // and scaling them was most of its time.
     QHash<QString, QImage> decodedPictures;
-    QList<ToolButton2 *> imageButtons;
+    // The grid's pictures of the question on show, once they take answers:
+    // empty while the picture to remember is shown alone.
+    QList<PictureButton *> imageButtons;
 
     // The 200 ms after a right click: cell clicks are ignored until the
     // next row is up.
@@ -99,9 +103,13 @@ private:
     void createAnswerRow(const DigitCountQuestion &question);
     void loadImageFiles();
     void startImageRound();
-    ToolButton2 *makeImageButton(const QImage &image, const QSize &size, QWidget *parent);
-    // Gives the button the frame and, for an answer, the tick or cross.
-    void markPicture(ToolButton2 *button, PictureRecallRound::Frame frame);
+    // The picture-recall stage in the grid: the picture to remember with
+    // its caption, and the 25 pictures of the grid, hidden. Built once a
+    // window, when the course is chosen or its first question comes; every
+    // question only gives them other pictures and frames. Building them
+    // anew each question, and moving the old ones out, restyled every one
+    // of them under the skin's style sheet twice a question.
+    void buildPictureStage();
     // A picture of the folder from decodedPictures, decoded here and kept
     // there when it is not in yet.
     QImage decodedPicture(const QString &path);
@@ -120,6 +128,10 @@ private:
     QSignalMapper *freshMapper();
 
     QSignalMapper *m_mapper = nullptr;
+    QWidget *m_preview = nullptr;
+    TextLabel *m_previewCaption = nullptr;
+    PictureButton *m_previewPicture = nullptr;
+    QList<PictureButton *> m_pictures;
     QButtonGroup *m_optionGroup = nullptr;
     // The pictures decoded while the first question's picture is on show:
     // decoding and scaling a whole grid's worth on the GUI thread held that

@@ -118,22 +118,6 @@ QColor PictureRecallRound::frameColour(Frame frame)
     return QColor(Qt::transparent);
 }
 
-QString PictureRecallRound::frameStyle(Frame frame)
-{
-    const QString border = QStringLiteral("QToolButton {border:%1px solid %2; background:transparent;}");
-    switch (frame) {
-    case Frame::Open:
-        return border.arg(frameWidth).arg(QStringLiteral("transparent"))
-               + QStringLiteral(" QToolButton:hover {border-color:%1;}").arg(frameColour(frame).name());
-    case Frame::Plain:
-        return border.arg(frameWidth).arg(QStringLiteral("transparent"));
-    case Frame::Right:
-    case Frame::Wrong:
-        return border.arg(frameWidth).arg(frameColour(frame).name());
-    }
-    return QString();
-}
-
 QString PictureRecallRound::markPicture(Frame frame)
 {
     if (frame == Frame::Right)

@@ -36,11 +36,10 @@ public:
     // the pointer; Plain: answered, no frame shown; Right and Wrong: the
     // red of the answer marks' cross and the green of their tick, a shade
     // darker, so that both stand out 3:1 on the drill area's grey. The
-    // border is as
-    // wide in every state, so no picture moves when one is marked.
+    // frame is frameWidth wide in every state, so no picture moves when one
+    // is marked. The colour of each; transparent for Plain.
     enum class Frame { Open, Plain, Right, Wrong };
     static QColor frameColour(Frame frame);
-    static QString frameStyle(Frame frame);
     // The answer mark shown in the corner of a Right or Wrong picture;
     // empty for the others.
     static QString markPicture(Frame frame);
