@@ -4,7 +4,8 @@
 // The sheet: a 3,000-character test article of our own Chinese text with
 // 10 stored questions (one-option, two-option and several-right ones),
 // built and shown (the questions read from the database, both tabs, the
-// blink panel measured, the first layout done), SHEETS times (default
+// blink panel measured, laid out and painted until nothing is left to do:
+// TrainerSetUp.h, showPending), SHEETS times (default
 // 100), each a child of a level-test window as in the trainer. Goal: p99
 // under 33 ms; with 100 sheets the p99 is the slowest, which is the first.
 // The first sheet is also given on its own.
@@ -148,7 +149,7 @@ Q_NEVER_INLINE void benchSheet(const Article *article, QWidget *exam, int sheets
         timer.start();
         auto sheet = std::make_unique<ReadExamQuestionWindow>(article, 2, 10, 300, exam);
         sheet->show();
-        QCoreApplication::processEvents();
+        showPending();
         built << msSince(timer);
         sheet.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
