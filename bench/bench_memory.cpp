@@ -26,7 +26,7 @@
 // 1280 x 800 window, from the eye-jump timeout to the picture on show:
 // the stage, the countdown (its waits take no time here, they only process
 // events), the items placed one by one with events processed before each
-// try, and all of them shown. TURNS turns (default 200) of each course.
+// try, and all of them shown: laid out and painted (showPending). TURNS turns (default 200) of each course.
 // Goal: under 50 ms.
 #include "AppConst.h"
 #include "BaseReadTrainWindow.h"
@@ -287,6 +287,7 @@ int main(int argc, char *argv[])
                 QElapsedTimer timer;
                 timer.start();
                 window->timerEyeJumpTimeout();
+                showPending();
                 times.push_back(timer.nsecsElapsed() / 1e6);
                 // The flash is not asked about: the next turn clears it.
                 window->eyeStopTimer->stop();
