@@ -508,6 +508,9 @@ void MemoryBasicWindow::startImageRound()
     cols = PictureRecallRound::side;
     if (!m_preview)
         buildPictureStage();
+    // The last question's grid goes at once, whatever this one comes to.
+    for (PictureButton *button : qAsConst(m_pictures))
+        button->hide();
 
     const QSize area = centralArea->size();
     const QSize room = PictureRecallRound::pictureSize(area);
@@ -550,8 +553,6 @@ void MemoryBasicWindow::startImageRound()
     };
 
     // The picture to remember, alone first.
-    for (PictureButton *button : qAsConst(m_pictures))
-        button->hide();
     m_previewCaption->setText(QStringLiteral("第 %1 题").arg(questionIndex + 1));
     m_previewPicture->setPicture(round.target, shownSize(round.target));
     m_preview->show();
