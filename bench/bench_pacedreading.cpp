@@ -2,8 +2,10 @@
 // The paced reading on the offscreen platform: a 12,000-character article
 // of our own Chinese text in the speed-reading practice, its drill area
 // 1600 x 1000. For each direction (horizontal at level 30, vertical at
-// level 63): the first layout (the start of a run: the article loaded and
-// laid out), every glance step (an eye-jump tick and the eye-stop tick
+// level 63), set up as the trainer is before its first exercise window
+// (TrainerSetUp.h), each until its drill area is laid out and painted
+// (showPending): the first layout (the start of a run: the article loaded
+// and laid out), every glance step (an eye-jump tick and the eye-stop tick
 // after it, called one after the other without the timers' waits) and,
 // apart, the steps that turned a page (with the top-up from the article),
 // as median, 99th percentile and maximum. Goal: a glance step under 2 ms
@@ -19,6 +21,7 @@
 #include "SpeedLevels.h"
 #include "TempProgramFolder.h"
 #include "TextContentBrowser.h"
+#include "TrainerSetUp.h"
 #include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
@@ -94,6 +97,7 @@ void run(User *user, int articleId, int level, int course, const char *label)
         std::printf("%s: the run did not start\n", label);
         return;
     }
+    showPending();
     const double layout = msSince(timer);
     window.eyeJumpTimer->stop();
 
@@ -114,6 +118,7 @@ void run(User *user, int articleId, int level, int course, const char *label)
         }
         window.timerEyeStopTimeout();
         window.eyeJumpTimer->stop();
+        showPending();
         const double ms = msSince(timer);
         if (window.pageOffset != previousOffset) {
             turns << ms;
@@ -137,6 +142,8 @@ void run(User *user, int articleId, int level, int course, const char *label)
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TempProgramFolder folder;
     TrainingFixture training;
@@ -145,6 +152,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     AppConst::setDpiScaleOverride(1.0);
+    if (!setUpAsTheTrainer(folder.path(), "bench_pacedreading"))
+        return 1;
+    std::printf("%s\n", trainerSetUpDescription());
     initSpeedLevels();
     AppConst::sessionLength = 3600000;
     NoWaitClock clock;
