@@ -1,4 +1,5 @@
-// bench_codes: what a code edit and the code and mind-map pages cost.
+// bench_codes: what a code edit and the code and mind-map pages cost, set up
+// as the trainer is before its first exercise window (TrainerSetUp.h).
 // - Saving one code edit: every keystroke in a code editor rewrites the
 //   whole user record through UserService::updateUser on the encrypted
 //   database; 1,000 saves, each of one changed code. Goal: p99 within one
@@ -15,6 +16,7 @@
 #include "NumberCodeBook.h"
 #include "SpeedLevels.h"
 #include "TempProgramFolder.h"
+#include "TrainerSetUp.h"
 #include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
@@ -72,6 +74,9 @@ int main(int argc, char *argv[])
     TrainingFixture training;
     if (!training.build())
         return 1;
+    if (!setUpAsTheTrainer(folder.path(), "bench_codes"))
+        return 1;
+    std::printf("%s\n", trainerSetUpDescription());
     initSpeedLevels();
     AppConst::sessionLength = 120000;
     LocalWebView::applyGlobalSettings();

@@ -1,5 +1,6 @@
 // bench_exercise [SECONDS] [CYCLES]
-// The exercise frame's timing and memory, on the offscreen platform.
+// The exercise frame's timing and memory, on the offscreen platform, set up
+// as the trainer is before its first exercise window (TrainerSetUp.h).
 //
 // Timing: one timed run of the test exercise window (SECONDS, default 120,
 // the trainee's run length) at speed level 20: its eye timers alternate
@@ -19,6 +20,7 @@
 #include "SpeedLevels.h"
 #include "TempProgramFolder.h"
 #include "TestExerciseWindow.h"
+#include "TrainerSetUp.h"
 #include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
@@ -110,6 +112,9 @@ int main(int argc, char *argv[])
     training.user()->setRhythmSound(true);
     training.user()->setTipSound(false);
     UserService().updateUser(training.user());
+    if (!setUpAsTheTrainer(folder.path(), "bench_exercise"))
+        return 1;
+    std::printf("%s\n", trainerSetUpDescription());
     initSpeedLevels();
     AppConst::sessionLength = seconds * 1000;
     RecordingSoundEffects sounds;

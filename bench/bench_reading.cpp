@@ -1,5 +1,6 @@
 // bench_reading [SECONDS]
-// The reading drills' timing on the offscreen platform: one timed run
+// The reading drills' timing on the offscreen platform, set up as the
+// trainer is before its first exercise window (TrainerSetUp.h): one timed run
 // (SECONDS, default 120) of each of
 //   FocusMoveWindow course 0         the dot steps every 10 ms,
 //   VisionRangeWindow course 0       level 41: the square of dots,
@@ -16,6 +17,7 @@
 #include "SpeedLevels.h"
 #include "TempProgramFolder.h"
 #include "Timer1.h"
+#include "TrainerSetUp.h"
 #include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
@@ -185,6 +187,9 @@ int main(int argc, char *argv[])
     training.user()->setTipSound(true);
     training.user()->setLevel(41);
     UserService().updateUser(training.user());
+    if (!setUpAsTheTrainer(folder.path(), "bench_reading"))
+        return 1;
+    std::printf("%s\n", trainerSetUpDescription());
     initSpeedLevels();
     AppConst::sessionLength = seconds * 1000;
     RecordingSoundEffects sounds;
