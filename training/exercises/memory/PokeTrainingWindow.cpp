@@ -18,6 +18,8 @@
 #include "User.h"
 #include "UserService.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLCDNumber>
@@ -25,6 +27,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSignalMapper>
 #include <QTabBar>
 #include <QTabWidget>
@@ -182,6 +185,13 @@ void PokeTrainingWindow::showPage(QWidget *page, Qt::Alignment alignment)
     recallCells.clear();
     groupLabels.clear();
     selectedCell = -1;
+    // The kept recall page leaves the layout before the layout deletes
+    // what it holds; it stays where it is, hidden, so that it is never
+    // styled anew.
+    if (keptGrid.area && pageLayout->indexOf(keptGrid.area) >= 0) {
+        pageLayout->removeWidget(keptGrid.area);
+        keptGrid.area->hide();
+    }
     if (page)
         pageLayout->setPage(page, alignment);
     else
@@ -498,10 +508,37 @@ void PokeTrainingWindow::showRetellWidget()
 {
     running = true;
     showPage(nullptr);
+    const int n = drawnCards.size();
+    if (keptGrid.area && keptGrid.cells.size() == n) {
+        resetRecallGrid();
+        pageLayout->setPage(keptGrid.area);
+    } else {
+        buildRecallGrid(n);
+    }
+    recallCells = keptGrid.cells;
+    groupLabels = keptGrid.labels;
+    submitButton = keptGrid.submit;
+    continueButton = keptGrid.again;
+    resultLabel = keptGrid.result;
+}
+
+void PokeTrainingWindow::buildRecallGrid(int cards)
+{
+    if (keptGrid.area) {
+        keptGrid.area->hide();
+        keptGrid.area->deleteLater();
+    }
+    keptGrid = RecallGrid();
 
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("recallPage"));
     makeTransparent(page);
+    // One sheet for the marks of all the places: a sheet of a place's own
+    // would give each place a style of its own, made anew at every mark.
+    page->setStyleSheet(QStringLiteral("QToolButton[pokeCell=\"true\"] { background: transparent; }"
+                                       "QToolButton[recallMark=\"selected\"] { background: blue; }"
+                                       "QToolButton[recallMark=\"right\"] { background: #66FF00; border: 2px solid #66FF00; }"
+                                       "QToolButton[recallMark=\"wrong\"] { background: red; border: 2px solid red; }"));
     auto *grid = new QGridLayout(page);
     // In place before it is filled, and each group in the grid before its
     // cells: under the skin's style sheet every change of a widget's parent
@@ -509,17 +546,14 @@ void PokeTrainingWindow::showRetellWidget()
     // placed after styled each of its 80 widgets three times. Hidden while
     // it fills: a widget added to a shown page is shown on its own.
     QScrollArea *area = scrollAreaFor(page, QStringLiteral("recallArea"));
-    showPage(area);
+    pageLayout->setPage(area);
     area->hide();
     auto *mapper = new QSignalMapper(page);
     // The blank card decoded once for all the places of every grid.
     const QIcon blankIcon = SharedPictures::icon(CardCodeTable::blankPicture());
     const QSize blankSize = SharedPictures::pixmap(CardCodeTable::blankPicture()).size();
     const QSize iconSize = blankSize.isEmpty() ? cardSize : blankSize;
-    QList<ToolButton2 *> cells;
-    QList<TextLabel *> labels;
-    const int n = drawnCards.size();
-    for (int p = 0; p + 1 < n; p += 2) {
+    for (int p = 0; p + 1 < cards; p += 2) {
         auto *group = new QGridLayout;
         group->setContentsMargins(0, 0, 0, 30);
         const int j = p / 2;
@@ -530,7 +564,7 @@ void PokeTrainingWindow::showRetellWidget()
             cell->setToolButtonStyle(Qt::ToolButtonIconOnly);
             cell->setProperty("imagePath", CardCodeTable::blankPicture());
             group->addWidget(cell, 0, i);
-            cells.append(cell);
+            keptGrid.cells.append(cell);
             connect(cell, &QToolButton::clicked, mapper, qOverload<>(&QSignalMapper::map));
             mapper->setMapping(cell, p + i);
         }
@@ -540,33 +574,63 @@ void PokeTrainingWindow::showRetellWidget()
         // a whole document to measure itself, and the grid has 26 of them.
         label->setTextFormat(Qt::PlainText);
         group->addWidget(label, 1, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
-        labels.append(label);
+        keptGrid.labels.append(label);
     }
     connect(mapper, &QSignalMapper::mappedInt, this, &PokeTrainingWindow::selectPoke);
 
-    const int groupRows = (labels.size() + 2) / 3;
-    TextLabel *result = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("resultLabel"));
-    grid->addWidget(result, groupRows, 0, 1, 3, Qt::AlignHCenter | Qt::AlignBottom);
+    const int groupRows = (keptGrid.labels.size() + 2) / 3;
+    keptGrid.result = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("resultLabel"));
+    grid->addWidget(keptGrid.result, groupRows, 0, 1, 3, Qt::AlignHCenter | Qt::AlignBottom);
     auto *buttons = new QHBoxLayout;
     grid->addLayout(buttons, groupRows + 1, 0, 1, 3);
-    PushButton3 *submit = drillButton(QStringLiteral("回忆完毕\n提交成绩"), QStringLiteral("submitButton"));
-    submit->setEnabled(false);
-    connect(submit, &QPushButton::clicked, this, &PokeTrainingWindow::checkSelectedPokeAnwser);
-    PushButton3 *again = drillButton(QStringLiteral("继续测试"), QStringLiteral("continueButton"));
-    again->setEnabled(false);
-    connect(again, &QPushButton::clicked, this, &PokeTrainingWindow::showPickPokeWidget);
-    buttons->addWidget(submit, 0, Qt::AlignHCenter | Qt::AlignBottom);
-    buttons->addWidget(again, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    keptGrid.submit = drillButton(QStringLiteral("回忆完毕\n提交成绩"), QStringLiteral("submitButton"));
+    keptGrid.submit->setEnabled(false);
+    connect(keptGrid.submit, &QPushButton::clicked, this, &PokeTrainingWindow::checkSelectedPokeAnwser);
+    keptGrid.again = drillButton(QStringLiteral("继续测试"), QStringLiteral("continueButton"));
+    keptGrid.again->setEnabled(false);
+    connect(keptGrid.again, &QPushButton::clicked, this, &PokeTrainingWindow::showPickPokeWidget);
+    buttons->addWidget(keptGrid.submit, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    buttons->addWidget(keptGrid.again, 0, Qt::AlignHCenter | Qt::AlignBottom);
     // The groups stay together at the top; the sentence and the buttons
     // take the room below them.
     grid->setRowStretch(groupRows, 1);
     area->show();
+    keptGrid.area = area;
+}
 
-    recallCells = cells;
-    groupLabels = labels;
-    submitButton = submit;
-    continueButton = again;
-    resultLabel = result;
+void PokeTrainingWindow::resetRecallGrid()
+{
+    const QString blank = CardCodeTable::blankPicture();
+    const QIcon blankIcon = SharedPictures::icon(blank);
+    for (ToolButton2 *cell : qAsConst(keptGrid.cells)) {
+        markCell(cell, "");
+        if (cell->property("imagePath").toString() != blank) {
+            cell->setIcon(blankIcon);
+            cell->setProperty("imagePath", blank);
+        }
+    }
+    for (int g = 0; g < keptGrid.labels.size(); ++g) {
+        TextLabel *label = keptGrid.labels.at(g);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(QStringLiteral("第%1组").arg(g + 1));
+    }
+    keptGrid.result->clear();
+    keptGrid.submit->setEnabled(false);
+    keptGrid.again->setEnabled(false);
+}
+
+void PokeTrainingWindow::markCell(ToolButton2 *cell, const char *mark)
+{
+    if (cell->property("recallMark").toByteArray() == mark)
+        return;
+    cell->setProperty("recallMark", QByteArray(mark));
+    // A changed property is not matched against the sheet until the place
+    // is styled again.
+    QStyle *style = cell->style();
+    style->unpolish(cell);
+    style->polish(cell);
+    QEvent changed(QEvent::StyleChange);
+    QCoreApplication::sendEvent(cell, &changed);
 }
 
 void PokeTrainingWindow::selectPoke(int index)
@@ -574,9 +638,9 @@ void PokeTrainingWindow::selectPoke(int index)
     ToolButton2 *cell = recallCells.value(index);
     if (!running || !cell)
         return;
-    for (ToolButton2 *other : qAsConst(recallCells))
-        other->setStyleSheet(QStringLiteral("background:transparent;"));
-    cell->setStyleSheet(QStringLiteral("background:blue;"));
+    if (ToolButton2 *previous = recallCells.value(selectedCell))
+        markCell(previous, "");
+    markCell(cell, "selected");
     selectedCell = index;
     auto *picker = new SelectPokeColorAndNumberWindow(cell->property("imagePath").toString(), this);
     connect(picker, &SelectPokeColorAndNumberWindow::deliverValue, this, &PokeTrainingWindow::updatePoke);
@@ -608,14 +672,15 @@ void PokeTrainingWindow::checkSelectedPokeAnwser()
     int right = 0;
     for (int i = 0; i < n; ++i) {
         ToolButton2 *cell = recallCells.at(i);
-        disconnect(cell, &QToolButton::clicked, nullptr, nullptr);
+        // A scored place stays clickable but dead: selectPoke() refuses
+        // once the run is over, and the next deal uses the place again.
         const QString chosen = cell->property("imagePath").toString().section(QLatin1Char('/'), -1);
         const QString actual = CardCodeTable::cardName(drawnCards.at(i));
         if (chosen == actual) {
             ++right;
-            cell->setStyleSheet(QStringLiteral("background:#66FF00;border:2px solid #66FF00;"));
+            markCell(cell, "right");
         } else {
-            cell->setStyleSheet(QStringLiteral("background:red;border:2px solid red;"));
+            markCell(cell, "wrong");
         }
         if (i % 2 == 0 && i + 1 < n) {
             const int g = i / 2;

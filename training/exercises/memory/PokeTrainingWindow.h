@@ -12,6 +12,7 @@ class ImageLabel;
 class PageLayout;
 class PushButton3;
 class QLineEdit;
+class QScrollArea;
 class TextLabel;
 class ToolButton2;
 
@@ -100,7 +101,27 @@ protected:
     QString examCodeWord;
 
 private:
+    // The recall page of the last deal size recalled, kept hidden between
+    // deals: under the skin's style sheet building and styling its 80
+    // widgets costs the trainee more than a frame, and "继续测试" deals the
+    // same size again.
+    struct RecallGrid
+    {
+        QPointer<QScrollArea> area;
+        QList<ToolButton2 *> cells;
+        QList<TextLabel *> labels;
+        PushButton3 *submit = nullptr;
+        PushButton3 *again = nullptr;
+        TextLabel *result = nullptr;
+    };
+
     void construct();
+    void buildRecallGrid(int cards);
+    // Back to blank places, plain group names, no sentence.
+    void resetRecallGrid();
+    // How a place looks: "" blank or chosen, "selected" while its picker is
+    // open or until another place is clicked, "right" or "wrong" once scored.
+    static void markCell(ToolButton2 *cell, const char *mark);
     // Replaces the page in the central area; the lists of the old page's
     // widgets are emptied with it.
     void showPage(QWidget *page, Qt::Alignment alignment = Qt::Alignment());
@@ -109,4 +130,6 @@ private:
     // A line of a hint or group label: the peg in full-width parentheses,
     // then the two code words, every value escaped.
     static QString pegLine(const QString &peg, const QString &wordA, const QString &wordB);
+
+    RecallGrid keptGrid;
 };
