@@ -185,6 +185,8 @@ private slots:
     void scoreRecordsAndShowsTheSentence();
     void scoredCellsAreDeadAndContinueDealsAgain();
     void dealingAgainLeavesNothingBehind();
+    void nextDealShowsNothingOfTheLast_data();
+    void nextDealShowsNothingOfTheLast();
     void nextGridShowsNothingOfTheLast_data();
     void nextGridShowsNothingOfTheLast();
     void codeWordsShowAsText();
@@ -834,6 +836,60 @@ void TestPokeTrainingWindow::dealingAgainLeavesNothingBehind()
         dealAndScore(false);
     QCOMPARE(scores(4).size(), 4);
     QTRY_COMPARE(live(), afterOne);
+}
+
+void TestPokeTrainingWindow::nextDealShowsNothingOfTheLast_data()
+{
+    QTest::addColumn<int>("firstCourse");
+    QTest::addColumn<bool>("scored");
+    QTest::addColumn<int>("nextCourse");
+
+    QTest::newRow("继续测试 after the score") << 1 << true << 1;
+    QTest::newRow("stopped while turning, 12 cards after 52") << 4 << false << 1;
+    QTest::newRow("stopped while turning, 52 cards after 12") << 1 << false << 4;
+}
+
+void TestPokeTrainingWindow::nextDealShowsNothingOfTheLast()
+{
+    QFETCH(int, firstCourse);
+    QFETCH(bool, scored);
+    QFETCH(int, nextCourse);
+
+    openWindow();
+    window->practise(firstCourse);
+    const QPointer<QWidget> firstPage = window->onPage<QWidget>(QStringLiteral("turnPage"));
+    QVERIFY(firstPage);
+    window->turnAll();
+    QVERIFY(!window->homeHintLabel->text().isEmpty());
+    if (scored) {
+        window->recallButton->click();
+        recallAll();
+        window->submitButton->click();
+        window->continueButton->click();
+    } else {
+        window->practise(nextCourse);
+    }
+
+    const int n = PokeTrainingWindow::dealSize(nextCourse);
+    QCOMPARE(window->drawnCards.size(), n);
+    // The page of the first deal, shown again.
+    QCOMPARE(window->onPage<QWidget>(QStringLiteral("turnPage")), firstPage.data());
+    QVERIFY(firstPage->isVisible());
+    QCOMPARE(window->turnButton->text(), QStringLiteral("开始翻牌\n0/%1").arg(n));
+    QVERIFY(window->turnButton->isVisible());
+    QVERIFY(!window->recallButton->isEnabled());
+    const QImage blank = SharedPictures::pixmap(CardCodeTable::blankPicture()).toImage();
+    QCOMPARE(window->leftCardLabel->pixmap(Qt::ReturnByValue).toImage(), blank);
+    QCOMPARE(window->rightCardLabel->pixmap(Qt::ReturnByValue).toImage(), blank);
+    QVERIFY(window->homeHintLabel->text().isEmpty());
+    QVERIFY(window->bodyHintLabel->text().isEmpty());
+    QCOMPARE(window->bodyHintLabel->isVisible(), n <= 40);
+
+    // Turned again, the hints are this deal's alone.
+    window->turnAll();
+    QCOMPARE(window->homeHintLabel->text().count(QStringLiteral("<br>")), n / 2);
+    QCOMPARE(window->bodyHintLabel->text().count(QStringLiteral("<br>")), n <= 40 ? n / 2 : 0);
+    QVERIFY(window->recallButton->isEnabled());
 }
 
 void TestPokeTrainingWindow::nextGridShowsNothingOfTheLast_data()

@@ -185,12 +185,14 @@ void PokeTrainingWindow::showPage(QWidget *page, Qt::Alignment alignment)
     recallCells.clear();
     groupLabels.clear();
     selectedCell = -1;
-    // The kept recall page leaves the layout before the layout deletes
-    // what it holds; it stays where it is, hidden, so that it is never
+    // The kept pages leave the layout before the layout deletes what it
+    // holds; they stay where they are, hidden, so that they are never
     // styled anew.
-    if (keptGrid.area && pageLayout->indexOf(keptGrid.area) >= 0) {
-        pageLayout->removeWidget(keptGrid.area);
-        keptGrid.area->hide();
+    for (QWidget *kept : {static_cast<QWidget *>(keptTurn.area.data()), static_cast<QWidget *>(keptGrid.area.data())}) {
+        if (kept && pageLayout->indexOf(kept) >= 0) {
+            pageLayout->removeWidget(kept);
+            kept->hide();
+        }
     }
     if (page)
         pageLayout->setPage(page, alignment);
@@ -418,6 +420,28 @@ void PokeTrainingWindow::showPickPokeWidget()
     const int n = dealSize(courseIndex);
     drawnCards = cardCodes.deal(n);
 
+    if (!keptTurn.area)
+        buildTurnPage();
+    const QPixmap blank = SharedPictures::pixmap(CardCodeTable::blankPicture());
+    keptTurn.left->setPixmap(blank);
+    keptTurn.right->setPixmap(blank);
+    keptTurn.turn->setText(QStringLiteral("开始翻牌\n0/%1").arg(n));
+    keptTurn.recall->setEnabled(false);
+    keptTurn.bodyHint->clear();
+    keptTurn.homeHint->clear();
+    // 26 pairs are more than the 20 body parts: only home pegs then.
+    keptTurn.bodyHint->setHidden(n > bodyParts.size() * 2);
+    pageLayout->setPage(keptTurn.area);
+    leftCardLabel = keptTurn.left;
+    rightCardLabel = keptTurn.right;
+    turnButton = keptTurn.turn;
+    recallButton = keptTurn.recall;
+    bodyHintLabel = keptTurn.bodyHint;
+    homeHintLabel = keptTurn.homeHint;
+}
+
+void PokeTrainingWindow::buildTurnPage()
+{
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("turnPage"));
     makeTransparent(page);
@@ -425,49 +449,39 @@ void PokeTrainingWindow::showPickPokeWidget()
     column->setSpacing(20);
 
     auto *cardRow = new QHBoxLayout;
-    auto *left = new ImageLabel(CardCodeTable::blankPicture());
-    left->setObjectName(QStringLiteral("leftCardLabel"));
-    auto *right = new ImageLabel(CardCodeTable::blankPicture());
-    right->setObjectName(QStringLiteral("rightCardLabel"));
+    keptTurn.left = new ImageLabel(CardCodeTable::blankPicture());
+    keptTurn.left->setObjectName(QStringLiteral("leftCardLabel"));
+    keptTurn.right = new ImageLabel(CardCodeTable::blankPicture());
+    keptTurn.right->setObjectName(QStringLiteral("rightCardLabel"));
     cardRow->addStretch();
-    cardRow->addWidget(left, 0, Qt::AlignCenter);
-    cardRow->addWidget(right, 0, Qt::AlignCenter);
+    cardRow->addWidget(keptTurn.left, 0, Qt::AlignCenter);
+    cardRow->addWidget(keptTurn.right, 0, Qt::AlignCenter);
     cardRow->addStretch();
     column->addLayout(cardRow);
 
     auto *buttonRow = new QHBoxLayout;
-    PushButton3 *turn = drillButton(QStringLiteral("开始翻牌\n0/%1").arg(n), QStringLiteral("turnButton"));
-    connect(turn, &QPushButton::clicked, this, &PokeTrainingWindow::pickNextPoke);
-    PushButton3 *recall = drillButton(QStringLiteral("回忆牌面"), QStringLiteral("recallButton"));
-    connect(recall, &QPushButton::clicked, this, &PokeTrainingWindow::showRetellWidget);
-    recall->setEnabled(false);
+    keptTurn.turn = drillButton(QString(), QStringLiteral("turnButton"));
+    connect(keptTurn.turn, &QPushButton::clicked, this, &PokeTrainingWindow::pickNextPoke);
+    keptTurn.recall = drillButton(QStringLiteral("回忆牌面"), QStringLiteral("recallButton"));
+    connect(keptTurn.recall, &QPushButton::clicked, this, &PokeTrainingWindow::showRetellWidget);
     buttonRow->addStretch();
-    buttonRow->addWidget(turn, 0, Qt::AlignCenter);
-    buttonRow->addWidget(recall, 0, Qt::AlignCenter);
+    buttonRow->addWidget(keptTurn.turn, 0, Qt::AlignCenter);
+    buttonRow->addWidget(keptTurn.recall, 0, Qt::AlignCenter);
     buttonRow->addStretch();
     column->addLayout(buttonRow);
 
     auto *hintRow = new QHBoxLayout;
     hintRow->setSpacing(60);
-    TextLabel *bodyHint = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("bodyHintLabel"));
-    TextLabel *homeHint = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("homeHintLabel"));
+    keptTurn.bodyHint = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("bodyHintLabel"));
+    keptTurn.homeHint = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("homeHintLabel"));
     hintRow->addStretch();
-    hintRow->addWidget(bodyHint);
-    hintRow->addWidget(homeHint);
+    hintRow->addWidget(keptTurn.bodyHint);
+    hintRow->addWidget(keptTurn.homeHint);
     hintRow->addStretch();
     column->addLayout(hintRow);
     column->addStretch();
 
-    showPage(scrollAreaFor(page, QStringLiteral("turnArea")));
-    leftCardLabel = left;
-    rightCardLabel = right;
-    turnButton = turn;
-    recallButton = recall;
-    bodyHintLabel = bodyHint;
-    homeHintLabel = homeHint;
-    // 26 pairs are more than the 20 body parts: only home pegs then.
-    if (n > bodyParts.size() * 2)
-        bodyHint->hide();
+    keptTurn.area = scrollAreaFor(page, QStringLiteral("turnArea"));
 }
 
 void PokeTrainingWindow::pickNextPoke()

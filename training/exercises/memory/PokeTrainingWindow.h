@@ -101,6 +101,18 @@ protected:
     QString examCodeWord;
 
 private:
+    // The turning page, built at the first deal and kept hidden between
+    // deals, as the recall page is.
+    struct TurnPage
+    {
+        QPointer<QScrollArea> area;
+        ImageLabel *left = nullptr;
+        ImageLabel *right = nullptr;
+        PushButton3 *turn = nullptr;
+        PushButton3 *recall = nullptr;
+        TextLabel *bodyHint = nullptr;
+        TextLabel *homeHint = nullptr;
+    };
     // The recall page of the last deal size recalled, kept hidden between
     // deals: under the skin's style sheet building and styling its 80
     // widgets costs the trainee more than a frame, and "继续测试" deals the
@@ -116,6 +128,7 @@ private:
     };
 
     void construct();
+    void buildTurnPage();
     void buildRecallGrid(int cards);
     // Back to blank places, plain group names, no sentence.
     void resetRecallGrid();
@@ -131,5 +144,6 @@ private:
     // then the two code words, every value escaped.
     static QString pegLine(const QString &peg, const QString &wordA, const QString &wordB);
 
+    TurnPage keptTurn;
     RecallGrid keptGrid;
 };
