@@ -18,16 +18,14 @@
 #include "User.h"
 #include "UserService.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLCDNumber>
 #include <QLineEdit>
+#include <QPainter>
 #include <QIcon>
 #include <QPixmap>
 #include <QScrollArea>
-#include <QStyle>
 #include <QSignalMapper>
 #include <QTabBar>
 #include <QTabWidget>
@@ -66,6 +64,53 @@ void makeTransparent(QWidget *widget)
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
+
+// A place of the recall grid. Its mark is painted under its card, a
+// ground of one colour filling the place, grown by a border of the same
+// colour once scored: a style sheet of the place's own, or a property a
+// sheet matches, would style the place anew at every mark, and after a
+// score every place of the grid loses its mark at the next deal.
+class RecallCell : public ToolButton2
+{
+    Q_OBJECT
+
+public:
+    RecallCell(const QIcon &blank, QSize iconSize)
+        : ToolButton2(blank, QString(), "pokeCell", iconSize, 12, QColor(0, 0, 0), 50)
+    {
+    }
+
+    void setMark(const QColor &ground, int border)
+    {
+        if (ground == markGround && border == markBorder)
+            return;
+        if (border != markBorder) {
+            markBorder = border;
+            updateGeometry();
+        }
+        markGround = ground;
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        return ToolButton2::sizeHint() + QSize(2 * markBorder, 2 * markBorder);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (markGround.isValid()) {
+            QPainter painter(this);
+            painter.fillRect(rect(), markGround);
+        }
+        ToolButton2::paintEvent(event);
+    }
+
+private:
+    QColor markGround;
+    int markBorder = 0;
+};
 
 QScrollArea *scrollAreaFor(QWidget *page, const QString &name)
 {
@@ -547,12 +592,6 @@ void PokeTrainingWindow::buildRecallGrid(int cards)
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("recallPage"));
     makeTransparent(page);
-    // One sheet for the marks of all the places: a sheet of a place's own
-    // would give each place a style of its own, made anew at every mark.
-    page->setStyleSheet(QStringLiteral("QToolButton[pokeCell=\"true\"] { background: transparent; }"
-                                       "QToolButton[recallMark=\"selected\"] { background: blue; }"
-                                       "QToolButton[recallMark=\"right\"] { background: #66FF00; border: 2px solid #66FF00; }"
-                                       "QToolButton[recallMark=\"wrong\"] { background: red; border: 2px solid red; }"));
     auto *grid = new QGridLayout(page);
     // In place before it is filled, and each group in the grid before its
     // cells: under the skin's style sheet every change of a widget's parent
@@ -573,7 +612,7 @@ void PokeTrainingWindow::buildRecallGrid(int cards)
         const int j = p / 2;
         grid->addLayout(group, j / 3, j % 3);
         for (int i = 0; i < 2; ++i) {
-            auto *cell = new ToolButton2(blankIcon, QString(), "pokeCell", iconSize, 12, QColor(0, 0, 0), 50);
+            auto *cell = new RecallCell(blankIcon, iconSize);
             cell->setObjectName(QStringLiteral("recallCell%1").arg(p + i));
             cell->setToolButtonStyle(Qt::ToolButtonIconOnly);
             cell->setProperty("imagePath", CardCodeTable::blankPicture());
@@ -617,7 +656,7 @@ void PokeTrainingWindow::resetRecallGrid()
     const QString blank = CardCodeTable::blankPicture();
     const QIcon blankIcon = SharedPictures::icon(blank);
     for (ToolButton2 *cell : qAsConst(keptGrid.cells)) {
-        markCell(cell, "");
+        markCell(cell, CellMark::None);
         if (cell->property("imagePath").toString() != blank) {
             cell->setIcon(blankIcon);
             cell->setProperty("imagePath", blank);
@@ -633,18 +672,25 @@ void PokeTrainingWindow::resetRecallGrid()
     keptGrid.again->setEnabled(false);
 }
 
-void PokeTrainingWindow::markCell(ToolButton2 *cell, const char *mark)
+void PokeTrainingWindow::markCell(ToolButton2 *cell, CellMark mark)
 {
-    if (cell->property("recallMark").toByteArray() == mark)
+    auto *place = qobject_cast<RecallCell *>(cell);
+    if (!place)
         return;
-    cell->setProperty("recallMark", QByteArray(mark));
-    // A changed property is not matched against the sheet until the place
-    // is styled again.
-    QStyle *style = cell->style();
-    style->unpolish(cell);
-    style->polish(cell);
-    QEvent changed(QEvent::StyleChange);
-    QCoreApplication::sendEvent(cell, &changed);
+    switch (mark) {
+    case CellMark::None:
+        place->setMark(QColor(), 0);
+        break;
+    case CellMark::Selected:
+        place->setMark(QColor(Qt::blue), 0);
+        break;
+    case CellMark::Right:
+        place->setMark(QColor(0x66, 0xFF, 0x00), 2);
+        break;
+    case CellMark::Wrong:
+        place->setMark(QColor(Qt::red), 2);
+        break;
+    }
 }
 
 void PokeTrainingWindow::selectPoke(int index)
@@ -653,8 +699,8 @@ void PokeTrainingWindow::selectPoke(int index)
     if (!running || !cell)
         return;
     if (ToolButton2 *previous = recallCells.value(selectedCell))
-        markCell(previous, "");
-    markCell(cell, "selected");
+        markCell(previous, CellMark::None);
+    markCell(cell, CellMark::Selected);
     selectedCell = index;
     auto *picker = new SelectPokeColorAndNumberWindow(cell->property("imagePath").toString(), this);
     connect(picker, &SelectPokeColorAndNumberWindow::deliverValue, this, &PokeTrainingWindow::updatePoke);
@@ -692,9 +738,9 @@ void PokeTrainingWindow::checkSelectedPokeAnwser()
         const QString actual = CardCodeTable::cardName(drawnCards.at(i));
         if (chosen == actual) {
             ++right;
-            markCell(cell, "right");
+            markCell(cell, CellMark::Right);
         } else {
-            markCell(cell, "wrong");
+            markCell(cell, CellMark::Wrong);
         }
         if (i % 2 == 0 && i + 1 < n) {
             const int g = i / 2;
@@ -728,3 +774,5 @@ void PokeTrainingWindow::checkSelectedPokeAnwser()
                              .arg(percent)
                          + QStringLiteral(" 。"));
 }
+
+#include "PokeTrainingWindow.moc"

@@ -132,9 +132,11 @@ private:
     void buildRecallGrid(int cards);
     // Back to blank places, plain group names, no sentence.
     void resetRecallGrid();
-    // How a place looks: "" blank or chosen, "selected" while its picker is
-    // open or until another place is clicked, "right" or "wrong" once scored.
-    static void markCell(ToolButton2 *cell, const char *mark);
+    // How a place looks: unmarked, blank or chosen; selected while its
+    // picker is open or until another place is clicked; right or wrong once
+    // scored.
+    enum class CellMark { None, Selected, Right, Wrong };
+    static void markCell(ToolButton2 *cell, CellMark mark);
     // Replaces the page in the central area; the lists of the old page's
     // widgets are emptied with it.
     void showPage(QWidget *page, Qt::Alignment alignment = Qt::Alignment());
