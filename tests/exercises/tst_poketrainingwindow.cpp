@@ -148,6 +148,19 @@ QColor cellGround(QWidget *cell)
     return shot.pixelColor(0, 0);
 }
 
+// How many times each widget of the recall grid was styled anew, by name.
+class StyleChanges : public QObject
+{
+public:
+    QHash<QString, int> counts;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange && watched->objectName().startsWith(QLatin1String("recall")))
+            ++counts[watched->objectName()];
+        return false;
+    }
+};
+
 } // namespace
 
 class TestPokeTrainingWindow : public QObject
@@ -621,17 +634,7 @@ void TestPokeTrainingWindow::recallGridIsStyledOnceUnderTheSkin()
 {
     // Every widget is styled anew each time it or a widget holding it
     // changes parent under an application style sheet.
-    class StyleChanges : public QObject
-    {
-    public:
-        QHash<QString, int> counts;
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::StyleChange && watched->objectName().startsWith(QLatin1String("recall")))
-                ++counts[watched->objectName()];
-            return false;
-        }
-    } changes;
+    StyleChanges changes;
     AppConst::applySkin();
     QVERIFY(!qApp->styleSheet().isEmpty());
     openWindow();
@@ -930,7 +933,14 @@ void TestPokeTrainingWindow::nextGridShowsNothingOfTheLast()
         QCOMPARE(cellGround(window->recallCells.at(0)), QColor(Qt::red));
         window->continueButton->click();
         window->turnAll();
+        // Styling a place costs the trainee more than drawing it: the
+        // marks of the score go without a place styled anew.
+        StyleChanges changes;
+        qApp->installEventFilter(&changes);
         window->recallButton->click();
+        qApp->removeEventFilter(&changes);
+        for (auto it = changes.counts.cbegin(); it != changes.counts.cend(); ++it)
+            QVERIFY2(!it.key().startsWith(QLatin1String("recallCell")), qPrintable(it.key()));
     }
     const int n = PokeTrainingWindow::dealSize(nextCourse);
     QVERIFY(window->running);
