@@ -130,7 +130,10 @@ double timed(QWidget &window, const std::function<void()> &step)
 }
 
 // Never inlined, so that a profiler can collect the recall grids alone
-// (valgrind --tool=callgrind --toggle-collect='*recallGrid*').
+// (valgrind --tool=callgrind --toggle-collect='*::recallGrid(*Cards&)').
+// The pattern names the function itself: '*recallGrid*' also matches the
+// lambda below and its std::function invoker, whose entries toggle the
+// collection off again, so that the click itself went uncounted.
 Q_NEVER_INLINE double recallGrid(Cards &window)
 {
     return timed(window, [&] { window.recallButton->click(); });

@@ -6,13 +6,15 @@
 # asking for a card; then the playing-card training opened by its page
 # button: the hearts tab of the card codes, the first two questions of the
 # code exam, the turning page after three
-# pairs, the recall grid with the picker open and the scored grid.
+# pairs, the recall grid with the picker open and the scored grid, then
+# the grid and the scored grid of the same deal dealt again.
 # Usage: tools/screenshots-cards.sh [BUILD_DIR [OUT_DIR]]
 # Builds the screenshots-cards program in BUILD_DIR (default: build) and
 # writes cards-sheet.png, picker-blank.png, picker-chosen.png,
 # picker-select.png, cards-overview-hearts.png, cards-exam-word.png,
 # cards-exam-card.png, cards-turning.png,
-# cards-recall-picker.png and cards-scored.png to OUT_DIR (default:
+# cards-recall-picker.png, cards-scored.png, cards-recall-again.png and
+# cards-scored-again.png to OUT_DIR (default:
 # BUILD_DIR/screenshots-cards).
 set -eu
 . "$(dirname "$0")/screenshot-support/run.sh"

@@ -10,6 +10,7 @@
 #include "RandomSource.h"
 #include "SelectPokeColorAndNumber.h"
 #include "SelectPokeColorAndNumberWindow.h"
+#include "SharedPictures.h"
 #include "TextLabel.h"
 #include "ToolButton2.h"
 #include "TrainHistory.h"
@@ -138,6 +139,28 @@ int groupRow(QGridLayout *grid, QWidget *label)
     return -1;
 }
 
+// The colour the trainee sees at a place's top left corner, outside its
+// card: its ground when chosen or scored, the page's grey otherwise.
+QColor cellGround(QWidget *cell)
+{
+    QWidget *window = cell->window();
+    const QImage shot = window->grab(QRect(cell->mapTo(window, QPoint(0, 0)), cell->size())).toImage();
+    return shot.pixelColor(0, 0);
+}
+
+// How many times each widget of the recall grid was styled anew, by name.
+class StyleChanges : public QObject
+{
+public:
+    QHash<QString, int> counts;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange && watched->objectName().startsWith(QLatin1String("recall")))
+            ++counts[watched->objectName()];
+        return false;
+    }
+};
+
 } // namespace
 
 class TestPokeTrainingWindow : public QObject
@@ -175,6 +198,10 @@ private slots:
     void scoreRecordsAndShowsTheSentence();
     void scoredCellsAreDeadAndContinueDealsAgain();
     void dealingAgainLeavesNothingBehind();
+    void nextDealShowsNothingOfTheLast_data();
+    void nextDealShowsNothingOfTheLast();
+    void nextGridShowsNothingOfTheLast_data();
+    void nextGridShowsNothingOfTheLast();
     void codeWordsShowAsText();
     void stoppingAsksOnlyDuringTheRecall();
 
@@ -607,17 +634,7 @@ void TestPokeTrainingWindow::recallGridIsStyledOnceUnderTheSkin()
 {
     // Every widget is styled anew each time it or a widget holding it
     // changes parent under an application style sheet.
-    class StyleChanges : public QObject
-    {
-    public:
-        QHash<QString, int> counts;
-        bool eventFilter(QObject *watched, QEvent *event) override
-        {
-            if (event->type() == QEvent::StyleChange && watched->objectName().startsWith(QLatin1String("recall")))
-                ++counts[watched->objectName()];
-            return false;
-        }
-    } changes;
+    StyleChanges changes;
     AppConst::applySkin();
     QVERIFY(!qApp->styleSheet().isEmpty());
     openWindow();
@@ -724,8 +741,8 @@ void TestPokeTrainingWindow::submitWaitsForEveryPlace()
     window->recallCells.at(0)->click();
     QPointer<SelectPokeColorAndNumberWindow> picker = openPicker();
     QVERIFY(picker);
-    QCOMPARE(window->recallCells.at(0)->styleSheet(), QStringLiteral("background:blue;"));
-    QCOMPARE(window->recallCells.at(1)->styleSheet(), QStringLiteral("background:transparent;"));
+    QCOMPARE(cellGround(window->recallCells.at(0)), QColor(Qt::blue));
+    QCOMPARE(cellGround(window->recallCells.at(1)), QColor(0xC9, 0xC9, 0xC9));
     auto *widget = picker->findChild<SelectPokeColorAndNumber *>();
     QVERIFY(QMetaObject::invokeMethod(widget, "clickPokeBtn", Q_ARG(int, 3)));
     QVERIFY(QMetaObject::invokeMethod(widget, "clickButtonOk"));
@@ -739,6 +756,10 @@ void TestPokeTrainingWindow::submitWaitsForEveryPlace()
         chooseCell(i, QStringLiteral("4K"));
     QVERIFY(!window->submitButton->isEnabled());
     QCOMPARE(window->recallCells.at(10)->property("imagePath").toString(), QStringLiteral(":/jyxl/poke/4K"));
+    // Only the place clicked last stays marked.
+    QCOMPARE(cellGround(window->recallCells.at(10)), QColor(Qt::blue));
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(cellGround(window->recallCells.at(i)), QColor(0xC9, 0xC9, 0xC9));
     chooseCell(11, QStringLiteral("4K"));
     QVERIFY(window->submitButton->isEnabled());
 
@@ -759,8 +780,8 @@ void TestPokeTrainingWindow::scoreRecordsAndShowsTheSentence()
     QCOMPARE(scores(1), QStringList{QStringLiteral("91%")});
     QCOMPARE(window->resultLabel->text(),
              QStringLiteral("本次检测共 6 组（12 张）扑克牌，您回忆正确 11 张，正确率 91% 。"));
-    QCOMPARE(window->recallCells.at(7)->styleSheet(), QStringLiteral("background:red;border:2px solid red;"));
-    QCOMPARE(window->recallCells.at(6)->styleSheet(), QStringLiteral("background:#66FF00;border:2px solid #66FF00;"));
+    QCOMPARE(cellGround(window->recallCells.at(7)), QColor(Qt::red));
+    QCOMPARE(cellGround(window->recallCells.at(6)), QColor(0x66, 0xFF, 0x00));
     QCOMPARE(window->groupLabels.at(0)->text(),
              QStringLiteral("<center>第1组<br><font color='black'>（头顶/鞋柜）</font>") + nbsp4 + QStringLiteral("词21")
                  + nbsp4 + QStringLiteral("词22</center>"));
@@ -818,6 +839,144 @@ void TestPokeTrainingWindow::dealingAgainLeavesNothingBehind()
         dealAndScore(false);
     QCOMPARE(scores(4).size(), 4);
     QTRY_COMPARE(live(), afterOne);
+}
+
+void TestPokeTrainingWindow::nextDealShowsNothingOfTheLast_data()
+{
+    QTest::addColumn<int>("firstCourse");
+    QTest::addColumn<bool>("scored");
+    QTest::addColumn<int>("nextCourse");
+
+    QTest::newRow("继续测试 after the score") << 1 << true << 1;
+    QTest::newRow("stopped while turning, 12 cards after 52") << 4 << false << 1;
+    QTest::newRow("stopped while turning, 52 cards after 12") << 1 << false << 4;
+}
+
+void TestPokeTrainingWindow::nextDealShowsNothingOfTheLast()
+{
+    QFETCH(int, firstCourse);
+    QFETCH(bool, scored);
+    QFETCH(int, nextCourse);
+
+    openWindow();
+    window->practise(firstCourse);
+    const QPointer<QWidget> firstPage = window->onPage<QWidget>(QStringLiteral("turnPage"));
+    QVERIFY(firstPage);
+    window->turnAll();
+    QVERIFY(!window->homeHintLabel->text().isEmpty());
+    if (scored) {
+        window->recallButton->click();
+        recallAll();
+        window->submitButton->click();
+        window->continueButton->click();
+    } else {
+        window->practise(nextCourse);
+    }
+
+    const int n = PokeTrainingWindow::dealSize(nextCourse);
+    QCOMPARE(window->drawnCards.size(), n);
+    // The page of the first deal, shown again.
+    QCOMPARE(window->onPage<QWidget>(QStringLiteral("turnPage")), firstPage.data());
+    QVERIFY(firstPage->isVisible());
+    QCOMPARE(window->turnButton->text(), QStringLiteral("开始翻牌\n0/%1").arg(n));
+    QVERIFY(window->turnButton->isVisible());
+    QVERIFY(!window->recallButton->isEnabled());
+    const QImage blank = SharedPictures::pixmap(CardCodeTable::blankPicture()).toImage();
+    QCOMPARE(window->leftCardLabel->pixmap(Qt::ReturnByValue).toImage(), blank);
+    QCOMPARE(window->rightCardLabel->pixmap(Qt::ReturnByValue).toImage(), blank);
+    QVERIFY(window->homeHintLabel->text().isEmpty());
+    QVERIFY(window->bodyHintLabel->text().isEmpty());
+    QCOMPARE(window->bodyHintLabel->isVisible(), n <= 40);
+
+    // Turned again, the hints are this deal's alone.
+    window->turnAll();
+    QCOMPARE(window->homeHintLabel->text().count(QStringLiteral("<br>")), n / 2);
+    QCOMPARE(window->bodyHintLabel->text().count(QStringLiteral("<br>")), n <= 40 ? n / 2 : 0);
+    QVERIFY(window->recallButton->isEnabled());
+}
+
+void TestPokeTrainingWindow::nextGridShowsNothingOfTheLast_data()
+{
+    QTest::addColumn<int>("firstCourse");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<int>("nextCourse");
+
+    QTest::newRow("继续测试, 12 cards") << 1 << false << 1;
+    QTest::newRow("继续测试, 52 cards") << 4 << false << 4;
+    QTest::newRow("stopped in the recall, started again") << 1 << true << 1;
+    QTest::newRow("stopped in the recall, 36 cards after 12") << 1 << true << 3;
+    QTest::newRow("stopped in the recall, 12 cards after 52") << 4 << true << 1;
+}
+
+void TestPokeTrainingWindow::nextGridShowsNothingOfTheLast()
+{
+    QFETCH(int, firstCourse);
+    QFETCH(bool, stopped);
+    QFETCH(int, nextCourse);
+
+    openWindow();
+    window->toRecall(firstCourse);
+    const QPointer<QWidget> firstPage = window->onPage<QWidget>(QStringLiteral("recallPage"));
+    recallAll({0, 3});
+    // The place clicked last stays marked while its picker is closed.
+    window->recallCells.at(5)->click();
+    QVERIFY(openPicker());
+    QVERIFY(QMetaObject::invokeMethod(openPicker(), "closeWindow"));
+    QTRY_VERIFY(!openPicker());
+    QCOMPARE(cellGround(window->recallCells.at(5)), QColor(Qt::blue));
+
+    if (stopped) {
+        fixture->prompter.answer(QStringLiteral("是"));
+        window->toRecall(nextCourse);
+    } else {
+        window->submitButton->click();
+        QCOMPARE(cellGround(window->recallCells.at(0)), QColor(Qt::red));
+        window->continueButton->click();
+        window->turnAll();
+        // Styling a place costs the trainee more than drawing it: the
+        // marks of the score go without a place styled anew.
+        StyleChanges changes;
+        qApp->installEventFilter(&changes);
+        window->recallButton->click();
+        qApp->removeEventFilter(&changes);
+        for (auto it = changes.counts.cbegin(); it != changes.counts.cend(); ++it)
+            QVERIFY2(!it.key().startsWith(QLatin1String("recallCell")), qPrintable(it.key()));
+    }
+    const int n = PokeTrainingWindow::dealSize(nextCourse);
+    QVERIFY(window->running);
+    QCOMPARE(window->recallCells.size(), n);
+    QCOMPARE(window->groupLabels.size(), n / 2);
+    QVERIFY(window->page()->isVisible());
+    // A grid of the size just recalled is the same page again.
+    QCOMPARE(window->onPage<QWidget>(QStringLiteral("recallPage")) == firstPage.data(), n == PokeTrainingWindow::dealSize(firstCourse));
+    const qint64 blank = SharedPictures::icon(CardCodeTable::blankPicture()).cacheKey();
+    for (ToolButton2 *cell : qAsConst(window->recallCells)) {
+        QVERIFY2(cell->isVisible(), qPrintable(cell->objectName()));
+        QCOMPARE(cell->property("imagePath").toString(), QStringLiteral(":/jyxl/poke/blank"));
+        QCOMPARE(cell->icon().cacheKey(), blank);
+    }
+    // Neither the marks of the score nor the last place clicked.
+    QCoreApplication::sendPostedEvents();
+    for (int i : {0, 1, 3, 5})
+        QCOMPARE(cellGround(window->recallCells.at(i)), QColor(0xC9, 0xC9, 0xC9));
+    for (int g = 0; g < n / 2; ++g) {
+        QCOMPARE(window->groupLabels.at(g)->text(), QStringLiteral("第%1组").arg(g + 1));
+        QCOMPARE(window->groupLabels.at(g)->textFormat(), Qt::PlainText);
+    }
+    QVERIFY(window->resultLabel->text().isEmpty());
+    QVERIFY(!window->submitButton->isEnabled());
+    QVERIFY(!window->continueButton->isEnabled());
+
+    // The places take a choice again, and the score counts this deal only.
+    recallAll({1});
+    window->submitButton->click();
+    QCOMPARE(cellGround(window->recallCells.at(0)), QColor(0x66, 0xFF, 0x00));
+    QCOMPARE(cellGround(window->recallCells.at(1)), QColor(Qt::red));
+    QCOMPARE(window->resultLabel->text(), QStringLiteral("本次检测共 %1 组（%2 张）扑克牌，您回忆正确 %3 张，正确率 %4% 。")
+                                              .arg(n / 2)
+                                              .arg(n)
+                                              .arg(n - 1)
+                                              .arg(100 * (n - 1) / n));
 }
 
 void TestPokeTrainingWindow::codeWordsShowAsText()

@@ -12,7 +12,9 @@
 // the code exam),
 // cards-turning.png (12 cards, three pairs turned), cards-recall-picker.png
 // (the recall grid with some places chosen and the picker open over it)
-// and cards-scored.png (the grid after the check, two places wrong).
+// and cards-scored.png (the grid after the check, two places wrong); then
+// the same deal again by "继续测试": cards-recall-again.png (its grid before
+// a place is chosen) and cards-scored-again.png (scored as the first).
 #include "AppConst.h"
 #include "BaseReadTrainWindow.h"
 #include "CardCodeTable.h"
@@ -216,6 +218,21 @@ void saveCardTraining(ScreenshotSession &session, QWidget *memoryPage)
     }
     click(cards, QStringLiteral("submitButton"));
     save(session, cards, QStringLiteral("cards-scored.png"));
+
+    // The same deal again by "继续测试": its grid shows nothing of the last.
+    RandomSource::fix(draws);
+    click(cards, QStringLiteral("continueButton"));
+    RandomSource::release();
+    for (int i = 0; i < 6; ++i)
+        click(cards, QStringLiteral("turnButton"));
+    click(cards, QStringLiteral("recallButton"));
+    save(session, cards, QStringLiteral("cards-recall-again.png"));
+    for (int i = 0; i < 12; ++i) {
+        click(cards, QStringLiteral("recallCell%1").arg(i));
+        chooseCard(cards, i == 7 || i == 10 ? QStringLiteral("4K") : dealt.value(i));
+    }
+    click(cards, QStringLiteral("submitButton"));
+    save(session, cards, QStringLiteral("cards-scored-again.png"));
     click(cards, QStringLiteral("pauseButton"));
     click(cards, QStringLiteral("closeButton"));
     Prompter::install(nullptr);

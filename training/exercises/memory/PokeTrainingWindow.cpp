@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLCDNumber>
 #include <QLineEdit>
+#include <QPainter>
 #include <QIcon>
 #include <QPixmap>
 #include <QScrollArea>
@@ -63,6 +64,53 @@ void makeTransparent(QWidget *widget)
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
+
+// A place of the recall grid. Its mark is painted under its card, a
+// ground of one colour filling the place, grown by a border of the same
+// colour once scored: a style sheet of the place's own, or a property a
+// sheet matches, would style the place anew at every mark, and after a
+// score every place of the grid loses its mark at the next deal.
+class RecallCell : public ToolButton2
+{
+    Q_OBJECT
+
+public:
+    RecallCell(const QIcon &blank, QSize iconSize)
+        : ToolButton2(blank, QString(), "pokeCell", iconSize, 12, QColor(0, 0, 0), 50)
+    {
+    }
+
+    void setMark(const QColor &ground, int border)
+    {
+        if (ground == markGround && border == markBorder)
+            return;
+        if (border != markBorder) {
+            markBorder = border;
+            updateGeometry();
+        }
+        markGround = ground;
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        return ToolButton2::sizeHint() + QSize(2 * markBorder, 2 * markBorder);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (markGround.isValid()) {
+            QPainter painter(this);
+            painter.fillRect(rect(), markGround);
+        }
+        ToolButton2::paintEvent(event);
+    }
+
+private:
+    QColor markGround;
+    int markBorder = 0;
+};
 
 QScrollArea *scrollAreaFor(QWidget *page, const QString &name)
 {
@@ -182,6 +230,15 @@ void PokeTrainingWindow::showPage(QWidget *page, Qt::Alignment alignment)
     recallCells.clear();
     groupLabels.clear();
     selectedCell = -1;
+    // The kept pages leave the layout before the layout deletes what it
+    // holds; they stay where they are, hidden, so that they are never
+    // styled anew.
+    for (QWidget *kept : {static_cast<QWidget *>(keptTurn.area.data()), static_cast<QWidget *>(keptGrid.area.data())}) {
+        if (kept && pageLayout->indexOf(kept) >= 0) {
+            pageLayout->removeWidget(kept);
+            kept->hide();
+        }
+    }
     if (page)
         pageLayout->setPage(page, alignment);
     else
@@ -408,6 +465,28 @@ void PokeTrainingWindow::showPickPokeWidget()
     const int n = dealSize(courseIndex);
     drawnCards = cardCodes.deal(n);
 
+    if (!keptTurn.area)
+        buildTurnPage();
+    const QPixmap blank = SharedPictures::pixmap(CardCodeTable::blankPicture());
+    keptTurn.left->setPixmap(blank);
+    keptTurn.right->setPixmap(blank);
+    keptTurn.turn->setText(QStringLiteral("开始翻牌\n0/%1").arg(n));
+    keptTurn.recall->setEnabled(false);
+    keptTurn.bodyHint->clear();
+    keptTurn.homeHint->clear();
+    // 26 pairs are more than the 20 body parts: only home pegs then.
+    keptTurn.bodyHint->setHidden(n > bodyParts.size() * 2);
+    pageLayout->setPage(keptTurn.area);
+    leftCardLabel = keptTurn.left;
+    rightCardLabel = keptTurn.right;
+    turnButton = keptTurn.turn;
+    recallButton = keptTurn.recall;
+    bodyHintLabel = keptTurn.bodyHint;
+    homeHintLabel = keptTurn.homeHint;
+}
+
+void PokeTrainingWindow::buildTurnPage()
+{
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("turnPage"));
     makeTransparent(page);
@@ -415,49 +494,39 @@ void PokeTrainingWindow::showPickPokeWidget()
     column->setSpacing(20);
 
     auto *cardRow = new QHBoxLayout;
-    auto *left = new ImageLabel(CardCodeTable::blankPicture());
-    left->setObjectName(QStringLiteral("leftCardLabel"));
-    auto *right = new ImageLabel(CardCodeTable::blankPicture());
-    right->setObjectName(QStringLiteral("rightCardLabel"));
+    keptTurn.left = new ImageLabel(CardCodeTable::blankPicture());
+    keptTurn.left->setObjectName(QStringLiteral("leftCardLabel"));
+    keptTurn.right = new ImageLabel(CardCodeTable::blankPicture());
+    keptTurn.right->setObjectName(QStringLiteral("rightCardLabel"));
     cardRow->addStretch();
-    cardRow->addWidget(left, 0, Qt::AlignCenter);
-    cardRow->addWidget(right, 0, Qt::AlignCenter);
+    cardRow->addWidget(keptTurn.left, 0, Qt::AlignCenter);
+    cardRow->addWidget(keptTurn.right, 0, Qt::AlignCenter);
     cardRow->addStretch();
     column->addLayout(cardRow);
 
     auto *buttonRow = new QHBoxLayout;
-    PushButton3 *turn = drillButton(QStringLiteral("开始翻牌\n0/%1").arg(n), QStringLiteral("turnButton"));
-    connect(turn, &QPushButton::clicked, this, &PokeTrainingWindow::pickNextPoke);
-    PushButton3 *recall = drillButton(QStringLiteral("回忆牌面"), QStringLiteral("recallButton"));
-    connect(recall, &QPushButton::clicked, this, &PokeTrainingWindow::showRetellWidget);
-    recall->setEnabled(false);
+    keptTurn.turn = drillButton(QString(), QStringLiteral("turnButton"));
+    connect(keptTurn.turn, &QPushButton::clicked, this, &PokeTrainingWindow::pickNextPoke);
+    keptTurn.recall = drillButton(QStringLiteral("回忆牌面"), QStringLiteral("recallButton"));
+    connect(keptTurn.recall, &QPushButton::clicked, this, &PokeTrainingWindow::showRetellWidget);
     buttonRow->addStretch();
-    buttonRow->addWidget(turn, 0, Qt::AlignCenter);
-    buttonRow->addWidget(recall, 0, Qt::AlignCenter);
+    buttonRow->addWidget(keptTurn.turn, 0, Qt::AlignCenter);
+    buttonRow->addWidget(keptTurn.recall, 0, Qt::AlignCenter);
     buttonRow->addStretch();
     column->addLayout(buttonRow);
 
     auto *hintRow = new QHBoxLayout;
     hintRow->setSpacing(60);
-    TextLabel *bodyHint = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("bodyHintLabel"));
-    TextLabel *homeHint = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("homeHintLabel"));
+    keptTurn.bodyHint = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("bodyHintLabel"));
+    keptTurn.homeHint = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("homeHintLabel"));
     hintRow->addStretch();
-    hintRow->addWidget(bodyHint);
-    hintRow->addWidget(homeHint);
+    hintRow->addWidget(keptTurn.bodyHint);
+    hintRow->addWidget(keptTurn.homeHint);
     hintRow->addStretch();
     column->addLayout(hintRow);
     column->addStretch();
 
-    showPage(scrollAreaFor(page, QStringLiteral("turnArea")));
-    leftCardLabel = left;
-    rightCardLabel = right;
-    turnButton = turn;
-    recallButton = recall;
-    bodyHintLabel = bodyHint;
-    homeHintLabel = homeHint;
-    // 26 pairs are more than the 20 body parts: only home pegs then.
-    if (n > bodyParts.size() * 2)
-        bodyHint->hide();
+    keptTurn.area = scrollAreaFor(page, QStringLiteral("turnArea"));
 }
 
 void PokeTrainingWindow::pickNextPoke()
@@ -498,6 +567,27 @@ void PokeTrainingWindow::showRetellWidget()
 {
     running = true;
     showPage(nullptr);
+    const int n = drawnCards.size();
+    if (keptGrid.area && keptGrid.cells.size() == n) {
+        resetRecallGrid();
+        pageLayout->setPage(keptGrid.area);
+    } else {
+        buildRecallGrid(n);
+    }
+    recallCells = keptGrid.cells;
+    groupLabels = keptGrid.labels;
+    submitButton = keptGrid.submit;
+    continueButton = keptGrid.again;
+    resultLabel = keptGrid.result;
+}
+
+void PokeTrainingWindow::buildRecallGrid(int cards)
+{
+    if (keptGrid.area) {
+        keptGrid.area->hide();
+        keptGrid.area->deleteLater();
+    }
+    keptGrid = RecallGrid();
 
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("recallPage"));
@@ -509,28 +599,25 @@ void PokeTrainingWindow::showRetellWidget()
     // placed after styled each of its 80 widgets three times. Hidden while
     // it fills: a widget added to a shown page is shown on its own.
     QScrollArea *area = scrollAreaFor(page, QStringLiteral("recallArea"));
-    showPage(area);
+    pageLayout->setPage(area);
     area->hide();
     auto *mapper = new QSignalMapper(page);
     // The blank card decoded once for all the places of every grid.
     const QIcon blankIcon = SharedPictures::icon(CardCodeTable::blankPicture());
     const QSize blankSize = SharedPictures::pixmap(CardCodeTable::blankPicture()).size();
     const QSize iconSize = blankSize.isEmpty() ? cardSize : blankSize;
-    QList<ToolButton2 *> cells;
-    QList<TextLabel *> labels;
-    const int n = drawnCards.size();
-    for (int p = 0; p + 1 < n; p += 2) {
+    for (int p = 0; p + 1 < cards; p += 2) {
         auto *group = new QGridLayout;
         group->setContentsMargins(0, 0, 0, 30);
         const int j = p / 2;
         grid->addLayout(group, j / 3, j % 3);
         for (int i = 0; i < 2; ++i) {
-            auto *cell = new ToolButton2(blankIcon, QString(), "pokeCell", iconSize, 12, QColor(0, 0, 0), 50);
+            auto *cell = new RecallCell(blankIcon, iconSize);
             cell->setObjectName(QStringLiteral("recallCell%1").arg(p + i));
             cell->setToolButtonStyle(Qt::ToolButtonIconOnly);
             cell->setProperty("imagePath", CardCodeTable::blankPicture());
             group->addWidget(cell, 0, i);
-            cells.append(cell);
+            keptGrid.cells.append(cell);
             connect(cell, &QToolButton::clicked, mapper, qOverload<>(&QSignalMapper::map));
             mapper->setMapping(cell, p + i);
         }
@@ -540,33 +627,70 @@ void PokeTrainingWindow::showRetellWidget()
         // a whole document to measure itself, and the grid has 26 of them.
         label->setTextFormat(Qt::PlainText);
         group->addWidget(label, 1, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
-        labels.append(label);
+        keptGrid.labels.append(label);
     }
     connect(mapper, &QSignalMapper::mappedInt, this, &PokeTrainingWindow::selectPoke);
 
-    const int groupRows = (labels.size() + 2) / 3;
-    TextLabel *result = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("resultLabel"));
-    grid->addWidget(result, groupRows, 0, 1, 3, Qt::AlignHCenter | Qt::AlignBottom);
+    const int groupRows = (keptGrid.labels.size() + 2) / 3;
+    keptGrid.result = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("resultLabel"));
+    grid->addWidget(keptGrid.result, groupRows, 0, 1, 3, Qt::AlignHCenter | Qt::AlignBottom);
     auto *buttons = new QHBoxLayout;
     grid->addLayout(buttons, groupRows + 1, 0, 1, 3);
-    PushButton3 *submit = drillButton(QStringLiteral("回忆完毕\n提交成绩"), QStringLiteral("submitButton"));
-    submit->setEnabled(false);
-    connect(submit, &QPushButton::clicked, this, &PokeTrainingWindow::checkSelectedPokeAnwser);
-    PushButton3 *again = drillButton(QStringLiteral("继续测试"), QStringLiteral("continueButton"));
-    again->setEnabled(false);
-    connect(again, &QPushButton::clicked, this, &PokeTrainingWindow::showPickPokeWidget);
-    buttons->addWidget(submit, 0, Qt::AlignHCenter | Qt::AlignBottom);
-    buttons->addWidget(again, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    keptGrid.submit = drillButton(QStringLiteral("回忆完毕\n提交成绩"), QStringLiteral("submitButton"));
+    keptGrid.submit->setEnabled(false);
+    connect(keptGrid.submit, &QPushButton::clicked, this, &PokeTrainingWindow::checkSelectedPokeAnwser);
+    keptGrid.again = drillButton(QStringLiteral("继续测试"), QStringLiteral("continueButton"));
+    keptGrid.again->setEnabled(false);
+    connect(keptGrid.again, &QPushButton::clicked, this, &PokeTrainingWindow::showPickPokeWidget);
+    buttons->addWidget(keptGrid.submit, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    buttons->addWidget(keptGrid.again, 0, Qt::AlignHCenter | Qt::AlignBottom);
     // The groups stay together at the top; the sentence and the buttons
     // take the room below them.
     grid->setRowStretch(groupRows, 1);
     area->show();
+    keptGrid.area = area;
+}
 
-    recallCells = cells;
-    groupLabels = labels;
-    submitButton = submit;
-    continueButton = again;
-    resultLabel = result;
+void PokeTrainingWindow::resetRecallGrid()
+{
+    const QString blank = CardCodeTable::blankPicture();
+    const QIcon blankIcon = SharedPictures::icon(blank);
+    for (ToolButton2 *cell : qAsConst(keptGrid.cells)) {
+        markCell(cell, CellMark::None);
+        if (cell->property("imagePath").toString() != blank) {
+            cell->setIcon(blankIcon);
+            cell->setProperty("imagePath", blank);
+        }
+    }
+    for (int g = 0; g < keptGrid.labels.size(); ++g) {
+        TextLabel *label = keptGrid.labels.at(g);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(QStringLiteral("第%1组").arg(g + 1));
+    }
+    keptGrid.result->clear();
+    keptGrid.submit->setEnabled(false);
+    keptGrid.again->setEnabled(false);
+}
+
+void PokeTrainingWindow::markCell(ToolButton2 *cell, CellMark mark)
+{
+    auto *place = qobject_cast<RecallCell *>(cell);
+    if (!place)
+        return;
+    switch (mark) {
+    case CellMark::None:
+        place->setMark(QColor(), 0);
+        break;
+    case CellMark::Selected:
+        place->setMark(QColor(Qt::blue), 0);
+        break;
+    case CellMark::Right:
+        place->setMark(QColor(0x66, 0xFF, 0x00), 2);
+        break;
+    case CellMark::Wrong:
+        place->setMark(QColor(Qt::red), 2);
+        break;
+    }
 }
 
 void PokeTrainingWindow::selectPoke(int index)
@@ -574,9 +698,9 @@ void PokeTrainingWindow::selectPoke(int index)
     ToolButton2 *cell = recallCells.value(index);
     if (!running || !cell)
         return;
-    for (ToolButton2 *other : qAsConst(recallCells))
-        other->setStyleSheet(QStringLiteral("background:transparent;"));
-    cell->setStyleSheet(QStringLiteral("background:blue;"));
+    if (ToolButton2 *previous = recallCells.value(selectedCell))
+        markCell(previous, CellMark::None);
+    markCell(cell, CellMark::Selected);
     selectedCell = index;
     auto *picker = new SelectPokeColorAndNumberWindow(cell->property("imagePath").toString(), this);
     connect(picker, &SelectPokeColorAndNumberWindow::deliverValue, this, &PokeTrainingWindow::updatePoke);
@@ -608,14 +732,15 @@ void PokeTrainingWindow::checkSelectedPokeAnwser()
     int right = 0;
     for (int i = 0; i < n; ++i) {
         ToolButton2 *cell = recallCells.at(i);
-        disconnect(cell, &QToolButton::clicked, nullptr, nullptr);
+        // A scored place stays clickable but dead: selectPoke() refuses
+        // once the run is over, and the next deal uses the place again.
         const QString chosen = cell->property("imagePath").toString().section(QLatin1Char('/'), -1);
         const QString actual = CardCodeTable::cardName(drawnCards.at(i));
         if (chosen == actual) {
             ++right;
-            cell->setStyleSheet(QStringLiteral("background:#66FF00;border:2px solid #66FF00;"));
+            markCell(cell, CellMark::Right);
         } else {
-            cell->setStyleSheet(QStringLiteral("background:red;border:2px solid red;"));
+            markCell(cell, CellMark::Wrong);
         }
         if (i % 2 == 0 && i + 1 < n) {
             const int g = i / 2;
@@ -649,3 +774,5 @@ void PokeTrainingWindow::checkSelectedPokeAnwser()
                              .arg(percent)
                          + QStringLiteral(" 。"));
 }
+
+#include "PokeTrainingWindow.moc"

@@ -12,6 +12,7 @@ class ImageLabel;
 class PageLayout;
 class PushButton3;
 class QLineEdit;
+class QScrollArea;
 class TextLabel;
 class ToolButton2;
 
@@ -100,7 +101,42 @@ protected:
     QString examCodeWord;
 
 private:
+    // The turning page, built at the first deal and kept hidden between
+    // deals, as the recall page is.
+    struct TurnPage
+    {
+        QPointer<QScrollArea> area;
+        ImageLabel *left = nullptr;
+        ImageLabel *right = nullptr;
+        PushButton3 *turn = nullptr;
+        PushButton3 *recall = nullptr;
+        TextLabel *bodyHint = nullptr;
+        TextLabel *homeHint = nullptr;
+    };
+    // The recall page of the last deal size recalled, kept hidden between
+    // deals: under the skin's style sheet building and styling its 80
+    // widgets costs the trainee more than a frame, and "继续测试" deals the
+    // same size again.
+    struct RecallGrid
+    {
+        QPointer<QScrollArea> area;
+        QList<ToolButton2 *> cells;
+        QList<TextLabel *> labels;
+        PushButton3 *submit = nullptr;
+        PushButton3 *again = nullptr;
+        TextLabel *result = nullptr;
+    };
+
     void construct();
+    void buildTurnPage();
+    void buildRecallGrid(int cards);
+    // Back to blank places, plain group names, no sentence.
+    void resetRecallGrid();
+    // How a place looks: unmarked, blank or chosen; selected while its
+    // picker is open or until another place is clicked; right or wrong once
+    // scored.
+    enum class CellMark { None, Selected, Right, Wrong };
+    static void markCell(ToolButton2 *cell, CellMark mark);
     // Replaces the page in the central area; the lists of the old page's
     // widgets are emptied with it.
     void showPage(QWidget *page, Qt::Alignment alignment = Qt::Alignment());
@@ -109,4 +145,7 @@ private:
     // A line of a hint or group label: the peg in full-width parentheses,
     // then the two code words, every value escaped.
     static QString pegLine(const QString &peg, const QString &wordA, const QString &wordB);
+
+    TurnPage keptTurn;
+    RecallGrid keptGrid;
 };
