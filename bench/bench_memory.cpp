@@ -142,21 +142,24 @@ public:
 };
 
 // Never inlined, so that a profiler can collect the first questions alone
-// (valgrind --tool=callgrind --toggle-collect='*firstQuestion*'), or the
-// later ones.
-Q_NEVER_INLINE void firstQuestion(TraineeClock &clock, Memory *window)
+// (valgrind --tool=callgrind --toggle-collect='*::firstQuestion(*'), or the
+// later ones. Each returns the question's counted time, which also keeps
+// its last call from becoming a jump that callgrind would not see return.
+Q_NEVER_INLINE double firstQuestion(TraineeClock &clock, Memory *window)
 {
     clock.begin();
     window->start();
     // The grid is laid out and painted as the trainee sees it.
     showPending();
+    return clock.take();
 }
 
-Q_NEVER_INLINE void laterQuestion(Memory *window)
+Q_NEVER_INLINE double laterQuestion(TraineeClock &clock, Memory *window)
 {
     // Any picture will do; the next question follows its pause.
     window->clickImageBtn(window->imageButtons.first());
     showPending();
+    return clock.take();
 }
 
 bool copyPictures(const QString &programFolder)
@@ -232,11 +235,7 @@ int main(int argc, char *argv[])
             choices.push_back(choice.nsecsElapsed() / 1e6);
             QTest::qWait(200);
             for (int q = 0; q < perRun; ++q) {
-                if (q == 0)
-                    firstQuestion(clock, window);
-                else
-                    laterQuestion(window);
-                const double ms = clock.take();
+                const double ms = q == 0 ? firstQuestion(clock, window) : laterQuestion(clock, window);
                 if (!window || window->imageButtons.size() != PictureRecallRound::pictureCount) {
                     std::fprintf(stderr, "bench_memory: run %d, question %d has no grid of %d pictures\n", run + 1,
                                  q + 1, PictureRecallRound::pictureCount);
