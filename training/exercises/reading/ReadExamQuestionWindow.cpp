@@ -101,7 +101,7 @@ ReadExamQuestionWindow::ReadExamQuestionWindow(const Article *testArticle, int r
     articleScrollArea->setWidget(articlePage);
     articleScrollArea->setWidgetResizable(true);
     articleScrollArea->setStyleSheet(QStringLiteral("border:0px;"));
-    articlePage->setStyleSheet(QStringLiteral("background:white;"));
+    articlePage->setStyleSheet(QStringLiteral("QWidget#articlePage{background:white;}"));
     articleLayout = new QVBoxLayout(articlePage);
 
     blinkPage = named(new QWidget, "blinkPage");
