@@ -22,7 +22,6 @@ class QHBoxLayout;
 class QSignalMapper;
 class QVBoxLayout;
 class TextLabel;
-class ToolButton2;
 
 // The basic memory training ("基础训练"): four short attention drills.
 // Courses 0 and 1 (digit order) show a row of five numbers to click in

@@ -45,7 +45,7 @@ void PictureButton::setFrame(PictureRecallRound::Frame frame)
 
 QColor PictureButton::frameColour() const
 {
-    if (m_frame == PictureRecallRound::Frame::Open && !m_pointed)
+    if (m_frame == PictureRecallRound::Frame::Open && !underMouse())
         return QColor(Qt::transparent);
     return PictureRecallRound::frameColour(m_frame);
 }
@@ -66,22 +66,6 @@ void PictureButton::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(0, outside.height() - w, outside.width(), w), colour);
     painter.fillRect(QRect(0, w, w, outside.height() - 2 * w), colour);
     painter.fillRect(QRect(outside.width() - w, w, w, outside.height() - 2 * w), colour);
-}
-
-void PictureButton::enterEvent(QEvent *event)
-{
-    ToolButton2::enterEvent(event);
-    m_pointed = true;
-    if (m_frame == PictureRecallRound::Frame::Open)
-        update();
-}
-
-void PictureButton::leaveEvent(QEvent *event)
-{
-    ToolButton2::leaveEvent(event);
-    m_pointed = false;
-    if (m_frame == PictureRecallRound::Frame::Open)
-        update();
 }
 
 void PictureButton::resizeEvent(QResizeEvent *event)

@@ -29,15 +29,14 @@ public:
     QColor frameColour() const;
 
 protected:
+    // Painted anew when the pointer comes and goes: a raised tool button
+    // updates itself then.
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void placeMark();
 
     PictureRecallRound::Frame m_frame = PictureRecallRound::Frame::Open;
-    bool m_pointed = false;
     ImageLabel *m_mark = nullptr;
 };

@@ -57,6 +57,13 @@ TextLabel *richLabel(const QString &text, int pointSize, const QString &colour, 
 
 // The turning page and the recall grid show the central area's grey
 // through themselves and through their scroll area.
+// The name of the recall grid's group g (from 0), as its label shows it
+// before and after the score.
+QString groupName(int g)
+{
+    return QStringLiteral("第%1组").arg(g + 1);
+}
+
 void makeTransparent(QWidget *widget)
 {
     QPalette palette = widget->palette();
@@ -621,7 +628,7 @@ void PokeTrainingWindow::buildRecallGrid(int cards)
             connect(cell, &QToolButton::clicked, mapper, qOverload<>(&QSignalMapper::map));
             mapper->setMapping(cell, p + i);
         }
-        TextLabel *label = richLabel(QStringLiteral("第%1组").arg(p / 2 + 1), 11, QStringLiteral("#000000"),
+        TextLabel *label = richLabel(groupName(p / 2), 11, QStringLiteral("#000000"),
                                      QStringLiteral("groupLabel%1").arg(p / 2));
         // Plain until the score puts its pegs in: a rich-text label lays out
         // a whole document to measure itself, and the grid has 26 of them.
@@ -665,7 +672,7 @@ void PokeTrainingWindow::resetRecallGrid()
     for (int g = 0; g < keptGrid.labels.size(); ++g) {
         TextLabel *label = keptGrid.labels.at(g);
         label->setTextFormat(Qt::PlainText);
-        label->setText(QStringLiteral("第%1组").arg(g + 1));
+        label->setText(groupName(g));
     }
     keptGrid.result->clear();
     keptGrid.submit->setEnabled(false);
@@ -750,7 +757,7 @@ void PokeTrainingWindow::checkSelectedPokeAnwser()
             TextLabel *label = groupLabels.value(g);
             if (label) {
                 label->setTextFormat(Qt::RichText);
-                label->setText(QStringLiteral("<center>") + QStringLiteral("第%1组").arg(g + 1)
+                label->setText(QStringLiteral("<center>") + groupName(g)
                                + QStringLiteral("<br><font color='black'>（") + peg.toHtmlEscaped()
                                + QStringLiteral("）</font>") + nbsp4
                                + CardCodeTable::entryCodeWord(drawnCards.at(i)).toHtmlEscaped() + nbsp4
