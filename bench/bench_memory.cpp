@@ -5,10 +5,13 @@
 //
 // Picture recall: RUNS (default 20) runs of 20 questions, as the trainee
 // meets them: each run in a fresh 1280 x 800 window, which has decoded no
-// picture yet, the first question included. A question is 25 pictures of
-// 320 x 240 read from the program folder's "resource/xztp/", unscrambled
-// and decoded in memory, the picture to remember shown alone, then the
-// 5 x 5 grid of picture buttons. Timed: the work on the GUI thread that the
+// picture before the course is chosen, the first question included. The
+// trainee reads what the course asks before the start: 200 ms here, in
+// which the window may decode the first question's pictures off the GUI
+// thread; whatever is left of that is waited for in the first question's
+// time. A question is 25 pictures of 320 x 240 read from the program
+// folder's "resource/xztp/", unscrambled and decoded in memory, the picture
+// to remember shown alone, then the 5 x 5 grid of picture buttons. Timed: the work on the GUI thread that the
 // trainee waits for, from the start of the run (the first question) or the
 // end of the previous answer's 3 s pause to the picture on show, and from
 // the end of its 5 s preview to the grid on show. The waits themselves
@@ -20,7 +23,8 @@
 // Beside them, 25 decodes on one thread, the work the window does off the
 // GUI thread meanwhile, and the choice of the course in the fresh window
 // (the click on "4、寻找图片" until it is on show), where the window builds
-// the pictures' stage that every question then reuses.
+// the pictures' stage that every question then reuses and draws the first
+// question.
 //
 // Holistic perception: one turn at count level 63 (31 to 63 items) in a
 // 1280 x 800 window, from the eye-jump timeout to the picture on show:

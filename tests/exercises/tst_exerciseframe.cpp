@@ -108,6 +108,8 @@ private slots:
     void historyWithoutRecords();
 
     void startShowsRunLength();
+    void centralAreaSizeKnownBeforeTheStart_data();
+    void centralAreaSizeKnownBeforeTheStart();
     void refusedStart();
     void pauseAnsweredNo_data();
     void pauseAnsweredNo();
@@ -610,6 +612,36 @@ void TestExerciseFrame::startShowsRunLength()
     QVERIFY(areaAtStart.height() > 200);
     QCOMPARE(areaAtStart, window.centralArea->size());
     QCOMPARE(dotsAtStart, window.dotRow()->size());
+}
+
+void TestExerciseFrame::centralAreaSizeKnownBeforeTheStart_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<bool>("collapsed");
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << false;
+    QTest::newRow("1366 x 768") << QSize(1366, 768) << false;
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << false;
+    QTest::newRow("1366 x 768, settings collapsed") << QSize(1366, 768) << true;
+}
+
+void TestExerciseFrame::centralAreaSizeKnownBeforeTheStart()
+{
+    QFETCH(QSize, windowSize);
+    QFETCH(bool, collapsed);
+    TestExerciseWindow window;
+    window.resize(windowSize);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (collapsed)
+        window.hideEdgeColumn();
+    QCoreApplication::processEvents();
+    QCOMPARE(window.size(), windowSize);
+    const QSize predicted = window.centralAreaSizeWhenRunning();
+    QSize areaAtStart;
+    window.startTrainHook = [&] { areaAtStart = window.centralArea->size(); };
+    QVERIFY(window.start());
+    QVERIFY(predicted.height() > 200);
+    QCOMPARE(areaAtStart, predicted);
 }
 
 void TestExerciseFrame::refusedStart()

@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <algorithm>
@@ -228,6 +229,7 @@ private slots:
     void pictureRecallDecodesEachPictureOnce();
     void pictureRecallDecodesTheGridWhileThePictureIsShown_data();
     void pictureRecallDecodesTheGridWhileThePictureIsShown();
+    void pictureRecallPreparesTheFirstQuestionWhileTheCourseIsRead();
     void pictureRecallDropsAPictureCutShort();
     void pictureRecallRunLeavesTheFolderAlone();
     void pictureRecallWithTooFewPictures_data();
@@ -862,10 +864,15 @@ void TestMemoryBasicWindow::pictureRecallDecodesTheGridWhileThePictureIsShown()
     writePictures(30, 0, pictureSize);
     openWindow();
     RandomSource::fix({7, 2, 3, 11, 5, 1, 4});
+    window->courseButtons.at(3)->click();
+    // Made smaller once the course was chosen: what was decoded for the
+    // first question meanwhile is of no use at the new size.
+    window->resize(window->size() - QSize(120, 90));
+    QCoreApplication::processEvents();
     int decodedDuringPreview = -1;
     duringNextWait([&] { decodedDuringPreview = window->decodedPictures.size(); });
-    window->begin(3);
-    // A fresh window decodes only the picture on show before showing it.
+    window->startButton->click();
+    // Only the picture on show is decoded before it is shown.
     QCOMPARE(decodedDuringPreview, 1);
 
     QCOMPARE(window->imageButtons.size(), 25);
@@ -886,6 +893,47 @@ void TestMemoryBasicWindow::pictureRecallDecodesTheGridWhileThePictureIsShown()
     QCOMPARE(colours.size(), 25);
     QVERIFY(all.contains(colours));
     QVERIFY(fixture->prompter.messages().isEmpty());
+}
+
+void TestMemoryBasicWindow::pictureRecallPreparesTheFirstQuestionWhileTheCourseIsRead()
+{
+    writePictures(30);
+    openWindow();
+    RandomSource::fix({7, 2, 3, 11, 5, 1, 4});
+    window->courseButtons.at(3)->click();
+    QThreadPool::globalInstance()->waitForDone();
+    // The files go bad after the choice: the first question shows what was
+    // decoded while the course was read, and reads none of them again.
+    const QStringList names = QDir(pictureFolder()).entryList(QDir::Files);
+    QCOMPARE(names.size(), 30);
+    for (const QString &name : names) {
+        QFile file(QDir(pictureFolder()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("this is no picture");
+    }
+    QRgb shown = 0;
+    int decodedDuringPreview = -1;
+    duringNextWait([&] {
+        decodedDuringPreview = window->decodedPictures.size();
+        auto *preview = window->gridWidget->findChild<QWidget *>(QStringLiteral("previewWidget"));
+        auto *picture = preview ? preview->findChild<PictureButton *>(QStringLiteral("imageButton")) : nullptr;
+        QVERIFY(picture);
+        shown = buttonColour(picture);
+    });
+    window->startButton->click();
+    QCOMPARE(decodedDuringPreview, 25);
+    QVERIFY(fixture->prompter.messages().isEmpty());
+    QVERIFY(window->running);
+    QCOMPARE(window->imageButtons.size(), 25);
+    QSet<QRgb> colours;
+    for (PictureButton *button : window->imageButtons) {
+        QVERIFY(!button->icon().isNull());
+        colours.insert(buttonColour(button));
+    }
+    QCOMPARE(colours.size(), 25);
+    QCOMPARE(buttonColour(window->pictureButton(true)), shown);
+    // Row 2, column 3 of the draws, as when drawn at the start.
+    QCOMPARE(window->imageButtons.indexOf(window->pictureButton(true)), 2 * 5 + 3);
 }
 
 void TestMemoryBasicWindow::pictureRecallDropsAPictureCutShort()

@@ -72,6 +72,7 @@ public:
     using BaseReadTrainWindow::articleService;
     using BaseReadTrainWindow::articleThread;
     using BaseReadTrainWindow::centralArea;
+    using BaseReadTrainWindow::centralAreaSizeWhenRunning;
     using BaseReadTrainWindow::charsPerLineSpin;
     using BaseReadTrainWindow::closeButton;
     using BaseReadTrainWindow::courseButtonArea;

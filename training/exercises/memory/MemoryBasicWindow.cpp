@@ -181,8 +181,11 @@ void MemoryBasicWindow::selectCourse(int index)
     BaseReadTrainWindow::selectCourse(index);
     // While the trainee reads what the course asks, not at its first
     // question.
-    if (index == PictureRecallCourse && !running && !m_preview)
+    if (index != PictureRecallCourse || running)
+        return;
+    if (!m_preview)
         buildPictureStage();
+    prepareFirstQuestion();
 }
 
 void MemoryBasicWindow::loadTrainHistory()
@@ -448,6 +451,52 @@ QImage MemoryBasicWindow::decodedPicture(const QString &path)
     return picture;
 }
 
+QImage MemoryBasicWindow::probedPicture(const QString &path) const
+{
+    const auto known = decodedPictures.constFind(path);
+    if (known != decodedPictures.constEnd())
+        return *known;
+    return isScrambledImage(QDir(AppConst::programDir()).filePath(path)) ? QImage(1, 1, QImage::Format_RGB32)
+                                                                          : QImage();
+}
+
+void MemoryBasicWindow::prepareFirstQuestion()
+{
+    // Once pictures are decoded, a first question finds most of them ready.
+    if (m_firstQuestion || !decodedPictures.isEmpty() || m_decodingAhead || !isVisible())
+        return;
+    showPicturesAt(PictureRecallRound::pictureSize(centralAreaSizeWhenRunning()));
+    PictureRecallRound round;
+    const auto probe = [this](const QString &path) { return probedPicture(path); };
+    // Too few pictures: the start says so.
+    if (!round.drawTarget(&imageFiles, probe) || !round.drawOthers(&imageFiles, probe))
+        return;
+    round.target = QImage();
+    decodeAhead(round.paths);
+    m_firstQuestion = round;
+}
+
+bool MemoryBasicWindow::drawQuestion(PictureRecallRound *round)
+{
+    if (m_firstQuestion) {
+        *round = *m_firstQuestion;
+        m_firstQuestion.reset();
+        // Ready unless the drill area came out at another size.
+        collectDecoded();
+        round->target = decodedPicture(round->targetPath);
+        if (!round->target.isNull())
+            return true;
+        imageFiles.removeOne(round->targetPath);
+    }
+    // The grid is drawn before the picture to remember is shown, so that a
+    // set too small for it is told at once, but only the shown picture is
+    // decoded now: the others are only read far enough to know they are
+    // pictures, and decoded while the shown one is on screen.
+    const auto load = [this](const QString &path) { return decodedPicture(path); };
+    const auto probe = [this](const QString &path) { return probedPicture(path); };
+    return round->drawTarget(&imageFiles, load) && round->drawOthers(&imageFiles, probe);
+}
+
 QImage MemoryBasicWindow::gridPicture(const QString &path)
 {
     const QImage picture = decodedPicture(path);
@@ -515,28 +564,13 @@ void MemoryBasicWindow::startImageRound()
     const QSize area = centralArea->size();
     const QSize room = PictureRecallRound::pictureSize(area);
     showPicturesAt(room);
-    const auto load = [this](const QString &path) { return decodedPicture(path); };
-    const auto tellMissing = [this] {
+    PictureRecallRound round;
+    if (!drawQuestion(&round)) {
         const QPointer<MemoryBasicWindow> self(this);
         Prompter::warning(this, noticeTitle,
                           QStringLiteral("训练材料缺失，无法进行当前训练！\n\n请更新训练材料或重新安装软件。"));
         if (self && running)
             stopRun();
-    };
-    // The grid is drawn before the picture to remember is shown, so that a
-    // set too small for it is told at once, but only the shown picture is
-    // decoded now: the others are only read far enough to know they are
-    // pictures, and decoded while the shown one is on screen.
-    const QImage readable(1, 1, QImage::Format_RGB32);
-    const auto probe = [this, &readable](const QString &path) {
-        const auto known = decodedPictures.constFind(path);
-        if (known != decodedPictures.constEnd())
-            return *known;
-        return isScrambledImage(QDir(AppConst::programDir()).filePath(path)) ? readable : QImage();
-    };
-    PictureRecallRound round;
-    if (!round.drawTarget(&imageFiles, load) || !round.drawOthers(&imageFiles, probe)) {
-        tellMissing();
         return;
     }
     decodeAhead(round.paths);

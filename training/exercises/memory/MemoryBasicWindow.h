@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include <optional>
+
 class DigitCountQuestion;
 class ImageLabel;
 class PictureButton;
@@ -109,9 +111,22 @@ private:
     // anew each question, and moving the old ones out, restyled every one
     // of them under the skin's style sheet twice a question.
     void buildPictureStage();
+    // While the course is read in a window that has shown no picture yet:
+    // draws the first question and decodes its pictures off the GUI thread
+    // at the size the drill area will have. A fresh window otherwise decoded
+    // and scaled the picture to remember, and read the header of the 24
+    // others, between the click on "开始" and the picture on show.
+    void prepareFirstQuestion();
+    // The question prepareFirstQuestion() drew, or another one when it is
+    // gone or its picture to remember no longer decodes: false, with
+    // nothing drawn, when the folder has too few pictures left.
+    bool drawQuestion(PictureRecallRound *round);
     // A picture of the folder from decodedPictures, decoded here and kept
     // there when it is not in yet.
     QImage decodedPicture(const QString &path);
+    // A picture of the grid read only far enough to know it is one: a 1 x 1
+    // picture then (the decoded one when at hand), else a null one.
+    QImage probedPicture(const QString &path) const;
     // A drawn picture of the grid, once decoded.
     QImage gridPicture(const QString &path);
     // The size the pictures are shown at; another one lets the pictures
@@ -138,4 +153,6 @@ private:
     QFuture<QHash<QString, QImage>> m_decoding;
     bool m_decodingAhead = false;
     QSize m_shownSize;
+    // Drawn by prepareFirstQuestion(); taken by the next first question.
+    std::optional<PictureRecallRound> m_firstQuestion;
 };

@@ -616,6 +616,11 @@ void BaseReadTrainWindow::setTrainingState(bool runningLook)
     update();
 }
 
+QSize BaseReadTrainWindow::centralAreaSizeWhenRunning() const
+{
+    return m_centre->size();
+}
+
 void BaseReadTrainWindow::layOutNow()
 {
     // The drill measures its area as soon as it starts; the layouts would

@@ -146,6 +146,10 @@ protected:
     // Switches between the idle look and the running look. The running look
     // is laid out at once.
     void setTrainingState(bool runningLook);
+    // In the idle look, the size the central area will have once a run
+    // starts: it takes the centre's place, where the description and the
+    // history stand. For work a drill can do ahead of its first question.
+    QSize centralAreaSizeWhenRunning() const;
 
     // The stop sequence.
     void stopRun();
