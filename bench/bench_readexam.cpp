@@ -3,12 +3,15 @@
 //
 // The sheet: a 3,000-character test article of our own Chinese text with
 // 10 stored questions (one-option, two-option and several-right ones),
-// built and shown (the questions read from the database, both tabs, the
-// blink panel measured, laid out and painted until nothing is left to do:
-// TrainerSetUp.h, showPending), SHEETS times (default
-// 100), each a child of a level-test window as in the trainer. Goal: p99
-// under 33 ms; with 100 sheets the p99 is the slowest, which is the first.
-// The first sheet is also given on its own.
+// SHEETS times (default 100), each a child of a level-test window as in the
+// trainer. As the level-test window does, the sheet is built (the questions
+// read from the database, both tabs, the blink panel measured) and laid out
+// hidden at the start of the run, while its article is read; timed is what
+// the trainee waits for at the end of the article: the sheet opened, laid
+// out and painted until nothing is left to do (TrainerSetUp.h,
+// showPending). Goal: p99 under 33 ms; with 100 sheets the p99 is the
+// slowest, which is usually the first. The first sheet is also given on its
+// own, and beside them what the preparation at the run's start costs.
 //
 // Warmed up before the timing, because the trainer has done the same before
 // its first sheet and this process would otherwise charge it to the sheet:
@@ -143,19 +146,27 @@ std::unique_ptr<Article> storedArticle(int uid, const QString &content, int ques
 Q_NEVER_INLINE void benchSheet(const Article *article, QWidget *exam, int sheets)
 {
     std::printf("answer sheet: %d characters, 10 questions\n", int(article->content().size()));
-    QVector<double> built;
+    QVector<double> prepared;
+    QVector<double> shown;
     for (int run = 0; run < sheets; ++run) {
+        // At the start of the run, as ReadExamWindow does.
+        QElapsedTimer preparation;
+        preparation.start();
+        auto sheet = std::make_unique<ReadExamQuestionWindow>(article, 2, 10, 300, exam);
+        sheet->layOutAhead();
+        prepared << msSince(preparation);
+        // At the end of the article.
         QElapsedTimer timer;
         timer.start();
-        auto sheet = std::make_unique<ReadExamQuestionWindow>(article, 2, 10, 300, exam);
-        sheet->show();
+        sheet->open();
         showPending();
-        built << msSince(timer);
+        shown << msSince(timer);
         sheet.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::printf("  %-34s %7.3f ms\n", "the first sheet", built.first());
-    print("sheet built to shown (goal p99 < 33)", built);
+    std::printf("  %-34s %7.3f ms\n", "the first sheet", shown.first());
+    print("end of article to sheet shown (goal p99 < 33)", shown);
+    print("sheet prepared at the run's start", prepared);
 }
 
 void benchBlinkGroups(const Article *article, const char *name, int rows, int cols)

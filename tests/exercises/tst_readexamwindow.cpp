@@ -127,6 +127,7 @@ private slots:
     void noTestArticle();
     void courseSwitchRestoresButtons();
     void newTestRetiresTheOldSheet();
+    void sheetPreparedWhileTheArticleIsRead();
     void tipFollowsTheColumn();
 
 private:
@@ -519,6 +520,43 @@ void TestReadExamWindow::newTestRetiresTheOldSheet()
     exam->courseButtons.at(1)->click();
     QVERIFY(exam->start());
     QVERIFY(!exam->horizontal);
+}
+
+void TestReadExamWindow::sheetPreparedWhileTheArticleIsRead()
+{
+    auto exam = window();
+    QVERIFY(exam->start());
+    exam->eyeJumpTimer->stop();
+    // Built and laid out, hidden, while the article is read.
+    QList<ReadExamQuestionWindow *> sheets = exam->findChildren<ReadExamQuestionWindow *>();
+    QCOMPARE(sheets.size(), 1);
+    QPointer<ReadExamQuestionWindow> prepared = sheets.first();
+    QVERIFY(prepared->isHidden());
+    auto *tabs = prepared->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+    QVERIFY(tabs);
+    QVERIFY(tabs->width() > prepared->width() / 2);
+    QVERIFY(!exam->questionWindow);
+    QVERIFY(!exam->answerCardButton->isEnabled());
+    // The end of the article opens that one.
+    QVERIFY(readToTheEnd(*exam));
+    QCOMPARE(exam->questionWindow.data(), prepared.data());
+    QVERIFY(prepared->isVisible());
+    QCOMPARE(exam->findChildren<ReadExamQuestionWindow *>().size(), 1);
+
+    // A run stopped before its end lets its prepared sheet go.
+    prepared->hide();
+    m_fixture->prompter.answer(QStringLiteral("是"));
+    QVERIFY(exam->start());
+    exam->eyeJumpTimer->stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!prepared);
+    QCOMPARE(exam->findChildren<ReadExamQuestionWindow *>().size(), 1);
+    m_fixture->prompter.answer(QStringLiteral("是"));
+    exam->pause();
+    QVERIFY(!exam->running);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(exam->findChildren<ReadExamQuestionWindow *>().isEmpty());
+    QVERIFY(!exam->questionWindow);
 }
 
 void TestReadExamWindow::tipFollowsTheColumn()

@@ -176,6 +176,13 @@ ReadExamQuestionWindow::ReadExamQuestionWindow(const Article *testArticle, int r
 
 ReadExamQuestionWindow::~ReadExamQuestionWindow() = default;
 
+void ReadExamQuestionWindow::layOutAhead()
+{
+    ensurePolished();
+    if (QLayout *top = layout())
+        top->activate();
+}
+
 // ---------------------------------------------------------------- part one
 
 void ReadExamQuestionWindow::initArticleQuestions()

@@ -40,6 +40,10 @@ public:
     ReadExamQuestionWindow(const Article *article, int rows, int cols, int flashMs, QWidget *parent);
     ~ReadExamQuestionWindow() override;
 
+    // While hidden: polishes the sheet and lays it out at the size it is
+    // shown at, its texts measured, so that showing it only paints.
+    void layOutAhead();
+
     // Handed in: the score was passed on once.
     bool handedIn = false;
 

@@ -99,6 +99,8 @@ void ReadExamWindow::startTrain()
         sheetIssuedFlags[i] = false;
     }
     pageDownAllowed = true;
+    // The article has just come up; its first glance is an eye jump away.
+    prepareSheet();
 }
 
 bool ReadExamWindow::checkTrainTimeOver()
@@ -108,6 +110,10 @@ bool ReadExamWindow::checkTrainTimeOver()
 
 bool ReadExamWindow::handleArticleEnd()
 {
+    // Before the stop, which lets a prepared sheet go.
+    const int rows = lineCountSpin->value();
+    const int cols = charsPerLineSpin->value();
+    ReadExamQuestionWindow *sheet = takePreparedSheet(rows, cols, eyeStopTime);
     const QPointer<ReadExamWindow> self(this);
     stopRun();
     if (!self)
@@ -115,8 +121,8 @@ bool ReadExamWindow::handleArticleEnd()
 
     // The sheet takes its own copy of the article: the base frees its test
     // article at the next load.
-    auto *sheet = new ReadExamQuestionWindow(testArticle, lineCountSpin->value(), charsPerLineSpin->value(),
-                                             eyeStopTime, this);
+    if (!sheet)
+        sheet = new ReadExamQuestionWindow(testArticle, rows, cols, eyeStopTime, this);
     sheet->setObjectName(QStringLiteral("questionWindow"));
     questionWindow = sheet;
     sheetCourse = courseIndex;
@@ -125,6 +131,42 @@ bool ReadExamWindow::handleArticleEnd()
         sheetIssuedFlags[courseIndex] = true;
     sheet->open();
     return true;
+}
+
+void ReadExamWindow::afterStop()
+{
+    HoriVertReadBaseWindow::afterStop();
+    dropPreparedSheet();
+}
+
+void ReadExamWindow::prepareSheet()
+{
+    dropPreparedSheet();
+    if (!testArticle)
+        return;
+    preparedRows = lineCountSpin->value();
+    preparedCols = charsPerLineSpin->value();
+    preparedFlashMs = eyeStopTime;
+    preparedSheet = new ReadExamQuestionWindow(testArticle, preparedRows, preparedCols, preparedFlashMs, this);
+    preparedSheet->layOutAhead();
+}
+
+void ReadExamWindow::dropPreparedSheet()
+{
+    if (preparedSheet)
+        preparedSheet->retire();
+    preparedSheet.clear();
+}
+
+ReadExamQuestionWindow *ReadExamWindow::takePreparedSheet(int rows, int cols, int flashMs)
+{
+    ReadExamQuestionWindow *sheet = preparedSheet;
+    preparedSheet.clear();
+    if (sheet && (rows != preparedRows || cols != preparedCols || flashMs != preparedFlashMs)) {
+        sheet->retire();
+        sheet = nullptr;
+    }
+    return sheet;
 }
 
 void ReadExamWindow::retireSheet()

@@ -57,6 +57,7 @@ protected:
     bool canStart() override;
     bool checkTrainTimeOver() override;
     bool handleArticleEnd() override;
+    void afterStop() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -65,7 +66,21 @@ private:
     // wording, else the return's.
     QString abandonQuestion(bool restart) const;
     void retireSheet();
+    // The answer sheet of the run under way is built, polished and laid out
+    // hidden while its article is read, so that the end of the article
+    // only shows it: built there, the first sheet of the process took the
+    // trainee about two frames' worth of waiting, often more. Gone with the
+    // run's stop when it did not reach the end.
+    void prepareSheet();
+    void dropPreparedSheet();
+    // The prepared sheet when it was made for these settings, else null;
+    // either way none is left prepared.
+    ReadExamQuestionWindow *takePreparedSheet(int rows, int cols, int flashMs);
 
     // The course questionWindow was issued for.
     int sheetCourse = -1;
+    QPointer<ReadExamQuestionWindow> preparedSheet;
+    int preparedRows = 0;
+    int preparedCols = 0;
+    int preparedFlashMs = 0;
 };
