@@ -165,7 +165,7 @@ Q_NEVER_INLINE void benchSheet(const Article *article, QWidget *exam, int sheets
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     std::printf("  %-34s %7.3f ms\n", "the first sheet", shown.first());
-    print("end of article to sheet shown (goal p99 < 33)", shown);
+    print("sheet on show (goal p99 < 33)", shown);
     print("sheet prepared at the run's start", prepared);
 }
 
