@@ -1,6 +1,11 @@
 #include "UpdateList.h"
 
 #include <QHash>
+#include <QStringView>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <vector>
 
 const QChar UpdateList::recordSeparator(0x1E);
 
@@ -18,7 +23,46 @@ QList<UpdateRecord> UpdateList::parse(const QString &text)
     return records;
 }
 
-bool UpdateList::isSafePath(const QString &path)
+namespace {
+
+// A record as parse() reads it, seen in place in its list's text.
+struct RecordView
+{
+    QStringView stamp;
+    QStringView path;
+    QStringView hash;
+};
+
+// Calls f with each record parse() would keep, in order, copying nothing: a
+// list of 20,000 records made 60,000 strings and as many list nodes.
+template<typename F>
+void forEachRecord(QStringView text, F &&f)
+{
+    const QChar field(QLatin1Char('|'));
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(UpdateList::recordSeparator, start);
+        const QStringView record = end < 0 ? text.mid(start) : text.mid(start, end - start);
+        const qsizetype first = record.indexOf(field);
+        if (first >= 0) {
+            const qsizetype second = record.indexOf(field, first + 1);
+            RecordView view;
+            view.stamp = record.left(first);
+            view.path = second < 0 ? record.mid(first + 1) : record.mid(first + 1, second - first - 1);
+            if (second >= 0) {
+                const qsizetype third = record.indexOf(field, second + 1);
+                view.hash = third < 0 ? record.mid(second + 1) : record.mid(second + 1, third - second - 1);
+            }
+            if (!view.path.isEmpty())
+                f(view);
+        }
+        if (end < 0)
+            return;
+        start = end + 1;
+    }
+}
+
+bool safePath(QStringView path)
 {
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
         return false;
@@ -28,11 +72,23 @@ bool UpdateList::isSafePath(const QString &path)
         if (ch.category() == QChar::Other_Control)
             return false;
     }
-    for (const QStringRef &part : path.splitRef(QLatin1Char('/'), Qt::KeepEmptyParts)) {
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = path.indexOf(QLatin1Char('/'), start);
+        const QStringView part = end < 0 ? path.mid(start) : path.mid(start, end - start);
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             return false;
+        if (end < 0)
+            return true;
+        start = end + 1;
     }
-    return true;
+}
+
+} // namespace
+
+bool UpdateList::isSafePath(const QString &path)
+{
+    return safePath(path);
 }
 
 UpdateCheck UpdateList::compare(const QString &serverText, const QString &localText, const QString &scriptName)
@@ -41,33 +97,40 @@ UpdateCheck UpdateList::compare(const QString &serverText, const QString &localT
     if (!serverText.contains(recordSeparator))
         return check;
 
-    const QList<UpdateRecord> server = parse(serverText);
-    for (const UpdateRecord &record : server) {
-        if (!isSafePath(record.path)) {
+    std::vector<RecordView> server;
+    server.reserve(size_t(serverText.count(recordSeparator)) + 1);
+    forEachRecord(serverText, [&server](const RecordView &record) { server.push_back(record); });
+    for (const RecordView &record : server) {
+        if (!safePath(record.path)) {
             check.outcome = UpdateCheck::BadList;
-            check.badPath = record.path;
+            check.badPath = record.path.toString();
             return check;
         }
     }
 
     // Stamps of every local record by path, in list order: a path the local
     // list names twice is compared with each of its stamps.
-    QHash<QString, QStringList> localStamps;
-    if (!localText.trimmed().isEmpty()) {
-        for (const UpdateRecord &record : parse(localText))
+    QHash<QStringView, QVarLengthArray<QStringView, 1>> localStamps;
+    if (!QStringView(localText).trimmed().isEmpty()) {
+        localStamps.reserve(localText.count(recordSeparator) + 1);
+        forEachRecord(localText, [&localStamps](const RecordView &record) {
             localStamps[record.path].append(record.stamp);
+        });
     }
 
     bool scriptQueued = false;
-    for (const UpdateRecord &record : server) {
+    for (const RecordView &record : server) {
         const auto local = localStamps.constFind(record.path);
         int times = 1;
         if (local != localStamps.constEnd())
-            times = int(local->size() - local->count(record.stamp));
-        for (int i = 0; i < times; ++i)
-            check.queue.append(record.path);
+            times = int(local->size() - std::count(local->cbegin(), local->cend(), record.stamp));
+        if (times > 0) {
+            const QString path = record.path.toString();
+            for (int i = 0; i < times; ++i)
+                check.queue.append(path);
+        }
         if (record.path == scriptName) {
-            check.scriptHash = record.hash.trimmed().toLower();
+            check.scriptHash = record.hash.trimmed().toString().toLower();
             scriptQueued = scriptQueued || times > 0;
         }
     }
