@@ -248,6 +248,8 @@ private:
     QString pictureFolder() const { return fixture->folder.filePath(QStringLiteral("resource/xztp")); }
     // Runs `action` inside the next wait of the window's drill.
     void duringNextWait(std::function<void()> action);
+    // Overwrites every file of the picture folder with no picture; how many.
+    int spoilPictures();
 };
 
 void TestMemoryBasicWindow::init()
@@ -275,6 +277,17 @@ void TestMemoryBasicWindow::openWindow()
 void TestMemoryBasicWindow::writePictures(int good, int broken, const QSize &size)
 {
     QVERIFY(fixture->writePictures(good, broken, size));
+}
+
+int TestMemoryBasicWindow::spoilPictures()
+{
+    const QStringList names = QDir(pictureFolder()).entryList(QDir::Files);
+    for (const QString &name : names) {
+        QFile file(QDir(pictureFolder()).filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write("this is no picture") < 0)
+            return -1;
+    }
+    return names.size();
 }
 
 void TestMemoryBasicWindow::duringNextWait(std::function<void()> action)
@@ -833,13 +846,7 @@ void TestMemoryBasicWindow::pictureRecallDecodesEachPictureOnce()
     openWindow();
     window->begin(3);
     QCOMPARE(window->imageButtons.size(), 25);
-    const QStringList names = QDir(pictureFolder()).entryList(QDir::Files);
-    QCOMPARE(names.size(), 25);
-    for (const QString &name : names) {
-        QFile file(QDir(pictureFolder()).filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("this is no picture");
-    }
+    QCOMPARE(spoilPictures(), 25);
     window->pictureButton(true)->click();
     QCOMPARE(window->questionIndex, 1);
     QCOMPARE(window->imageButtons.size(), 25);
@@ -904,13 +911,7 @@ void TestMemoryBasicWindow::pictureRecallPreparesTheFirstQuestionWhileTheCourseI
     QThreadPool::globalInstance()->waitForDone();
     // The files go bad after the choice: the first question shows what was
     // decoded while the course was read, and reads none of them again.
-    const QStringList names = QDir(pictureFolder()).entryList(QDir::Files);
-    QCOMPARE(names.size(), 30);
-    for (const QString &name : names) {
-        QFile file(QDir(pictureFolder()).filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("this is no picture");
-    }
+    QCOMPARE(spoilPictures(), 30);
     QRgb shown = 0;
     int decodedDuringPreview = -1;
     duringNextWait([&] {
