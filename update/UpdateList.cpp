@@ -9,23 +9,11 @@
 
 const QChar UpdateList::recordSeparator(0x1E);
 
-QList<UpdateRecord> UpdateList::parse(const QString &text)
-{
-    QList<UpdateRecord> records;
-    const QChar fieldSeparator(QLatin1Char('|'));
-    for (const QStringRef &record : text.splitRef(recordSeparator, Qt::KeepEmptyParts)) {
-        const QVector<QStringRef> fields = record.split(fieldSeparator, Qt::KeepEmptyParts);
-        if (fields.size() < 2 || fields.at(1).isEmpty())
-            continue;
-        records.append({fields.at(0).toString(), fields.at(1).toString(),
-                        fields.size() > 2 ? fields.at(2).toString() : QString()});
-    }
-    return records;
-}
-
 namespace {
 
-// A record as parse() reads it, seen in place in its list's text.
+// A record seen in place in its list's text: "stamp|path", and on the
+// server's list a third field, the file's SHA-256 in hex; further fields
+// are ignored.
 struct RecordView
 {
     QStringView stamp;
@@ -33,33 +21,45 @@ struct RecordView
     QStringView hash;
 };
 
-// Calls f with each record parse() would keep, in order, copying nothing: a
-// list of 20,000 records made 60,000 strings and as many list nodes.
+// Calls f with each part of `text` between separators, empty ones too, in
+// order, as long as f returns true; whether it always did.
+template<typename F>
+bool everyPart(QStringView text, QChar separator, F &&f)
+{
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(separator, start);
+        if (!f(end < 0 ? text.mid(start) : text.mid(start, end - start)))
+            return false;
+        if (end < 0)
+            return true;
+        start = end + 1;
+    }
+}
+
+// Calls f with each record of the text, in order, copying nothing: a list of
+// 20,000 records copied into strings made 60,000 of them and as many list
+// nodes. Records with fewer than two fields or an empty path are left out.
 template<typename F>
 void forEachRecord(QStringView text, F &&f)
 {
     const QChar field(QLatin1Char('|'));
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = text.indexOf(UpdateList::recordSeparator, start);
-        const QStringView record = end < 0 ? text.mid(start) : text.mid(start, end - start);
+    everyPart(text, UpdateList::recordSeparator, [&f, field](QStringView record) {
         const qsizetype first = record.indexOf(field);
-        if (first >= 0) {
-            const qsizetype second = record.indexOf(field, first + 1);
-            RecordView view;
-            view.stamp = record.left(first);
-            view.path = second < 0 ? record.mid(first + 1) : record.mid(first + 1, second - first - 1);
-            if (second >= 0) {
-                const qsizetype third = record.indexOf(field, second + 1);
-                view.hash = third < 0 ? record.mid(second + 1) : record.mid(second + 1, third - second - 1);
-            }
-            if (!view.path.isEmpty())
-                f(view);
+        if (first < 0)
+            return true;
+        const qsizetype second = record.indexOf(field, first + 1);
+        RecordView view;
+        view.stamp = record.left(first);
+        view.path = second < 0 ? record.mid(first + 1) : record.mid(first + 1, second - first - 1);
+        if (second >= 0) {
+            const qsizetype third = record.indexOf(field, second + 1);
+            view.hash = third < 0 ? record.mid(second + 1) : record.mid(second + 1, third - second - 1);
         }
-        if (end < 0)
-            return;
-        start = end + 1;
-    }
+        if (!view.path.isEmpty())
+            f(view);
+        return true;
+    });
 }
 
 bool safePath(QStringView path)
@@ -72,16 +72,9 @@ bool safePath(QStringView path)
         if (ch.category() == QChar::Other_Control)
             return false;
     }
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = path.indexOf(QLatin1Char('/'), start);
-        const QStringView part = end < 0 ? path.mid(start) : path.mid(start, end - start);
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return false;
-        if (end < 0)
-            return true;
-        start = end + 1;
-    }
+    return everyPart(path, QLatin1Char('/'), [](QStringView part) {
+        return !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..");
+    });
 }
 
 } // namespace

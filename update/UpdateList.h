@@ -1,18 +1,8 @@
 #pragma once
 
 #include <QChar>
-#include <QList>
 #include <QString>
 #include <QStringList>
-
-// One record of an update list: "stamp|path", and on the server's list a
-// third field, the file's SHA-256 in hex.
-struct UpdateRecord
-{
-    QString stamp;
-    QString path;
-    QString hash;
-};
 
 // What a check found: the files to fetch, in order.
 struct UpdateCheck
@@ -31,14 +21,13 @@ struct UpdateCheck
 };
 
 // The update list format shared by the server's list and "update.xml":
-// records separated by U+001E, fields by "|", nothing trimmed.
+// records separated by U+001E, fields by "|", nothing trimmed. A record is
+// "stamp|path", and on the server's list a third field, the file's SHA-256
+// in hex; records with fewer than two fields or an empty path are left out.
 class UpdateList
 {
 public:
     static const QChar recordSeparator;
-
-    // Records with fewer than two fields or an empty path are left out.
-    static QList<UpdateRecord> parse(const QString &text);
 
     // A path the server may name: relative, "/" between folders, no empty,
     // "." or ".." part, no backslash, drive letter or control character.
