@@ -128,6 +128,7 @@ private slots:
     void courseSwitchRestoresButtons();
     void newTestRetiresTheOldSheet();
     void sheetPreparedWhileTheArticleIsRead();
+    void sheetFollowsAFlashTimeChangedWhileReading();
     void tipFollowsTheColumn();
 
 private:
@@ -557,6 +558,28 @@ void TestReadExamWindow::sheetPreparedWhileTheArticleIsRead()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(exam->findChildren<ReadExamQuestionWindow *>().isEmpty());
     QVERIFY(!exam->questionWindow);
+}
+
+void TestReadExamWindow::sheetFollowsAFlashTimeChangedWhileReading()
+{
+    auto exam = window();
+    QVERIFY(exam->start());
+    exam->eyeJumpTimer->stop();
+    QPointer<ReadExamQuestionWindow> prepared = exam->findChild<ReadExamQuestionWindow *>();
+    QVERIFY(prepared);
+    exam->eyeStopTime = 650;
+    QVERIFY(readToTheEnd(*exam));
+    ReadExamQuestionWindow *sheet = exam->questionWindow;
+    QVERIFY(sheet);
+    QVERIFY(sheet != prepared.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!prepared);
+
+    // The sheet flashes for the eye-stop time the article ended with.
+    sheet->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->setCurrentIndex(1);
+    const int waitsBefore = m_fixture->clock.waits().size();
+    sheet->findChild<QPushButton *>(QStringLiteral("startButton"))->click();
+    QCOMPARE(m_fixture->clock.waits().mid(waitsBefore), (QList<int>{1000, 1000, 1000, 650}));
 }
 
 void TestReadExamWindow::tipFollowsTheColumn()

@@ -43,6 +43,11 @@ public:
     // While hidden: polishes the sheet and lays it out at the size it is
     // shown at, its texts measured, so that showing it only paints.
     void layOutAhead();
+    // Made for these glance settings.
+    bool madeFor(int glanceRows, int glanceCols, int glanceFlashMs) const
+    {
+        return rows == glanceRows && cols == glanceCols && flashMs == glanceFlashMs;
+    }
 
     // Handed in: the score was passed on once.
     bool handedIn = false;

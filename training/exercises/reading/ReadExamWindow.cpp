@@ -144,10 +144,8 @@ void ReadExamWindow::prepareSheet()
     dropPreparedSheet();
     if (!testArticle)
         return;
-    preparedRows = lineCountSpin->value();
-    preparedCols = charsPerLineSpin->value();
-    preparedFlashMs = eyeStopTime;
-    preparedSheet = new ReadExamQuestionWindow(testArticle, preparedRows, preparedCols, preparedFlashMs, this);
+    preparedSheet = new ReadExamQuestionWindow(testArticle, lineCountSpin->value(), charsPerLineSpin->value(),
+                                               eyeStopTime, this);
     preparedSheet->layOutAhead();
 }
 
@@ -162,7 +160,7 @@ ReadExamQuestionWindow *ReadExamWindow::takePreparedSheet(int rows, int cols, in
 {
     ReadExamQuestionWindow *sheet = preparedSheet;
     preparedSheet.clear();
-    if (sheet && (rows != preparedRows || cols != preparedCols || flashMs != preparedFlashMs)) {
+    if (sheet && !sheet->madeFor(rows, cols, flashMs)) {
         sheet->retire();
         sheet = nullptr;
     }

@@ -80,7 +80,4 @@ private:
     // The course questionWindow was issued for.
     int sheetCourse = -1;
     QPointer<ReadExamQuestionWindow> preparedSheet;
-    int preparedRows = 0;
-    int preparedCols = 0;
-    int preparedFlashMs = 0;
 };
