@@ -183,8 +183,7 @@ void MemoryBasicWindow::selectCourse(int index)
     // question.
     if (index != PictureRecallCourse || running)
         return;
-    if (!m_preview)
-        buildPictureStage();
+    buildPictureStage();
     prepareFirstQuestion();
 }
 
@@ -401,6 +400,8 @@ void MemoryBasicWindow::loadImageFiles()
 
 void MemoryBasicWindow::buildPictureStage()
 {
+    if (m_preview)
+        return;
     discardLayout(gridLayout);
     // Each widget made in its place: one made alone and put into the window
     // is styled twice, once as a window of its own.
@@ -555,8 +556,7 @@ void MemoryBasicWindow::startImageRound()
     imageButtons.clear();
     rows = PictureRecallRound::side;
     cols = PictureRecallRound::side;
-    if (!m_preview)
-        buildPictureStage();
+    buildPictureStage();
     // The last question's grid goes at once, whatever this one comes to.
     for (PictureButton *button : qAsConst(m_pictures))
         button->hide();

@@ -106,7 +106,8 @@ private:
     void startImageRound();
     // The picture-recall stage in the grid: the picture to remember with
     // its caption, and the 25 pictures of the grid, hidden. Built once a
-    // window, when the course is chosen or its first question comes; every
+    // window (nothing when it stands), when the course is chosen or its first
+    // question comes, and again after another drill took it down; every
     // question only gives them other pictures and frames. Building them
     // anew each question, and moving the old ones out, restyled every one
     // of them under the skin's style sheet twice a question.
@@ -147,9 +148,9 @@ private:
     PictureButton *m_previewPicture = nullptr;
     QList<PictureButton *> m_pictures;
     QButtonGroup *m_optionGroup = nullptr;
-    // The pictures decoded while the first question's picture is on show:
-    // decoding and scaling a whole grid's worth on the GUI thread held that
-    // picture back about four frames.
+    // The pictures decoded off the GUI thread while the course is read or a
+    // question's picture is on show: decoding and scaling a whole grid's
+    // worth on the GUI thread held that picture back about four frames.
     QFuture<QHash<QString, QImage>> m_decoding;
     bool m_decodingAhead = false;
     QSize m_shownSize;

@@ -55,8 +55,6 @@ TextLabel *richLabel(const QString &text, int pointSize, const QString &colour, 
     return label;
 }
 
-// The turning page and the recall grid show the central area's grey
-// through themselves and through their scroll area.
 // The name of the recall grid's group g (from 0), as its label shows it
 // before and after the score.
 QString groupName(int g)
@@ -64,6 +62,8 @@ QString groupName(int g)
     return QStringLiteral("第%1组").arg(g + 1);
 }
 
+// The turning page and the recall grid show the central area's grey
+// through themselves and through their scroll area.
 void makeTransparent(QWidget *widget)
 {
     QPalette palette = widget->palette();
