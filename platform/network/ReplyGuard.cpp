@@ -12,7 +12,20 @@ QString megabytes(qint64 bytes)
     return QString::number(bytes / (1024.0 * 1024.0), 'g', 4);
 }
 
+// A server's header shown in an error text: printable ASCII, cut short.
+QString shownHeader(const QByteArray &value)
+{
+    QString shown;
+    for (const char c : value.left(40)) {
+        if (c >= 0x20 && c < 0x7F)
+            shown += QLatin1Char(c);
+    }
+    return shown;
+}
+
 } // namespace
+
+const qint64 ReplyGuard::streamBufferBytes = 256 * 1024;
 
 ReplyGuard::ReplyGuard(QNetworkReply *reply, const Limits &limits)
     : QObject(reply)
@@ -27,10 +40,14 @@ ReplyGuard::ReplyGuard(QNetworkReply *reply, const Limits &limits)
     connect(reply, &QNetworkReply::uploadProgress, this, &ReplyGuard::alive);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         alive();
+        checkEncoding();
         const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (announced.isValid())
             checkSize(0, announced.toLongLong());
     });
+    // A reader that keeps the body until the end holds all that waits
+    // unread; the progress signal comes too late for it.
+    connect(reply, &QNetworkReply::readyRead, this, [this] { checkSize(m_taken + m_reply->bytesAvailable(), -1); });
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         alive();
         checkSize(received, total);
@@ -59,10 +76,42 @@ QString ReplyGuard::breachText() const
         return QStringLiteral("the server sent nothing for %1 s").arg(seconds(m_limits.silence));
     case TooLong:
         return QStringLiteral("the reply took longer than %1 s").arg(seconds(m_limits.call));
+    case Unrequested:
+        return QStringLiteral("the server sent its reply compressed (Content-Encoding: %1), which was not asked for")
+            .arg(m_encoding);
     case NoBreach:
         break;
     }
     return QString();
+}
+
+void ReplyGuard::prepare(QNetworkRequest &request)
+{
+    request.setRawHeader("Accept-Encoding", "identity");
+}
+
+QByteArray ReplyGuard::take(QNetworkReply *reply)
+{
+    if (!reply || !reply->isOpen())
+        return QByteArray();
+    ReplyGuard *guard = of(reply);
+    return guard ? guard->takeCounted() : reply->readAll();
+}
+
+QByteArray ReplyGuard::takeCounted()
+{
+    if (m_breach != NoBreach)
+        return QByteArray();
+    const qint64 available = m_reply->bytesAvailable();
+    if (m_limits.bytes <= 0 || m_taken + available <= m_limits.bytes) {
+        const QByteArray data = m_reply->readAll();
+        m_taken += data.size();
+        return data;
+    }
+    const QByteArray data = m_reply->read(m_limits.bytes - m_taken);
+    m_taken += data.size();
+    fail(TooLarge);
+    return data;
 }
 
 ReplyGuard *ReplyGuard::of(const QNetworkReply *reply)
@@ -88,13 +137,26 @@ void ReplyGuard::checkSize(qint64 received, qint64 total)
         fail(TooLarge);
 }
 
+void ReplyGuard::checkEncoding()
+{
+    // Only the form asked for; "identity" is the body as it is.
+    const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed();
+    if (encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0)
+        return;
+    m_encoding = shownHeader(encoding);
+    fail(Unrequested);
+}
+
 void ReplyGuard::fail(Breach breach)
 {
-    if (m_breach != NoBreach || !m_reply || !m_reply->isRunning())
+    // A reply that finished already keeps its breach all the same: take()
+    // meets the limit in the last bytes after the end.
+    if (m_breach != NoBreach || !m_reply)
         return;
     m_breach = breach;
     m_silence.stop();
     m_call.stop();
     // Finishes the reply through its usual failure path.
-    m_reply->abort();
+    if (m_reply->isRunning())
+        m_reply->abort();
 }

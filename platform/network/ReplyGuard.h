@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,6 +18,11 @@
 // ever expiring, and one that never ends its body would be held in memory
 // or on disk until nothing is left: each limit covers what the others
 // cannot.
+//
+// A compressed body would be counted only once expanded, after Qt's network
+// thread has expanded it whole in memory: every request asks for none
+// (prepare()), and a reply that is compressed all the same fails as soon as
+// its headers arrive (Unrequested).
 //
 // The guard is a child of the reply and dies with it. Counting starts at
 // construction; construct it right after the request goes out.
@@ -35,9 +42,25 @@ public:
         int call = 0;
     };
 
-    enum Breach { NoBreach, TooLarge, Silent, TooLong };
+    enum Breach { NoBreach, TooLarge, Silent, TooLong, Unrequested };
+
+    // The read buffer of a reply whose body is taken as it arrives: past it
+    // Qt stops reading the socket until the reader catches up.
+    static const qint64 streamBufferBytes;
 
     ReplyGuard(QNetworkReply *reply, const Limits &limits);
+
+    // Asks for the body as it is (Accept-Encoding: identity). Without it Qt
+    // asks for gzip and deflate on its own.
+    static void prepare(QNetworkRequest &request);
+
+    // What has arrived, counted against the size limit, for a reader that
+    // takes the body as it comes: Qt tells the progress at most every
+    // 100 ms, by which time a fast server is far past the limit. Nothing
+    // beyond the limit is ever returned; a reply that goes past it fails
+    // (TooLarge) before this returns, finishing through the caller's usual
+    // path. Without a guard, plain readAll().
+    static QByteArray take(QNetworkReply *reply);
 
     Breach breach() const;
     // The breach in words, in English like Qt's own network errors: "the
@@ -52,10 +75,16 @@ public:
 private:
     void alive();
     void checkSize(qint64 received, qint64 total);
+    void checkEncoding();
+    QByteArray takeCounted();
     void fail(Breach breach);
 
     QPointer<QNetworkReply> m_reply;
     Limits m_limits;
+    // Bytes handed out by take().
+    qint64 m_taken = 0;
+    // The Content-Encoding of a refused reply, as shown in breachText().
+    QString m_encoding;
     QTimer m_silence;
     QTimer m_call;
     Breach m_breach = NoBreach;

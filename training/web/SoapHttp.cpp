@@ -150,7 +150,9 @@ void SoapHttp::sendRequest(const QString &operation, const QMap<QString, QString
     QNetworkRequest request(m_url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/xml;charset=utf-8"));
     request.setRawHeader("SOAPAction", '"' + (serviceNamespace + QLatin1Char('/') + operation).toUtf8() + '"');
+    ReplyGuard::prepare(request);
     m_reply = m_manager.post(request, envelope(operation, arguments));
+    m_reply->setReadBufferSize(ReplyGuard::streamBufferBytes);
     new ReplyGuard(m_reply, {replySizeBytes, silenceMilliseconds, callMilliseconds});
     // The envelope is read as it arrives, never held whole.
     connect(m_reply, &QNetworkReply::readyRead, this, &SoapHttp::readReply);

@@ -290,10 +290,12 @@ void UpdateWsktImageWindow::downloadNextImage()
 
     QUrl url(pictureBase);
     url.setPath(url.path() + name, QUrl::DecodedMode);
-    QNetworkReply *reply = networkManager.get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    ReplyGuard::prepare(request);
+    QNetworkReply *reply = networkManager.get(request);
     // Bytes go to disk as they arrive: a bounded buffer keeps a large
     // picture from piling up in memory while the disk catches up.
-    reply->setReadBufferSize(256 * 1024);
+    reply->setReadBufferSize(ReplyGuard::streamBufferBytes);
     new ReplyGuard(reply, pictureLimits);
     currentReply = reply;
     connect(reply, &QNetworkReply::errorOccurred, this, &UpdateWsktImageWindow::httpError);

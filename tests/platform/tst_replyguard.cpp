@@ -1,0 +1,212 @@
+// The bounds of one network exchange against loopback servers that answer
+// with compressed bodies, endless bodies and bodies at the limit.
+#include "CannedHttpServer.h"
+#include "FloodHttpServer.h"
+#include "PeakMemory.h"
+#include "ReplyGuard.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray zeros64k(64 * 1024, '\0');
+
+QUrl urlOf(const FloodHttpServer &server, const QByteArray &path)
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port()) + QString::fromLatin1(path));
+}
+
+// One guarded GET, read as the programs read it: a reader that takes the
+// body as it arrives (through take(), with a bounded read buffer), or one
+// that waits for the end and reads it whole.
+struct Exchange
+{
+    enum Reader { AsItArrives, AtTheEnd };
+
+    Exchange(QNetworkAccessManager &manager, const QUrl &url, const ReplyGuard::Limits &limits, Reader reader)
+    {
+        QNetworkRequest request(url);
+        ReplyGuard::prepare(request);
+        reply.reset(manager.get(request));
+        if (reader == AsItArrives)
+            reply->setReadBufferSize(ReplyGuard::streamBufferBytes);
+        new ReplyGuard(reply.get(), limits);
+        if (reader == AsItArrives) {
+            QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                             [this] { taken += ReplyGuard::take(reply.get()).size(); });
+        }
+        QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [this, reader] {
+            if (reader == AsItArrives)
+                taken += ReplyGuard::take(reply.get()).size();
+            else if (reply->isOpen())
+                taken += reply->readAll().size();
+            done = true;
+        });
+    }
+
+    bool waitForEnd(int milliseconds = 20000)
+    {
+        return QTest::qWaitFor([this] { return done; }, milliseconds);
+    }
+
+    std::unique_ptr<QNetworkReply> reply;
+    qint64 taken = 0;
+    bool done = false;
+};
+
+} // namespace
+
+class TestReplyGuard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requestAsksForTheBodyAsItIs();
+    void compressedReplyIsRefused_data();
+    void compressedReplyIsRefused();
+    void takeNeverPassesTheLimit_data();
+    void takeNeverPassesTheLimit();
+    void bodyHeldToTheEndIsBounded();
+};
+
+void TestReplyGuard::requestAsksForTheBodyAsItIs()
+{
+    CannedHttpServer server;
+    QVERIFY(server.listen());
+    server.enqueue(CannedReply::ok("plain", "text/plain"));
+    QNetworkAccessManager manager;
+    Exchange exchange(manager, server.url(QStringLiteral("/a")), {1024, 0, 0}, Exchange::AsItArrives);
+    QVERIFY(exchange.waitForEnd());
+    QCOMPARE(exchange.reply->error(), QNetworkReply::NoError);
+    QCOMPARE(exchange.taken, qint64(5));
+    QCOMPARE(server.requests().size(), 1);
+    // Qt would ask for "gzip, deflate" on its own.
+    QCOMPARE(server.requests().first().headers.value("accept-encoding"), QByteArray("identity"));
+}
+
+void TestReplyGuard::compressedReplyIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("encoding"); // empty: no Content-Encoding at all
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("refused");
+    // 64 MB of zeros in some 64 KB: expanded, far past the limit.
+    const QByteArray gzipBomb = FloodHttpServer::gzipOfZeros(qint64(64) * 1024 * 1024);
+    QTest::newRow("gzip bomb") << QByteArray("gzip") << gzipBomb << true;
+    QTest::newRow("deflate bomb") << QByteArray("deflate") << FloodHttpServer::deflateOfZeros(qint64(64) * 1024 * 1024)
+                                  << true;
+    QTest::newRow("x-gzip, upper case") << QByteArray("X-GZIP") << gzipBomb << true;
+    QTest::newRow("br") << QByteArray("br") << QByteArray(1000, 'b') << true;
+    QTest::newRow("identity") << QByteArray("identity") << QByteArray(1000, 'i') << false;
+    QTest::newRow("Identity, blanks around") << QByteArray(" Identity ") << QByteArray(1000, 'i') << false;
+    QTest::newRow("none") << QByteArray() << QByteArray(1000, 'n') << false;
+}
+
+void TestReplyGuard::compressedReplyIsRefused()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, refused);
+
+    FloodHttpServer server;
+    QVERIFY(server.listen());
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\nConnection: close\r\n";
+    if (!encoding.isEmpty())
+        head += "Content-Encoding:" + encoding + "\r\n";
+    server.setAnswer("/reply", head + "\r\n", body);
+
+    for (const Exchange::Reader reader : {Exchange::AsItArrives, Exchange::AtTheEnd}) {
+        QNetworkAccessManager manager;
+        PeakMemory memory;
+        QVERIFY(memory.isValid());
+        Exchange exchange(manager, urlOf(server, "/reply"), {4 * 1024 * 1024, 0, 0}, reader);
+        QVERIFY(exchange.waitForEnd());
+        if (!refused) {
+            QCOMPARE(exchange.reply->error(), QNetworkReply::NoError);
+            QCOMPARE(ReplyGuard::breachOf(exchange.reply.get()), ReplyGuard::NoBreach);
+            QCOMPARE(exchange.taken, qint64(body.size()));
+            continue;
+        }
+        QCOMPARE(ReplyGuard::breachOf(exchange.reply.get()), ReplyGuard::Unrequested);
+        QCOMPARE(exchange.reply->error(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(exchange.taken, qint64(0));
+        const QString text = ReplyGuard::of(exchange.reply.get())->breachText();
+        QVERIFY2(text.contains(QString::fromLatin1(encoding.trimmed())), qPrintable(text));
+        QVERIFY2(memory.grownBytes() < 32 * 1024 * 1024, QByteArray::number(memory.grownBytes()).constData());
+    }
+}
+
+void TestReplyGuard::takeNeverPassesTheLimit_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("endless");
+    QTest::addColumn<qint64>("most"); // bytes taken: all of them when the reply passes
+    QTest::addColumn<bool>("passes");
+    const qint64 limit = 1024 * 1024;
+    const QByteArray plain = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+    QTest::newRow("endless zeros, chunked") << plain + "Transfer-Encoding: chunked\r\n\r\n"
+                                            << FloodHttpServer::chunk(zeros64k) << true << limit << false;
+    QTest::newRow("endless zeros, no length") << plain + "\r\n" << zeros64k << true << limit << false;
+    QTest::newRow("exactly the limit") << plain + "\r\n" << QByteArray(int(limit), 'x') << false << limit << true;
+    QTest::newRow("one byte past the limit, no length")
+        << plain + "\r\n" << QByteArray(int(limit) + 1, 'x') << false << limit << false;
+    QTest::newRow("one byte past the limit, announced")
+        << plain + "Content-Length: " + QByteArray::number(limit + 1) + "\r\n\r\n" << QByteArray(int(limit) + 1, 'x')
+        << false << qint64(0) << false;
+}
+
+void TestReplyGuard::takeNeverPassesTheLimit()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, endless);
+    QFETCH(qint64, most);
+    QFETCH(bool, passes);
+
+    FloodHttpServer server;
+    QVERIFY(server.listen());
+    if (endless)
+        server.setFlood("/reply", head, body);
+    else
+        server.setAnswer("/reply", head, body);
+    QNetworkAccessManager manager;
+    Exchange exchange(manager, urlOf(server, "/reply"), {1024 * 1024, 0, 0}, Exchange::AsItArrives);
+    QVERIFY(exchange.waitForEnd());
+    // The progress signal may end the reply before take() met the limit.
+    QVERIFY2(exchange.taken <= most, QByteArray::number(exchange.taken).constData());
+    if (passes) {
+        QCOMPARE(exchange.taken, most);
+        QCOMPARE(exchange.reply->error(), QNetworkReply::NoError);
+        QCOMPARE(ReplyGuard::breachOf(exchange.reply.get()), ReplyGuard::NoBreach);
+    } else {
+        QCOMPARE(ReplyGuard::breachOf(exchange.reply.get()), ReplyGuard::TooLarge);
+    }
+}
+
+void TestReplyGuard::bodyHeldToTheEndIsBounded()
+{
+    // A reader that waits for the end holds whatever is unread; Qt tells the
+    // progress only every 100 ms, by which time loopback has brought far more.
+    FloodHttpServer server;
+    QVERIFY(server.listen());
+    server.setFlood("/reply", "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n",
+                    zeros64k);
+    const qint64 limit = 8 * 1024 * 1024;
+    QNetworkAccessManager manager;
+    PeakMemory memory;
+    QVERIFY(memory.isValid());
+    Exchange exchange(manager, urlOf(server, "/reply"), {limit, 0, 0}, Exchange::AtTheEnd);
+    QVERIFY(exchange.waitForEnd());
+    QCOMPARE(ReplyGuard::breachOf(exchange.reply.get()), ReplyGuard::TooLarge);
+    QVERIFY2(memory.grownBytes() < limit + 24 * 1024 * 1024, QByteArray::number(memory.grownBytes()).constData());
+}
+
+QTEST_GUILESS_MAIN(TestReplyGuard)
+
+#include "tst_replyguard.moc"

@@ -1,0 +1,99 @@
+// The trainer's SOAP calls ask for their replies uncompressed and refuse a
+// compressed one before anything of it is expanded.
+#include "CannedHttpServer.h"
+#include "FloodHttpServer.h"
+#include "PeakMemory.h"
+#include "SoapHttp.h"
+#include "TempProgramFolder.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString ns = QStringLiteral("http://webservice.example.com/WebService/ZodidAvodService200");
+const QString path = QStringLiteral("/WebService/ZodidAvodService200.asmx");
+
+} // namespace
+
+class TestSoapEncoding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void callAsksForNoCompression();
+    void compressedReplyIsATransportFault_data();
+    void compressedReplyIsATransportFault();
+
+private:
+    std::unique_ptr<TempProgramFolder> m_folder;
+};
+
+void TestSoapEncoding::init()
+{
+    qRegisterMetaType<SoapXmlDocument *>();
+    m_folder = std::make_unique<TempProgramFolder>();
+}
+
+void TestSoapEncoding::cleanup()
+{
+    m_folder.reset();
+}
+
+void TestSoapEncoding::callAsksForNoCompression()
+{
+    CannedHttpServer server;
+    QVERIFY(server.listen());
+    server.enqueue(CannedReply::error(500, "Internal Server Error"));
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), server.port(), ns, path);
+    QSignalSpy faults(&client, &SoapHttp::signalFault);
+    client.sendRequest(QStringLiteral("GetWsktImagesListToXml"), {});
+    QVERIFY(faults.wait(10000));
+    QCOMPARE(server.requests().size(), 1);
+    // Qt would ask for "gzip, deflate" on its own.
+    QCOMPARE(server.requests().first().headers.value("accept-encoding"), QByteArray("identity"));
+}
+
+void TestSoapEncoding::compressedReplyIsATransportFault_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QByteArray>("body");
+    // 64 MB of zeros in some 64 KB, against a limit of 4 MB.
+    QTest::newRow("gzip") << QByteArray("gzip") << FloodHttpServer::gzipOfZeros(qint64(64) * 1024 * 1024);
+    QTest::newRow("deflate") << QByteArray("deflate") << FloodHttpServer::deflateOfZeros(qint64(64) * 1024 * 1024);
+}
+
+void TestSoapEncoding::compressedReplyIsATransportFault()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QByteArray, body);
+    FloodHttpServer server;
+    QVERIFY(server.listen());
+    server.setAnswer(path.toLatin1(),
+                     "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Encoding: " + encoding
+                         + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n",
+                     body);
+    SoapHttp::setReplySizeLimit(4 * 1024 * 1024);
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), server.port(), ns, path);
+    QSignalSpy faults(&client, &SoapHttp::signalFault);
+    QSignalSpy responses(&client, &SoapHttp::signalSoapResponse);
+    PeakMemory memory;
+    QVERIFY(memory.isValid());
+    client.sendRequest(QStringLiteral("GetWsktImagesListToXml"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(faults.size() + responses.size() > 0, 10000);
+    SoapHttp::setReplySizeLimit(0);
+    QCOMPARE(responses.size(), 0);
+    QCOMPARE(faults.size(), 1);
+    const QString fault = faults.first().first().toString();
+    QVERIFY2(fault.startsWith(QStringLiteral("Network transport error")) && fault.contains(QString::fromLatin1(encoding)),
+             qPrintable(fault));
+    QVERIFY2(memory.grownBytes() < 32 * 1024 * 1024, QByteArray::number(memory.grownBytes()).constData());
+}
+
+QTEST_MAIN(TestSoapEncoding)
+
+#include "tst_soapencoding.moc"
