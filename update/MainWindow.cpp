@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QStorageInfo>
 #include <QTextCodec>
 #include <QUrl>
 
@@ -50,9 +51,19 @@ const QString refusedListText = QStringLiteral(
     "检测更新失败！服务器的更新列表含有不安全的文件路径，已拒绝该列表，未下载任何文件。\n"
     "请稍后再次重试，若问题仍然存在，请与我们联系。");
 
+// Our own wording: a listed name this system cannot store.
+const QString unusableNameText = QStringLiteral("文件“%1”的名称过长，无法在本机保存，升级失败！\n请稍后再次重试，若问题仍然存在，请与我们联系。");
+
+// Our own wording: the whole update met its bound, or the disk its end.
+const QString updateTooLargeText = QStringLiteral(
+    "更新文件的总大小超过了允许的上限（%1 MB），升级已停止！\n请稍后再次重试，若问题仍然存在，请与我们联系。");
+const QString diskFullText = QStringLiteral(
+    "下载文件夹“%1”所在磁盘的剩余空间不足，升级已停止！\n请清理磁盘空间后再次重试。");
+
 const QString silentServerText = QStringLiteral("服务器长时间没有响应");
 const QString tooLongText = QStringLiteral("服务器响应时间过长");
 const QString tooLargeText = QStringLiteral("文件超过了允许的大小");
+const QString unrequestedText = QStringLiteral("服务器发送了未经请求的压缩数据");
 
 const int defaultSilenceTimeout = 60000;
 // A list of 30,000 files (about 140 bytes a record) fits four times over in
@@ -64,12 +75,39 @@ const int defaultListCallTimeout = 5 * 60 * 1000;
 // information), and the time of such a file at 0.5 Mbit/s.
 const qint64 defaultFileSize = qint64(256) * 1024 * 1024;
 const int defaultFileCallTimeout = 20 * 60 * 1000;
+// The list may name any number of files: the whole update is bounded too.
+// 1 GB holds the whole program folder (under 100 MB) ten times over, or four
+// files at their own cap.
+const qint64 defaultUpdateSize = qint64(1024) * 1024 * 1024;
+// What the update leaves free on the disk of the download folder: the
+// trainer writes its database there once it runs again.
+const qint64 defaultDiskReserve = qint64(64) * 1024 * 1024;
+// The longest name of one folder or file, and of a whole path, in bytes.
+const int longestName = 255;
+const int longestPath = 4095;
 
 int s_silenceTimeout = defaultSilenceTimeout;
 int s_listCallTimeout = defaultListCallTimeout;
 int s_fileCallTimeout = defaultFileCallTimeout;
 qint64 s_listSize = defaultListSize;
 qint64 s_fileSize = defaultFileSize;
+qint64 s_updateSize = defaultUpdateSize;
+qint64 s_diskReserve = defaultDiskReserve;
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(bytes / (1024.0 * 1024.0), 'g', 4);
+}
+
+// Whether this system can store a listed path under the download folder.
+bool nameIsUsable(const QString &path, const QString &local)
+{
+    for (const QString &part : path.split(QLatin1Char('/'))) {
+        if (QFile::encodeName(part).size() > longestName)
+            return false;
+    }
+    return QFile::encodeName(QFileInfo(local).absoluteFilePath()).size() <= longestPath;
+}
 
 QTextCodec *gbk()
 {
@@ -174,10 +212,16 @@ void MainWindow::setCallTimeouts(int listMilliseconds, int fileMilliseconds)
     s_fileCallTimeout = fileMilliseconds > 0 ? fileMilliseconds : defaultFileCallTimeout;
 }
 
-void MainWindow::setSizeLimits(qint64 listBytes, qint64 fileBytes)
+void MainWindow::setSizeLimits(qint64 listBytes, qint64 fileBytes, qint64 updateBytes)
 {
     s_listSize = listBytes > 0 ? listBytes : defaultListSize;
     s_fileSize = fileBytes > 0 ? fileBytes : defaultFileSize;
+    s_updateSize = updateBytes > 0 ? updateBytes : defaultUpdateSize;
+}
+
+void MainWindow::setDiskReserve(qint64 bytes)
+{
+    s_diskReserve = bytes > 0 ? bytes : defaultDiskReserve;
 }
 
 void MainWindow::readUpdateIni()
@@ -200,6 +244,7 @@ void MainWindow::checkUpdate()
     listText.clear();
     downloadQueue.clear();
     scriptHash.clear();
+    updateBytes = 0;
     listDecoder.reset(gbk()->makeDecoder());
     ui->progressBarDownloadFile->setValue(0);
     ui->progressBarTotal->setValue(0);
@@ -219,7 +264,11 @@ void MainWindow::checkUpdate()
 
 void MainWindow::sendRequest(const QUrl &url, qint64 sizeLimit, int callTimeout)
 {
-    reply = networkManager.get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    ReplyGuard::prepare(request);
+    reply = networkManager.get(request);
+    // Both the list and the files are taken as they arrive.
+    reply->setReadBufferSize(ReplyGuard::streamBufferBytes);
     // In automatic mode nobody sees the window: a server that never answers,
     // never ends or never stops must not keep the updater running.
     new ReplyGuard(reply, {sizeLimit, s_silenceTimeout, callTimeout});
@@ -236,6 +285,8 @@ QString MainWindow::failureText() const
         return tooLongText;
     case ReplyGuard::TooLarge:
         return tooLargeText;
+    case ReplyGuard::Unrequested:
+        return unrequestedText;
     case ReplyGuard::NoBreach:
         break;
     }
@@ -269,13 +320,15 @@ void MainWindow::httpReadyRead()
 {
     if (!reply)
         return;
-    // An aborted reply is closed: nothing more to read.
-    const QByteArray data = reply->isOpen() ? reply->readAll() : QByteArray();
-    if (finished)
+    // Past its limit the read fails the request, which may have ended
+    // (and the reply gone) by the time it returns.
+    QNetworkReply *const current = reply;
+    const QByteArray data = ReplyGuard::take(current);
+    if (finished || reply != current || !current->isOpen())
         return;
     if (state == 1)
         listText += listDecoder->toUnicode(data);
-    else if (state == 2 && downloadFile)
+    else if (state == 2 && downloadFile && !data.isEmpty())
         writeDownloaded(data);
 }
 
@@ -305,10 +358,60 @@ void MainWindow::confirmUpdate()
         "更新过程中，请保持网络联通，不要中断更新或关闭电脑，以避免更新失败，导致软件无法运行。\n开始进行更新吗？");
     if (!confirm(this, question, true))
         return;
+    // Whatever makes the update fail before its first file is found before
+    // the trainer is stopped.
+    if (!prepareUpdate())
+        return;
     // Blocks the window until the trainer is gone; whatever the outcome, the
     // download goes on.
     TrainerStopper(QDir::currentPath()).stop(processName);
     downloadNext();
+}
+
+bool MainWindow::prepareUpdate()
+{
+    if (!downloads.prepareFolder()) {
+        // Nothing to retry until the folder is mended; a new check may then
+        // go on.
+        refuseUpdate(folderRefusedText.arg(tempDir), false);
+        return false;
+    }
+    for (const QString &path : qAsConst(downloadQueue)) {
+        if (!nameIsUsable(path, localPath(path))) {
+            refuseUpdate(unusableNameText.arg(path), false);
+            return false;
+        }
+    }
+    // The list gives no sizes: what is free bounds the update as it goes.
+    updateBudget = s_updateSize;
+    budgetIsDisk = false;
+    const QStorageInfo storage(tempDir);
+    if (storage.isValid() && storage.isReady()) {
+        const qint64 usable = storage.bytesAvailable() - s_diskReserve;
+        if (usable <= 0) {
+            refuseUpdate(diskFullText.arg(tempDir), true);
+            return false;
+        }
+        if (updateBytes + usable < updateBudget) {
+            updateBudget = updateBytes + usable;
+            budgetIsDisk = true;
+        }
+    }
+    return true;
+}
+
+QString MainWindow::budgetText() const
+{
+    return budgetIsDisk ? diskFullText.arg(tempDir) : updateTooLargeText.arg(megabytes(s_updateSize));
+}
+
+void MainWindow::refuseUpdate(const QString &text, bool retryable)
+{
+    tell(this, Prompter::Critical, tipTitle, text);
+    showRedTip(text);
+    ui->btnUpdate->setEnabled(retryable);
+    ui->btnCheck->setEnabled(!retryable);
+    state = 0;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -348,7 +451,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::checkFinished()
 {
-    if (reply->error() != QNetworkReply::NoError) {
+    // The rest of the list counts against its limit like the start.
+    if (reply->error() == QNetworkReply::NoError)
+        listText += listDecoder->toUnicode(ReplyGuard::take(reply));
+    if (reply->error() != QNetworkReply::NoError || ReplyGuard::breachOf(reply) != ReplyGuard::NoBreach) {
         releaseReply();
         listText.clear();
         if (autoMode) {
@@ -362,7 +468,6 @@ void MainWindow::checkFinished()
         return;
     }
 
-    listText += listDecoder->toUnicode(reply->readAll());
     QString localText;
     QFile local(listFile);
     // A FIFO in its place would keep the check waiting for ever: anything
@@ -428,9 +533,17 @@ void MainWindow::downloadNext()
     ui->widget->show();
 
     if (!downloads.prepareFolder()) {
-        failFile(path, folderRefusedText.arg(tempDir), false);
+        refuseUpdate(folderRefusedText.arg(tempDir), false);
         return;
     }
+    // Nothing past the bound of the whole update reaches the disk: the
+    // file's own limit shrinks to what is left of it.
+    const qint64 budgetLeft = updateBudget - updateBytes;
+    if (budgetLeft <= 0) {
+        refuseUpdate(budgetText(), budgetIsDisk);
+        return;
+    }
+    fileLimitIsBudget = budgetLeft < s_fileSize;
     const QString local = localPath(path);
     // Nothing is written through a link or outside the download folder,
     // and a folder in the file's place is no file.
@@ -448,7 +561,7 @@ void MainWindow::downloadNext()
     downloads.noteDownloaded(path);
     bytesReceived = 0;
 
-    sendRequest(downloadUrl(path), s_fileSize, s_fileCallTimeout);
+    sendRequest(downloadUrl(path), qMin(s_fileSize, budgetLeft), s_fileCallTimeout);
     connect(reply, &QNetworkReply::downloadProgress, this, &MainWindow::updateDownloadFileProgress);
 }
 
@@ -458,8 +571,15 @@ void MainWindow::downloadFinished()
     closeDownloadFile();
 
     const QString path = downloadQueue.first();
+    const ReplyGuard::Breach breach = ReplyGuard::breachOf(reply);
+    if (breach == ReplyGuard::TooLarge && fileLimitIsBudget) {
+        releaseReply();
+        removePartial(path);
+        refuseUpdate(budgetText(), budgetIsDisk);
+        return;
+    }
     QString error;
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() != QNetworkReply::NoError || breach != ReplyGuard::NoBreach)
         error = networkErrorText + failureText();
     // Without a Content-Length the bytes that arrived are the size. A file
     // that could not be opened or written whole fails like a short one.
@@ -467,7 +587,7 @@ void MainWindow::downloadFinished()
     const qint64 expected = announced.isValid() ? announced.toLongLong() : bytesReceived;
     const QFileInfo written(localPath(path));
     // A request ended at one of its limits says so, whatever it left.
-    const bool limitPassed = ReplyGuard::breachOf(reply) != ReplyGuard::NoBreach;
+    const bool limitPassed = breach != ReplyGuard::NoBreach;
     if (!limitPassed && (!fileWrittenWhole || !written.isFile() || written.isSymLink() || written.size() < expected))
         error = QStringLiteral("文件") + path + shortFileText;
 
@@ -477,22 +597,29 @@ void MainWindow::downloadFinished()
     }
 
     qDebug().noquote() << QStringLiteral("flush文件：") + path;
+    updateBytes += bytesReceived;
     downloadQueue.removeFirst();
     ui->progressBarTotal->setValue(ui->progressBarTotal->maximum() - downloadQueue.size());
     releaseReply();
     downloadNext();
 }
 
-void MainWindow::failFile(const QString &path, const QString &error, bool removePartial)
+void MainWindow::failFile(const QString &path, const QString &error, bool partial)
 {
     tell(this, Prompter::Critical, tipTitle, error);
     showRedTip(error);
     ui->btnUpdate->setEnabled(true);
     releaseReply();
-    const QFileInfo partial(localPath(path));
-    if (removePartial && (partial.isFile() || partial.isSymLink()))
-        QFile::remove(localPath(path));
+    if (partial)
+        removePartial(path);
     state = 0;
+}
+
+void MainWindow::removePartial(const QString &path)
+{
+    const QFileInfo partial(localPath(path));
+    if (partial.isFile() || partial.isSymLink())
+        QFile::remove(localPath(path));
 }
 
 void MainWindow::handOver()

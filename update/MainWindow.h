@@ -40,8 +40,11 @@ public:
     static void setSilenceTimeout(int milliseconds);
     // How long one request may take in all: the list (5 min), a file (20 min).
     static void setCallTimeouts(int listMilliseconds, int fileMilliseconds);
-    // The largest update list (4 MB) and the largest file (256 MB).
-    static void setSizeLimits(qint64 listBytes, qint64 fileBytes);
+    // The largest update list (4 MB), the largest file (256 MB) and the
+    // most all files of one update may take together (1 GB).
+    static void setSizeLimits(qint64 listBytes, qint64 fileBytes, qint64 updateBytes = 0);
+    // What an update leaves free on the disk of the download folder (64 MB).
+    static void setDiskReserve(qint64 bytes);
 
 public slots:
     void checkUpdate();
@@ -63,7 +66,16 @@ private:
     void handOver();
     bool handOverScriptMatches() const;
     void failHandOver();
-    void failFile(const QString &path, const QString &error, bool removePartial);
+    void failFile(const QString &path, const QString &error, bool partial);
+    void removePartial(const QString &path);
+    // The download folder, the listed names and the free space, checked
+    // before anything is stopped or fetched; false after telling the user.
+    bool prepareUpdate();
+    // Ends the update with a box; a retryable one leaves "确认更新" to the
+    // user, any other a new check.
+    void refuseUpdate(const QString &text, bool retryable);
+    // The bound of the whole update in the user's words.
+    QString budgetText() const;
     void sendRequest(const QUrl &url, qint64 sizeLimit, int callTimeout);
     // The reason of a failed request in the user's words.
     QString failureText() const;
@@ -97,6 +109,15 @@ private:
     std::unique_ptr<QTextDecoder> listDecoder;
     QString scriptHash;
     qint64 bytesReceived = 0;
+    // The bytes of the files of this update already in the download folder,
+    // and the most they may come to: the update's bound, or less when the
+    // disk holds less (budgetIsDisk).
+    qint64 updateBytes = 0;
+    qint64 updateBudget = 0;
+    bool budgetIsDisk = false;
+    // Whether the file in progress is bounded by what is left of the
+    // update rather than by the cap of one file.
+    bool fileLimitIsBudget = false;
     // Whether every byte of the file in progress reached the disk.
     bool fileWrittenWhole = false;
     DownloadFolder downloads;

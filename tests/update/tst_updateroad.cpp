@@ -5,8 +5,10 @@
 #include "DownloadFolder.h"
 #include "EndlessHttpServer.h"
 #include "FakeTrainer.h"
+#include "FloodHttpServer.h"
 #include "MainWindow.h"
 #include "MessageLog.h"
+#include "PeakMemory.h"
 #include "ProgramConfig.h"
 #include "RecordingProxy.h"
 #include "ScriptedPrompter.h"
@@ -16,10 +18,12 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -167,6 +171,65 @@ void addHostileRows(const QString &prefix, const QByteArray &piece, const QStrin
         << QByteArray(1, piece.at(0)) << 200 << tooLarge;
 }
 
+const QString tooLargeReason = QStringLiteral("文件超过了允许的大小");
+
+// The bytes of the files under a folder.
+qint64 bytesUnder(const QString &folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+// A scripted prompter that also keeps the most the download folder held:
+// looked at every millisecond and whenever a box comes up (a failure's box
+// comes before the partial file goes).
+class WatchingPrompter : public ScriptedPrompter
+{
+public:
+    explicit WatchingPrompter(const QString &folder)
+        : m_folder(folder)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start(1);
+    }
+
+    qint64 most() const
+    {
+        return m_most;
+    }
+
+    int showMessage(const Message &message) override
+    {
+        look();
+        return ScriptedPrompter::showMessage(message);
+    }
+
+private:
+    void look()
+    {
+        m_most = qMax(m_most, bytesUnder(m_folder));
+    }
+
+    QString m_folder;
+    QTimer m_timer;
+    qint64 m_most = 0;
+};
+
+// The list of a flood server: one file "big.dat" and the script.
+void serveListOfOneFile(FloodHttpServer &server)
+{
+    const QByteArray list = gbk(QStringLiteral("2|big.dat") + QChar(0x1E) + QStringLiteral("1|update.sh|") + sha256(scriptBody));
+    server.setAnswer("/update/list",
+                     "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(list.size())
+                         + "\r\nConnection: close\r\n\r\n",
+                     list);
+}
+
 QList<ServedFile> fiveFiles()
 {
     QList<ServedFile> files;
@@ -211,6 +274,14 @@ private slots:
     void hostileListFailsTheCheck();
     void hostileDownloadFailsAndLeavesNothing_data();
     void hostileDownloadFailsAndLeavesNothing();
+    void requestsAskForNoCompression();
+    void fastDownloadStopsAtTheFileCap_data();
+    void fastDownloadStopsAtTheFileCap();
+    void wholeUpdateIsBounded_data();
+    void wholeUpdateIsBounded();
+    void fullDiskIsToldBeforeTheTrainerStops();
+    void unusableNameIsNamed_data();
+    void unusableNameIsNamed();
 };
 
 void TestUpdateRoad::cleanup()
@@ -218,6 +289,7 @@ void TestUpdateRoad::cleanup()
     MainWindow::setSilenceTimeout(0);
     MainWindow::setCallTimeouts(0, 0);
     MainWindow::setSizeLimits(0, 0);
+    MainWindow::setDiskReserve(0);
 }
 
 void TestUpdateRoad::manualUpdateStopsTheTrainerAndHandsOver()
@@ -498,11 +570,12 @@ void TestUpdateRoad::nothingIsWrittenThroughALink_data()
     QTest::addColumn<QString>("link");   // made a link to the outside folder
     QTest::addColumn<QString>("listed"); // the listed path written through it
     QTest::addColumn<QString>("text");   // what the box says
+    QTest::addColumn<bool>("retryable"); // "确认更新" stays offered
     // The network is not to blame for a download folder that cannot be used.
     QTest::newRow("download folder") << QStringLiteral("temp") << QStringLiteral("a.txt")
-                                     << QStringLiteral("下载文件夹“temp”无法使用，请检查更新设置！");
+                                     << QStringLiteral("下载文件夹“temp”无法使用，请检查更新设置！") << false;
     QTest::newRow("sub-folder") << QStringLiteral("temp/sub") << QStringLiteral("sub/a.txt")
-                                << QStringLiteral("文件sub/a.txt") + shortFileTail;
+                                << QStringLiteral("文件sub/a.txt") + shortFileTail << true;
 }
 
 void TestUpdateRoad::nothingIsWrittenThroughALink()
@@ -510,6 +583,7 @@ void TestUpdateRoad::nothingIsWrittenThroughALink()
     QFETCH(QString, link);
     QFETCH(QString, listed);
     QFETCH(QString, text);
+    QFETCH(bool, retryable);
     Road road;
     road.serve({{listed, "from the server", QStringLiteral("2")}});
     QTemporaryDir outside;
@@ -528,7 +602,8 @@ void TestUpdateRoad::nothingIsWrittenThroughALink()
     QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("a.txt")});
     QCOMPARE(window.currentState(), 0);
-    QVERIFY(button(window, "btnUpdate")->isEnabled());
+    QCOMPARE(button(window, "btnUpdate")->isEnabled(), retryable);
+    QCOMPARE(button(window, "btnCheck")->isEnabled(), !retryable);
     QVERIFY(!road.requestedPaths().contains(routeOf(listed)));
 }
 
@@ -547,7 +622,16 @@ void TestUpdateRoad::fileInTheDownloadFolderPlaceIsNamed()
     QCOMPARE(tipOf(window), redTip(text));
     QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp"))), QByteArray("not a folder"));
     QVERIFY(!road.requestedPaths().contains(QStringLiteral("/update/a.txt")));
-    QVERIFY(button(window, "btnUpdate")->isEnabled());
+    // Pressing "确认更新" again would only be refused again; a new check,
+    // once the folder is mended, goes on.
+    QVERIFY(!button(window, "btnUpdate")->isEnabled());
+    QVERIFY(button(window, "btnCheck")->isEnabled());
+    QVERIFY(QFile::remove(road.folder.filePath(QStringLiteral("temp"))));
+    QVERIFY(checkAndWaitForOffer(window));
+    prompter.answer(Prompter::yesText);
+    button(window, "btnUpdate")->click();
+    QCOMPARE(runUntilExit(), 0);
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/a.txt"))), QByteArray("from the server"));
 }
 
 void TestUpdateRoad::closeRemovesOnlyOwnDownloads_data()
@@ -856,6 +940,213 @@ void TestUpdateRoad::hostileDownloadFailsAndLeavesNothing()
     QVERIFY(button(window, "btnUpdate")->isEnabled());
     // No part of the file is left as if downloaded.
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("temp/big.dat"))));
+}
+
+void TestUpdateRoad::requestsAskForNoCompression()
+{
+    Road road;
+    road.serve(fiveFiles().mid(0, 2));
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    prompter.answer(Prompter::yesText);
+    button(window, "btnUpdate")->click();
+    QCOMPARE(runUntilExit(), 0);
+    QCOMPARE(road.server.requests().size(), 4);
+    // Qt would ask for "gzip, deflate" on its own, and expand what came whole.
+    for (const RecordedRequest &request : road.server.requests())
+        QCOMPARE(request.headers.value("accept-encoding"), QByteArray("identity"));
+}
+
+void TestUpdateRoad::fastDownloadStopsAtTheFileCap_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("endless"); // body sent again and again
+    QTest::addColumn<QString>("reason");
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+    const QByteArray zeros(64 * 1024, '\0');
+    QTest::newRow("endless zeros, chunked") << ok + "Transfer-Encoding: chunked\r\n\r\n" << FloodHttpServer::chunk(zeros)
+                                            << true << tooLargeReason;
+    QTest::newRow("endless zeros, no length") << ok + "\r\n" << zeros << true << tooLargeReason;
+    QTest::newRow("announced 718 MB") << ok + "Content-Length: 752877568\r\n\r\n" << zeros << true << tooLargeReason;
+    // 64 MB of zeros in some 64 KB.
+    const QByteArray bomb = FloodHttpServer::gzipOfZeros(qint64(64) * 1024 * 1024);
+    QTest::newRow("gzip bomb") << ok + "Content-Encoding: gzip\r\nContent-Length: " + QByteArray::number(bomb.size())
+                                      + "\r\n\r\n"
+                               << bomb << false << QStringLiteral("服务器发送了未经请求的压缩数据");
+}
+
+void TestUpdateRoad::fastDownloadStopsAtTheFileCap()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, endless);
+    QFETCH(QString, reason);
+
+    UpdaterFolder folder;
+    FloodHttpServer server;
+    QVERIFY(server.listen());
+    serveListOfOneFile(server);
+    if (endless)
+        server.setFlood("/update/big.dat", head, body);
+    else
+        server.setAnswer("/update/big.dat", head, body);
+    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.port())));
+    const qint64 cap = 1024 * 1024;
+    MainWindow::setSizeLimits(0, cap);
+
+    WatchingPrompter prompter(folder.filePath(QStringLiteral("temp")));
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    PeakMemory memory;
+    QVERIFY(memory.isValid());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(confirmUntilAFileFails(window, prompter));
+    QCOMPARE(prompter.messages().last().text, networkErrorHead + reason);
+    QVERIFY2(prompter.most() <= cap, QByteArray::number(prompter.most()).constData());
+    QVERIFY2(memory.grownBytes() < 48 * 1024 * 1024, QByteArray::number(memory.grownBytes()).constData());
+    QVERIFY2(elapsed.elapsed() < 10000, QByteArray::number(elapsed.elapsed()).constData());
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(!window.isRequestOut());
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("temp/big.dat"))));
+    QVERIFY(!server.requests().contains(QStringLiteral("/update/update.sh")));
+}
+
+void TestUpdateRoad::wholeUpdateIsBounded_data()
+{
+    QTest::addColumn<bool>("announced"); // the files' answers carry Content-Length
+    QTest::addColumn<bool>("byDisk");    // the free space is the bound, not the update's cap
+    QTest::newRow("update cap, lengths announced") << true << false;
+    QTest::newRow("update cap, no lengths") << false << false;
+    QTest::newRow("free space, lengths announced") << true << true;
+    QTest::newRow("free space, no lengths") << false << true;
+}
+
+void TestUpdateRoad::wholeUpdateIsBounded()
+{
+    QFETCH(bool, announced);
+    QFETCH(bool, byDisk);
+    Road road;
+    QList<ServedFile> files;
+    for (int i = 1; i <= 12; ++i)
+        files << ServedFile{QStringLiteral("f%1.dat").arg(i), QByteArray(400 * 1024, char('a' + i)), QStringLiteral("2")};
+    road.serve(files);
+    if (!announced) {
+        for (const ServedFile &file : files) {
+            CannedReply answer = CannedReply::ok(file.content, "application/octet-stream");
+            answer.contentLength = -2;
+            road.server.setRoute(routeOf(file.path), answer);
+        }
+    }
+    // Six files fit; the seventh meets the bound in its body.
+    const qint64 bound = 2560 * 1024;
+    MainWindow::setSizeLimits(0, 1024 * 1024, byDisk ? 0 : bound);
+
+    WatchingPrompter prompter(road.folder.filePath(QStringLiteral("temp")));
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    if (byDisk) {
+        // What is left free then is what the update may take. Others
+        // writing to the disk meanwhile only make it less.
+        const QStorageInfo storage(road.folder.path());
+        QVERIFY(storage.isValid());
+        MainWindow::setDiskReserve(storage.bytesAvailable() - bound);
+    }
+    QVERIFY(confirmUntilAFileFails(window, prompter));
+    const QString text = byDisk ? QStringLiteral("下载文件夹“temp”所在磁盘的剩余空间不足，升级已停止！\n请清理磁盘空间后再次重试。")
+                                : QStringLiteral("更新文件的总大小超过了允许的上限（2.5 MB），升级已停止！\n"
+                                                 "请稍后再次重试，若问题仍然存在，请与我们联系。");
+    QCOMPARE(prompter.messages().last().text, text);
+    QCOMPARE(tipOf(window), redTip(text));
+    // The free space may have grown a little between the two looks at it
+    // (files others removed); all twelve files would be 4.7 MB.
+    const qint64 most = byDisk ? bound + 1024 * 1024 : bound;
+    QVERIFY2(prompter.most() <= most, QByteArray::number(prompter.most()).constData());
+    QVERIFY(bytesUnder(road.folder.filePath(QStringLiteral("temp"))) <= most);
+    if (byDisk)
+        QVERIFY(road.requestedPaths().size() <= 10);
+    else
+        QCOMPARE(road.requestedPaths().size(), 8);
+    QVERIFY(!road.requestedPaths().contains(QStringLiteral("/update/update.sh")));
+    QVERIFY(!QFile::exists(road.folder.filePath(script)));
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(!window.isRequestOut());
+    // Room made on the disk lets the update go on; past its own cap only a
+    // new check can.
+    QCOMPARE(button(window, "btnUpdate")->isEnabled(), byDisk);
+    QCOMPARE(button(window, "btnCheck")->isEnabled(), !byDisk);
+}
+
+void TestUpdateRoad::fullDiskIsToldBeforeTheTrainerStops()
+{
+    Road road;
+    road.serve(fiveFiles().mid(0, 2));
+    const QString trainerProgram = FakeTrainer::install(road.folder.path(), QStringLiteral("Redudade"));
+    FakeTrainer trainer;
+    QVERIFY(trainer.start(trainerProgram, road.folder.path()));
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    MainWindow::setDiskReserve(qint64(1) << 60);
+    QVERIFY(confirmUntilAFileFails(window, prompter));
+    const QString text = QStringLiteral("下载文件夹“temp”所在磁盘的剩余空间不足，升级已停止！\n请清理磁盘空间后再次重试。");
+    QCOMPARE(prompter.messages().last().text, text);
+    QCOMPARE(road.requestedPaths(), QStringList{QStringLiteral("/update/list")});
+    // A stopped trainer would have been noticed by now: the box came after
+    // the event loop ran.
+    QVERIFY(trainer.isRunning());
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
+
+    // Once there is room, "确认更新" goes on.
+    MainWindow::setDiskReserve(0);
+    prompter.answer(Prompter::yesText);
+    button(window, "btnUpdate")->click();
+    QVERIFY(trainer.process().waitForFinished(10000));
+    QCOMPARE(runUntilExit(), 0);
+    QTRY_VERIFY(QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
+}
+
+void TestUpdateRoad::unusableNameIsNamed_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("256 bytes") << QString(256, QLatin1Char('a')) << false;
+    // 86 characters of three bytes each.
+    QTest::newRow("258 bytes in 86 characters") << QString(86, QChar(0x8D44)) << false;
+    QTest::newRow("folder of 256 bytes") << QString(256, QLatin1Char('d')) + QStringLiteral("/a.txt") << false;
+    QTest::newRow("255 bytes") << QString(255, QLatin1Char('a')) << true;
+}
+
+void TestUpdateRoad::unusableNameIsNamed()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, usable);
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}, {path, "long", QStringLiteral("2")}});
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    if (usable) {
+        prompter.answer(Prompter::yesText);
+        button(window, "btnUpdate")->click();
+        QCOMPARE(runUntilExit(), 0);
+        QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/") + path)), QByteArray("long"));
+        return;
+    }
+    QVERIFY(confirmUntilAFileFails(window, prompter));
+    const QString text = QStringLiteral("文件“") + path
+        + QStringLiteral("”的名称过长，无法在本机保存，升级失败！\n请稍后再次重试，若问题仍然存在，请与我们联系。");
+    QCOMPARE(prompter.messages().last().text, text);
+    QVERIFY(!text.contains(QStringLiteral("网络")));
+    // Found before anything was fetched.
+    QCOMPARE(road.requestedPaths(), QStringList{QStringLiteral("/update/list")});
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(!button(window, "btnUpdate")->isEnabled());
+    QVERIFY(button(window, "btnCheck")->isEnabled());
 }
 
 int main(int argc, char *argv[])
