@@ -335,6 +335,11 @@ void CheckUpdateWindow::requestAccountInfo()
 void CheckUpdateWindow::handleAccountReply(const SoapXmlDocument *xmlDoc)
 {
     const AccountReply reply = AccountReply::read(xmlDoc->dataSet, scrambler);
+    if (!reply.refusal.isEmpty()) {
+        // Told as a reply that does not read, and nothing of it stored.
+        message(Prompter::Warning, tipTitle, reply.refusal, true);
+        return;
+    }
     int duplicate = reply.duplicateUploadScore;
     if (loggedIn()) {
         User *user = AppConst::currentUser;
@@ -432,10 +437,15 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
     }
     // Both requests that bring a package ask for its text form.
     CoursewarePackage package;
-    package.readText(xmlDoc->resultText, scrambler);
+    const bool read = package.readText(xmlDoc->resultText, scrambler);
     // The package holds all of it now; the result of a large one would be
     // the biggest thing in memory while the package is stored.
     xmlDoc->resultText = QString();
+    if (!read) {
+        // Told as a reply that does not read, and nothing of it stored.
+        message(Prompter::Critical, tipTitle, package.refusal, true);
+        return;
+    }
     package.applyTo(target, selectedDict ? selectedDict->name() : QString());
     if (newUser) {
         // A user stored without account or password could never log in.
