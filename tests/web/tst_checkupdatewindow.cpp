@@ -108,6 +108,7 @@ private slots:
     void longFieldInTheAccountReplyStoresNothing_data();
     void longFieldInTheAccountReplyStoresNothing();
     void longFieldInThePackageStoresNothing();
+    void longCoursewareNameRefusesTheList();
     void storeFailureKeepsEverything();
     void closedBeforeTheStore();
     void feedbackAddress_data();
@@ -706,6 +707,27 @@ void TestCheckUpdateWindow::longFieldInThePackageStoresNothing()
     QCOMPARE(count(QStringLiteral("select count(*) from table4")), 0);
     QVERIFY(!storedUser(QStringLiteral("newbie")));
     delete window;
+}
+
+void TestCheckUpdateWindow::longCoursewareNameRefusesTheList()
+{
+    QJsonArray coursewares = WebTestData::threeCoursewares();
+    QJsonObject second = coursewares.at(1).toObject();
+    second.insert(QStringLiteral("name"), QString(257, QChar(0x8BFE)));
+    coursewares.replace(1, second);
+    QVERIFY(startService(coursewares, {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+
+    bool shown = false;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *) { shown = true; }));
+    // Refused as a list that does not read: no window, no further call.
+    QVERIFY(!shown);
+    QCOMPARE(operations(), QStringList{listCall});
+    const Prompter::Message box = m_prompter->messages().last();
+    QCOMPARE(box.icon, Prompter::Critical);
+    QCOMPARE(box.title, QStringLiteral("温馨提示"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("Field 'DictRootName' holds 257 characters")), qPrintable(box.text));
+    QVERIFY(!storedUser(QStringLiteral("newbie")));
 }
 
 void TestCheckUpdateWindow::faultDuringCheckThenRetry()

@@ -12,6 +12,7 @@
 #include "NetErrorBox.h"
 #include "Prompter.h"
 #include "PushButton3.h"
+#include "ReplyFieldLimits.h"
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
 #include "TextLabel.h"
@@ -239,6 +240,19 @@ void CheckUpdateWindow::getSoapFault(const QString &fault)
 
 void CheckUpdateWindow::showDictList(const SoapXmlDocument *xmlDoc)
 {
+    // The chosen courseware's name is stored with the user: a list with a
+    // field over its limit is refused before anything is made of it.
+    for (QDomElement row = xmlDoc->dataSet.firstChildElement(QStringLiteral("Table")); !row.isNull();
+         row = row.nextSiblingElement(QStringLiteral("Table"))) {
+        for (QDomElement field = row.firstChildElement(); !field.isNull(); field = field.nextSiblingElement()) {
+            const QString refusal = ReplyFieldLimits::refusal(field.tagName(), field.text());
+            if (!refusal.isEmpty()) {
+                message(Prompter::Critical, tipTitle, refusal, true);
+                deleteLater();
+                return;
+            }
+        }
+    }
     dictButtons.clear();
     for (QDomElement row = xmlDoc->dataSet.firstChildElement(); !row.isNull(); row = row.nextSiblingElement()) {
         if (row.tagName() != QLatin1String("Table"))

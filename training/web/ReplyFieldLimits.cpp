@@ -28,6 +28,9 @@ int ReplyFieldLimits::forField(const QString &name)
         {QStringLiteral("Usedreadid"), idList},
         {QStringLiteral("Usedshortid"), idList},
         {QStringLiteral("Content"), article},
+        {QStringLiteral("DictRootName"), identity},
+        {QStringLiteral("DictRoot"), number},
+        {QStringLiteral("Memo"), notice},
     };
     return limits.value(name, -1);
 }

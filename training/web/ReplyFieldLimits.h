@@ -3,15 +3,15 @@
 #include <QString>
 
 // The longest text, in characters as the reply carries it, that each field
-// the trainer reads from the account check or a courseware package may
-// hold. Real values are far shorter; a longer one can only come from a
+// the trainer reads from the courseware list, the account check or a
+// courseware package may hold. Real values are far shorter; a longer one can only come from a
 // broken or hostile server, and since these fields are stored, every later
 // login and window would pay for it. A reply with a field over its limit is
 // refused whole, like a reply that does not parse. A field of another name
 // has no limit: the trainer skips it.
 namespace ReplyFieldLimits {
 
-// Account and Chinese name: registration takes a few dozen characters.
+// Account, Chinese name and courseware name: a few dozen characters.
 constexpr int identity = 256;
 // A password in the keyed codec: about 4/3 of its UTF-8 bytes and the
 // key's, so well under 200 characters for any password one can type.
@@ -28,7 +28,8 @@ constexpr int question = 4096;
 // written out in Chinese and every course's best score come to about
 // 20,000 characters.
 constexpr int settings = 65536;
-// The notice shown after a download; a message box shows 500 characters.
+// The notice shown after a download (a message box shows 500 characters)
+// and a courseware's description.
 constexpr int notice = 16384;
 // The feedback page's address: browsers and servers take 2,000 or so.
 constexpr int address = 2048;
