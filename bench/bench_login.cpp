@@ -4,7 +4,8 @@
 // texts, the music list, and nine number and flag columns) hold N MB each;
 // account and password stay short, as the login window's fields take no
 // more than 32767 characters. Timed from the login window's construction (it reads
-// every user) to the main window shown; the peak resident memory of that
+// every user) to the main window shown, for the first login after the row
+// was stored and for the next one; the peak resident memory of that
 // span beside it. Each size runs in a process of its own, so that one
 // size's peak cannot hide another's.
 // Run by hand: build/bench/bench_login [MB ...] (default 1 3 10).
@@ -91,29 +92,37 @@ int runOne(int megabytes)
     auto *main = new MainWindow;
     AppConst::mainWindow = main;
 
-    resetPeak();
-    const long before = statusKiB("VmHWM");
-    QElapsedTimer timer;
-    timer.start();
-    auto *login = new LoginWindow;
-    AppConst::loginWindow = login;
-    login->show();
-    QCoreApplication::processEvents();
-    const qint64 shownMs = timer.elapsed();
-    login->accountCombo->setEditText(QStringLiteral("trainee"));
-    login->passwordEdit->setText(QStringLiteral("pw"));
-    login->login();
-    QCoreApplication::processEvents();
-    const qint64 loginMs = timer.elapsed();
-    const long peak = statusKiB("VmHWM");
+    // The first login after the row was stored, then the next one.
+    bool loggedIn = true;
+    for (int round = 1; round <= 2; ++round) {
+        resetPeak();
+        const long before = statusKiB("VmHWM");
+        QElapsedTimer timer;
+        timer.start();
+        auto *login = new LoginWindow;
+        AppConst::loginWindow = login;
+        login->show();
+        QCoreApplication::processEvents();
+        const qint64 shownMs = timer.elapsed();
+        login->accountCombo->setEditText(QStringLiteral("trainee"));
+        login->passwordEdit->setText(QStringLiteral("pw"));
+        login->login();
+        QCoreApplication::processEvents();
+        const qint64 loginMs = timer.elapsed();
+        const long peak = statusKiB("VmHWM");
 
-    const bool loggedIn = main->isVisible() && AppConst::currentUser && AppConst::currentUser->id() > 0;
-    std::printf("%3d MB a field: login window %6lld ms, window to main window %6lld ms, peak resident %7ld KiB "
-                "(%+ld KiB)%s\n",
-                megabytes, static_cast<long long>(shownMs), static_cast<long long>(loginMs), peak, peak - before,
-                loggedIn ? "" : "  NOT LOGGED IN");
-    AppConst::currentUser = nullptr;
-    delete login;
+        const bool done = main->isVisible() && AppConst::currentUser && AppConst::currentUser->id() > 0;
+        loggedIn = loggedIn && done;
+        std::printf("%3d MB a field, %s login: login window %6lld ms, window to main window %6lld ms, peak resident "
+                    "%7ld KiB (%+ld KiB)%s\n",
+                    megabytes, round == 1 ? "first" : "next ", static_cast<long long>(shownMs),
+                    static_cast<long long>(loginMs), peak, peak - before, done ? "" : "  NOT LOGGED IN");
+        std::fflush(stdout);
+        AppConst::currentUser = nullptr;
+        AppConst::loginWindow = nullptr;
+        delete login;
+        main->hide();
+    }
     delete main;
     return loggedIn ? 0 : 1;
 }

@@ -68,6 +68,8 @@ private slots:
     void markIsAllOrNothing();
     void nullOrUnstoredMarkClearsEveryRow();
     void findAutoLoginUserTakesFirstMarked();
+    void overlongStoredTextsReadCut_data();
+    void overlongStoredTextsReadCut();
 };
 
 void TestUser::defaultRecord()
@@ -341,6 +343,62 @@ void TestUser::findAutoLoginUserTakesFirstMarked()
     std::unique_ptr<User> found(service.findAutoLoginUser());
     QVERIFY(found);
     QCOMPARE(found->id(), ids.at(1));
+}
+
+void TestUser::overlongStoredTextsReadCut_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("limit");
+
+    QTest::newRow("account") << QStringLiteral("account") << QStringLiteral("f1") << 256;
+    QTest::newRow("password") << QStringLiteral("password") << QStringLiteral("f2") << 1024;
+    QTest::newRow("number codes") << QStringLiteral("numberCodes") << QStringLiteral("f6") << 65536;
+    QTest::newRow("home codes") << QStringLiteral("homeCodes") << QStringLiteral("f7") << 65536;
+    QTest::newRow("card codes") << QStringLiteral("humanPokeCodes") << QStringLiteral("f8") << 65536;
+    QTest::newRow("courseware") << QStringLiteral("dictName") << QStringLiteral("f9") << 256;
+    QTest::newRow("name") << QStringLiteral("nameCN") << QStringLiteral("f10") << 256;
+    QTest::newRow("best scores") << QStringLiteral("bestScore") << QStringLiteral("f11") << 65536;
+    QTest::newRow("music list") << QStringLiteral("myMusics") << QStringLiteral("f18") << 262144;
+}
+
+void TestUser::overlongStoredTextsReadCut()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, column);
+    QFETCH(int, limit);
+
+    // As a server reply could once have had it stored: the value written
+    // straight into the column, past every check.
+    const QList<int> ids = storeAccounts({QStringLiteral("atlimit"), QStringLiteral("over")});
+    const QString atLimit = QString(limit, QChar(0x540D));
+    const QString over = QString(limit - 1, QChar(0x540D)) + QStringLiteral("尾巴");
+    const TextScrambler scrambler;
+    for (int i = 0; i < 2; ++i) {
+        QSqlQuery query(DbConn::database);
+        QVERIFY(query.prepare(QStringLiteral("update table8 set %1 = ? where id = ?").arg(column)));
+        query.addBindValue(scrambler.encode(i == 0 ? atLimit : over));
+        query.addBindValue(ids.at(i));
+        QVERIFY(query.exec());
+    }
+
+    UserService service;
+    const std::unique_ptr<User> kept(service.getUserById(ids.at(0)));
+    QCOMPARE(kept->property(property.toLatin1()).toString(), atLimit);
+    const std::unique_ptr<User> cut(service.getUserById(ids.at(1)));
+    const QString expected = over.left(limit);
+    QCOMPARE(cut->property(property.toLatin1()).toString(), expected);
+    const QList<User *> listed = service.listUsers();
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed.at(1)->property(property.toLatin1()).toString(), expected);
+    qDeleteAll(listed);
+
+    // The next save stores the row cut.
+    QVERIFY(service.updateUser(cut.get()));
+    QSqlQuery stored(DbConn::database);
+    QVERIFY(stored.exec(QStringLiteral("select %1 from table8 where id = %2").arg(column).arg(ids.at(1))));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toString(), scrambler.encode(expected));
 }
 
 QTEST_GUILESS_MAIN(TestUser)
