@@ -574,7 +574,7 @@ void TestLogin::rowOfMegabyteColumnsLogsInQuickly()
     QVERIFY(m_main->isVisible());
     QCOMPARE(AppConst::currentUser->id(), id);
 
-    // The first login stored the row cut to what real values take.
+    // The row is stored cut to what real values take.
     QSqlQuery sizes(DbConn::database);
     QVERIFY(sizes.exec(QStringLiteral("select length(f5) + length(f6) + length(f7) + length(f8) + length(f9) + "
                                       "length(f10) + length(f11) + length(f12) + length(f13) + length(f14) + "

@@ -385,18 +385,19 @@ void TestUser::overlongStoredTextsReadCut()
     UserService service;
     const std::unique_ptr<User> kept(service.getUserById(ids.at(0)));
     QCOMPARE(kept->property(property.toLatin1()).toString(), atLimit);
-    const std::unique_ptr<User> cut(service.getUserById(ids.at(1)));
     const QString expected = over.left(limit);
-    QCOMPARE(cut->property(property.toLatin1()).toString(), expected);
     const QList<User *> listed = service.listUsers();
     QCOMPARE(listed.size(), 2);
     QCOMPARE(listed.at(1)->property(property.toLatin1()).toString(), expected);
     qDeleteAll(listed);
+    const std::unique_ptr<User> cut(service.getUserById(ids.at(1)));
+    QCOMPARE(cut->property(property.toLatin1()).toString(), expected);
 
-    // The next save stores the row cut.
-    QVERIFY(service.updateUser(cut.get()));
+    // The read stored the row cut, and left the other as it was.
     QSqlQuery stored(DbConn::database);
-    QVERIFY(stored.exec(QStringLiteral("select %1 from table8 where id = %2").arg(column).arg(ids.at(1))));
+    QVERIFY(stored.exec(QStringLiteral("select %1 from table8 order by id").arg(column)));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toString(), scrambler.encode(atLimit));
     QVERIFY(stored.next());
     QCOMPARE(stored.value(0).toString(), scrambler.encode(expected));
 }

@@ -6,35 +6,37 @@ namespace {
 // name of a few dozen characters, codes and scores that written out in
 // full come to some 20,000, a music list of a few hundred paths. A longer
 // stored value can only have come from a server reply that the trainer now
-// refuses. Read cut to these, such a row no longer carries its megabytes
-// into the windows and the writes of every login, and the first save of
-// the user (every login makes one) stores it cut.
+// refuses. Read cut to these, and stored cut at once, such a row no longer
+// carries its megabytes into the windows, the reads and the writes of every
+// login.
 constexpr int nameLength = 256;
 constexpr int passwordLength = 1024;
 constexpr int codesLength = 65536;
 constexpr int musicListLength = 262144;
 
-void cut(User *user, QString (User::*getter)() const, void (User::*setter)(const QString &), int length)
+bool cut(User *user, QString (User::*getter)() const, void (User::*setter)(const QString &), int length)
 {
     const QString value = (user->*getter)();
-    if (value.size() > length)
-        (user->*setter)(value.left(length));
+    if (value.size() <= length)
+        return false;
+    (user->*setter)(value.left(length));
+    return true;
 }
 
-User *withSaneLengths(User *user)
+// Whether anything was cut.
+bool cutToSaneLengths(User *user)
 {
-    if (!user)
-        return nullptr;
-    cut(user, &User::account, &User::setAccount, nameLength);
-    cut(user, &User::password, &User::setPassword, passwordLength);
-    cut(user, &User::nameCN, &User::setNameCN, nameLength);
-    cut(user, &User::dictName, &User::setDictName, nameLength);
-    cut(user, &User::numberCodes, &User::setNumberCodes, codesLength);
-    cut(user, &User::homeCodes, &User::setHomeCodes, codesLength);
-    cut(user, &User::humanPokeCodes, &User::setHumanPokeCodes, codesLength);
-    cut(user, &User::bestScore, &User::setBestScore, codesLength);
-    cut(user, &User::myMusics, &User::setMyMusics, musicListLength);
-    return user;
+    bool changed = false;
+    changed |= cut(user, &User::account, &User::setAccount, nameLength);
+    changed |= cut(user, &User::password, &User::setPassword, passwordLength);
+    changed |= cut(user, &User::nameCN, &User::setNameCN, nameLength);
+    changed |= cut(user, &User::dictName, &User::setDictName, nameLength);
+    changed |= cut(user, &User::numberCodes, &User::setNumberCodes, codesLength);
+    changed |= cut(user, &User::homeCodes, &User::setHomeCodes, codesLength);
+    changed |= cut(user, &User::humanPokeCodes, &User::setHumanPokeCodes, codesLength);
+    changed |= cut(user, &User::bestScore, &User::setBestScore, codesLength);
+    changed |= cut(user, &User::myMusics, &User::setMyMusics, musicListLength);
+    return changed;
 }
 
 } // namespace
@@ -70,7 +72,7 @@ QList<User *> UserDao::findUsers()
         return {};
     const QList<User *> users = takeRows<User>();
     for (User *user : users)
-        withSaneLengths(user);
+        repairLengths(user);
     return users;
 }
 
@@ -90,5 +92,15 @@ User *UserDao::findByAccount(const QString &account)
 
 User *UserDao::findById(int id)
 {
-    return withSaneLengths(findRecordById<User>(id));
+    User *user = findRecordById<User>(id);
+    repairLengths(user);
+    return user;
+}
+
+void UserDao::repairLengths(User *user)
+{
+    // A failed write leaves the row as it was; the record read is cut
+    // either way, and the next save tries again.
+    if (user && cutToSaneLengths(user))
+        update(user);
 }
