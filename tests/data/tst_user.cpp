@@ -70,6 +70,7 @@ private slots:
     void findAutoLoginUserTakesFirstMarked();
     void overlongStoredTextsReadCut_data();
     void overlongStoredTextsReadCut();
+    void overlongStoredTextKeepsWholeCharacters();
 };
 
 void TestUser::defaultRecord()
@@ -400,6 +401,22 @@ void TestUser::overlongStoredTextsReadCut()
     QCOMPARE(stored.value(0).toString(), scrambler.encode(atLimit));
     QVERIFY(stored.next());
     QCOMPARE(stored.value(0).toString(), scrambler.encode(expected));
+}
+
+void TestUser::overlongStoredTextKeepsWholeCharacters()
+{
+    // A character beyond the basic plane straddles the name's limit of 256.
+    const int id = storeAccounts({QStringLiteral("trainee")}).first();
+    const QString wide = QString::fromUcs4(U"\U00020000");
+    const QString name = QString(255, QChar(0x540D)) + wide + wide;
+    QSqlQuery query(DbConn::database);
+    QVERIFY(query.prepare(QStringLiteral("update table8 set f10 = ? where id = ?")));
+    query.addBindValue(TextScrambler().encode(name));
+    query.addBindValue(id);
+    QVERIFY(query.exec());
+
+    const std::unique_ptr<User> user(UserService().getUserById(id));
+    QCOMPARE(user->nameCN(), QString(255, QChar(0x540D)));
 }
 
 QTEST_GUILESS_MAIN(TestUser)

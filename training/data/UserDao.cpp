@@ -19,7 +19,9 @@ bool cut(User *user, QString (User::*getter)() const, void (User::*setter)(const
     const QString value = (user->*getter)();
     if (value.size() <= length)
         return false;
-    (user->*setter)(value.left(length));
+    // Never half a character: a pair of surrogates stays whole or goes.
+    const int kept = value.at(length - 1).isHighSurrogate() ? length - 1 : length;
+    (user->*setter)(value.left(kept));
     return true;
 }
 
