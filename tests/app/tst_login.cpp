@@ -1,8 +1,10 @@
 #include "AppConst.h"
 #include "CheckBox.h"
+#include "DbConn.h"
 #include "Ink.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
+#include "TextScrambler.h"
 #include "ScriptedMusicBackend.h"
 #include "TrainingFixture.h"
 #include "User.h"
@@ -11,12 +13,14 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
 #include <QPointer>
+#include <QSqlQuery>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolTip>
@@ -93,6 +97,7 @@ private slots:
     void linkAddressesStayWhole();
     void placeholdersAreGreyNotTyped();
     void textsReadOnTheBackground();
+    void rowOfMegabyteColumnsLogsInQuickly();
 
 private:
     void makeWindows();
@@ -543,6 +548,54 @@ void TestLogin::textsReadOnTheBackground()
                                                        .arg(QLatin1String(name), text.name(), background.name())
                                                        .arg(pair.contrast())));
     }
+}
+
+void TestLogin::rowOfMegabyteColumnsLogsInQuickly()
+{
+    // As a server reply could once have had it stored: 16 columns of the
+    // row (name, courseware, settings texts, music list, numbers and flags)
+    // hold a megabyte each. Every login read and wrote them all several
+    // times over, and the windows laid the texts out: seconds a login.
+    const int id = storeUser(QStringLiteral("trainee"), QStringLiteral("pw"));
+    const QString megabyte(1024 * 1024, QLatin1Char('7'));
+    const QString stored = TextScrambler().encode(megabyte);
+    QSqlQuery query(DbConn::database);
+    QVERIFY(query.prepare(QStringLiteral("update table8 set f5 = ?, f6 = ?, f7 = ?, f8 = ?, f9 = ?, f10 = ?, f11 = ?, "
+                                         "f12 = ?, f13 = ?, f14 = ?, f15 = ?, f16 = ?, f17 = ?, f18 = ?, f19 = ?, "
+                                         "f23 = ? where id = ?")));
+    for (int i = 0; i < 16; ++i)
+        query.addBindValue(stored);
+    query.addBindValue(id);
+    QVERIFY(query.exec());
+
+    makeWindows();
+    enter(QStringLiteral("trainee"), QStringLiteral("pw"));
+    m_login->login();
+    QVERIFY(m_main->isVisible());
+    QCOMPARE(AppConst::currentUser->id(), id);
+
+    // The row is stored cut to what real values take.
+    QSqlQuery sizes(DbConn::database);
+    QVERIFY(sizes.exec(QStringLiteral("select length(f5) + length(f6) + length(f7) + length(f8) + length(f9) + "
+                                      "length(f10) + length(f11) + length(f12) + length(f13) + length(f14) + "
+                                      "length(f15) + length(f16) + length(f17) + length(f18) + length(f19) + "
+                                      "length(f23) from table8 where id = %1")
+                           .arg(id)));
+    QVERIFY(sizes.next());
+    QVERIFY2(sizes.value(0).toLongLong() < 1024 * 1024, qPrintable(sizes.value(0).toString()));
+
+    // So the next one is as quick as any: a bound of 3 s, where it took
+    // some 7 s on a busy machine and takes a quarter of a second now.
+    delete m_login;
+    delete m_main;
+    AppConst::currentUser = nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    makeWindows();
+    enter(QStringLiteral("trainee"), QStringLiteral("pw"));
+    m_login->login();
+    QVERIFY(m_main->isVisible());
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_MAIN(TestLogin)

@@ -1,6 +1,7 @@
 #include "TextScrambler.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -69,6 +70,8 @@ private slots:
     void decodeFile_data();
     void decodeFile();
     void decodeFileOfMissingSource();
+    void megabytesDecodeInLinearTime_data();
+    void megabytesDecodeInLinearTime();
 };
 
 void TestTextScrambler::blankPassesThrough_data()
@@ -320,6 +323,32 @@ void TestTextScrambler::decodeFileOfMissingSource()
     QCOMPARE(copy, dir.filePath(QStringLiteral("temp_missing.png")));
     QVERIFY(QFile::exists(copy));
     QCOMPARE(QFileInfo(copy).size(), 0);
+}
+
+void TestTextScrambler::megabytesDecodeInLinearTime_data()
+{
+    QTest::addColumn<QChar>("character");
+
+    // The stored codec's fast path and its general one.
+    QTest::newRow("ASCII") << QChar(QLatin1Char('7'));
+    QTest::newRow("Chinese") << QChar(0x540D);
+}
+
+void TestTextScrambler::megabytesDecodeInLinearTime()
+{
+    QFETCH(QChar, character);
+
+    // A stored user row may hold values of megabytes. Each codec takes a
+    // fraction of a second for 2 M characters; one that went over the text
+    // again for each character would take hours: 20 s is loose enough for
+    // a busy machine.
+    const QString text(2 * 1024 * 1024, character);
+    const TextScrambler scrambler;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(scrambler.decode(scrambler.encode(text)), text);
+    QCOMPARE(scrambler.decodeWithKey(scrambler.encodeWithKey(text)), text);
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestTextScrambler)

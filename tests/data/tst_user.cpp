@@ -68,6 +68,9 @@ private slots:
     void markIsAllOrNothing();
     void nullOrUnstoredMarkClearsEveryRow();
     void findAutoLoginUserTakesFirstMarked();
+    void overlongStoredTextsReadCut_data();
+    void overlongStoredTextsReadCut();
+    void overlongStoredTextKeepsWholeCharacters();
 };
 
 void TestUser::defaultRecord()
@@ -341,6 +344,79 @@ void TestUser::findAutoLoginUserTakesFirstMarked()
     std::unique_ptr<User> found(service.findAutoLoginUser());
     QVERIFY(found);
     QCOMPARE(found->id(), ids.at(1));
+}
+
+void TestUser::overlongStoredTextsReadCut_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("limit");
+
+    QTest::newRow("account") << QStringLiteral("account") << QStringLiteral("f1") << 256;
+    QTest::newRow("password") << QStringLiteral("password") << QStringLiteral("f2") << 1024;
+    QTest::newRow("number codes") << QStringLiteral("numberCodes") << QStringLiteral("f6") << 65536;
+    QTest::newRow("home codes") << QStringLiteral("homeCodes") << QStringLiteral("f7") << 65536;
+    QTest::newRow("card codes") << QStringLiteral("humanPokeCodes") << QStringLiteral("f8") << 65536;
+    QTest::newRow("courseware") << QStringLiteral("dictName") << QStringLiteral("f9") << 256;
+    QTest::newRow("name") << QStringLiteral("nameCN") << QStringLiteral("f10") << 256;
+    QTest::newRow("best scores") << QStringLiteral("bestScore") << QStringLiteral("f11") << 65536;
+    QTest::newRow("music list") << QStringLiteral("myMusics") << QStringLiteral("f18") << 262144;
+}
+
+void TestUser::overlongStoredTextsReadCut()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, column);
+    QFETCH(int, limit);
+
+    // As a server reply could once have had it stored: the value written
+    // straight into the column, past every check.
+    const QList<int> ids = storeAccounts({QStringLiteral("atlimit"), QStringLiteral("over")});
+    const QString atLimit = QString(limit, QChar(0x540D));
+    const QString over = QString(limit - 1, QChar(0x540D)) + QStringLiteral("尾巴");
+    const TextScrambler scrambler;
+    for (int i = 0; i < 2; ++i) {
+        QSqlQuery query(DbConn::database);
+        QVERIFY(query.prepare(QStringLiteral("update table8 set %1 = ? where id = ?").arg(column)));
+        query.addBindValue(scrambler.encode(i == 0 ? atLimit : over));
+        query.addBindValue(ids.at(i));
+        QVERIFY(query.exec());
+    }
+
+    UserService service;
+    const std::unique_ptr<User> kept(service.getUserById(ids.at(0)));
+    QCOMPARE(kept->property(property.toLatin1()).toString(), atLimit);
+    const QString expected = over.left(limit);
+    const QList<User *> listed = service.listUsers();
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed.at(1)->property(property.toLatin1()).toString(), expected);
+    qDeleteAll(listed);
+    const std::unique_ptr<User> cut(service.getUserById(ids.at(1)));
+    QCOMPARE(cut->property(property.toLatin1()).toString(), expected);
+
+    // The read stored the row cut, and left the other as it was.
+    QSqlQuery stored(DbConn::database);
+    QVERIFY(stored.exec(QStringLiteral("select %1 from table8 order by id").arg(column)));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toString(), scrambler.encode(atLimit));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toString(), scrambler.encode(expected));
+}
+
+void TestUser::overlongStoredTextKeepsWholeCharacters()
+{
+    // A character beyond the basic plane straddles the name's limit of 256.
+    const int id = storeAccounts({QStringLiteral("trainee")}).first();
+    const QString wide = QString::fromUcs4(U"\U00020000");
+    const QString name = QString(255, QChar(0x540D)) + wide + wide;
+    QSqlQuery query(DbConn::database);
+    QVERIFY(query.prepare(QStringLiteral("update table8 set f10 = ? where id = ?")));
+    query.addBindValue(TextScrambler().encode(name));
+    query.addBindValue(id);
+    QVERIFY(query.exec());
+
+    const std::unique_ptr<User> user(UserService().getUserById(id));
+    QCOMPARE(user->nameCN(), QString(255, QChar(0x540D)));
 }
 
 QTEST_GUILESS_MAIN(TestUser)

@@ -24,6 +24,7 @@
 #include <QDomDocument>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -104,6 +105,10 @@ private slots:
     void emptyOrRefusedLaterReplyKeepsWindowAndHistory_data();
     void emptyOrRefusedLaterReplyKeepsWindowAndHistory();
     void faultDuringCheckThenRetry();
+    void longFieldInTheAccountReplyStoresNothing_data();
+    void longFieldInTheAccountReplyStoresNothing();
+    void longFieldInThePackageStoresNothing();
+    void longCoursewareNameRefusesTheList();
     void storeFailureKeepsEverything();
     void closedBeforeTheStore();
     void feedbackAddress_data();
@@ -612,6 +617,117 @@ void TestCheckUpdateWindow::emptyOrRefusedLaterReplyKeepsWindowAndHistory()
         QCOMPARE(user->level(), 1);
         QVERIFY(user->fontSize() != 22);
     }
+}
+
+void TestCheckUpdateWindow::longFieldInTheAccountReplyStoresNothing_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+
+    QTest::newRow("logged in") << true;
+    QTest::newRow("nobody logged in") << false;
+}
+
+void TestCheckUpdateWindow::longFieldInTheAccountReplyStoresNothing()
+{
+    QFETCH(bool, loggedIn);
+
+    const QString account = loggedIn ? TrainingFixture::account : QStringLiteral("newbie");
+    const QString password = loggedIn ? TrainingFixture::password : QStringLiteral("secret");
+    // Everything else in the reply would change the local record: another
+    // level, the server's settings, a courseware due.
+    QJsonObject served = WebTestData::account(account, password, 4, true, serverSettings());
+    served.insert(QStringLiteral("nameCN"), QString(257, QChar(0x540D)));
+    QVERIFY(startService(WebTestData::threeCoursewares(), {served}));
+    if (loggedIn) {
+        m_fixture = std::make_unique<TrainingFixture>();
+        QVERIFY(m_fixture->build());
+    } else {
+        AppConst::currentUser = nullptr;
+    }
+    const int historyBefore = TrainHistoryService().levelTestCount();
+    const int usersBefore = count(QStringLiteral("select count(*) from table8"));
+    const int articlesBefore = count(QStringLiteral("select count(*) from table5"));
+
+    QVERIFY(open(account, password, false, [&](CheckUpdateWindow *w) {
+        QPointer<CheckUpdateWindow> window(w);
+        pickAndConfirm(w, 1);
+        runExchange(window);
+        if (window)
+            window->close();
+    }));
+
+    // The box of a reply that does not read, and no download after it.
+    QCOMPARE(operations(), (QStringList{listCall, accountCall}));
+    const Prompter::Message box = m_prompter->messages().last();
+    QCOMPARE(box.icon, Prompter::Warning);
+    QCOMPARE(box.title, QStringLiteral("温馨提示"));
+    QVERIFY(box.plainText);
+    QVERIFY2(box.text.startsWith(QStringLiteral("Field 'UserNameCN' holds 257 characters")), qPrintable(box.text));
+    QCOMPARE(count(QStringLiteral("select count(*) from table8")), usersBefore);
+    QCOMPARE(count(QStringLiteral("select count(*) from table5")), articlesBefore);
+    QCOMPARE(TrainHistoryService().levelTestCount(), historyBefore);
+    std::unique_ptr<User> user = storedUser(account);
+    QCOMPARE(bool(user), loggedIn);
+    if (user) {
+        QCOMPARE(user->nameCN(), m_fixture->user()->nameCN());
+        QCOMPARE(user->level(), 1);
+        QVERIFY(user->fontSize() != 22);
+        QVERIFY(user->dictName() != QStringLiteral("乙&丙课件"));
+    }
+}
+
+void TestCheckUpdateWindow::longFieldInThePackageStoresNothing()
+{
+    AppConst::currentUser = nullptr;
+    const int usersBefore = count(QStringLiteral("select count(*) from table8"));
+    // A first download's package: an article, its question with one option
+    // too long, the account.
+    const QString result =
+        QStringLiteral("<resultXml><success>TRUE</success><tip/><NewDataSet>"
+                       "<TestArticle><ID>101</ID><Category>测试类</Category><Content>正文</Content></TestArticle>"
+                       "<Questions><ArticleID>101</ArticleID><QuestionType>1</QuestionType><Question>问</Question>"
+                       "<Option1>%1</Option1></Questions>"
+                       "<UserInfo><UserID>newbie</UserID><UserNameCN>新人</UserNameCN></UserInfo>"
+                       "</NewDataSet></resultXml>")
+            .arg(QString(4097, QChar(0x9009)));
+    QPointer<CheckUpdateWindow> window = new CheckUpdateWindow(QStringLiteral("newbie"), QStringLiteral("secret"));
+    QSignalSpy stored(window.data(), &CheckUpdateWindow::newAccountStored);
+    SoapXmlDocument reply(result, SoapXmlDocument::Text);
+    QVERIFY(reply.success);
+    window->handleDownloadResult(&reply);
+
+    QCOMPARE(m_prompter->messages().size(), 1);
+    const Prompter::Message box = m_prompter->messages().first();
+    QCOMPARE(box.icon, Prompter::Critical);
+    QCOMPARE(box.title, QStringLiteral("温馨提示"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("Field 'Option1' holds 4097 characters")), qPrintable(box.text));
+    QCOMPARE(stored.count(), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from table8")), usersBefore);
+    QCOMPARE(count(QStringLiteral("select count(*) from table5")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from table4")), 0);
+    QVERIFY(!storedUser(QStringLiteral("newbie")));
+    delete window;
+}
+
+void TestCheckUpdateWindow::longCoursewareNameRefusesTheList()
+{
+    QJsonArray coursewares = WebTestData::threeCoursewares();
+    QJsonObject second = coursewares.at(1).toObject();
+    second.insert(QStringLiteral("name"), QString(257, QChar(0x8BFE)));
+    coursewares.replace(1, second);
+    QVERIFY(startService(coursewares, {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+
+    bool shown = false;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *) { shown = true; }));
+    // Refused as a list that does not read: no window, no further call.
+    QVERIFY(!shown);
+    QCOMPARE(operations(), QStringList{listCall});
+    const Prompter::Message box = m_prompter->messages().last();
+    QCOMPARE(box.icon, Prompter::Critical);
+    QCOMPARE(box.title, QStringLiteral("温馨提示"));
+    QVERIFY2(box.text.startsWith(QStringLiteral("Field 'DictRootName' holds 257 characters")), qPrintable(box.text));
+    QVERIFY(!storedUser(QStringLiteral("newbie")));
 }
 
 void TestCheckUpdateWindow::faultDuringCheckThenRetry()

@@ -82,6 +82,10 @@ private slots:
     void accountReply();
     void textReaderKeepsTheLastDataSet();
     void textThatDoesNotParseIsRefused();
+    void fieldOverItsLimitRefusesThePackage_data();
+    void fieldOverItsLimitRefusesThePackage();
+    void fieldOverItsLimitRefusesTheAccountReply_data();
+    void fieldOverItsLimitRefusesTheAccountReply();
 };
 
 void TestCoursewarePackage::records_data()
@@ -319,6 +323,113 @@ void TestCoursewarePackage::textThatDoesNotParseIsRefused()
                                              "<ReadArticle><ID>2</ReadArticle></NewDataSet></resultXml>"),
                               TextScrambler()));
     QVERIFY(package.readArticles.isEmpty());
+}
+
+void TestCoursewarePackage::fieldOverItsLimitRefusesThePackage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("limit");
+
+    QTest::newRow("account") << QStringLiteral("UserInfo") << QStringLiteral("UserID") << 256;
+    QTest::newRow("name") << QStringLiteral("UserInfo") << QStringLiteral("UserNameCN") << 256;
+    QTest::newRow("password") << QStringLiteral("UserInfo") << QStringLiteral("UserPwd") << 1024;
+    QTest::newRow("level") << QStringLiteral("UserInfo") << QStringLiteral("SpeedLevel") << 64;
+    QTest::newRow("settings") << QStringLiteral("UserInfo") << QStringLiteral("LocalData") << 65536;
+    QTest::newRow("new level") << QStringLiteral("UpgradeInfo") << QStringLiteral("NewLevel") << 64;
+    QTest::newRow("notice") << QStringLiteral("UpgradeInfo") << QStringLiteral("SysMessage") << 16384;
+    QTest::newRow("feedback address") << QStringLiteral("UpgradeInfo") << QStringLiteral("FbtUrl") << 2048;
+    QTest::newRow("used ids") << QStringLiteral("UsedArticle") << QStringLiteral("Usedreadid") << 262144;
+    QTest::newRow("article id") << QStringLiteral("ShortArticle") << QStringLiteral("ID") << 64;
+    QTest::newRow("category") << QStringLiteral("ReadArticle") << QStringLiteral("Category") << 256;
+    QTest::newRow("article text") << QStringLiteral("TestArticle") << QStringLiteral("Content") << 1048576;
+    QTest::newRow("question") << QStringLiteral("Questions") << QStringLiteral("Question") << 4096;
+    QTest::newRow("option") << QStringLiteral("Questions") << QStringLiteral("Option4") << 4096;
+    QTest::newRow("question type") << QStringLiteral("Questions") << QStringLiteral("QuestionType") << 64;
+}
+
+void TestCoursewarePackage::fieldOverItsLimitRefusesThePackage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, field);
+    QFETCH(int, limit);
+
+    // Records before and after the long one, so that a refusal that kept
+    // either would show.
+    const auto records = [&](int length) {
+        return QStringLiteral("<TestArticle><ID>1</ID><Content>前</Content></TestArticle>"
+                              "<UserInfo><UserNameCN>甲</UserNameCN></UserInfo>"
+                              "<%1><%2>%3</%2></%1>"
+                              "<Questions><ArticleID>1</ArticleID><Question>后</Question></Questions>")
+            .arg(kind, field, QString(length, QLatin1Char('7')));
+    };
+
+    // At its limit the field reads.
+    CoursewarePackage atLimit;
+    QVERIFY(atLimit.readText(QStringLiteral("<resultXml><NewDataSet>%1</NewDataSet></resultXml>").arg(records(limit)),
+                             TextScrambler()));
+    QVERIFY(atLimit.refusal.isEmpty());
+    QVERIFY(!atLimit.testArticles.isEmpty());
+    QVERIFY(!atLimit.questions.isEmpty());
+    QCOMPARE(atLimit.questions.last()->title(), QStringLiteral("后"));
+
+    // One character more and nothing of the package is kept, even after a
+    // later data set that is fine.
+    CoursewarePackage over;
+    QVERIFY(!over.readText(QStringLiteral("<resultXml><NewDataSet>%1</NewDataSet><NewDataSet><ReadArticle><ID>2</ID>"
+                                          "</ReadArticle></NewDataSet></resultXml>")
+                               .arg(records(limit + 1)),
+                           TextScrambler()));
+    QVERIFY2(over.refusal.startsWith(QStringLiteral("Field '%1' holds %2 characters").arg(field).arg(limit + 1)),
+             qPrintable(over.refusal));
+    QVERIFY(over.testArticles.isEmpty());
+    QVERIFY(over.readArticles.isEmpty());
+    QVERIFY(over.shortArticles.isEmpty());
+    QVERIFY(over.questions.isEmpty());
+    QVERIFY(!over.hasUserInfo && !over.hasUpgradeInfo && !over.hasNameCN && !over.hasLevel);
+    QVERIFY(over.localData.isEmpty() && over.sysMessage.isEmpty() && over.feedbackUrl.isEmpty());
+    QVERIFY(over.usedReadIds.isEmpty());
+    User user;
+    user.setNameCN(QStringLiteral("旧名"));
+    over.applyTo(&user, QStringLiteral("新课件"));
+    QCOMPARE(userText(user), QStringLiteral("||旧名|0|"));
+}
+
+void TestCoursewarePackage::fieldOverItsLimitRefusesTheAccountReply_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("limit");
+
+    QTest::newRow("password") << QStringLiteral("UserPwd") << 1024;
+    QTest::newRow("name") << QStringLiteral("UserNameCN") << 256;
+    QTest::newRow("level") << QStringLiteral("SpeedLevel") << 64;
+    QTest::newRow("download flag") << QStringLiteral("NeedDownArticle") << 64;
+    QTest::newRow("settings") << QStringLiteral("LocalData") << 65536;
+    QTest::newRow("duplicate flag") << QStringLiteral("DuplicateUploadScore") << 64;
+}
+
+void TestCoursewarePackage::fieldOverItsLimitRefusesTheAccountReply()
+{
+    QFETCH(QString, field);
+    QFETCH(int, limit);
+
+    const auto rows = [&](int length) {
+        return QStringLiteral("<Table><UserNameCN>甲</UserNameCN><NeedDownArticle>1</NeedDownArticle>"
+                              "<SpeedLevel>%1</SpeedLevel></Table><Table><%2>%3</%2></Table>")
+            .arg(key(QStringLiteral("9")), field, QString(length, QLatin1Char('1')));
+    };
+    const QDomDocument atLimit = dataSet(rows(limit));
+    QVERIFY(AccountReply::read(atLimit.documentElement(), TextScrambler()).refusal.isEmpty());
+
+    const QDomDocument over = dataSet(rows(limit + 1));
+    const AccountReply r = AccountReply::read(over.documentElement(), TextScrambler());
+    QVERIFY2(r.refusal.startsWith(QStringLiteral("Field '%1' holds %2 characters").arg(field).arg(limit + 1)),
+             qPrintable(r.refusal));
+    // Not even the rows before it count.
+    QVERIFY(!r.hasPassword && r.password.isEmpty() && r.nameCN.isEmpty() && !r.hasSpeedLevel);
+    QCOMPARE(r.needDownArticle, 0);
+    QVERIFY(r.localData.isEmpty());
+    QCOMPARE(r.duplicateUploadScore, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCoursewarePackage)

@@ -20,6 +20,10 @@ public:
     User *findById(int id);
 
 protected:
+    // Cuts a record's texts that are longer than any real value and stores
+    // it so, once, when something was cut.
+    void repairLengths(User *user);
+
     QMap<QString, FieldConfig *> fieldConfigs() override;
     QString tableName() override;
     const QMetaObject *entityMetaObject() override;

@@ -17,8 +17,12 @@ class TextScrambler;
 // is clamped to 1..speedLevelCount, and one that is no number counts as
 // missing. "NeedDownArticle" and "DuplicateUploadScore" are flags: 1 or 0,
 // anything else (missing, no number, another number) 0.
+//
+// A field longer than its limit (ReplyFieldLimits) refuses the whole reply:
+// then `refusal` says why and every other member keeps its default.
 struct AccountReply
 {
+    QString refusal;
     bool hasPassword = false;
     QString password;
     QString nameCN;

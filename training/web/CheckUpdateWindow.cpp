@@ -12,6 +12,7 @@
 #include "NetErrorBox.h"
 #include "Prompter.h"
 #include "PushButton3.h"
+#include "ReplyFieldLimits.h"
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
 #include "TextLabel.h"
@@ -239,6 +240,19 @@ void CheckUpdateWindow::getSoapFault(const QString &fault)
 
 void CheckUpdateWindow::showDictList(const SoapXmlDocument *xmlDoc)
 {
+    // The chosen courseware's name is stored with the user: a list with a
+    // field over its limit is refused before anything is made of it.
+    for (QDomElement row = xmlDoc->dataSet.firstChildElement(QStringLiteral("Table")); !row.isNull();
+         row = row.nextSiblingElement(QStringLiteral("Table"))) {
+        for (QDomElement field = row.firstChildElement(); !field.isNull(); field = field.nextSiblingElement()) {
+            const QString refusal = ReplyFieldLimits::refusal(field.tagName(), field.text());
+            if (!refusal.isEmpty()) {
+                message(Prompter::Critical, tipTitle, refusal, true);
+                deleteLater();
+                return;
+            }
+        }
+    }
     dictButtons.clear();
     for (QDomElement row = xmlDoc->dataSet.firstChildElement(); !row.isNull(); row = row.nextSiblingElement()) {
         if (row.tagName() != QLatin1String("Table"))
@@ -335,6 +349,11 @@ void CheckUpdateWindow::requestAccountInfo()
 void CheckUpdateWindow::handleAccountReply(const SoapXmlDocument *xmlDoc)
 {
     const AccountReply reply = AccountReply::read(xmlDoc->dataSet, scrambler);
+    if (!reply.refusal.isEmpty()) {
+        // Told as a reply that does not read, and nothing of it stored.
+        message(Prompter::Warning, tipTitle, reply.refusal, true);
+        return;
+    }
     int duplicate = reply.duplicateUploadScore;
     if (loggedIn()) {
         User *user = AppConst::currentUser;
@@ -432,10 +451,15 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
     }
     // Both requests that bring a package ask for its text form.
     CoursewarePackage package;
-    package.readText(xmlDoc->resultText, scrambler);
+    const bool read = package.readText(xmlDoc->resultText, scrambler);
     // The package holds all of it now; the result of a large one would be
     // the biggest thing in memory while the package is stored.
     xmlDoc->resultText = QString();
+    if (!read) {
+        // Told as a reply that does not read, and nothing of it stored.
+        message(Prompter::Critical, tipTitle, package.refusal, true);
+        return;
+    }
     package.applyTo(target, selectedDict ? selectedDict->name() : QString());
     if (newUser) {
         // A user stored without account or password could never log in.

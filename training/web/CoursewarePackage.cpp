@@ -3,9 +3,14 @@
 #include "AccountReply.h"
 #include "Article.h"
 #include "Question.h"
+#include "ReplyFieldLimits.h"
 #include "ResultTextReader.h"
+#include "SoapXmlDocument.h"
 #include "TextScrambler.h"
 #include "User.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -57,6 +62,8 @@ CoursewarePackage::~CoursewarePackage()
 
 bool CoursewarePackage::readText(const QString &resultXml, const TextScrambler &scrambler)
 {
+    clear();
+    refusal.clear();
     ResultTextReader reader;
     bool dataSetSeen = false;
     reader.dataSetStarted = [&] {
@@ -65,8 +72,34 @@ bool CoursewarePackage::readText(const QString &resultXml, const TextScrambler &
             clear();
         dataSetSeen = true;
     };
-    reader.record = [&](const QString &kind, const Fields &fields) { readRecord(kind, fields, scrambler); };
-    return reader.read(resultXml);
+    reader.record = [&](const QString &kind, const Fields &fields) {
+        // Once refused, the rest of the text is only walked through: no
+        // later data set makes the package good again.
+        if (!refusal.isEmpty() || !knownRecord(kind))
+            return;
+        for (const auto &field : fields) {
+            refusal = ReplyFieldLimits::refusal(field.first, field.second);
+            if (!refusal.isEmpty())
+                return;
+        }
+        readRecord(kind, fields, scrambler);
+    };
+    const bool read = reader.read(resultXml);
+    if (!read && refusal.isEmpty())
+        refusal = SoapXmlDocument::parseErrorText(reader.errorLine, reader.errorColumn, reader.errorMessage);
+    if (refusal.isEmpty())
+        return true;
+    clear();
+    return false;
+}
+
+bool CoursewarePackage::knownRecord(const QString &kind)
+{
+    static const QString kinds[] = {QStringLiteral("TestArticle"), QStringLiteral("ReadArticle"),
+                                    QStringLiteral("ShortArticle"), QStringLiteral("Questions"),
+                                    QStringLiteral("UserInfo"),    QStringLiteral("UpgradeInfo"),
+                                    QStringLiteral("UsedArticle")};
+    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
 }
 
 void CoursewarePackage::clear()

@@ -31,7 +31,9 @@ public:
     // text as it goes, with no tree of it (a large package's tree is many
     // times its text); of several data sets, the last counts. The nesting of the text must be checked before
     // (SoapXmlDocument does); a text that does not parse stops the reading
-    // there, and then false.
+    // there, and then false. A field of a known record longer than its
+    // limit (ReplyFieldLimits) refuses the whole package: false, and
+    // nothing kept. Either way `refusal` then says why.
     bool readText(const QString &resultXml, const TextScrambler &scrambler);
 
     // The fields of one record: name and text, in their order.
@@ -67,7 +69,11 @@ public:
     QString usedReadIds;
     QString usedShortIds;
 
+    // Why the last readText() failed; empty after one that read well.
+    QString refusal;
+
 private:
+    static bool knownRecord(const QString &kind);
     void readRecord(const QString &kind, const Fields &fields, const TextScrambler &scrambler);
     // Back to an empty package.
     void clear();

@@ -1,0 +1,47 @@
+#include "ReplyFieldLimits.h"
+
+#include <QHash>
+
+int ReplyFieldLimits::forField(const QString &name)
+{
+    static const QHash<QString, int> limits = {
+        {QStringLiteral("UserID"), identity},
+        {QStringLiteral("UserNameCN"), identity},
+        {QStringLiteral("UserPwd"), password},
+        {QStringLiteral("SpeedLevel"), number},
+        {QStringLiteral("NewLevel"), number},
+        {QStringLiteral("NeedDownArticle"), number},
+        {QStringLiteral("DuplicateUploadScore"), number},
+        {QStringLiteral("ID"), number},
+        {QStringLiteral("ArticleID"), number},
+        {QStringLiteral("QuestionType"), number},
+        {QStringLiteral("Category"), category},
+        {QStringLiteral("Question"), question},
+        {QStringLiteral("Option1"), question},
+        {QStringLiteral("Option2"), question},
+        {QStringLiteral("Option3"), question},
+        {QStringLiteral("Option4"), question},
+        {QStringLiteral("LocalData"), settings},
+        {QStringLiteral("SysMessage"), notice},
+        {QStringLiteral("FbtUrl"), address},
+        {QStringLiteral("Usedtestid"), idList},
+        {QStringLiteral("Usedreadid"), idList},
+        {QStringLiteral("Usedshortid"), idList},
+        {QStringLiteral("Content"), article},
+        {QStringLiteral("DictRootName"), identity},
+        {QStringLiteral("DictRoot"), number},
+        {QStringLiteral("Memo"), notice},
+    };
+    return limits.value(name, -1);
+}
+
+QString ReplyFieldLimits::refusal(const QString &name, const QString &text)
+{
+    const int limit = forField(name);
+    if (limit < 0 || text.size() <= limit)
+        return QString();
+    return QStringLiteral("Field '%1' holds %2 characters, more than the %3 allowed")
+        .arg(name)
+        .arg(text.size())
+        .arg(limit);
+}
