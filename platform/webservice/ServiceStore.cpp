@@ -170,7 +170,7 @@ bool ServiceStore::seed(const QString &dataDir, QString *error)
     return true;
 }
 
-bool ServiceStore::readJson(const QString &name, QJsonDocument &document)
+bool ServiceStore::readJson(const QString &name, QJsonDocument &document) const
 {
     QFile file(path(name));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -220,7 +220,7 @@ bool ServiceStore::load()
         return false;
     }
     coursewares = document.array();
-    if (!readUploads())
+    if (!checkUploads())
         return false;
 
     articles.clear();
@@ -241,9 +241,8 @@ bool ServiceStore::load()
     return true;
 }
 
-bool ServiceStore::readUploads()
+bool ServiceStore::readUploads(const std::function<void(const QJsonObject &)> &each) const
 {
-    uploads = QJsonArray();
     QJsonDocument document;
     if (QFile::exists(path(QStringLiteral("uploads.json")))) {
         if (!readJson(QStringLiteral("uploads.json"), document) || !document.isArray()) {
@@ -251,7 +250,8 @@ bool ServiceStore::readUploads()
                 m_error = QStringLiteral("%1 is damaged").arg(path(QStringLiteral("uploads.json")));
             return false;
         }
-        uploads = document.array();
+        for (const QJsonValue &value : document.array())
+            each(value.toObject());
     }
     const QStringList names = QDir(path(QStringLiteral("uploads")))
                                   .entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
@@ -262,8 +262,19 @@ bool ServiceStore::readUploads()
                 m_error = QStringLiteral("%1 is damaged").arg(path(relative));
             return false;
         }
-        uploads.append(document.object());
+        each(document.object());
     }
+    return true;
+}
+
+// Every upload is read once at the start, so that a damaged one is found
+// before anything is written; none is kept.
+bool ServiceStore::checkUploads()
+{
+    int count = 0;
+    if (!readUploads([&count](const QJsonObject &) { ++count; }))
+        return false;
+    m_nextUpload = count + 1;
     return true;
 }
 
@@ -300,8 +311,10 @@ bool ServiceStore::save(const QJsonObject &newUpload)
                 return false;
             QFile::setPermissions(folder.path(), ownerFolder);
         }
-        for (int n = uploads.size() + 1; uploadFile.isEmpty() || QFileInfo::exists(uploadFile); ++n)
+        int n = m_nextUpload;
+        for (; uploadFile.isEmpty() || QFileInfo::exists(uploadFile); ++n)
             uploadFile = folder.filePath(QStringLiteral("%1.json").arg(n, 8, 10, QLatin1Char('0')));
+        m_nextUpload = n;
         if (!writePrivateFile(uploadFile, QJsonDocument(newUpload).toJson(QJsonDocument::Compact)))
             return false;
     }
@@ -313,7 +326,5 @@ bool ServiceStore::save(const QJsonObject &newUpload)
             QFile::remove(uploadFile);
         return false;
     }
-    if (!newUpload.isEmpty())
-        uploads.append(newUpload);
     return true;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // One article of the service as the seed holds it.
 struct ServiceArticle
 {
@@ -53,14 +55,18 @@ public:
 
     QMap<QString, QJsonObject> accounts;
     QJsonArray coursewares;
-    QJsonArray uploads;
     QList<ServiceArticle> articles;
+
+    // Every upload, oldest first, read from the folder one at a time: an
+    // upload is a training record of up to a megabyte or two, and the
+    // service keeps none in memory. False when one cannot be read.
+    bool readUploads(const std::function<void(const QJsonObject &)> &each) const;
 
     const ServiceArticle *article(int id) const;
 
     // Writes the accounts back (QSaveFile, 0600), after a new upload when
     // one is given: its own file, which stays only when the accounts were
-    // written too, and only then does it join uploads. On false nothing of
+    // written too, and only then does it count as received. On false nothing of
     // it is stored; the caller puts back what it changed in accounts.
     bool save(const QJsonObject &newUpload = QJsonObject());
 
@@ -68,13 +74,15 @@ public:
     static bool seed(const QString &dataDir, QString *error);
 
 private:
-    bool readJson(const QString &name, QJsonDocument &document);
-    bool readUploads();
+    bool readJson(const QString &name, QJsonDocument &document) const;
+    bool checkUploads();
     void narrowModes();
 
     QString m_dir;
-    QString m_error;
+    mutable QString m_error;
     bool m_loaded = false;
+    // The number the next upload's file takes.
+    int m_nextUpload = 1;
 };
 
 // Writes a file through QSaveFile, owner read/write only.
