@@ -283,6 +283,7 @@ private slots:
     void tricklingRequestIsCut();
     void slowReaderIsDropped();
     void partialBodiesShareABudget();
+    void untakenAnswersShareABudget();
     void uploadsAreNotKeptInMemory();
     void answersAsHttpSays_data();
     void answersAsHttpSays();
@@ -788,6 +789,36 @@ void TestServiceLimits::partialBodiesShareABudget()
     QVERIFY(m_service->operations().calls().isEmpty());
 
     // A call of normal size still goes through while those kept are held.
+    Client trainer(m_service->port());
+    QVERIFY(loginSucceeds(trainer));
+}
+
+// Many clients asking for a 3.8 MB picture and taking none of it: the
+// service holds the answers' budget, not one answer per client.
+void TestServiceLimits::untakenAnswersShareABudget()
+{
+    m_service->setOutputBudget(16 * 1024 * 1024);
+    QVERIFY(writeFile(QDir(m_service->store().dataDir()).filePath(QStringLiteral("wsktImages/big.jpg")),
+                      QByteArray(3800 * 1024, 'j')));
+    std::vector<std::unique_ptr<Client>> readers;
+    for (int i = 0; i < 40; ++i)
+        readers.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.2"), false, 4096));
+    QTRY_VERIFY(std::all_of(readers.begin(), readers.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
+    QVERIFY(resetPeakMemory());
+    const qint64 before = statusKb("VmRSS:");
+    for (auto &reader : readers)
+        reader->send("GET /Webservice/wsktImages/big.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    // Each has the start of its answer, or has been dropped.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(readers.begin(), readers.end(),
+                                         [](const std::unique_ptr<Client> &c) {
+                                             return c->closed() || c->socket.bytesAvailable() > 0;
+                                         }),
+                             20000);
+    QTest::qWait(200);
+    const qint64 grownKb = statusKb("VmHWM:") - before;
+    qInfo("40 untaken answers of 3.8 MB: peak grew by %lld KB", grownKb);
+    // Held, they would be 152 MB.
+    QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
     Client trainer(m_service->port());
     QVERIFY(loginSucceeds(trainer));
 }
