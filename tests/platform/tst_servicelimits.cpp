@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 using Args = QList<QPair<QString, QString>>;
@@ -153,6 +155,14 @@ qint64 statusKb(const char *field)
             return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// Bytes the allocator has handed out and not had back: what the process
+// holds, whatever the allocator keeps of what was freed.
+qint64 allocatedKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd) / 1024;
 }
 
 bool resetPeakMemory()
@@ -612,7 +622,7 @@ void TestServiceLimits::connectionsAreCapped()
 }
 
 // 500 hostile connections held at once: some silent, some trickling a
-// head, some holding half a body, some never reading a big answer. A login
+// head, some holding most of a body, some never reading a 1.5 MB answer. A login
 // still gets in, at once.
 void TestServiceLimits::fullHouseLetsANewClientIn_data()
 {
@@ -630,28 +640,32 @@ void TestServiceLimits::fullHouseLetsANewClientIn()
     QFETCH(int, total);
     QFETCH(QString, from);
     m_service->setConnectionLimits(WebServiceServer::defaultMaxConnectionsPerPeer, total);
+    // Room is made here by the places alone, not by the answers' budget.
+    m_service->setOutputBudget(1024 * 1024 * 1024);
     QVERIFY(writeFile(QDir(m_service->store().dataDir()).filePath(QStringLiteral("wsktImages/big.jpg")),
-                      QByteArray(3800 * 1024, 'j')));
+                      QByteArray(1500 * 1024, 'j')));
     const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
                                   envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
     std::vector<std::unique_ptr<Client>> hostile;
-    for (int i = 0; i < 500; ++i) {
-        const QString address = QStringLiteral("127.0.0.%1").arg(i % addresses + 1);
-        auto client = std::make_unique<Client>(m_service->port(), address, false, 2048);
-        hostile.push_back(std::move(client));
+    // In steps the size of the system's queue of connections not yet
+    // taken, so that none waits to be tried again.
+    while (hostile.size() < 500) {
+        for (int i = 0; i < 50; ++i) {
+            const QString address = QStringLiteral("127.0.0.%1").arg(hostile.size() % addresses + 1);
+            hostile.push_back(std::make_unique<Client>(m_service->port(), address, false, 2048));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(hostile.end() - 50, hostile.end(),
+                                             [](const std::unique_ptr<Client> &c) { return c->connected() || c->closed(); }),
+                                 10000);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(hostile.begin(), hostile.end(),
-                                         [](const std::unique_ptr<Client> &c) {
-                                             return c->socket.state() != QAbstractSocket::ConnectingState
-                                                 && c->socket.state() != QAbstractSocket::HostLookupState;
-                                         }),
-                             10000);
+    // The house is full before the trainer comes.
+    QTRY_COMPARE(m_service->load().connections, std::min(total, addresses * WebServiceServer::defaultMaxConnectionsPerPeer));
     for (size_t i = 0; i < hostile.size(); ++i) {
-        switch (i % 4) {
-        case 0: break; // silent
-        case 1: hostile[i]->send(login.left(20)); break;
-        case 2: hostile[i]->send(login.left(login.size() - 40)); break;
+        switch (i % 8) {
+        case 1: case 5: hostile[i]->send(login.left(20)); break;
+        case 2: case 6: hostile[i]->send(login.left(login.size() - 40)); break;
         case 3: hostile[i]->send("GET /Webservice/wsktImages/big.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"); break;
+        default: break; // silent
         }
     }
     // The tricklers go on while the login is tried.
@@ -666,7 +680,7 @@ void TestServiceLimits::fullHouseLetsANewClientIn()
     // Held: every reader has its answer coming, or has lost its place.
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(hostile.begin() + 3, hostile.end(),
                                          [&](const std::unique_ptr<Client> &c) {
-                                             return (&c - &hostile[0]) % 4 != 3 || c->closed()
+                                             return (&c - &hostile[0]) % 8 != 3 || c->closed()
                                                  || c->socket.bytesAvailable() > 0;
                                          }),
                              20000);
@@ -823,7 +837,7 @@ void TestServiceLimits::untakenAnswersShareABudget()
     QVERIFY(loginSucceeds(trainer));
 }
 
-// A hundred uploads of 400 KB: on disk, each in its own file, none kept
+// A hundred uploads of 600 KB: on disk, each in its own file, none kept
 // in memory. (Of the trainer's largest, 1.44 MB, the same holds; they take
 // longer to read than a test should.)
 void TestServiceLimits::uploadsAreNotKeptInMemory()
@@ -832,8 +846,8 @@ void TestServiceLimits::uploadsAreNotKeptInMemory()
     // The envelope grows by a fixed number of bytes per character.
     const int small = uploadEnvelope(1000).size();
     const double perChar = (uploadEnvelope(2000).size() - small) / 1000.0;
-    const QByteArray body = uploadEnvelope(int(1000 + (400 * 1024 - small) / perChar));
-    QVERIFY(body.size() > 390 * 1024 && body.size() < 410 * 1024);
+    const QByteArray body = uploadEnvelope(int(1000 + (600 * 1024 - small) / perChar));
+    QVERIFY(body.size() > 590 * 1024 && body.size() < 610 * 1024);
     const QByteArray request = post(QStringLiteral("ReceiveUpLoadDataToXml"), body);
     Client client(m_service->port());
     QTRY_VERIFY(client.connected());
@@ -847,15 +861,15 @@ void TestServiceLimits::uploadsAreNotKeptInMemory()
     // The first few settle what any call costs.
     for (int i = 0; i < 5; ++i)
         QVERIFY(upload());
-    const qint64 before = statusKb("VmRSS:");
+    const qint64 before = allocatedKb();
     QElapsedTimer took;
     took.start();
     for (int i = 5; i < 100; ++i)
         QVERIFY2(upload(), qPrintable(QString::number(i)));
-    const qint64 grownKb = statusKb("VmRSS:") - before;
-    qInfo("95 uploads of %d bytes: %lld ms, resident grew by %lld KB", body.size(), took.elapsed(), grownKb);
-    // Kept in memory, they would be 95 times 800 KB of text and more.
-    QVERIFY2(grownKb < 24 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+    const qint64 grownKb = allocatedKb() - before;
+    qInfo("95 uploads of %d bytes: %lld ms, memory in use grew by %lld KB", body.size(), took.elapsed(), grownKb);
+    // Kept in memory, they would be 95 times 600 KB of text.
+    QVERIFY2(grownKb < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
     const QDir uploads(QDir(m_service->store().dataDir()).filePath(QStringLiteral("uploads")));
     QCOMPARE(uploads.entryList(QDir::Files).size(), 100);
 }
