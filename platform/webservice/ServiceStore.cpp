@@ -268,14 +268,34 @@ bool ServiceStore::readUploads(const std::function<void(const QJsonObject &)> &e
 }
 
 // Every upload is read once at the start, so that a damaged one is found
-// before anything is written; none is kept.
+// before anything is written; only its summary is kept.
 bool ServiceStore::checkUploads()
 {
-    int count = 0;
-    if (!readUploads([&count](const QJsonObject &) { ++count; }))
+    QList<UploadSummary> summaries;
+    if (!readUploads([&summaries](const QJsonObject &upload) { summaries.append(UploadSummary::of(upload)); }))
         return false;
-    m_nextUpload = count + 1;
+    uploadSummaries = summaries;
+    m_nextUpload = uploadSummaries.size() + 1;
     return true;
+}
+
+UploadSummary UploadSummary::of(const QJsonObject &upload)
+{
+    UploadSummary summary;
+    summary.userid = upload.value(QStringLiteral("userid")).toString();
+    summary.time = upload.value(QStringLiteral("time")).toString();
+    // The level is a number or two; what a client sends beyond that would
+    // be held for every upload.
+    summary.speedlevel = upload.value(QStringLiteral("speedlevel")).toString().left(maxSpeedlevel);
+    const QString data = upload.value(QStringLiteral("trainDataString")).toString();
+    for (const QString &record : data.section(QString(2, QChar(0x1F)), 0, 0).split(QChar(0x1F), Qt::SkipEmptyParts)) {
+        const QStringList fields = record.split(QChar(0x1E));
+        if (fields.size() >= 3 && fields.at(1) == QStringLiteral("水平测试")) {
+            ++summary.levelTests;
+            summary.levelSum += fields.at(2).toInt();
+        }
+    }
+    return summary;
 }
 
 // A folder made by hand or by an older service may be open to everyone;
@@ -326,5 +346,7 @@ bool ServiceStore::save(const QJsonObject &newUpload)
             QFile::remove(uploadFile);
         return false;
     }
+    if (!newUpload.isEmpty())
+        uploadSummaries.append(UploadSummary::of(newUpload));
     return true;
 }

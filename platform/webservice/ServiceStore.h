@@ -29,6 +29,20 @@ struct ServiceArticle
     static bool fromJson(const QByteArray &json, ServiceArticle &article, QString *error);
 };
 
+// What the statistics page shows of one upload: a few words, where the
+// upload itself is a training record of up to a megabyte or two.
+struct UploadSummary
+{
+    QString userid;
+    QString time;
+    QString speedlevel;
+    int levelTests = 0; // level tests in its training data
+    int levelSum = 0;   // their scores added up
+
+    static UploadSummary of(const QJsonObject &upload);
+    static constexpr int maxSpeedlevel = 64;
+};
+
 // The data folder of the stand-in service:
 //   accounts.json     the accounts and what each has been given
 //   coursewares.json  the coursewares
@@ -57,10 +71,11 @@ public:
     QJsonArray coursewares;
     QList<ServiceArticle> articles;
 
-    // Every upload, oldest first, read from the folder one at a time: an
-    // upload is a training record of up to a megabyte or two, and the
-    // service keeps none in memory. False when one cannot be read.
+    // Every upload, oldest first, read from the folder one at a time: the
+    // service keeps none in memory, only its summary. False when one cannot
+    // be read.
     bool readUploads(const std::function<void(const QJsonObject &)> &each) const;
+    QList<UploadSummary> uploadSummaries;
 
     const ServiceArticle *article(int id) const;
 

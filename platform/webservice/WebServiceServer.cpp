@@ -514,28 +514,16 @@ QByteArray WebServiceServer::statisticsPage(const QByteArray &query)
     html += QStringLiteral("<p>当前速度等级：第 %1 级</p>").arg(it->value(QStringLiteral("level")).toInt(1));
     html += QStringLiteral("<table><tr><th>上传时间</th><th>速度等级</th><th>水平测试次数</th><th>平均成绩</th></tr>");
     int rows = 0;
-    const bool whole = m_store.readUploads([&](const QJsonObject &upload) {
-        if (upload.value(QStringLiteral("userid")).toString() != userid.trimmed())
-            return;
-        const QString data = upload.value(QStringLiteral("trainDataString")).toString();
-        int tests = 0;
-        int sum = 0;
-        for (const QString &record : data.section(QString(2, QChar(0x1F)), 0, 0).split(QChar(0x1F), Qt::SkipEmptyParts)) {
-            const QStringList fields = record.split(QChar(0x1E));
-            if (fields.size() >= 3 && fields.at(1) == QStringLiteral("水平测试")) {
-                ++tests;
-                sum += fields.at(2).toInt();
-            }
-        }
+    for (const UploadSummary &upload : qAsConst(m_store.uploadSummaries)) {
+        if (upload.userid != userid.trimmed())
+            continue;
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
-                    .arg(upload.value(QStringLiteral("time")).toString().toHtmlEscaped(),
-                         upload.value(QStringLiteral("speedlevel")).toString().toHtmlEscaped(),
-                         QString::number(tests), tests ? QStringLiteral("%1%").arg(sum / tests) : QStringLiteral("—"));
+                    .arg(upload.time.toHtmlEscaped(), upload.speedlevel.toHtmlEscaped(), QString::number(upload.levelTests),
+                         upload.levelTests ? QStringLiteral("%1%").arg(upload.levelSum / upload.levelTests)
+                                           : QStringLiteral("—"));
         ++rows;
-    });
-    if (!whole)
-        html += QStringLiteral("<tr><td colspan=\"4\">有训练数据无法读取。</td></tr>");
-    else if (!rows)
+    }
+    if (!rows)
         html += QStringLiteral("<tr><td colspan=\"4\">还没有上传过训练数据。</td></tr>");
     html += QStringLiteral("</table></body></html>");
     return httpResponse(200, "OK", "text/html; charset=utf-8", html.toUtf8());
