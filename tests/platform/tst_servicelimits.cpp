@@ -796,10 +796,16 @@ void TestServiceLimits::partialBodiesShareABudget()
     qInfo("%d partial bodies of %lld bytes: peak grew by %lld KB", connections, sent, grownKb);
     // Their sum is 187 MB.
     QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+    // Two bodies fit the budget; the others were refused, most with a 503
+    // read before the close (a reset may overtake it for a client still
+    // sending).
     int refused = 0;
-    for (auto &client : clients)
+    int held = 0;
+    for (auto &client : clients) {
         refused += client->received.startsWith("HTTP/1.1 503 ") ? 1 : 0;
-    QVERIFY2(refused >= connections - 3, qPrintable(QString::number(refused)));
+        held += client->connected() ? 1 : 0;
+    }
+    QVERIFY2(held <= 3 && refused >= connections / 2, qPrintable(QStringLiteral("%1 held, %2 told 503").arg(held).arg(refused)));
     QVERIFY(m_service->operations().calls().isEmpty());
 
     // A call of normal size still goes through while those kept are held.
