@@ -41,9 +41,28 @@ int HttpRequestReader::buffered() const
     return m_buffer.size();
 }
 
+bool HttpRequestReader::inRequest() const
+{
+    return m_state != Refused && (m_bodySize >= 0 || !m_buffer.isEmpty());
+}
+
+bool HttpRequestReader::takeContinue()
+{
+    const bool asked = m_continue && m_bodySize > m_buffer.size();
+    m_continue = false;
+    return asked;
+}
+
+void HttpRequestReader::release()
+{
+    if (m_state != Refused)
+        refuse(0, QByteArray());
+}
+
 HttpRequestReader::State HttpRequestReader::refuse(int status, const QByteArray &reason)
 {
     m_state = Refused;
+    m_continue = false;
     m_status = status;
     m_reason = reason;
     m_buffer.clear();
@@ -105,6 +124,7 @@ HttpRequestReader::State HttpRequestReader::next(HttpRequest &request)
     m_current.body = m_buffer.left(int(m_bodySize));
     m_buffer.remove(0, int(m_bodySize));
     m_bodySize = -1;
+    m_continue = false;
     request = m_current;
     m_current = HttpRequest();
     m_state = Ready;
@@ -138,6 +158,7 @@ bool HttpRequestReader::parseHead(const QByteArray &head)
 
     QMap<QByteArray, QByteArray> headers;
     QByteArray length;
+    int hosts = 0;
     for (const QByteArray &line : qAsConst(lines)) {
         const int colon = line.indexOf(':');
         // A folded line continues the one before; no client of ours sends
@@ -155,10 +176,18 @@ bool HttpRequestReader::parseHead(const QByteArray &head)
             }
             length = value;
         }
+        if (name == "host")
+            ++hosts;
         if (headers.contains(name))
             headers[name] += ", " + value;
         else
             headers.insert(name, value);
+    }
+    // HTTP/1.1 names the host in every request, once; what a proxy or a
+    // virtual host would make of a second one is anybody's guess.
+    if (hosts > 1 || (hosts == 0 && version == "HTTP/1.1")) {
+        refuse(400, "Bad Request");
+        return false;
     }
     if (headers.contains("transfer-encoding")) {
         refuse(501, "Not Implemented");
@@ -188,6 +217,9 @@ bool HttpRequestReader::parseHead(const QByteArray &head)
         keepAlive = keepAlive || token.trimmed() == "keep-alive";
     }
     m_current.keepAlive = !close && (version == "HTTP/1.1" || keepAlive);
+    m_current.http10 = version == "HTTP/1.0";
+    // A 1.0 client does not know the interim answer.
+    m_continue = version == "HTTP/1.1" && headers.value("expect").toLower() == "100-continue";
     headers.insert("_requestType", requestLine.at(0));
     headers.insert("_path", requestLine.at(1));
     m_current.headers = headers;

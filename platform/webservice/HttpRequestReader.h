@@ -13,6 +13,8 @@ struct HttpRequest
     // False when the client asked to close after this request (or spoke
     // HTTP/1.0 without asking to keep the connection).
     bool keepAlive = true;
+    // An HTTP/1.0 client keeps the connection only when the answer says so.
+    bool http10 = false;
 };
 
 // Cuts the bytes of one connection into requests, in the order they came.
@@ -46,15 +48,25 @@ public:
     QByteArray refusalReason() const;
     // Bytes held for the request still being read.
     int buffered() const;
+    // Whether part of a request is here and the rest is awaited.
+    bool inRequest() const;
+    // True once for a head that asked "Expect: 100-continue" while its
+    // body is still to come: the client waits for a 100 before sending it.
+    bool takeContinue();
+    // Gives up the request being read (the connection could not wait for
+    // it): what it held is let go, and nothing more is read.
+    State refuse(int status, const QByteArray &reason);
+    // The connection closes: what is held of later requests is let go.
+    void release();
 
 private:
-    State refuse(int status, const QByteArray &reason);
     bool parseHead(const QByteArray &head);
 
     QByteArray m_buffer;
     HttpRequest m_current;
     qint64 m_bodySize = -1; // -1: the head is not read yet
     int m_scanned = 0;      // bytes of the head already searched for its end
+    bool m_continue = false;
     State m_state = NeedMore;
     int m_status = 0;
     QByteArray m_reason;

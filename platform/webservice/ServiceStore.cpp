@@ -170,7 +170,7 @@ bool ServiceStore::seed(const QString &dataDir, QString *error)
     return true;
 }
 
-bool ServiceStore::readJson(const QString &name, QJsonDocument &document)
+bool ServiceStore::readJson(const QString &name, QJsonDocument &document) const
 {
     QFile file(path(name));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -220,7 +220,7 @@ bool ServiceStore::load()
         return false;
     }
     coursewares = document.array();
-    if (!readUploads())
+    if (!checkUploads())
         return false;
 
     articles.clear();
@@ -241,9 +241,8 @@ bool ServiceStore::load()
     return true;
 }
 
-bool ServiceStore::readUploads()
+bool ServiceStore::readUploads(const std::function<void(const QJsonObject &)> &each) const
 {
-    uploads = QJsonArray();
     QJsonDocument document;
     if (QFile::exists(path(QStringLiteral("uploads.json")))) {
         if (!readJson(QStringLiteral("uploads.json"), document) || !document.isArray()) {
@@ -251,7 +250,8 @@ bool ServiceStore::readUploads()
                 m_error = QStringLiteral("%1 is damaged").arg(path(QStringLiteral("uploads.json")));
             return false;
         }
-        uploads = document.array();
+        for (const QJsonValue &value : document.array())
+            each(value.toObject());
     }
     const QStringList names = QDir(path(QStringLiteral("uploads")))
                                   .entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
@@ -262,9 +262,40 @@ bool ServiceStore::readUploads()
                 m_error = QStringLiteral("%1 is damaged").arg(path(relative));
             return false;
         }
-        uploads.append(document.object());
+        each(document.object());
     }
     return true;
+}
+
+// Every upload is read once at the start, so that a damaged one is found
+// before anything is written; only its summary is kept.
+bool ServiceStore::checkUploads()
+{
+    QList<UploadSummary> summaries;
+    if (!readUploads([&summaries](const QJsonObject &upload) { summaries.append(UploadSummary::of(upload)); }))
+        return false;
+    uploadSummaries = summaries;
+    m_nextUpload = uploadSummaries.size() + 1;
+    return true;
+}
+
+UploadSummary UploadSummary::of(const QJsonObject &upload)
+{
+    UploadSummary summary;
+    summary.userid = upload.value(QStringLiteral("userid")).toString();
+    summary.time = upload.value(QStringLiteral("time")).toString();
+    // The level is a number or two; what a client sends beyond that would
+    // be held for every upload.
+    summary.speedlevel = upload.value(QStringLiteral("speedlevel")).toString().left(maxSpeedlevel);
+    const QString data = upload.value(QStringLiteral("trainDataString")).toString();
+    for (const QString &record : data.section(QString(2, QChar(0x1F)), 0, 0).split(QChar(0x1F), Qt::SkipEmptyParts)) {
+        const QStringList fields = record.split(QChar(0x1E));
+        if (fields.size() >= 3 && fields.at(1) == QStringLiteral("水平测试")) {
+            ++summary.levelTests;
+            summary.levelSum += fields.at(2).toInt();
+        }
+    }
+    return summary;
 }
 
 // A folder made by hand or by an older service may be open to everyone;
@@ -300,8 +331,10 @@ bool ServiceStore::save(const QJsonObject &newUpload)
                 return false;
             QFile::setPermissions(folder.path(), ownerFolder);
         }
-        for (int n = uploads.size() + 1; uploadFile.isEmpty() || QFileInfo::exists(uploadFile); ++n)
+        int n = m_nextUpload;
+        for (; uploadFile.isEmpty() || QFileInfo::exists(uploadFile); ++n)
             uploadFile = folder.filePath(QStringLiteral("%1.json").arg(n, 8, 10, QLatin1Char('0')));
+        m_nextUpload = n;
         if (!writePrivateFile(uploadFile, QJsonDocument(newUpload).toJson(QJsonDocument::Compact)))
             return false;
     }
@@ -314,6 +347,6 @@ bool ServiceStore::save(const QJsonObject &newUpload)
         return false;
     }
     if (!newUpload.isEmpty())
-        uploads.append(newUpload);
+        uploadSummaries.append(UploadSummary::of(newUpload));
     return true;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // One article of the service as the seed holds it.
 struct ServiceArticle
 {
@@ -25,6 +27,20 @@ struct ServiceArticle
 
     // Reads one seed article; on failure returns false with the reason.
     static bool fromJson(const QByteArray &json, ServiceArticle &article, QString *error);
+};
+
+// What the statistics page shows of one upload: a few words, where the
+// upload itself is a training record of up to a megabyte or two.
+struct UploadSummary
+{
+    QString userid;
+    QString time;
+    QString speedlevel;
+    int levelTests = 0; // level tests in its training data
+    int levelSum = 0;   // their scores added up
+
+    static UploadSummary of(const QJsonObject &upload);
+    static constexpr int maxSpeedlevel = 64;
 };
 
 // The data folder of the stand-in service:
@@ -53,14 +69,19 @@ public:
 
     QMap<QString, QJsonObject> accounts;
     QJsonArray coursewares;
-    QJsonArray uploads;
     QList<ServiceArticle> articles;
+
+    // Every upload, oldest first, read from the folder one at a time: the
+    // service keeps none in memory, only its summary. False when one cannot
+    // be read.
+    bool readUploads(const std::function<void(const QJsonObject &)> &each) const;
+    QList<UploadSummary> uploadSummaries;
 
     const ServiceArticle *article(int id) const;
 
     // Writes the accounts back (QSaveFile, 0600), after a new upload when
     // one is given: its own file, which stays only when the accounts were
-    // written too, and only then does it join uploads. On false nothing of
+    // written too, and only then does it count as received. On false nothing of
     // it is stored; the caller puts back what it changed in accounts.
     bool save(const QJsonObject &newUpload = QJsonObject());
 
@@ -68,13 +89,15 @@ public:
     static bool seed(const QString &dataDir, QString *error);
 
 private:
-    bool readJson(const QString &name, QJsonDocument &document);
-    bool readUploads();
+    bool readJson(const QString &name, QJsonDocument &document) const;
+    bool checkUploads();
     void narrowModes();
 
     QString m_dir;
-    QString m_error;
+    mutable QString m_error;
     bool m_loaded = false;
+    // The number the next upload's file takes.
+    int m_nextUpload = 1;
 };
 
 // Writes a file through QSaveFile, owner read/write only.

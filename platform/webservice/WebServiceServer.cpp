@@ -162,19 +162,98 @@ void WebServiceServer::takeConnections()
 {
     while (QTcpSocket *socket = nextPendingConnection()) {
         const QString peer = socket->peerAddress().toString();
-        if (m_connections >= m_maxConnections || m_perPeer.value(peer) >= m_maxPerPeer) {
+        if (m_perPeer.value(peer) >= m_maxPerPeer && !makeRoom(peer)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        if (m_connections >= m_maxConnections) {
+            // The address holding the most gives way.
+            QString busiest;
+            for (auto it = m_perPeer.cbegin(); it != m_perPeer.cend(); ++it) {
+                if (busiest.isNull() || it.value() > m_perPeer.value(busiest))
+                    busiest = it.key();
+            }
+            if (busiest.isNull() || !makeRoom(busiest)) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+        }
         ++m_connections;
         ++m_perPeer[peer];
-        auto *connection = new ServiceConnection(socket, this, m_idleLimitMs, this);
-        connect(connection, &QObject::destroyed, this, [this, peer] {
+        auto *connection = new ServiceConnection(socket, this, {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs}, this);
+        m_open.append(connection);
+        connect(connection, &QObject::destroyed, this, [this, peer, connection] {
+            m_open.removeOne(connection);
             --m_connections;
             if (--m_perPeer[peer] <= 0)
                 m_perPeer.remove(peer);
         });
+    }
+}
+
+bool WebServiceServer::makeRoom(const QString &peer)
+{
+    ServiceConnection *oldest = nullptr;
+    for (ServiceConnection *connection : qAsConst(m_open)) {
+        if (connection->peer() == peer && (!oldest || connection->since() < oldest->since()))
+            oldest = connection;
+    }
+    if (!oldest)
+        return false;
+    // Deleted here, not later: its place counts as free at once. No
+    // connection is inside its own code while another one connects.
+    oldest->evict();
+    delete oldest;
+    return true;
+}
+
+bool WebServiceServer::reserveInput(ServiceConnection *connection, qint64 size)
+{
+    for (;;) {
+        qint64 held = size;
+        ServiceConnection *largest = connection;
+        qint64 largestSize = connection->heldRequest() + size;
+        for (ServiceConnection *other : qAsConst(m_open)) {
+            held += other->heldRequest();
+            if (other != connection && !other->isClosing()
+                && (other->heldRequest() > largestSize
+                    || (other->heldRequest() == largestSize && other->since() < largest->since()))) {
+                largest = other;
+                largestSize = other->heldRequest();
+            }
+        }
+        if (held <= m_inputBudget)
+            return true;
+        if (largest == connection)
+            return false;
+        largest->refuseForBudget();
+    }
+}
+
+bool WebServiceServer::reserveOutput(ServiceConnection *connection, qint64 size)
+{
+    for (;;) {
+        qint64 held = size;
+        ServiceConnection *largest = connection;
+        qint64 largestSize = connection->heldOutput() + size;
+        for (ServiceConnection *other : qAsConst(m_open)) {
+            held += other->heldOutput();
+            if (other != connection
+                && (other->heldOutput() > largestSize
+                    || (other->heldOutput() == largestSize && other->since() < largest->since()))) {
+                largest = other;
+                largestSize = other->heldOutput();
+            }
+        }
+        if (held <= m_outputBudget)
+            return true;
+        if (largest == connection)
+            return false;
+        // Its answers are let go at once; the object goes with its socket.
+        largest->evict();
+        largest->deleteLater();
     }
 }
 
@@ -187,6 +266,26 @@ void WebServiceServer::setConnectionLimits(int perPeer, int total)
 void WebServiceServer::setIdleLimit(int ms)
 {
     m_idleLimitMs = qMax(1, ms);
+}
+
+void WebServiceServer::setRequestLimit(int ms)
+{
+    m_requestLimitMs = qMax(1, ms);
+}
+
+void WebServiceServer::setAnswerLimit(int ms)
+{
+    m_answerLimitMs = qMax(1, ms);
+}
+
+void WebServiceServer::setInputBudget(qint64 bytes)
+{
+    m_inputBudget = qMax<qint64>(1, bytes);
+}
+
+void WebServiceServer::setOutputBudget(qint64 bytes)
+{
+    m_outputBudget = qMax<qint64>(1, bytes);
 }
 
 WebServiceServer::Load WebServiceServer::load() const
@@ -258,7 +357,16 @@ QByteArray WebServiceServer::respond(const QMap<QByteArray, QByteArray> &headers
         return respondSoap(headers, body);
     if (method == "GET")
         return respondGet(headers, target);
-    return httpResponse(405, "Method Not Allowed", QByteArray(), QByteArray());
+    // What GET would answer, without its body: the same length, type and
+    // status.
+    if (method == "HEAD") {
+        QByteArray reply = respondGet(headers, target);
+        const int end = reply.indexOf("\r\n\r\n");
+        if (end >= 0)
+            reply.truncate(end + 4);
+        return reply;
+    }
+    return "HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD, POST\r\nContent-Length: 0\r\n\r\n";
 }
 
 QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
@@ -406,24 +514,13 @@ QByteArray WebServiceServer::statisticsPage(const QByteArray &query)
     html += QStringLiteral("<p>当前速度等级：第 %1 级</p>").arg(it->value(QStringLiteral("level")).toInt(1));
     html += QStringLiteral("<table><tr><th>上传时间</th><th>速度等级</th><th>水平测试次数</th><th>平均成绩</th></tr>");
     int rows = 0;
-    for (const QJsonValue &value : m_store.uploads) {
-        const QJsonObject upload = value.toObject();
-        if (upload.value(QStringLiteral("userid")).toString() != userid.trimmed())
+    for (const UploadSummary &upload : qAsConst(m_store.uploadSummaries)) {
+        if (upload.userid != userid.trimmed())
             continue;
-        const QString data = upload.value(QStringLiteral("trainDataString")).toString();
-        int tests = 0;
-        int sum = 0;
-        for (const QString &record : data.section(QString(2, QChar(0x1F)), 0, 0).split(QChar(0x1F), Qt::SkipEmptyParts)) {
-            const QStringList fields = record.split(QChar(0x1E));
-            if (fields.size() >= 3 && fields.at(1) == QStringLiteral("水平测试")) {
-                ++tests;
-                sum += fields.at(2).toInt();
-            }
-        }
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
-                    .arg(upload.value(QStringLiteral("time")).toString().toHtmlEscaped(),
-                         upload.value(QStringLiteral("speedlevel")).toString().toHtmlEscaped(),
-                         QString::number(tests), tests ? QStringLiteral("%1%").arg(sum / tests) : QStringLiteral("—"));
+                    .arg(upload.time.toHtmlEscaped(), upload.speedlevel.toHtmlEscaped(), QString::number(upload.levelTests),
+                         upload.levelTests ? QStringLiteral("%1%").arg(upload.levelSum / upload.levelTests)
+                                           : QStringLiteral("—"));
         ++rows;
     }
     if (!rows)

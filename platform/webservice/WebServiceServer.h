@@ -34,9 +34,18 @@
 // whole, well-formed XML document gets a fault before anything reads it.
 //
 // Connections are bounded: at most 64 from one address and 512 in all
-// unless setConnectionLimits says otherwise (a connection over either is
-// closed at once), and one with no byte in either direction for a minute
-// (or what setIdleLimit says) is closed.
+// unless setConnectionLimits says otherwise. A client over either takes
+// the place of the connection whose business is oldest (idle longest, or
+// slowest with its request or its answers): of its own address when that
+// is full, else of the address holding the most. So a house full of
+// clients that trickle or never read keeps no new client out. A
+// connection with no byte in either direction for a minute is closed, a
+// request must be in whole within 30 s of its first byte (408), an answer
+// taken within 30 s of its writing (else the connection is dropped), and
+// the requests being read by all connections together hold at most
+// 64 MB (past that the largest is refused with 503), their answers not yet
+// taken another 64 MB (past that the connection holding the most is
+// dropped).
 class WebServiceServer : public QTcpServer
 {
     Q_OBJECT
@@ -63,6 +72,15 @@ public:
     // HttpRequest holds them, the body; the whole reply.
     QByteArray respond(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
 
+    // A connection is about to take size more bytes of its request. Room
+    // is made by refusing the largest requests being read (the oldest of
+    // equals); false when that would be this one's own.
+    bool reserveInput(class ServiceConnection *connection, qint64 size);
+    // A connection is about to hold an answer of size bytes. Room is made
+    // by dropping the connections holding the most answers untaken; false
+    // when that would be this one.
+    bool reserveOutput(class ServiceConnection *connection, qint64 size);
+
     // The service's own documents need fewer than 10 levels.
     static constexpr int maxXmlDepth = 32;
 
@@ -73,10 +91,26 @@ public:
     static constexpr int defaultMaxConnectionsPerPeer = 64;
     static constexpr int defaultMaxConnections = 512;
     static constexpr int defaultIdleLimitMs = 60 * 1000;
+    // A 4 MB body takes milliseconds on loopback; 30 s is room for a client
+    // on a busy machine, and frees the place of one that trickles.
+    static constexpr int defaultRequestLimitMs = 30 * 1000;
+    static constexpr int defaultAnswerLimitMs = 30 * 1000;
+    // The trainer's largest call, an upload, is under 1.5 MB: sixteen
+    // bodies of the largest size taken at once.
+    static constexpr qint64 defaultInputBudget = 64 * 1024 * 1024;
+    // Answers are a few hundred bytes to a few megabytes (a picture); a
+    // client that does not take them must not make us hold one per place.
+    static constexpr qint64 defaultOutputBudget = 64 * 1024 * 1024;
 
     // Each applies to connections made from now on.
     void setConnectionLimits(int perPeer, int total);
     void setIdleLimit(int ms);
+    void setRequestLimit(int ms);
+    void setAnswerLimit(int ms);
+    // Bytes of the requests being read by all connections together.
+    void setInputBudget(qint64 bytes);
+    // Bytes of answers not yet taken, all connections together.
+    void setOutputBudget(qint64 bytes);
 
     // What the open connections hold, for tests and the curious.
     struct Load
@@ -90,6 +124,9 @@ public:
 
 private:
     void takeConnections();
+    // Closes the connection of those given whose business is oldest; false
+    // when there is none.
+    bool makeRoom(const QString &peer);
 
     QByteArray respondSoap(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
     QByteArray respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target);
@@ -104,6 +141,11 @@ private:
     int m_maxPerPeer = defaultMaxConnectionsPerPeer;
     int m_maxConnections = defaultMaxConnections;
     int m_idleLimitMs = defaultIdleLimitMs;
+    int m_requestLimitMs = defaultRequestLimitMs;
+    int m_answerLimitMs = defaultAnswerLimitMs;
+    qint64 m_inputBudget = defaultInputBudget;
+    qint64 m_outputBudget = defaultOutputBudget;
     int m_connections = 0;
     QHash<QString, int> m_perPeer;
+    QList<class ServiceConnection *> m_open;
 };

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 using Args = QList<QPair<QString, QString>>;
@@ -31,11 +33,18 @@ using Args = QList<QPair<QString, QString>>;
 class Client
 {
 public:
-    explicit Client(quint16 port, const QString &from = QStringLiteral("127.0.0.1"), bool reading = true)
+    // receiveBuffer: a small one makes a client that barely takes what it
+    // is sent.
+    explicit Client(quint16 port, const QString &from = QStringLiteral("127.0.0.1"), bool reading = true,
+                    int receiveBuffer = 0)
     {
         if (reading)
             read();
         socket.bind(QHostAddress(from), 0);
+        if (receiveBuffer > 0) {
+            socket.setReadBufferSize(1024);
+            socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBuffer);
+        }
         socket.connectToHost(QHostAddress::LocalHost, port);
     }
 
@@ -49,6 +58,8 @@ public:
 
     void send(const QByteArray &bytes)
     {
+        if (closed())
+            return;
         socket.write(bytes);
         if (connected())
             socket.flush();
@@ -146,11 +157,68 @@ qint64 statusKb(const char *field)
     return -1;
 }
 
+// Bytes the allocator has handed out and not had back: what the process
+// holds, whatever the allocator keeps of what was freed.
+qint64 allocatedKb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd) / 1024;
+}
+
 bool resetPeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
+
+// The head of the first reply received, in lower case, taken off with
+// nothing after it (a HEAD or 100 answer has no body).
+bool takeHead(QByteArray &received, QByteArray &head)
+{
+    const int end = received.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    head = received.left(end + 4).toLower();
+    received.remove(0, end + 4);
+    return true;
+}
+
+QByteArray uploadEnvelope(int dataChars)
+{
+    return envelope(QStringLiteral("ReceiveUpLoadDataToXml"),
+                    {{QStringLiteral("userid"), QStringLiteral("trial")},
+                     {QStringLiteral("userpwd"), QStringLiteral("trial123")},
+                     {QStringLiteral("dictid"), QStringLiteral("1")},
+                     {QStringLiteral("speedlevel"), QStringLiteral("3")},
+                     {QStringLiteral("trainDataString"), QString(dataChars, QLatin1Char('7'))}});
+}
+
+// Sends a body in pieces as the socket drains, so that what the sending
+// side holds stays small whatever the body's size.
+class Feeder
+{
+public:
+    Feeder(Client &client, qint64 total, qint64 piece = 64 * 1024)
+        : m_client(client), m_left(total), m_piece(piece, 'x')
+    {
+        QObject::connect(&client.socket, &QTcpSocket::bytesWritten, [this] { feed(); });
+        feed();
+    }
+    void feed()
+    {
+        while (m_left > 0 && m_client.connected() && m_client.socket.bytesToWrite() < m_piece.size()) {
+            const QByteArray piece = m_left >= m_piece.size() ? m_piece : m_piece.left(int(m_left));
+            m_client.socket.write(piece);
+            m_left -= piece.size();
+        }
+    }
+    qint64 left() const { return m_left; }
+
+private:
+    Client &m_client;
+    qint64 m_left;
+    QByteArray m_piece;
+};
 
 // The service program, run as a child on a data folder.
 class ServiceProgram
@@ -219,6 +287,19 @@ private slots:
     void idleConnectionIsClosed();
     void activeConnectionIsKept();
     void connectionsAreCapped();
+    void fullHouseLetsANewClientIn_data();
+    void fullHouseLetsANewClientIn();
+    void tricklingRequestIsCut_data();
+    void tricklingRequestIsCut();
+    void slowReaderIsDropped();
+    void partialBodiesShareABudget();
+    void untakenAnswersShareABudget();
+    void uploadsAreNotKeptInMemory();
+    void answersAsHttpSays_data();
+    void answersAsHttpSays();
+    void http10KeepAliveIsToldSo();
+    void headIsGetWithoutBody();
+    void continueIsSentForTheBody();
     void programHoldsUnderItsFileLimit();
     void acknowledgedWritesSurviveAKill();
 
@@ -502,36 +583,411 @@ void TestServiceLimits::connectionsAreCapped()
 {
     m_service->setConnectionLimits(4, 6);
     std::vector<std::unique_ptr<Client>> greedy;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         greedy.push_back(std::make_unique<Client>(m_service->port()));
+        QTRY_VERIFY(greedy.back()->connected());
+    }
     const auto count = [&](bool closed) {
         return int(std::count_if(greedy.begin(), greedy.end(), [closed](const std::unique_ptr<Client> &c) {
             return closed ? c->closed() : c->connected();
         }));
     };
-    // The newest are closed at once, the first four kept.
+    // Each newcomer takes the place of the oldest: the last four are kept.
     QTRY_COMPARE(count(true), 6);
     QCOMPARE(m_service->load().connections, 4);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 6; i < 10; ++i)
         QVERIFY(greedy[i]->connected());
 
-    // Another address is still served while they are held.
+    // Another address is served while they are held, and is not the one
+    // that gives way when the whole is full: the address holding the most
+    // is.
     Client other(m_service->port(), QStringLiteral("127.0.0.2"));
     QVERIFY(loginSucceeds(other));
     Client third(m_service->port(), QStringLiteral("127.0.0.3"));
     QTRY_VERIFY(third.connected());
     QTRY_COMPARE(m_service->load().connections, 6);
-    // Over the whole.
     Client late(m_service->port(), QStringLiteral("127.0.0.4"));
-    QTRY_VERIFY(late.closed());
-    QVERIFY(greedy[0]->connected());
+    QVERIFY(loginSucceeds(late));
+    QTRY_VERIFY(greedy[6]->closed());
+    QVERIFY(other.connected() && third.connected());
+    QCOMPARE(m_service->load().connections, 6);
 
-    // A place freed is taken again.
-    greedy[0]->socket.disconnectFromHost();
+    // A place freed is taken again without anyone giving way.
+    greedy[7]->socket.disconnectFromHost();
     QTRY_COMPARE(m_service->load().connections, 5);
-    Client again(m_service->port(), QStringLiteral("127.0.0.4"));
+    Client again(m_service->port(), QStringLiteral("127.0.0.5"));
     QVERIFY(loginSucceeds(again));
-    QVERIFY(loginSucceeds(*greedy[1]));
+    QVERIFY(loginSucceeds(*greedy[8]));
+    QVERIFY(other.connected() && third.connected() && late.connected());
+}
+
+// 500 hostile connections held at once: some silent, some trickling a
+// head, some holding most of a body, some never reading a 1.5 MB answer. A login
+// still gets in, at once.
+void TestServiceLimits::fullHouseLetsANewClientIn_data()
+{
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("from");
+    QTest::newRow("all from the trainer's address") << 1 << WebServiceServer::defaultMaxConnections
+                                                   << QStringLiteral("127.0.0.1");
+    QTest::newRow("the whole taken by eight addresses") << 8 << 500 << QStringLiteral("127.0.0.9");
+}
+
+void TestServiceLimits::fullHouseLetsANewClientIn()
+{
+    QFETCH(int, addresses);
+    QFETCH(int, total);
+    QFETCH(QString, from);
+    m_service->setConnectionLimits(WebServiceServer::defaultMaxConnectionsPerPeer, total);
+    // Room is made here by the places alone, not by the answers' budget.
+    m_service->setOutputBudget(1024 * 1024 * 1024);
+    QVERIFY(writeFile(QDir(m_service->store().dataDir()).filePath(QStringLiteral("wsktImages/big.jpg")),
+                      QByteArray(1500 * 1024, 'j')));
+    const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                  envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    std::vector<std::unique_ptr<Client>> hostile;
+    // In steps the size of the system's queue of connections not yet
+    // taken, so that none waits to be tried again.
+    while (hostile.size() < 500) {
+        for (int i = 0; i < 50; ++i) {
+            const QString address = QStringLiteral("127.0.0.%1").arg(hostile.size() % addresses + 1);
+            hostile.push_back(std::make_unique<Client>(m_service->port(), address, false, 2048));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(hostile.end() - 50, hostile.end(),
+                                             [](const std::unique_ptr<Client> &c) { return c->connected() || c->closed(); }),
+                                 10000);
+    }
+    // The house is full before the trainer comes.
+    QTRY_COMPARE(m_service->load().connections, std::min(total, addresses * WebServiceServer::defaultMaxConnectionsPerPeer));
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        switch (i % 8) {
+        case 1: case 5: hostile[i]->send(login.left(20)); break;
+        case 2: case 6: hostile[i]->send(login.left(login.size() - 40)); break;
+        case 3: hostile[i]->send("GET /Webservice/wsktImages/big.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"); break;
+        default: break; // silent
+        }
+    }
+    // The tricklers go on while the login is tried.
+    int trickled = 20;
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        for (size_t i = 1; i < hostile.size(); i += 4)
+            hostile[i]->send(login.mid(trickled, 1));
+        ++trickled;
+    });
+    drip.start(100);
+    // Held: every reader has its answer coming, or has lost its place.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(hostile.begin() + 3, hostile.end(),
+                                         [&](const std::unique_ptr<Client> &c) {
+                                             return (&c - &hostile[0]) % 8 != 3 || c->closed()
+                                                 || c->socket.bytesAvailable() > 0;
+                                         }),
+                             20000);
+    QTest::qWait(300);
+
+    Client trainer(m_service->port(), from);
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(loginSucceeds(trainer));
+    qInfo("login among 500 hostile connections: %lld ms", took.elapsed());
+    // On loopback it is a matter of milliseconds; the bound is loose.
+    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(m_service->load().connections <= total);
+}
+
+// A request that comes a byte at a time keeps the idle limit off, never
+// the request's own.
+void TestServiceLimits::tricklingRequestIsCut_data()
+{
+    QTest::addColumn<int>("headBytes");
+    const QByteArray request = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                    envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    QTest::newRow("its head") << 0;
+    QTest::newRow("its body") << request.indexOf("\r\n\r\n") + 4;
+}
+
+void TestServiceLimits::tricklingRequestIsCut()
+{
+    QFETCH(int, headBytes);
+    m_service->setIdleLimit(500);
+    m_service->setRequestLimit(800);
+    const QByteArray request = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                    envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    Client slow(m_service->port());
+    QTRY_VERIFY(slow.connected());
+    slow.send(request.left(headBytes));
+    int sent = headBytes;
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        if (sent < request.size() - 1)
+            slow.send(request.mid(sent++, 1));
+    });
+    drip.start(50);
+    QElapsedTimer since;
+    since.start();
+    QTRY_VERIFY_WITH_TIMEOUT(slow.closed(), 5000);
+    drip.stop();
+    QVERIFY2(since.elapsed() >= 700, qPrintable(QString::number(since.elapsed())));
+    QVERIFY2(slow.received.startsWith("HTTP/1.1 408 "), slow.received.constData());
+    QVERIFY(m_service->operations().calls().isEmpty());
+
+    Client next(m_service->port());
+    QVERIFY(loginSucceeds(next));
+}
+
+// A client that takes a 3.8 MB picture at a few bytes a second holds its
+// place no longer than an answer may take.
+void TestServiceLimits::slowReaderIsDropped()
+{
+    m_service->setAnswerLimit(1000);
+    const int size = 3800 * 1024;
+    QVERIFY(writeFile(QDir(m_service->store().dataDir()).filePath(QStringLiteral("wsktImages/big.jpg")),
+                      QByteArray(size, 'j')));
+    Client reader(m_service->port(), QStringLiteral("127.0.0.1"), false, 4096);
+    QTRY_VERIFY(reader.connected());
+    reader.send("GET /Webservice/wsktImages/big.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QTimer sip;
+    QObject::connect(&sip, &QTimer::timeout, [&] { reader.received += reader.socket.read(64); });
+    sip.start(20);
+    QElapsedTimer since;
+    since.start();
+    QTRY_VERIFY_WITH_TIMEOUT(reader.closed(), 10000);
+    QVERIFY(reader.received.startsWith("HTTP/1.1 200 "));
+    QVERIFY(reader.received.size() < size);
+    QTRY_COMPARE(m_service->load().connections, 0);
+    Client next(m_service->port());
+    QVERIFY(loginSucceeds(next));
+}
+
+// Many connections each holding most of a 4 MB body: the service holds
+// the budget, not their sum, and refuses the ones over it with 503.
+void TestServiceLimits::partialBodiesShareABudget()
+{
+    m_service->setInputBudget(8 * 1024 * 1024);
+    const int connections = 48;
+    const qint64 declared = HttpRequestReader::maxBodySize;
+    const qint64 sent = declared - 100 * 1024;
+    const QByteArray head = "POST " + ServiceEndpoint::servicePath().toLatin1()
+                          + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                            "SOAPAction: \"x\"\r\nContent-Length: "
+                          + QByteArray::number(declared) + "\r\n\r\n";
+    std::vector<std::unique_ptr<Client>> clients;
+    std::vector<std::unique_ptr<Feeder>> feeders;
+    for (int i = 0; i < connections; ++i)
+        clients.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.2")));
+    QTRY_VERIFY(std::all_of(clients.begin(), clients.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
+    QVERIFY(resetPeakMemory());
+    const qint64 before = statusKb("VmRSS:");
+    for (auto &client : clients) {
+        client->send(head);
+        feeders.push_back(std::make_unique<Feeder>(*client, sent));
+    }
+    // Each either sent all it had, or was refused.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(clients.begin(), clients.end(),
+                                         [&](const std::unique_ptr<Client> &c) {
+                                             const size_t i = size_t(&c - &clients[0]);
+                                             return (feeders[i]->left() == 0 && c->socket.bytesToWrite() == 0)
+                                                 || c->closed();
+                                         }),
+                             30000);
+    QTest::qWait(200);
+    const qint64 grownKb = statusKb("VmHWM:") - before;
+    qInfo("%d partial bodies of %lld bytes: peak grew by %lld KB", connections, sent, grownKb);
+    // Their sum is 187 MB.
+    QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+    // Two bodies fit the budget; the others were refused, most with a 503
+    // read before the close (a reset may overtake it for a client still
+    // sending).
+    int refused = 0;
+    int held = 0;
+    for (auto &client : clients) {
+        refused += client->received.startsWith("HTTP/1.1 503 ") ? 1 : 0;
+        held += client->connected() ? 1 : 0;
+    }
+    QVERIFY2(held <= 3 && refused >= connections / 2, qPrintable(QStringLiteral("%1 held, %2 told 503").arg(held).arg(refused)));
+    QVERIFY(m_service->operations().calls().isEmpty());
+
+    // A call of normal size still goes through while those kept are held.
+    Client trainer(m_service->port());
+    QVERIFY(loginSucceeds(trainer));
+}
+
+// Many clients asking for a 3.8 MB picture and taking none of it: the
+// service holds the answers' budget, not one answer per client.
+void TestServiceLimits::untakenAnswersShareABudget()
+{
+    m_service->setOutputBudget(16 * 1024 * 1024);
+    QVERIFY(writeFile(QDir(m_service->store().dataDir()).filePath(QStringLiteral("wsktImages/big.jpg")),
+                      QByteArray(3800 * 1024, 'j')));
+    std::vector<std::unique_ptr<Client>> readers;
+    for (int i = 0; i < 40; ++i)
+        readers.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.2"), false, 4096));
+    QTRY_VERIFY(std::all_of(readers.begin(), readers.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
+    QVERIFY(resetPeakMemory());
+    const qint64 before = statusKb("VmRSS:");
+    for (auto &reader : readers)
+        reader->send("GET /Webservice/wsktImages/big.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    // Each has the start of its answer, or has been dropped.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(readers.begin(), readers.end(),
+                                         [](const std::unique_ptr<Client> &c) {
+                                             return c->closed() || c->socket.bytesAvailable() > 0;
+                                         }),
+                             20000);
+    QTest::qWait(200);
+    const qint64 grownKb = statusKb("VmHWM:") - before;
+    qInfo("40 untaken answers of 3.8 MB: peak grew by %lld KB", grownKb);
+    // Held, they would be 152 MB.
+    QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+    Client trainer(m_service->port());
+    QVERIFY(loginSucceeds(trainer));
+}
+
+// A hundred uploads of 600 KB: on disk, each in its own file, none kept
+// in memory. (Of the trainer's largest, 1.44 MB, the same holds; they take
+// longer to read than a test should.)
+void TestServiceLimits::uploadsAreNotKeptInMemory()
+{
+    m_service->operations().setRecording(false);
+    // The envelope grows by a fixed number of bytes per character.
+    const int small = uploadEnvelope(1000).size();
+    const double perChar = (uploadEnvelope(2000).size() - small) / 1000.0;
+    const QByteArray body = uploadEnvelope(int(1000 + (600 * 1024 - small) / perChar));
+    QVERIFY(body.size() > 590 * 1024 && body.size() < 610 * 1024);
+    const QByteArray request = post(QStringLiteral("ReceiveUpLoadDataToXml"), body);
+    Client client(m_service->port());
+    QTRY_VERIFY(client.connected());
+    const auto upload = [&] {
+        client.send(request);
+        int status = 0;
+        QByteArray reply;
+        return client.waitReply(status, reply) && status == 200
+            && resultOf(reply).contains(QLatin1String("<success>TRUE</success>"));
+    };
+    // The first few settle what any call costs.
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(upload());
+    const qint64 before = allocatedKb();
+    QElapsedTimer took;
+    took.start();
+    for (int i = 5; i < 100; ++i)
+        QVERIFY2(upload(), qPrintable(QString::number(i)));
+    const qint64 grownKb = allocatedKb() - before;
+    qInfo("95 uploads of %d bytes: %lld ms, memory in use grew by %lld KB", body.size(), took.elapsed(), grownKb);
+    // Kept in memory, they would be 95 times 600 KB of text.
+    QVERIFY2(grownKb < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+    const QDir uploads(QDir(m_service->store().dataDir()).filePath(QStringLiteral("uploads")));
+    QCOMPARE(uploads.entryList(QDir::Files).size(), 100);
+}
+
+// Requests as standard clients send them, in raw bytes, and the head of
+// the answer they expect.
+void TestServiceLimits::answersAsHttpSays_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArrayList>("headers");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("other method") << QByteArray("DELETE /update/list HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+                                  << QByteArray("405") << QByteArrayList{"allow: get, head, post"} << false;
+    QTest::newRow("HTTP/1.1 without Host") << QByteArray("GET /update/list HTTP/1.1\r\n\r\n") << QByteArray("400")
+                                           << QByteArrayList{"connection: close"} << true;
+    QTest::newRow("two Hosts")
+        << QByteArray("GET /update/list HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: example.com\r\n\r\n")
+        << QByteArray("400") << QByteArrayList{"connection: close"} << true;
+    QTest::newRow("HTTP/1.0 without Host") << QByteArray("GET /update/list HTTP/1.0\r\n\r\n") << QByteArray("200")
+                                           << QByteArrayList{"connection: close"} << true;
+    QTest::newRow("too large, waiting for 100")
+        << QByteArray("POST " + ServiceEndpoint::servicePath().toLatin1()
+                      + " HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\nContent-Length: 99999999\r\n\r\n")
+        << QByteArray("413") << QByteArrayList{"connection: close"} << true;
+}
+
+void TestServiceLimits::answersAsHttpSays()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArrayList, headers);
+    QFETCH(bool, closed);
+    Client client(m_service->port());
+    QTRY_VERIFY(client.connected());
+    client.send(request);
+    QByteArray head;
+    QVERIFY(QTest::qWaitFor([&] { return takeHead(client.received, head); }, 5000));
+    QVERIFY2(head.startsWith("http/1.1 " + status + ' '), head.constData());
+    for (const QByteArray &header : headers)
+        QVERIFY2(head.contains("\r\n" + header + "\r\n"), head.constData());
+    if (closed) {
+        QTRY_VERIFY_WITH_TIMEOUT(client.closed(), 5000);
+    } else {
+        QVERIFY(!head.contains("connection: close"));
+        QVERIFY(loginSucceeds(client));
+    }
+}
+
+// A 1.0 client asking to keep the connection is told it stays, and it
+// does: a second request on it is answered.
+void TestServiceLimits::http10KeepAliveIsToldSo()
+{
+    Client client(m_service->port());
+    QTRY_VERIFY(client.connected());
+    for (int i = 0; i < 2; ++i) {
+        client.send("GET /update/list HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+        QByteArray head;
+        QVERIFY(QTest::qWaitFor([&] { return takeHead(client.received, head); }, 5000));
+        QVERIFY2(head.startsWith("http/1.1 200 ") && head.contains("\r\nconnection: keep-alive\r\n"), head.constData());
+        const int at = head.indexOf("content-length:") + 15;
+        const int length = head.mid(at, head.indexOf('\r', at) - at).trimmed().toInt();
+        QTRY_VERIFY(client.received.size() >= length);
+        client.received.remove(0, length);
+        QVERIFY(client.connected());
+    }
+}
+
+// HEAD answers what GET does, without a byte of the body: the next answer
+// on the connection follows its head at once.
+void TestServiceLimits::headIsGetWithoutBody()
+{
+    const QString picture = QDir(m_service->store().dataDir()).filePath(QStringLiteral("wsktImages/A0000000001.jpg"));
+    const QByteArray size = QByteArray::number(QFileInfo(picture).size());
+    Client client(m_service->port());
+    QTRY_VERIFY(client.connected());
+    client.send("HEAD /Webservice/wsktImages/A0000000001.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                "HEAD /Webservice/wsktImages/none.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray head;
+    QVERIFY(QTest::qWaitFor([&] { return takeHead(client.received, head); }, 5000));
+    QVERIFY2(head.startsWith("http/1.1 200 ") && head.contains("\r\ncontent-length: " + size + "\r\n")
+                 && head.contains("\r\ncontent-type: image/jpeg\r\n"),
+             head.constData());
+    QVERIFY(QTest::qWaitFor([&] { return takeHead(client.received, head); }, 5000));
+    QVERIFY2(head.startsWith("http/1.1 404 "), head.constData());
+    QVERIFY(client.received.isEmpty());
+    QVERIFY(loginSucceeds(client));
+}
+
+// A client that asks before sending its body gets a 100 for it, and then
+// the answer of the call.
+void TestServiceLimits::continueIsSentForTheBody()
+{
+    const QByteArray request = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                    envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    const int end = request.indexOf("\r\n\r\n");
+    Client client(m_service->port());
+    QTRY_VERIFY(client.connected());
+    client.send(request.left(end) + "\r\nExpect: 100-continue\r\n\r\n");
+    QByteArray head;
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(QTest::qWaitFor([&] { return takeHead(client.received, head); }, 5000));
+    qInfo("100 after %lld ms", took.elapsed());
+    QCOMPARE(head, QByteArray("http/1.1 100 continue\r\n\r\n"));
+    client.send(request.mid(end + 4));
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(client.waitReply(status, reply));
+    QCOMPARE(status, 200);
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
 }
 
 // 1,100 connections from one address against the program on 1,024 open

@@ -836,7 +836,6 @@ void TestWebServiceProgram::failedSaveChangesNothing()
     const QString accounts = m_service->dataPath(QStringLiteral("accounts.json"));
     const QByteArray before = readFile(accounts);
     const QJsonObject account = m_service->server()->store().accounts.value(QStringLiteral("trial"));
-    const int uploads = m_service->server()->store().uploads.size();
     // A folder where the file goes: every write of it fails.
     QVERIFY(QFile::remove(accounts));
     QVERIFY(QDir().mkpath(accounts));
@@ -853,7 +852,6 @@ void TestWebServiceProgram::failedSaveChangesNothing()
     QVERIFY(!answer.success);
     QCOMPARE(answer.tip, QStringLiteral("服务器保存数据失败，请稍后重试！"));
     QCOMPARE(m_service->server()->store().accounts.value(QStringLiteral("trial")), account);
-    QCOMPARE(m_service->server()->store().uploads.size(), uploads);
     QCOMPARE(QDir(m_service->dataPath(QStringLiteral("uploads"))).entryList(QDir::Files), QStringList());
 
     // Writes work again: the next save holds nothing of the failed call.
@@ -864,7 +862,7 @@ void TestWebServiceProgram::failedSaveChangesNothing()
                 .success);
     QVERIFY(m_service->restart());
     QVERIFY(call(QStringLiteral("CheckUserAccountIsExistedToXml"), trial()).success);
-    QCOMPARE(m_service->server()->store().uploads.size(), uploads);
+    QCOMPARE(QDir(m_service->dataPath(QStringLiteral("uploads"))).entryList(QDir::Files), QStringList());
     QVERIFY(!m_service->server()->store().accounts.value(QStringLiteral("trial")).contains(QStringLiteral("dictId")));
 }
 
@@ -883,11 +881,18 @@ void TestWebServiceProgram::uploadsKeepOneFileEach()
     QCOMPARE(readFile(m_service->dataPath(QStringLiteral("uploads.json"))), older);
     QCOMPARE(QDir(m_service->dataPath(QStringLiteral("uploads"))).entryList(QDir::Files).size(), 2);
 
+    // All three, in order, on the statistics page after a restart.
     QVERIFY(m_service->restart());
+    const QString page = QString::fromUtf8(
+        get(m_service->origin() + QStringLiteral("/ZidudUzuDede/UserInfo/trainStatistic.html?userid=trial&userpwd=trial123"))
+            .body);
     QStringList levels;
-    for (const QJsonValue &value : m_service->server()->store().uploads)
-        levels << value.toObject().value(QStringLiteral("speedlevel")).toString();
-    QCOMPARE(levels, (QStringList{QStringLiteral("older"), QStringLiteral("first"), QStringLiteral("second")}));
+    for (const QString &level : {QStringLiteral("older"), QStringLiteral("first"), QStringLiteral("second")})
+        levels << QString::number(page.indexOf(QStringLiteral("<td>%1</td>").arg(level)));
+    QVERIFY2(page.indexOf(QStringLiteral("<td>older</td>")) > 0
+                 && page.indexOf(QStringLiteral("<td>older</td>")) < page.indexOf(QStringLiteral("<td>first</td>"))
+                 && page.indexOf(QStringLiteral("<td>first</td>")) < page.indexOf(QStringLiteral("<td>second</td>")),
+             qPrintable(levels.join(QLatin1Char(' '))));
 }
 
 void TestWebServiceProgram::updateListNamesNoLinks()
