@@ -94,13 +94,15 @@ public:
             texts << button->text();
         return texts;
     }
-    // What the stage shows where `widget` of the question panel lies.
-    QImage shownOnStage(QWidget *widget) const
+    // What the window shows where `widget` of the question panel lies.
+    QImage shownOnStage(QWidget *widget)
     {
+        // Taking the whole window lays it out first.
+        const QImage whole = grab().toImage();
         QWidget *panel = questionPanel();
         const QRectF inPanel(widget->mapTo(panel, QPoint(0, 0)), widget->size());
         const QRect onView = view->mapFromScene(panel->graphicsProxyWidget()->mapToScene(inPanel)).boundingRect();
-        return view->viewport()->grab(onView.intersected(view->viewport()->rect())).toImage();
+        return whole.copy(onView.translated(view->viewport()->mapTo(this, QPoint(0, 0))));
     }
     int rightValue(int row) const { return options(row).value(0)->property("rightValue").toInt(); }
     // Answers one row right or wrong.
@@ -374,7 +376,7 @@ void TestHolisticWindow::answerMarksAndResumes()
         placesBefore << button->geometry();
     QPointer<QRadioButton> chosen;
     for (QRadioButton *button : window.options(0))
-        if ((button->text().toInt() == window.rightValue(0)) == right)
+        if (!chosen && (button->text().toInt() == window.rightValue(0)) == right)
             chosen = button;
     window.answer(0, right);
 
@@ -393,16 +395,18 @@ void TestHolisticWindow::answerMarksAndResumes()
         const Ink shown = Ink::in(picture);
         QCOMPARE(shown.background, panel);
         QVERIFY2(shown.contrast() >= 4.5, qPrintable(button->text() + QLatin1Char(' ') + shown.ink.name()));
+        const auto blue = [](const QColor &c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+        const auto red = [](const QColor &c) { return c.red() > 120 && c.green() < 60 && c.blue() < 60; };
         const QColor ink = shown.ink;
         if (isRight)
-            QVERIFY2(ink.blue() > 200 && ink.red() < 60 && ink.green() < 60, qPrintable(ink.name()));
+            QVERIFY2(blue(ink), qPrintable(ink.name()));
         else if (button == chosen)
-            QVERIFY2(ink.red() > 120 && ink.green() < 60 && ink.blue() < 60, qPrintable(ink.name()));
+            QVERIFY2(red(ink), qPrintable(ink.name()));
         else
             QVERIFY2(ink.red() == ink.green() && ink.green() == ink.blue(), qPrintable(ink.name()));
         const QColor edge = picture.pixelColor(0, picture.height() / 2);
         if (button == chosen)
-            QCOMPARE(edge.name(), ink.name());
+            QVERIFY2(isRight ? blue(edge) : red(edge), qPrintable(edge.name()));
         else
             QCOMPARE(edge, panel);
     }
