@@ -1,5 +1,7 @@
 #include "AboutDialog.h"
 
+#include "MessageBoxStyle.h"
+
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -12,6 +14,9 @@ AboutDialog::AboutDialog(QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("关于 Doder"));
+    // White with the blue-edged buttons of the message boxes, whatever the
+    // black program window it comes from; the font stays the window's.
+    setStyleSheet(MessageBoxStyle::styleSheet(QStringLiteral("QDialog")));
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("aboutIcon"));
     icon->setPixmap(QIcon(QStringLiteral(":/ICON/128")).pixmap(64, 64));

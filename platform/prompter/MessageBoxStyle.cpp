@@ -6,20 +6,21 @@
 
 const QString MessageBoxStyle::fontFamily = QStringLiteral("WenQuanYi Micro Hei");
 
-QString MessageBoxStyle::styleSheet()
+QString MessageBoxStyle::styleSheet(const QString &box)
 {
     // Text colours keep 4.5:1 or more against what lies behind them.
     return QStringLiteral(
-        "QMessageBox { background-color: #ffffff; }"
-        "QMessageBox QLabel { color: #1f2933; background: transparent; }"
-        "QMessageBox QPushButton {"
-        " color: #0f2f4a; min-width: 72px; min-height: 24px; padding: 2px 12px;"
-        " border: 1px solid #5aa9e0; border-radius: 5px;"
-        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #dcefff); }"
-        "QMessageBox QPushButton:default { border: 2px solid #0a84d0; }"
-        "QMessageBox QPushButton:hover { background: #e6f4ff; }"
-        "QMessageBox QPushButton:pressed { background: #c4e2fb; }"
-        "QMessageBox QPushButton:focus { padding: 2px 12px; }");
+               "%1 { background-color: #ffffff; }"
+               "%1 QLabel { color: #1f2933; background: transparent; }"
+               "%1 QPushButton {"
+               " color: #0f2f4a; min-width: 72px; min-height: 24px; padding: 2px 12px;"
+               " border: 1px solid #5aa9e0; border-radius: 5px;"
+               " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #dcefff); }"
+               "%1 QPushButton:default { border: 2px solid #0a84d0; }"
+               "%1 QPushButton:hover { background: #e6f4ff; }"
+               "%1 QPushButton:pressed { background: #c4e2fb; }"
+               "%1 QPushButton:focus { padding: 2px 12px; }")
+        .arg(box);
 }
 
 void MessageBoxStyle::apply(QWidget *box)

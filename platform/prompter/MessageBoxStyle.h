@@ -17,7 +17,9 @@ public:
     // of a box come from one face instead of two.
     static const QString fontFamily;
 
-    static QString styleSheet();
+    // The rules for boxes of the class `box`: QMessageBox for the message
+    // boxes, QDialog for a program's own small boxes (Doder's About box).
+    static QString styleSheet(const QString &box = QStringLiteral("QMessageBox"));
     static void apply(QWidget *box);
     // Sets the application font of a companion program to fontFamily at the
     // size it has.

@@ -4,6 +4,7 @@
 #include "HolisticPerceptionWindow.h"
 #include "HolisticRules.h"
 #include "ImageLabel.h"
+#include "Ink.h"
 #include "PushButton3.h"
 #include "RandomSource.h"
 #include "ScriptedMusicBackend.h"
@@ -22,6 +23,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSet>
 #include <QTimer>
@@ -91,6 +93,16 @@ public:
         for (QRadioButton *button : options(row))
             texts << button->text();
         return texts;
+    }
+    // What the window shows where `widget` of the question panel lies.
+    QImage shownOnStage(QWidget *widget)
+    {
+        // Taking the whole window lays it out first.
+        const QImage whole = grab().toImage();
+        QWidget *panel = questionPanel();
+        const QRectF inPanel(widget->mapTo(panel, QPoint(0, 0)), widget->size());
+        const QRect onView = view->mapFromScene(panel->graphicsProxyWidget()->mapToScene(inPanel)).boundingRect();
+        return whole.copy(onView.translated(view->viewport()->mapTo(this, QPoint(0, 0))));
     }
     int rightValue(int row) const { return options(row).value(0)->property("rightValue").toInt(); }
     // Answers one row right or wrong.
@@ -358,13 +370,48 @@ void TestHolisticWindow::answerMarksAndResumes()
     window.turn();
     const int left = window.remainingTime;
     const int waitsBefore = m_fixture->clock.waits().size();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QList<QRect> placesBefore;
+    for (QRadioButton *button : window.options(0))
+        placesBefore << button->geometry();
+    QPointer<QRadioButton> chosen;
+    for (QRadioButton *button : window.options(0))
+        if (!chosen && (button->text().toInt() == window.rightValue(0)) == right)
+            chosen = button;
     window.answer(0, right);
 
+    // What each answered option shows, read from its pixels on the white
+    // panel: every text readable, the right one blue, a wrong choice red,
+    // the chosen one framed in the colour of its text.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QColor panel = window.questionPanel()->palette().color(QPalette::Window);
+    QCOMPARE(panel, QColor(Qt::white));
+    QList<QRect> placesAfter;
     for (QRadioButton *button : window.options(0)) {
         QVERIFY(!button->isEnabled());
+        placesAfter << button->geometry();
         const bool isRight = button->text().toInt() == window.rightValue(0);
-        QCOMPARE(button->styleSheet(), isRight ? QStringLiteral("color:#0000FF") : QString());
+        const QImage picture = window.shownOnStage(button);
+        const Ink shown = Ink::in(picture);
+        QCOMPARE(shown.background, panel);
+        QVERIFY2(shown.contrast() >= 4.5, qPrintable(button->text() + QLatin1Char(' ') + shown.ink.name()));
+        const auto blue = [](const QColor &c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+        const auto red = [](const QColor &c) { return c.red() > 120 && c.green() < 60 && c.blue() < 60; };
+        const QColor ink = shown.ink;
+        if (isRight)
+            QVERIFY2(blue(ink), qPrintable(ink.name()));
+        else if (button == chosen)
+            QVERIFY2(red(ink), qPrintable(ink.name()));
+        else
+            QVERIFY2(ink.red() == ink.green() && ink.green() == ink.blue(), qPrintable(ink.name()));
+        const QColor edge = picture.pixelColor(0, picture.height() / 2);
+        if (button == chosen)
+            QVERIFY2(isRight ? blue(edge) : red(edge), qPrintable(edge.name()));
+        else
+            QCOMPARE(edge, panel);
     }
+    // The frame of the chosen option moves none of them.
+    QCOMPARE(placesAfter, placesBefore);
     QVERIFY(window.blankMarks.at(0)->isHidden());
     QCOMPARE(!window.rightMarks.at(0)->isHidden(), right);
     QCOMPARE(!window.wrongMarks.at(0)->isHidden(), !right);

@@ -1,3 +1,4 @@
+#include "AnswerOptionMarks.h"
 #include "ContrastRatio.h"
 #include "DigitCountQuestion.h"
 #include "DigitOrderGrid.h"
@@ -293,7 +294,7 @@ void TestMemoryBasicRules::countOptionMarks_data()
     QTest::addColumn<int>("chosen");
     QTest::addColumn<int>("rightCount");
     QTest::addColumn<int>("mark");
-    using Mark = DigitCountQuestion::OptionMark;
+    using Mark = AnswerOptionMarks::Mark;
     QTest::newRow("chosen and right") << 12 << 12 << 12 << int(Mark::ChosenRight);
     QTest::newRow("chosen and wrong") << 11 << 11 << 12 << int(Mark::ChosenWrong);
     QTest::newRow("right, not chosen") << 12 << 11 << 12 << int(Mark::Right);
@@ -306,22 +307,22 @@ void TestMemoryBasicRules::countOptionMarks()
     QFETCH(int, chosen);
     QFETCH(int, rightCount);
     QFETCH(int, mark);
-    using Mark = DigitCountQuestion::OptionMark;
-    const Mark got = DigitCountQuestion::markOf(value, chosen, rightCount);
+    using Mark = AnswerOptionMarks::Mark;
+    const Mark got = AnswerOptionMarks::markOf(QString::number(value), QString::number(chosen), QString::number(rightCount));
     QCOMPARE(int(got), mark);
 
     // Every option's text, open or answered, reads on the drill area: 4.5:1.
     for (Mark each : {Mark::Open, got}) {
-        const double ratio = ContrastRatio::between(DigitCountQuestion::textColour(each), DigitCountQuestion::background());
+        const double ratio = ContrastRatio::between(AnswerOptionMarks::textColour(each), DigitCountQuestion::background());
         QVERIFY2(ratio >= ContrastRatio::readable, qPrintable(QString::number(ratio)));
     }
     // The chosen one is framed in its text colour, the others are not framed.
-    const QString style = DigitCountQuestion::optionStyle(got);
+    const QString style = AnswerOptionMarks::optionStyle(got);
     const bool framed = got == Mark::ChosenRight || got == Mark::ChosenWrong;
-    QCOMPARE(style.contains(QStringLiteral("solid ") + DigitCountQuestion::textColour(got).name()), framed);
+    QCOMPARE(style.contains(QStringLiteral("solid ") + AnswerOptionMarks::textColour(got).name()), framed);
     QVERIFY(style.contains(QStringLiteral("QRadioButton:disabled")));
     // The right one and the chosen wrong one each stand apart from the rest.
-    QCOMPARE(DigitCountQuestion::textColour(got) == DigitCountQuestion::textColour(Mark::Other), got == Mark::Other);
+    QCOMPARE(AnswerOptionMarks::textColour(got) == AnswerOptionMarks::textColour(Mark::Other), got == Mark::Other);
 }
 
 void TestMemoryBasicRules::pictureGridFits_data()

@@ -1,6 +1,7 @@
 #include "AppConst.h"
 #include "BaseReadTrainWindow.h"
 #include "CheckBox.h"
+#include "AnswerOptionMarks.h"
 #include "ContrastRatio.h"
 #include "DigitCountQuestion.h"
 #include "ExerciseFixture.h"
@@ -569,14 +570,14 @@ void TestMemoryBasicWindow::countingQuestion()
         QList<QRect> placesAfter;
         for (QRadioButton *option : window->options()) {
             QVERIFY(!option->isEnabled());
-            using Mark = DigitCountQuestion::OptionMark;
+            using Mark = AnswerOptionMarks::Mark;
             const Mark mark = option == chosen ? Mark::ChosenWrong : option == right ? Mark::Right : Mark::Other;
-            QCOMPARE(option->styleSheet(), DigitCountQuestion::optionStyle(mark));
+            QCOMPARE(option->styleSheet(), AnswerOptionMarks::optionStyle(mark));
             // What the style paints the answered option's text with, on the
             // area it stands on, is readable.
             option->ensurePolished();
             const QColor text = option->palette().color(QPalette::Disabled, QPalette::WindowText);
-            QCOMPARE(text, DigitCountQuestion::textColour(mark));
+            QCOMPARE(text, AnswerOptionMarks::textColour(mark));
             QVERIFY2(ContrastRatio::between(text, area) >= ContrastRatio::readable, qPrintable(option->text()));
             placesAfter << option->geometry();
         }

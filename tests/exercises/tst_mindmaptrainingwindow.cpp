@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
@@ -27,6 +28,7 @@ public:
     using BaseReadTrainWindow::closeButton;
     using BaseReadTrainWindow::courseButtons;
     using BaseReadTrainWindow::courseIndex;
+    using BaseReadTrainWindow::centralArea;
     using BaseReadTrainWindow::descriptionBox;
     using BaseReadTrainWindow::historyBox;
     using BaseReadTrainWindow::nextButton;
@@ -95,6 +97,8 @@ private slots:
     void lessonContentsJumpToTheSections();
     void practiceTabs_data();
     void practiceTabs();
+    void practicePagesFitTheScreen_data();
+    void practicePagesFitTheScreen();
     void laterCourseReplacesTheTabs();
     void answerLinksPerTab();
     void closingAsksAndRecordsNothing();
@@ -229,6 +233,77 @@ void TestMindMapTrainingWindow::practiceTabs()
         QTRY_VERIFY(loaded(view, QStringLiteral("answer")));
         QTRY_VERIFY2(picturesLoaded(view), qPrintable(titles.at(i)));
         QVERIFY(js(view, QStringLiteral("document.images.length")).toInt() >= 1);
+    }
+}
+
+void TestMindMapTrainingWindow::practicePagesFitTheScreen_data()
+{
+    QTest::addColumn<int>("course");
+    QTest::addColumn<QSize>("screen");
+    for (const QSize &screen : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+        const QByteArray size = QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height());
+        QTest::newRow("basic " + size) << 1 << screen;
+        QTest::newRow("practice " + size) << 2 << screen;
+    }
+}
+
+void TestMindMapTrainingWindow::practicePagesFitTheScreen()
+{
+    QFETCH(int, course);
+    QFETCH(QSize, screen);
+    window = std::make_unique<Window>();
+    window->resize(screen);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->courseButtons.at(course)->click();
+    QVERIFY(tabs());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    QCOMPARE(window->size(), screen);
+
+    // The page, its text and its tab bar lie inside the drill area: none
+    // runs past its right or bottom edge.
+    QWidget *area = window->centralArea;
+    const auto inArea = [area](QWidget *widget) {
+        return QRect(widget->mapTo(area, QPoint(0, 0)), widget->size());
+    };
+    QVERIFY2(area->rect().contains(inArea(tabs())), qPrintable(QStringLiteral("%1 %2").arg(inArea(tabs()).width()).arg(area->width())));
+    QVERIFY(area->rect().contains(inArea(tabs()->currentWidget())));
+    QTabBar *bar = tabs()->tabBar();
+    QVERIFY(area->rect().contains(inArea(bar)));
+    // Each answer's mind map lies whole across its page, and one that fits
+    // keeps its own size.
+    for (int i = 0; i < tabs()->count(); ++i) {
+        tabs()->setCurrentIndex(i);
+        auto *view = qobject_cast<QWebView *>(tabs()->currentWidget());
+        QTRY_VERIFY(loaded(view, QStringLiteral("answer")));
+        QTRY_VERIFY(picturesLoaded(view));
+        js(view, QStringLiteral("showAnswer(true); document.getElementById('answer').scrollIntoView(true);"));
+        const QVariantList pictures =
+            js(view, QStringLiteral("Array.prototype.map.call(document.getElementById('answer')"
+                                    ".getElementsByTagName('img'), function (i) { var r = i.getBoundingClientRect();"
+                                    " return [r.left, r.right, i.width, i.naturalWidth]; })"))
+                .toList();
+        QVERIFY(!pictures.isEmpty());
+        const int pageWidth = js(view, QStringLiteral("document.documentElement.clientWidth")).toInt();
+        QVERIFY(pageWidth > 0 && pageWidth <= view->width());
+        for (const QVariant &picture : pictures) {
+            const QVariantList r = picture.toList();
+            const QString where = QStringLiteral("tab %1: %2..%3 of %4").arg(i).arg(r.at(0).toDouble()).arg(r.at(1).toDouble()).arg(pageWidth);
+            QVERIFY2(r.at(0).toDouble() >= 0 && r.at(1).toDouble() <= pageWidth, qPrintable(where));
+            if (r.at(3).toInt() + 40 <= pageWidth - 16)
+                QCOMPARE(r.at(2).toInt(), r.at(3).toInt());
+        }
+    }
+    // A tab the bar has no room for is reached with its arrows, never cut
+    // off at the page's edge.
+    const QRect lastTab = bar->tabRect(bar->count() - 1);
+    if (lastTab.right() >= bar->width()) {
+        QVERIFY(bar->usesScrollButtons());
+        const QList<QToolButton *> arrows = bar->findChildren<QToolButton *>();
+        QVERIFY(!arrows.isEmpty());
+        for (QToolButton *arrow : arrows)
+            QVERIFY(arrow->isVisible() && bar->rect().contains(arrow->geometry()));
     }
 }
 

@@ -25,6 +25,8 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -176,6 +178,8 @@ private slots:
     void incompleteNumberCodesRefuseEveryCourse();
 
     void overviewShowsEveryCardWithItsCode();
+    void overviewFitsTheScreen_data();
+    void overviewFitsTheScreen();
     void faceCodeEditSavesAllTwelve();
     void storedFaceCodesOfOtherLengths_data();
     void storedFaceCodesOfOtherLengths();
@@ -374,6 +378,54 @@ void TestPokeTrainingWindow::overviewShowsEveryCardWithItsCode()
     QCOMPARE(QPoint(column, row), QPoint(1, 2));
     QVERIFY(tabs->widget(1)->isAncestorOf(window->faceCodeEditors.at(4)));
     QCOMPARE(storedUser(fixture->user()->id())->humanPokeCodes(), QString());
+}
+
+void TestPokeTrainingWindow::overviewFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void TestPokeTrainingWindow::overviewFitsTheScreen()
+{
+    QFETCH(QSize, screen);
+    window = std::make_unique<Window>();
+    window->resize(screen);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->practise(0);
+    auto *tabs = qobject_cast<QTabWidget *>(window->page());
+    QVERIFY(tabs);
+    QVERIFY(window->rect().contains(QRect(tabs->mapTo(window.get(), QPoint(0, 0)), tabs->size())));
+    for (int t = 0; t < tabs->count(); ++t) {
+        tabs->setCurrentIndex(t);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        auto *area = qobject_cast<QScrollArea *>(tabs->widget(t));
+        QVERIFY(area);
+        // Every column whole across the page: no card or code reaches past
+        // the page's right edge, and nothing is left to scroll to sideways.
+        QWidget *viewport = area->viewport();
+        QVERIFY2(!area->horizontalScrollBar()->isVisible(), qPrintable(tabs->tabText(t)));
+        const QList<QLineEdit *> editors = area->widget()->findChildren<QLineEdit *>();
+        QCOMPARE(editors.size(), 13);
+        for (QLineEdit *editor : editors) {
+            const QRect cell(editor->parentWidget()->mapTo(viewport, QPoint(0, 0)), editor->parentWidget()->size());
+            QVERIFY2(cell.left() >= 0 && cell.right() < viewport->width(), qPrintable(editor->text()));
+            for (QWidget *part : editor->parentWidget()->findChildren<QWidget *>()) {
+                const QRect shown(part->mapTo(viewport, QPoint(0, 0)), part->size());
+                QVERIFY2(shown.left() >= 0 && shown.right() < viewport->width(), qPrintable(editor->text()));
+            }
+            // The code is never cut to make the room.
+            const int text = editor->fontMetrics().horizontalAdvance(editor->text());
+            QVERIFY2(text + 8 <= editor->width(), qPrintable(editor->text()));
+            // Where there is room, the codes keep their width.
+            if (screen.width() > 1024)
+                QCOMPARE(editor->width(), 150);
+        }
+    }
 }
 
 void TestPokeTrainingWindow::faceCodeEditSavesAllTwelve()

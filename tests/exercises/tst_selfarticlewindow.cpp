@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTextCursor>
 #include <QtTest>
 
 #include <memory>
@@ -52,6 +53,8 @@ private slots:
 
     void built();
     void showAndEdit();
+    void listAndEditorCountAlike_data();
+    void listAndEditorCountAlike();
     void changeRowWithEdits_data();
     void changeRowWithEdits();
     void rowMinusOneIgnored();
@@ -155,6 +158,42 @@ void TestSelfArticleWindow::showAndEdit()
         found |= article->title() == QStringLiteral("改过的标题") && article->content() == QStringLiteral("新的文字");
     qDeleteAll(stored);
     QVERIFY(found);
+}
+
+void TestSelfArticleWindow::listAndEditorCountAlike_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("characters");
+    // The characters a drill reads: a "\r\n" line break is none of them.
+    const QString text = QStringLiteral("第一段，有标点！\nSecond line, with  spaces.\n\n  末段 end。");
+    QTest::newRow("\\n line breaks") << text << 46;
+    QTest::newRow("\\r\\n line breaks") << QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")) << 43;
+}
+
+void TestSelfArticleWindow::listAndEditorCountAlike()
+{
+    QFETCH(QString, content);
+    QFETCH(int, characters);
+    TrainingFixture::addArticle(m_fixture->training.userId(), ownCategory, content, 9, 0, QStringLiteral("标点与空格"));
+    auto dialog = window();
+    const int row = column(dialog->articleTable, 1).indexOf(QStringLiteral("标点与空格"));
+    QVERIFY(row >= 0);
+    QCOMPARE(dialog->articleTable->item(row, 3)->text(), QString::number(characters));
+    dialog->articleTable->setCurrentCell(row, 1);
+    QCOMPARE(dialog->contentGroup->title(), QStringLiteral("文章标题及内容（字数：%1）").arg(characters));
+    QVERIFY(!dialog->edited);
+
+    // While it is edited the title counts the editor's text, and the list
+    // shows that count once it is saved.
+    dialog->contentEdit->moveCursor(QTextCursor::End);
+    dialog->contentEdit->insertPlainText(QStringLiteral("\n加上。"));
+    const QString editing = dialog->contentGroup->title();
+    dialog->saveButton->click();
+    const int saved = column(dialog->articleTable, 1).indexOf(QStringLiteral("标点与空格"));
+    QVERIFY(saved >= 0);
+    QCOMPARE(editing, QStringLiteral("文章标题及内容（字数：%1）").arg(dialog->articleTable->item(saved, 3)->text()));
+    dialog->articleTable->setCurrentCell(saved, 1);
+    QCOMPARE(dialog->contentGroup->title(), editing);
 }
 
 void TestSelfArticleWindow::changeRowWithEdits_data()

@@ -1,8 +1,10 @@
 #include "AboutDialog.h"
 #include "DoderResources.h"
 #include "FakeSoundBackend.h"
+#include "Ink.h"
 #include "LayoutCheck.h"
 #include "ManualClock.h"
+#include "MessageBoxStyle.h"
 #include "RarezApp.h"
 #include "RarezDialog.h"
 #include "ScriptedPrompter.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStyleOptionButton>
 #include <QTextEdit>
 #include <QSlider>
@@ -49,6 +52,7 @@ private slots:
     void windowMenuShowsTheAboutBox();
     void aboutBoxFitsItsTexts_data();
     void aboutBoxFitsItsTexts();
+    void aboutBoxLooksLikeTheMessageBoxes();
     void checkBoxesAndSlidersShowOnBlack();
     void instructionMenuOffersAboutInChinese();
 
@@ -603,6 +607,37 @@ void TestRarezDialog::aboutBoxFitsItsTexts()
         if (qobject_cast<const QLabel *>(part))
             QVERIFY2(part->geometry().bottom() + 8 < ok->y(), qPrintable(part->objectName()));
     }
+}
+
+void TestRarezDialog::aboutBoxLooksLikeTheMessageBoxes()
+{
+    // A message box as the three programs show them, for its button.
+    QMessageBox message(QMessageBox::Information, QStringLiteral("Doder"), QStringLiteral("确定"));
+    MessageBoxStyle::apply(&message);
+    message.setDefaultButton(message.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole));
+    message.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&message));
+    const QImage messageButton = message.defaultButton()->grab().toImage();
+
+    // From the black program window, as the window menu opens it.
+    AboutDialog about(&dialog());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    const QImage picture = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(Ink::in(picture).background, QColor(Qt::white));
+    // Its texts read dark on that white.
+    for (const char *name : {"aboutVersion", "aboutName"}) {
+        const auto *label = about.findChild<QLabel *>(QLatin1String(name));
+        const Ink text = Ink::in(picture.copy(label->geometry()), 0);
+        QCOMPARE(text.background, QColor(Qt::white));
+        QVERIFY2(text.contrast() >= 4.5, name);
+    }
+    // And its button is edged as a message box's.
+    auto *ok = about.findChild<QPushButton *>(QStringLiteral("aboutOk"));
+    QVERIFY(ok->isDefault());
+    const QImage okPicture = ok->grab().toImage();
+    QCOMPARE(okPicture.pixelColor(okPicture.width() / 2, 0), messageButton.pixelColor(messageButton.width() / 2, 0));
+    QCOMPARE(okPicture.pixelColor(okPicture.width() / 2, 1), messageButton.pixelColor(messageButton.width() / 2, 1));
 }
 
 // Share of the pixels of `area` in `image` lighter than `grey`.

@@ -13,7 +13,12 @@ double Ink::contrast() const
 
 Ink Ink::of(QWidget *widget, int frame)
 {
-    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return in(widget->grab().toImage(), frame);
+}
+
+Ink Ink::in(const QImage &picture, int frame)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     const QRect inside = image.rect().adjusted(frame, frame, -frame, -frame);
     QHash<QRgb, int> counts;
     for (int y = inside.top(); y <= inside.bottom(); ++y)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 
+class QImage;
 class QWidget;
 
 // The colours a widget shows inside its frame, read from its picture: the
@@ -15,4 +16,7 @@ struct Ink
     double contrast() const;
 
     static Ink of(QWidget *widget, int frame = 4);
+    // The same, of a picture already taken (a part of a parent's picture
+    // where the widget draws no background of its own).
+    static Ink in(const QImage &image, int frame = 4);
 };

@@ -85,39 +85,7 @@ QString DigitCountQuestion::highlighted(const QString &cell, const QString &targ
     return text;
 }
 
-DigitCountQuestion::OptionMark DigitCountQuestion::markOf(int value, int chosen, int rightCount)
-{
-    if (value == chosen)
-        return value == rightCount ? OptionMark::ChosenRight : OptionMark::ChosenWrong;
-    return value == rightCount ? OptionMark::Right : OptionMark::Other;
-}
-
 QColor DigitCountQuestion::background()
 {
     return QColor(0xC9, 0xC9, 0xC9);
-}
-
-QColor DigitCountQuestion::textColour(OptionMark mark)
-{
-    switch (mark) {
-    case OptionMark::Open:
-        return QColor(0x00, 0x00, 0x00);
-    case OptionMark::Other:
-        return QColor(0x40, 0x40, 0x40);
-    case OptionMark::Right:
-    case OptionMark::ChosenRight:
-        return QColor(0x00, 0x00, 0xFF);
-    case OptionMark::ChosenWrong:
-        return QColor(0xA0, 0x00, 0x00);
-    }
-    return QColor(0x00, 0x00, 0x00);
-}
-
-QString DigitCountQuestion::optionStyle(OptionMark mark)
-{
-    const bool chosen = mark == OptionMark::ChosenRight || mark == OptionMark::ChosenWrong;
-    // Without a rule for the disabled state an answered option would take
-    // the style's grey, which on the drill area's grey cannot be read.
-    return QStringLiteral("QRadioButton, QRadioButton:disabled {color:%1; border:2px solid %2; padding:2px 6px;}")
-        .arg(textColour(mark).name(), chosen ? textColour(mark).name() : QStringLiteral("transparent"));
 }

@@ -33,17 +33,8 @@ public:
     // The cell's digits with every occurrence of target shown red (rich text).
     static QString highlighted(const QString &cell, const QString &target);
 
-    // How an option shows: Open before the answer; afterwards the right
-    // one stands out, the chosen one is framed in the colour of its verdict
-    // and the others stay readable.
-    enum class OptionMark { Open, Other, Right, ChosenRight, ChosenWrong };
-    static OptionMark markOf(int value, int chosen, int rightCount);
     // The drill area's grey the answer row stands on.
     static QColor background();
-    static QColor textColour(OptionMark mark);
-    // The option's style sheet. Every option keeps the same border and
-    // padding in every state, so a frame coming up moves nothing.
-    static QString optionStyle(OptionMark mark);
 
     QString target;
     QStringList cells;

@@ -1,5 +1,6 @@
 #include "MemoryBasicWindow.h"
 
+#include "AnswerOptionMarks.h"
 #include "AppConst.h"
 #include "DigitCountQuestion.h"
 #include "DigitOrderGrid.h"
@@ -345,7 +346,7 @@ void MemoryBasicWindow::createAnswerRow(const DigitCountQuestion &question)
         option->setFont(font);
         option->setProperty("rightValue", rightValue);
         option->setProperty("targetDigit", question.target);
-        option->setStyleSheet(DigitCountQuestion::optionStyle(DigitCountQuestion::OptionMark::Open));
+        AnswerOptionMarks::open(option);
         m_optionGroup->addButton(option);
         answerRowLayout->addWidget(option, 0, Qt::AlignLeft);
     }
@@ -366,12 +367,7 @@ void MemoryBasicWindow::checkDigitAnwser(QAbstractButton *button, bool)
         return;
     questionOpen = false;
     ++questionIndex;
-    const QList<QAbstractButton *> options = button->group()->buttons();
-    for (QAbstractButton *option : options) {
-        option->setEnabled(false);
-        option->setStyleSheet(DigitCountQuestion::optionStyle(DigitCountQuestion::markOf(
-            option->text().toInt(), button->text().toInt(), option->property("rightValue").toInt())));
-    }
+    AnswerOptionMarks::answer(button->group()->buttons(), button, button->property("rightValue").toString());
     markPlaceholder->hide();
     if (button->text() == button->property("rightValue").toString()) {
         rightMark->show();

@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
+#include <QWebSettings>
 
 MindMapTrainingWindow::MindMapTrainingWindow(QWidget *parent)
     : BaseReadTrainWindow(parent, false)
@@ -90,9 +91,16 @@ void MindMapTrainingWindow::startTrain()
         tabs->setTabPosition(QTabWidget::South);
         tabs->tabBar()->setProperty("code", true);
         const QList<MindMapPage> pages = MindMapPages::pagesOfCourse(courseIndex);
+        // A mind map wider than the page is drawn at the page's width instead
+        // of being cut at its right edge; narrower ones keep their size. The
+        // room left beside it is a paragraph's indent or a float's margins.
+        const QUrl pictureFit(QStringLiteral("data:text/css;charset=utf-8;base64,")
+                              + QString::fromLatin1(
+                                  QByteArrayLiteral("img{max-width:calc(100% - 40px);height:auto;}").toBase64()));
         for (const MindMapPage &practice : pages) {
             auto *view = new LocalWebView(makeAnswerPage(practice.questionHtml, practice.answerHtml), QStringList(),
                                           base);
+            view->settings()->setUserStyleSheetUrl(pictureFit);
             tabs->addTab(view, QStringLiteral("  %1  ").arg(practice.title));
         }
         page = tabs;

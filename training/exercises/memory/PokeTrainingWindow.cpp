@@ -287,15 +287,19 @@ void PokeTrainingWindow::buildCodeTheoryPage()
         for (const QString &entry : cardCodes.suitCodeTable.at(t)) {
             auto *cell = new QWidget;
             auto *cellLayout = new QVBoxLayout(cell);
-            cellLayout->addWidget(new ImageLabel(CardCodeTable::picturePath(CardCodeTable::cardName(entry))), 0,
-                                  Qt::AlignCenter);
+            auto *card = new ImageLabel(CardCodeTable::picturePath(CardCodeTable::cardName(entry)));
+            cellLayout->addWidget(card, 0, Qt::AlignCenter);
             auto *editor = new QLineEdit(CardCodeTable::codeText(entry));
             editor->setAlignment(Qt::AlignCenter);
             editor->setContextMenuPolicy(Qt::NoContextMenu);
             QFont font = this->font();
             font.setPointSize(AppConst::scaledPointSize(14));
             editor->setFont(font);
-            editor->setFixedWidth(150);
+            // 150 where the page has room; on a small screen the five
+            // columns narrow down to the card's width instead of losing
+            // the fifth past the page's edge.
+            editor->setMinimumWidth(card->sizeHint().width());
+            editor->setMaximumWidth(150);
             if (row < 2) {
                 editor->setStyleSheet(QStringLiteral("border:0px;color:") + colour);
                 editor->setReadOnly(true);
@@ -317,8 +321,12 @@ void PokeTrainingWindow::buildCodeTheoryPage()
                 column = 0;
             }
         }
+        // The grid follows the page's width down to its least and grows no
+        // further than its natural size; what is left over lies around it.
+        grid->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
         auto *area = new QScrollArea;
         area->setAlignment(Qt::AlignCenter);
+        area->setWidgetResizable(true);
         area->setStyleSheet(QStringLiteral("border:0px;background-color: white;"));
         area->setWidget(grid);
         tabs->addTab(area, QStringLiteral("  ") + suitNames.at(t) + QStringLiteral("  "));

@@ -1,5 +1,6 @@
 #include "HolisticPerceptionWindow.h"
 
+#include "AnswerOptionMarks.h"
 #include "AppConst.h"
 #include "CheckBox.h"
 #include "DrillView.h"
@@ -350,6 +351,7 @@ QHBoxLayout *HolisticPerceptionWindow::createAnswerRow(const QString &question, 
         button->setFont(font);
         button->setProperty("rightValue", QString::number(rightValue));
         button->setProperty("groupIndex", groupIndex);
+        AnswerOptionMarks::open(button);
         group->addButton(button);
         row->addWidget(button, 0, Qt::AlignLeft);
     }
@@ -369,11 +371,7 @@ void HolisticPerceptionWindow::checkAnwser(QAbstractButton *button, bool checked
     const int row = button ? button->property("groupIndex").toInt() : -1;
     if (!running || !group || row < 0 || row >= blankMarks.size() || blankMarks.at(row)->isHidden())
         return;
-    for (QAbstractButton *option : group->buttons()) {
-        option->setEnabled(false);
-        if (option->text() == option->property("rightValue").toString())
-            option->setStyleSheet(QStringLiteral("color:#0000FF"));
-    }
+    AnswerOptionMarks::answer(group->buttons(), button, button->property("rightValue").toString());
     blankMarks.at(row)->hide();
     if (button->text() == button->property("rightValue").toString()) {
         rightMarks.at(row)->show();

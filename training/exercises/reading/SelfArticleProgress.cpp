@@ -11,6 +11,18 @@ SelfArticleProgress::SelfArticleProgress(ArticleService &service, LineBreaks lin
 
 SelfArticleProgress::~SelfArticleProgress() = default;
 
+QString SelfArticleProgress::readingText(const QString &content)
+{
+    QString text = content;
+    text.remove(QStringLiteral("\r\n"));
+    return text;
+}
+
+int SelfArticleProgress::characterCount(const QString &content)
+{
+    return readingText(content).size();
+}
+
 void SelfArticleProgress::setEntries(const QList<int> &ids, int current)
 {
     m_entries = ids;
@@ -47,9 +59,8 @@ bool SelfArticleProgress::take(std::unique_ptr<Article> loaded)
         else
             article.reset(m_service.getArticleById(id));
         if (article) {
-            QString text = article->content();
-            if (m_lineBreaks == DropLineBreaks)
-                text.remove(QStringLiteral("\r\n"));
+            const QString text =
+                m_lineBreaks == DropLineBreaks ? readingText(article->content()) : article->content();
             // A bookmark saved against a text since edited may lie beyond it.
             const int start = qBound(0, article->bookmarkPosition(), int(text.size()));
             if (start < text.size()) {

@@ -26,6 +26,13 @@ public:
     enum LineBreaks { KeepLineBreaks, DropLineBreaks };
 
     SelfArticleProgress(ArticleService &service, LineBreaks lineBreaks);
+
+    // An article's text as the glance drills read it: its "\r\n" line
+    // breaks are no characters to read.
+    static QString readingText(const QString &content);
+    // The number of characters of it: the count the own-article manager
+    // shows in its list and above the editor.
+    static int characterCount(const QString &content);
     ~SelfArticleProgress();
 
     // The list's article ids in order and its current entry. The article in

@@ -7,6 +7,7 @@
 #include "PushButton.h"
 #include "PushButton3.h"
 #include "SelfArticleImport.h"
+#include "SelfArticleProgress.h"
 #include "TitleWidget.h"
 #include "User.h"
 #include "UserService.h"
@@ -174,7 +175,7 @@ void SelfArticleWindow::loadArticleTable()
         auto *reads = new QTableWidgetItem(QString::number(article->usedCount()));
         reads->setTextAlignment(Qt::AlignCenter);
         articleTable->setItem(row, 2, reads);
-        auto *characters = new QTableWidgetItem(QString::number(article->content().size()));
+        auto *characters = new QTableWidgetItem(QString::number(SelfArticleProgress::characterCount(article->content())));
         characters->setTextAlignment(Qt::AlignCenter);
         articleTable->setItem(row, 3, characters);
     }
@@ -207,12 +208,14 @@ void SelfArticleWindow::showArticle(int currentRow, int currentColumn, int previ
                               "title"})
         currentArticle->setProperty(field, shown->property(field));
 
-    setContentTitle(shown->content().size());
     titleEdit->setText(shown->title());
     contentEdit->setPlainText(shown->content());
     titleEdit->setEnabled(true);
     contentEdit->setEnabled(true);
     edited = false;
+    // After the editors, whose filling runs articleEdited: the editor has
+    // "\n" where the article may have "\r\n".
+    setContentTitle(SelfArticleProgress::characterCount(shown->content()));
     saveButton->setEnabled(false);
 }
 
@@ -220,7 +223,7 @@ void SelfArticleWindow::articleEdited()
 {
     edited = true;
     saveButton->setEnabled(true);
-    setContentTitle(contentEdit->toPlainText().size());
+    setContentTitle(SelfArticleProgress::characterCount(contentEdit->toPlainText()));
 }
 
 void SelfArticleWindow::saveCurrentArticle()
