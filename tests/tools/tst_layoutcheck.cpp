@@ -5,6 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -66,6 +70,75 @@ void groupWithCheckBox(QWidget *window, bool across)
     check->raise();
 }
 
+
+// A text area with the document's own margin whose last shown line, the
+// third, loses `cut` pixels of its line box: the rows under the characters
+// go first (the descent the font keeps for letters such as "g").
+QTextEdit *areaCuttingLineBox(QWidget *window, int lines, int cut)
+{
+    auto *edit = new QTextEdit(window);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setFrameShape(QFrame::NoFrame);
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << QStringLiteral("第%1行文字").arg(i + 1);
+    edit->setPlainText(text.join(QLatin1Char('\n')));
+    const int margin = qCeil(edit->document()->documentMargin());
+    const QFontMetrics metrics(edit->font());
+    edit->setGeometry(10, 10, 200, margin + 3 * (metrics.ascent() + metrics.descent()) - cut);
+    return edit;
+}
+
+// Two options of a question, greyed once it is answered; the chosen one
+// keeps a colour of its own.
+QWidget *options(QWidget *window, bool answered)
+{
+    auto *row = new QWidget(window);
+    row->setGeometry(10, 10, 300, 40);
+    auto *group = new QButtonGroup(row);
+    for (int i = 0; i < 2; ++i) {
+        auto *option = new QRadioButton(QString::number(12 + i), row);
+        option->setGeometry(10 + 90 * i, 5, 80, 30);
+        group->addButton(option);
+    }
+    QAbstractButton *chosen = group->buttons().at(0);
+    chosen->setStyleSheet(QStringLiteral("color: #0000ff"));
+    group->buttons().at(1)->setStyleSheet(QStringLiteral("QRadioButton:disabled { color: #bebebe; }"));
+    if (answered)
+        chosen->setChecked(true);
+    for (QAbstractButton *option : group->buttons())
+        option->setEnabled(false);
+    return row;
+}
+
+QScrollArea *scrolled(QWidget *window, Qt::ScrollBarPolicy bars, const QSize &content)
+{
+    auto *area = new QScrollArea(window);
+    area->setGeometry(10, 10, 200, 120);
+    area->setHorizontalScrollBarPolicy(bars);
+    area->setVerticalScrollBarPolicy(bars);
+    auto *grid = new QWidget;
+    grid->setFixedSize(content);
+    label(grid, QStringLiteral("第五列"), QRect(content.width() - 70, 10, 60, 30));
+    area->setWidget(grid);
+    return area;
+}
+
+QTabWidget *tabs(QWidget *window, bool scrollButtons)
+{
+    auto *tabs = new QTabWidget(window);
+    tabs->setDocumentMode(true);
+    tabs->setTabPosition(QTabWidget::South);
+    tabs->setUsesScrollButtons(scrollButtons);
+    tabs->setElideMode(Qt::ElideNone);
+    for (int i = 0; i < 5; ++i)
+        tabs->addTab(new QWidget, QStringLiteral("  练习第%1页  ").arg(i + 1));
+    // Narrower than its tabs, as a small screen leaves it.
+    tabs->setMinimumSize(0, 0);
+    tabs->setGeometry(10, 10, 240, 120);
+    return tabs;
+}
+
 } // namespace
 
 void TestLayoutCheck::findings_data()
@@ -119,6 +192,16 @@ void TestLayoutCheck::findings_data()
         textArea(window, Qt::ScrollBarAlwaysOff, 8, 0);
     }) << QString();
 
+    QTest::newRow("text area losing only the rows under its last line's characters") << Build([](QWidget *window) {
+        areaCuttingLineBox(window, 3, 2);
+    }) << QString();
+    QTest::newRow("text area whose whole last line has more below it") << Build([](QWidget *window) {
+        areaCuttingLineBox(window, 6, 2);
+    }) << QStringLiteral("hides the text below");
+    QTest::newRow("text area cutting its last line's characters") << Build([](QWidget *window) {
+        areaCuttingLineBox(window, 3, window->fontMetrics().ascent() / 2 + window->fontMetrics().descent());
+    }) << QStringLiteral("partial last line");
+
     QTest::newRow("siblings overlapping") << Build([](QWidget *window) {
         label(window, QStringLiteral("帐号"), QRect(10, 10, 80, 30));
         label(window, QStringLiteral("密码"), QRect(60, 20, 80, 30));
@@ -157,6 +240,49 @@ void TestLayoutCheck::findings_data()
     QTest::newRow("disabled text is not judged") << Build([](QWidget *window) {
         label(window, QStringLiteral("请输入"), QRect(10, 10, 200, 30), QStringLiteral("color: #cccccc"))
             ->setEnabled(false);
+    }) << QString();
+    QTest::newRow("answered options greyed to #bebebe") << Build([](QWidget *window) {
+        options(window, true);
+    }) << QStringLiteral("QRadioButton \"13\" text contrast 1.9:1 (#bebebe on #ffffff), under 4.5:1");
+    QTest::newRow("options not open yet, greyed") << Build([](QWidget *window) {
+        options(window, false);
+    }) << QString();
+    QTest::newRow("greyed command button") << Build([](QWidget *window) {
+        auto *button = new QPushButton(QStringLiteral("开始训练"), window);
+        button->setGeometry(10, 10, 120, 34);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; }"
+                                             "QPushButton:disabled { color: #bebebe; }"));
+        button->setEnabled(false);
+    }) << QString();
+
+    QTest::newRow("scroll area content cut with no scroll bar") << Build([](QWidget *window) {
+        scrolled(window, Qt::ScrollBarAlwaysOff, QSize(360, 100));
+    }) << QStringLiteral("cuts its content (360 px wide");
+    QTest::newRow("scroll area content cut below with no scroll bar") << Build([](QWidget *window) {
+        scrolled(window, Qt::ScrollBarAlwaysOff, QSize(180, 300));
+    }) << QStringLiteral("cuts its content (300 px high");
+    QTest::newRow("scroll area content reached by its bars") << Build([](QWidget *window) {
+        scrolled(window, Qt::ScrollBarAsNeeded, QSize(360, 300));
+    }) << QString();
+    QTest::newRow("scroll area content that fits") << Build([](QWidget *window) {
+        scrolled(window, Qt::ScrollBarAlwaysOff, QSize(180, 100));
+    }) << QString();
+    QTest::newRow("label cut inside a scroll area's content") << Build([](QWidget *window) {
+        QScrollArea *area = scrolled(window, Qt::ScrollBarAsNeeded, QSize(180, 100));
+        label(area->widget(), QStringLiteral("一个很长很长很长的标签"), QRect(10, 50, 40, 30));
+    }) << QStringLiteral("cuts its text");
+
+    QTest::newRow("tab bar cutting its last tabs") << Build([](QWidget *window) {
+        tabs(window, false);
+    }) << QStringLiteral("no scroll buttons");
+    QTest::newRow("tab bar with scroll buttons") << Build([](QWidget *window) {
+        tabs(window, true);
+    }) << QString();
+    QTest::newRow("tab bar wide enough") << Build([](QWidget *window) {
+        tabs(window, false)->setGeometry(10, 10, 300, 120);
+        window->findChild<QTabWidget *>()->setTabText(0, QStringLiteral("一"));
+        for (int i = 1; i < 5; ++i)
+            window->findChild<QTabWidget *>()->setTabText(i, QString::number(i + 1));
     }) << QString();
 }
 

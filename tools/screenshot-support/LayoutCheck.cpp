@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QColor>
@@ -15,11 +16,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -28,9 +31,14 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QtMath>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -60,14 +68,10 @@ QString rectText(const QRect &rect)
     return QStringLiteral("%1x%2 at (%3,%4)").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
 }
 
-bool scrolledContent(const QWidget *widget)
+bool viewOfScrollArea(const QWidget *widget)
 {
-    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
-        if (auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget()))
-            if (area->viewport() == up)
-                return true;
-    }
-    return false;
+    auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+    return area && area->viewport() == widget;
 }
 
 // Parts Qt builds inside its own controls (a spin box's edit, a scroll
@@ -173,29 +177,71 @@ bool stripIsBlank(QWidget *widget, int top, int bottom)
     return true;
 }
 
+// How far down the ink of a line reaches, in pixels from the top of its
+// box; -1 when it draws nothing. A line's box holds its leading and descent
+// as well: an edge that cuts only those cuts nothing the eye misses.
+int inkBottom(const QTextLine &line)
+{
+    const QRectF box = line.naturalTextRect();
+    const int height = qCeil(line.height()) + 2;
+    QImage ink(qMax(1, qCeil(box.right()) + 2), height, QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    QPainter painter(&ink);
+    painter.setPen(Qt::black);
+    line.draw(&painter, QPointF(0, -line.y()));
+    painter.end();
+    for (int y = height - 1; y >= 0; --y) {
+        const auto *row = reinterpret_cast<const QRgb *>(ink.constScanLine(y));
+        for (int x = 0; x < ink.width(); ++x)
+            if (qAlpha(row[x]) != 0)
+                return y;
+    }
+    return -1;
+}
+
 // A text area whose text runs past its bottom edge while no scroll bar is
-// there to reach the rest.
+// there to reach the rest. Each line is placed where the area shows it, so
+// the document's margin, the spacing between paragraphs and a line height
+// above the font's own all count as they are laid out.
 template<typename Edit>
 QString cutLastLine(const Edit *edit)
 {
-    if (edit->document()->isEmpty() || edit->verticalScrollBar()->isVisible())
+    const QTextDocument *document = edit->document();
+    if (document->isEmpty() || edit->verticalScrollBar()->isVisible())
         return QString();
+    const QString hidden = QStringLiteral("hides the text below its last line and cannot scroll to it");
     const int bottom = edit->viewport()->height();
-    QTextCursor end(edit->document());
-    end.movePosition(QTextCursor::End);
-    if (edit->cursorRect(end).bottom() < bottom)
-        return QString();
-    const QRect line = edit->cursorRect(edit->cursorForPosition(QPoint(1, bottom - 1)));
-    if (line.bottom() >= bottom) {
-        // A view that pages its text itself paints only the lines that fit
-        // whole: what counts is what is drawn where the cut line would be.
-        if (stripIsBlank(edit->viewport(), qMax(line.top(), 0), bottom))
-            return QString();
-        return QStringLiteral("shows a partial last line (%1 of %2 px) and cannot scroll to the rest")
-            .arg(bottom - line.top())
-            .arg(line.height());
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (!block.isVisible() || !layout)
+            continue;
+        // A plain text area lays out only what it has come to show.
+        if (layout->lineCount() == 0 && !block.text().trimmed().isEmpty())
+            return hidden;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (block.text().mid(line.textStart(), line.textLength()).trimmed().isEmpty())
+                continue;
+            QTextCursor start(const_cast<QTextDocument *>(document));
+            start.setPosition(block.position() + line.textStart());
+            const int top = edit->cursorRect(start).top();
+            if (top >= bottom)
+                return hidden;
+            if (top + qCeil(line.height()) <= bottom)
+                continue;
+            // A view that pages its text itself paints only the lines that
+            // fit whole and turns to the rest: what counts is what is drawn
+            // where the cut line is.
+            if (stripIsBlank(edit->viewport(), qMax(top, 0), bottom))
+                return QString();
+            const int ink = inkBottom(line);
+            if (ink >= 0 && top + ink >= bottom)
+                return QStringLiteral("shows a partial last line (%1 of %2 px) and cannot scroll to the rest")
+                    .arg(bottom - top)
+                    .arg(ink + 1);
+        }
     }
-    return QStringLiteral("hides the text below its last line and cannot scroll to it");
+    return QString();
 }
 
 QString cutTextArea(const QWidget *widget)
@@ -292,6 +338,95 @@ QString lowContrast(const QImage &image, const QRect &area)
         .arg(QColor(text).name(), QColor(background).name());
 }
 
+// The part of widget its window shows, in the window's coordinates: what
+// its parents leave of it.
+QRect shownPart(const QWidget *widget, const QWidget *window)
+{
+    QRect part(widget->mapTo(window, QPoint()), widget->size());
+    for (const QWidget *up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        part &= QRect(up->mapTo(window, QPoint()), up->size());
+    return part & window->rect();
+}
+
+// A disabled control is greyed on purpose: a command that is not available
+// now, a setting that does not apply. Its text is still read where the
+// control keeps a choice on show: the options of an answered question, a
+// radio button or check box whose set (its button group, or the
+// auto-exclusive radio buttons beside it) holds the one chosen.
+bool readWhileDisabled(const QWidget *widget)
+{
+    if (!qobject_cast<const QRadioButton *>(widget) && !qobject_cast<const QCheckBox *>(widget))
+        return false;
+    const auto *option = static_cast<const QAbstractButton *>(widget);
+    QList<QAbstractButton *> set;
+    if (QButtonGroup *group = option->group()) {
+        set = group->buttons();
+    } else if (qobject_cast<const QRadioButton *>(widget) && option->autoExclusive() && widget->parentWidget()) {
+        const auto siblings =
+            widget->parentWidget()->findChildren<QRadioButton *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QRadioButton *sibling : siblings)
+            if (sibling->autoExclusive() && !sibling->group())
+                set << sibling;
+    }
+    return std::any_of(set.cbegin(), set.cend(), [](const QAbstractButton *button) { return button->isChecked(); });
+}
+
+// A bar takes the user to what its area cuts only when it shows and has
+// somewhere to go.
+bool reaches(const QScrollBar *bar, const QWidget *window)
+{
+    return bar->isVisible() && !shownPart(bar, window).isEmpty() && bar->maximum() > bar->minimum();
+}
+
+// A scroll area's content that runs past the part of the view its window
+// shows, on a side no shown scroll bar reaches.
+QString cutContent(const QWidget *widget, const QWidget *window)
+{
+    auto *area = qobject_cast<const QScrollArea *>(widget);
+    if (!area || !area->widget() || !area->widget()->isVisible())
+        return QString();
+    const QWidget *viewport = area->viewport();
+    const QRect view = shownPart(viewport, window).translated(-viewport->mapTo(window, QPoint()));
+    const QRect content = area->widget()->geometry();
+    QStringList sides;
+    if (!reaches(area->horizontalScrollBar(), window) && (content.left() < view.left() || content.right() > view.right()))
+        sides << QStringLiteral("%1 px wide, shows %2").arg(content.width()).arg(qMax(view.width(), 0));
+    if (!reaches(area->verticalScrollBar(), window) && (content.top() < view.top() || content.bottom() > view.bottom()))
+        sides << QStringLiteral("%1 px high, shows %2").arg(content.height()).arg(qMax(view.height(), 0));
+    if (sides.isEmpty())
+        return QString();
+    return QStringLiteral("cuts its content (%1) with no scroll bar to reach the rest").arg(sides.join(QStringLiteral("; ")));
+}
+
+// A tab bar that cannot show all its tabs and has no scroll buttons
+// shown to bring the others in.
+QString cutTabs(const QWidget *widget, const QWidget *window)
+{
+    auto *bar = qobject_cast<const QTabBar *>(widget);
+    if (!bar || bar->count() == 0)
+        return QString();
+    const auto buttons = bar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QToolButton *button : buttons)
+        if (button->isVisible() && !shownPart(button, window).isEmpty())
+            return QString();
+    const QRect shown = shownPart(bar, window).translated(-bar->mapTo(window, QPoint()));
+    QStringList cut;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (bar->isTabVisible(i) && !shown.contains(bar->tabRect(i)))
+            cut << QStringLiteral("\"%1\"").arg(bar->tabText(i).simplified());
+    }
+    if (cut.isEmpty())
+        return QString();
+    const QTabBar::Shape shape = bar->shape();
+    const bool vertical = shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast
+                          || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
+    const QRect last = bar->tabRect(bar->count() - 1);
+    return QStringLiteral("cuts its tab %1 (shows %2 px of %3) with no scroll buttons")
+        .arg(cut.join(QStringLiteral(", ")))
+        .arg(qMax(vertical ? shown.height() : shown.width(), 0))
+        .arg(vertical ? last.bottom() + 1 : last.right() + 1);
+}
+
 QString pathOf(const QWidget *widget, const QWidget *window)
 {
     QStringList parts;
@@ -383,12 +518,15 @@ QStringList LayoutCheck::problems(const QWidget *window)
     found << overlaps(window);
     const QList<QWidget *> children = window->findChildren<QWidget *>();
     for (const QWidget *widget : children) {
-        if (!shown(widget) || scrolledContent(widget))
+        if (!shown(widget))
             continue;
         const QWidget *parent = widget->parentWidget();
         if (qobject_cast<const QSplitter *>(parent))
             continue;
-        if (!parent->rect().contains(widget->geometry()))
+        const QRect part = shownPart(widget, window);
+        // A scroll area's content runs past its view by design; whether a
+        // scroll bar reaches the rest is asked of the area.
+        if (!viewOfScrollArea(parent) && !parent->rect().contains(widget->geometry()))
             found << QStringLiteral("%1 %2 sticks out of its %3x%4 parent %5")
                          .arg(describe(widget), rectText(widget->geometry()))
                          .arg(parent->width())
@@ -408,15 +546,25 @@ QStringList LayoutCheck::problems(const QWidget *window)
             if (!title.isEmpty())
                 found << describe(widget) + QStringLiteral(" cuts its title: ") + title;
         }
-        const QString lastLine = cutTextArea(widget);
-        if (!lastLine.isEmpty())
-            found << describe(widget) + QLatin1Char(' ') + lastLine;
+        // A text area scrolled partly out of a scroll area's view shows
+        // nothing to judge its last line by.
+        if (part.size() == widget->size()) {
+            const QString lastLine = cutTextArea(widget);
+            if (!lastLine.isEmpty())
+                found << describe(widget) + QLatin1Char(' ') + lastLine;
+        }
+        const QString content = cutContent(widget, window);
+        if (!content.isEmpty())
+            found << describe(widget) + QLatin1Char(' ') + content;
+        const QString tabs = cutTabs(widget, window);
+        if (!tabs.isEmpty())
+            found << describe(widget) + QLatin1Char(' ') + tabs;
         if (!partOfQtControl(widget))
             found << overlaps(widget);
-        if (widget->isEnabled()) {
+        if (widget->isEnabled() || readWhileDisabled(widget)) {
             const QRect text = textRect(widget);
             if (!text.isEmpty()) {
-                const QRect inWindow(widget->mapTo(window, text.topLeft()), text.size());
+                const QRect inWindow = QRect(widget->mapTo(window, text.topLeft()), text.size()) & part;
                 const QRect pixels(qRound(inWindow.x() * ratio), qRound(inWindow.y() * ratio),
                                    qRound(inWindow.width() * ratio), qRound(inWindow.height() * ratio));
                 const QString low = lowContrast(image, pixels);
