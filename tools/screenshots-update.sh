@@ -17,12 +17,10 @@ set -eu
 # works in it any more.
 scratch=$(mktemp -d)
 busy() {
-    for cwd in /proc/[0-9]*/cwd; do
-        case $(readlink "$cwd" 2>/dev/null) in
-        "$scratch" | "$scratch"/*) return 0 ;;
-        esac
-    done
-    return 1
+    # shellcheck disable=SC2012 # the link targets are what is read
+    ls -l /proc/[0-9]*/cwd 2>/dev/null | awk -v folder="$scratch" '
+        { sub(/^.* -> /, ""); if ($0 == folder || index($0, folder "/") == 1) found = 1 }
+        END { exit !found }'
 }
 status=0
 (
