@@ -9,6 +9,11 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QDialog>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QWebView>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -122,6 +127,17 @@ QScrollArea *scrolled(QWidget *window, Qt::ScrollBarPolicy bars, const QSize &co
     label(grid, QStringLiteral("第五列"), QRect(content.width() - 70, 10, 60, 30));
     area->setWidget(grid);
     return area;
+}
+
+QWebView *webView(QWidget *window, int pageWidth)
+{
+    auto *view = new QWebView(window);
+    view->setGeometry(10, 10, 300, 150);
+    QSignalSpy loaded(view, &QWebView::loadFinished);
+    view->setHtml(QStringLiteral("<body style='margin:0'><div style='width:%1px;height:40px'>思维导图</div></body>")
+                      .arg(pageWidth));
+    loaded.wait(5000);
+    return view;
 }
 
 QTabWidget *tabs(QWidget *window, bool scrollButtons)
@@ -247,6 +263,29 @@ void TestLayoutCheck::findings_data()
     QTest::newRow("options not open yet, greyed") << Build([](QWidget *window) {
         options(window, false);
     }) << QString();
+    QTest::newRow("answered options on a graphics view's stage") << Build([](QWidget *window) {
+        auto *view = new QGraphicsView(window);
+        view->setGeometry(0, 0, 320, 200);
+        view->setFrameShape(QFrame::NoFrame);
+        auto *scene = new QGraphicsScene(view);
+        view->setScene(scene);
+        // An earlier panel under the answered one is covered, not judged.
+        QWidget *earlier = options(nullptr, false);
+        earlier->setStyleSheet(QStringLiteral("background: white"));
+        scene->addWidget(earlier);
+        QWidget *panel = options(nullptr, true);
+        panel->setStyleSheet(QStringLiteral("background: white"));
+        scene->addWidget(panel);
+    }) << QStringLiteral("QRadioButton \"13\" text contrast 1.9:1 (#bebebe on #ffffff), under 4.5:1");
+    QTest::newRow("a dialog's controls are not judged on the window's picture") << Build([](QWidget *window) {
+        label(window, QStringLiteral("请输入登录密码"), QRect(10, 10, 200, 30), QStringLiteral("color: #aaaaaa"));
+        // Where the dialog's label would land if its place were read as the
+        // window's: on the window's own pale label.
+        auto *dialog = new QDialog(window);
+        label(dialog, QStringLiteral("确定"), QRect(0, 0, 200, 30));
+        dialog->setGeometry(10, 10, 220, 60);
+        dialog->show();
+    }) << QStringLiteral("QLabel \"请输入登录密码\" text contrast 2.3:1");
     QTest::newRow("greyed command button") << Build([](QWidget *window) {
         auto *button = new QPushButton(QStringLiteral("开始训练"), window);
         button->setGeometry(10, 10, 120, 34);
@@ -261,8 +300,17 @@ void TestLayoutCheck::findings_data()
     QTest::newRow("scroll area content cut below with no scroll bar") << Build([](QWidget *window) {
         scrolled(window, Qt::ScrollBarAlwaysOff, QSize(180, 300));
     }) << QStringLiteral("cuts its content (300 px high");
-    QTest::newRow("scroll area content reached by its bars") << Build([](QWidget *window) {
-        scrolled(window, Qt::ScrollBarAsNeeded, QSize(360, 300));
+    QTest::newRow("scroll area content reached by its bar below") << Build([](QWidget *window) {
+        scrolled(window, Qt::ScrollBarAsNeeded, QSize(180, 300));
+    }) << QString();
+    QTest::newRow("scroll area content to be scrolled across") << Build([](QWidget *window) {
+        scrolled(window, Qt::ScrollBarAsNeeded, QSize(360, 100));
+    }) << QStringLiteral("cuts its content (360 px wide, shows");
+    QTest::newRow("web page wider than its view") << Build([](QWidget *window) {
+        webView(window, 600);
+    }) << QStringLiteral("shows a page 6");
+    QTest::newRow("web page that fits its view") << Build([](QWidget *window) {
+        webView(window, 100);
     }) << QString();
     QTest::newRow("scroll area content that fits") << Build([](QWidget *window) {
         scrolled(window, Qt::ScrollBarAlwaysOff, QSize(180, 100));

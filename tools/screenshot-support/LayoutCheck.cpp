@@ -11,6 +11,9 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
@@ -20,6 +23,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegion>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -379,7 +383,9 @@ bool reaches(const QScrollBar *bar, const QWidget *window)
 }
 
 // A scroll area's content that runs past the part of the view its window
-// shows, on a side no shown scroll bar reaches.
+// shows: sideways at all (a page read by scrolling down must not need
+// scrolling across as well, at any screen size), downwards where no shown
+// scroll bar reaches the rest.
 QString cutContent(const QWidget *widget, const QWidget *window)
 {
     auto *area = qobject_cast<const QScrollArea *>(widget);
@@ -389,13 +395,38 @@ QString cutContent(const QWidget *widget, const QWidget *window)
     const QRect view = shownPart(viewport, window).translated(-viewport->mapTo(window, QPoint()));
     const QRect content = area->widget()->geometry();
     QStringList sides;
-    if (!reaches(area->horizontalScrollBar(), window) && (content.left() < view.left() || content.right() > view.right()))
-        sides << QStringLiteral("%1 px wide, shows %2").arg(content.width()).arg(qMax(view.width(), 0));
+    if (content.left() < view.left() || content.right() > view.right())
+        sides << QStringLiteral("%1 px wide, shows %2%3")
+                     .arg(content.width())
+                     .arg(qMax(view.width(), 0))
+                     .arg(reaches(area->horizontalScrollBar(), window) ? QStringLiteral(", to be scrolled across")
+                                                                       : QStringLiteral(", no scroll bar"));
     if (!reaches(area->verticalScrollBar(), window) && (content.top() < view.top() || content.bottom() > view.bottom()))
-        sides << QStringLiteral("%1 px high, shows %2").arg(content.height()).arg(qMax(view.height(), 0));
+        sides << QStringLiteral("%1 px high, shows %2, no scroll bar").arg(content.height()).arg(qMax(view.height(), 0));
     if (sides.isEmpty())
         return QString();
-    return QStringLiteral("cuts its content (%1) with no scroll bar to reach the rest").arg(sides.join(QStringLiteral("; ")));
+    return QStringLiteral("cuts its content (%1)").arg(sides.join(QStringLiteral("; ")));
+}
+
+// A web page wider than the view that shows it, read only by scrolling
+// across. The page's main frame is asked through its properties, so that
+// programs without web views need not link the web module.
+QString widePage(const QWidget *widget)
+{
+    if (!widget->inherits("QWebView"))
+        return QString();
+    const QList<QObject *> objects = widget->findChildren<QObject *>();
+    for (const QObject *object : objects) {
+        if (!object->inherits("QWebFrame") || !object->parent() || !object->parent()->inherits("QWebPage"))
+            continue;
+        const QSize page = object->property("contentsSize").toSize();
+        const int bar = page.height() > widget->height() ? widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+        const int room = widget->width() - bar;
+        if (page.width() > room)
+            return QStringLiteral("shows a page %1 px wide in %2 px, to be scrolled across").arg(page.width()).arg(room);
+        return QString();
+    }
+    return QString();
 }
 
 // A tab bar that cannot show all its tabs and has no scroll buttons
@@ -451,9 +482,11 @@ QString pathOf(const QWidget *widget, const QWidget *window)
     return parts.join(QLatin1Char('/'));
 }
 
-bool shown(const QWidget *widget)
+// A control of a dialog opened over the window is the dialog's, not drawn in
+// the window's picture.
+bool shown(const QWidget *widget, const QWidget *window)
 {
-    return widget->isVisible() && !widget->isWindow() && !widget->size().isEmpty();
+    return widget->isVisible() && widget->window() == window && !widget->size().isEmpty();
 }
 
 // Siblings lying over each other. A control inside a group box's frame is
@@ -467,7 +500,7 @@ QStringList overlaps(const QWidget *parent)
         if (!child->isWidgetType())
             continue;
         auto *widget = static_cast<const QWidget *>(child);
-        if (shown(widget) && !partOfQtControl(widget))
+        if (shown(widget, widget->window()) && !widget->isWindow() && !partOfQtControl(widget))
             siblings << widget;
     }
     for (int i = 0; i < siblings.size(); ++i) {
@@ -494,6 +527,24 @@ QStringList overlaps(const QWidget *parent)
     return found;
 }
 
+// The contrast finding of a control drawn at `at` in its window's picture,
+// judged where `shown` lets it be seen.
+QStringList textContrast(const QWidget *widget, const QPoint &at, const QRect &shown, const QImage &image, qreal ratio)
+{
+    if (!widget->isEnabled() && !readWhileDisabled(widget))
+        return QStringList();
+    const QRect text = textRect(widget);
+    if (text.isEmpty())
+        return QStringList();
+    const QRect inWindow = text.translated(at) & shown;
+    const QRect pixels(qRound(inWindow.x() * ratio), qRound(inWindow.y() * ratio), qRound(inWindow.width() * ratio),
+                       qRound(inWindow.height() * ratio));
+    const QString low = lowContrast(image, pixels);
+    if (low.isEmpty())
+        return QStringList();
+    return QStringList{describe(widget) + QLatin1Char(' ') + low};
+}
+
 } // namespace
 
 double LayoutCheck::contrast(const QColor &a, const QColor &b)
@@ -518,7 +569,7 @@ QStringList LayoutCheck::problems(const QWidget *window)
     found << overlaps(window);
     const QList<QWidget *> children = window->findChildren<QWidget *>();
     for (const QWidget *widget : children) {
-        if (!shown(widget))
+        if (!shown(widget, window))
             continue;
         const QWidget *parent = widget->parentWidget();
         if (qobject_cast<const QSplitter *>(parent))
@@ -559,17 +610,45 @@ QStringList LayoutCheck::problems(const QWidget *window)
         const QString tabs = cutTabs(widget, window);
         if (!tabs.isEmpty())
             found << describe(widget) + QLatin1Char(' ') + tabs;
+        const QString page = widePage(widget);
+        if (!page.isEmpty())
+            found << describe(widget) + QLatin1Char(' ') + page;
         if (!partOfQtControl(widget))
             found << overlaps(widget);
-        if (widget->isEnabled() || readWhileDisabled(widget)) {
-            const QRect text = textRect(widget);
-            if (!text.isEmpty()) {
-                const QRect inWindow = QRect(widget->mapTo(window, text.topLeft()), text.size()) & part;
-                const QRect pixels(qRound(inWindow.x() * ratio), qRound(inWindow.y() * ratio),
-                                   qRound(inWindow.width() * ratio), qRound(inWindow.height() * ratio));
-                const QString low = lowContrast(image, pixels);
-                if (!low.isEmpty())
-                    found << describe(widget) + QLatin1Char(' ') + low;
+        found << textContrast(widget, widget->mapTo(window, QPoint()), part, image, ratio);
+    }
+    // Controls a graphics view shows through proxies (a drill's question
+    // panel on its stage) are windows of their own to Qt, drawn where the
+    // view places them.
+    for (const QGraphicsView *view : window->findChildren<QGraphicsView *>()) {
+        if (!shown(view, window) || !view->scene())
+            continue;
+        const QRect stage = shownPart(view->viewport(), window);
+        const QPoint origin = view->viewport()->mapTo(window, QPoint());
+        // Topmost first: what a panel above covers is not judged below it.
+        QRegion covered;
+        const QList<QGraphicsItem *> items = view->scene()->items(Qt::DescendingOrder);
+        for (const QGraphicsItem *item : items) {
+            auto *proxy = qgraphicsitem_cast<const QGraphicsProxyWidget *>(item);
+            if (!proxy || !proxy->isVisible() || !proxy->widget())
+                continue;
+            const QRegion under = covered;
+            covered += view->mapFromScene(proxy->sceneBoundingRect()).boundingRect().translated(origin);
+            QWidget *panel = proxy->widget();
+            QList<QWidget *> embedded = panel->findChildren<QWidget *>();
+            embedded.prepend(panel);
+            for (const QWidget *widget : embedded) {
+                if (!widget->isVisible() || widget->size().isEmpty())
+                    continue;
+                const QPointF inScene = proxy->mapToScene(QPointF(widget->mapTo(panel, QPoint())));
+                const QPoint at = view->viewport()->mapTo(window, view->mapFromScene(inScene));
+                const QRect place(at, widget->size());
+                if (under.intersects(place))
+                    continue;
+                const QString cut = cutText(widget);
+                if (!cut.isEmpty())
+                    found << describe(widget) + QStringLiteral(" cuts its text: ") + cut;
+                found << textContrast(widget, at, place & stage, image, ratio);
             }
         }
     }
@@ -581,7 +660,7 @@ LayoutCheck::Positions LayoutCheck::positions(const QWidget *window)
     Positions at;
     const QList<QWidget *> children = window->findChildren<QWidget *>();
     for (const QWidget *widget : children) {
-        if (shown(widget) && widget->isVisibleTo(window))
+        if (shown(widget, window) && widget->isVisibleTo(window))
             at.insert(pathOf(widget, window), QRect(widget->mapTo(window, QPoint()), widget->size()));
     }
     return at;
