@@ -320,6 +320,13 @@ void TestLayoutCheck::findings_data()
         label(area->widget(), QStringLiteral("一个很长很长很长的标签"), QRect(10, 50, 40, 30));
     }) << QStringLiteral("cuts its text");
 
+    QTest::newRow("label scrolled almost out of view") << Build([](QWidget *window) {
+        QScrollArea *area = scrolled(window, Qt::ScrollBarAsNeeded, QSize(180, 300));
+        // Only its top rows show: a pale band over white, none of its text.
+        label(area->widget(), QStringLiteral("方形扩展"), QRect(10, area->height() - 2 * area->frameWidth() - 6, 120, 40),
+              QStringLiteral("color: black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f0f0f0,"
+                             " stop:0.1 #f0f0f0, stop:0.11 white, stop:1 white);"));
+    }) << QString();
     QTest::newRow("tab bar cutting its last tabs") << Build([](QWidget *window) {
         tabs(window, false);
     }) << QStringLiteral("no scroll buttons");

@@ -528,7 +528,8 @@ QStringList overlaps(const QWidget *parent)
 }
 
 // The contrast finding of a control drawn at `at` in its window's picture,
-// judged where `shown` lets it be seen.
+// judged where `shown`, the part the window shows, holds its text's full
+// height.
 QStringList textContrast(const QWidget *widget, const QPoint &at, const QRect &shown, const QImage &image, qreal ratio)
 {
     if (!widget->isEnabled() && !readWhileDisabled(widget))
@@ -536,7 +537,12 @@ QStringList textContrast(const QWidget *widget, const QPoint &at, const QRect &s
     const QRect text = textRect(widget);
     if (text.isEmpty())
         return QStringList();
-    const QRect inWindow = text.translated(at) & shown;
+    // Text scrolled partly out of its view above or below shows a sliver
+    // that says nothing of its colours.
+    const QRect whole = text.translated(at);
+    const QRect inWindow = whole & shown;
+    if (inWindow.height() < whole.height())
+        return QStringList();
     const QRect pixels(qRound(inWindow.x() * ratio), qRound(inWindow.y() * ratio), qRound(inWindow.width() * ratio),
                        qRound(inWindow.height() * ratio));
     const QString low = lowContrast(image, pixels);
