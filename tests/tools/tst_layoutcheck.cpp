@@ -214,6 +214,13 @@ void TestLayoutCheck::findings_data()
     QTest::newRow("text area whose whole last line has more below it") << Build([](QWidget *window) {
         areaCuttingLineBox(window, 6, 2);
     }) << QStringLiteral("hides the text below");
+    QTest::newRow("read-only view paging its text, its last line whole") << Build([](QWidget *window) {
+        areaCuttingLineBox(window, 6, 2)->setReadOnly(true);
+    }) << QString();
+    QTest::newRow("read-only view cutting its last line's characters") << Build([](QWidget *window) {
+        areaCuttingLineBox(window, 6, window->fontMetrics().ascent() / 2 + window->fontMetrics().descent())
+            ->setReadOnly(true);
+    }) << QStringLiteral("partial last line");
     QTest::newRow("text area cutting its last line's characters") << Build([](QWidget *window) {
         areaCuttingLineBox(window, 3, window->fontMetrics().ascent() / 2 + window->fontMetrics().descent());
     }) << QStringLiteral("partial last line");

@@ -213,7 +213,13 @@ QString cutLastLine(const Edit *edit)
     const QTextDocument *document = edit->document();
     if (document->isEmpty() || edit->verticalScrollBar()->isVisible())
         return QString();
-    const QString hidden = QStringLiteral("hides the text below its last line and cannot scroll to it");
+    // A read-only view that keeps its scroll bar off shows its text page by
+    // page itself (the reading drills turn to the next page); lines below
+    // its last whole one are the pages to come. A half-drawn line is a fault
+    // in any view.
+    const bool paged = edit->isReadOnly() && edit->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    const QString hidden =
+        paged ? QString() : QStringLiteral("hides the text below its last line and cannot scroll to it");
     const int bottom = edit->viewport()->height();
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QTextLayout *layout = block.layout();
