@@ -12,7 +12,8 @@ class QWidget;
 // its parent, a label, check box or button too small for its text, a group
 // box too narrow for its title, a text area whose last shown line is cut
 // (its characters, not its line box: margins and line spacing cut nothing)
-// or whose further lines are hidden with no way to scroll to them, content
+// or whose further lines are hidden with no way to scroll to them (but a
+// read-only view with its scroll bar off turns its pages itself), content
 // that must be scrolled across to be read (a scroll area's or a web
 // page's, wider than its view; a page is read by scrolling down only) or
 // that runs past the bottom with no scroll bar to reach it, a tab bar
