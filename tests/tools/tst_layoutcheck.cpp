@@ -14,6 +14,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QWebView>
+#include <QPaintEvent>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -93,6 +94,23 @@ QTextEdit *areaCuttingLineBox(QWidget *window, int lines, int cut)
     edit->setGeometry(10, 10, 200, margin + 3 * (metrics.ascent() + metrics.descent()) - cut);
     return edit;
 }
+
+// A view that paints only the lines that fit whole, as the reading drills'
+// does: it clips each paint to them, so a paint of nothing but the rows
+// below them comes with an empty region.
+class WholeLinesView : public QTextEdit
+{
+public:
+    using QTextEdit::QTextEdit;
+    int wholeHeight = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPaintEvent clipped(event->region().intersected(QRect(0, 0, viewport()->width(), wholeHeight)));
+        QTextEdit::paintEvent(&clipped);
+    }
+};
 
 // Two options of a question, greyed once it is answered; the chosen one
 // keeps a colour of its own.
@@ -221,6 +239,17 @@ void TestLayoutCheck::findings_data()
         areaCuttingLineBox(window, 6, window->fontMetrics().ascent() / 2 + window->fontMetrics().descent())
             ->setReadOnly(true);
     }) << QStringLiteral("partial last line");
+    QTest::newRow("view painting only its whole lines") << Build([](QWidget *window) {
+        auto *view = new WholeLinesView(window);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setFrameShape(QFrame::NoFrame);
+        view->document()->setDocumentMargin(0);
+        view->setPlainText(QStringLiteral("第一行\n第二行\n第三行\n第四行"));
+        const QFontMetrics metrics(view->font());
+        const int line = metrics.ascent() + metrics.descent();
+        view->wholeHeight = 2 * line;
+        view->setGeometry(10, 10, 200, 2 * line + line / 2);
+    }) << QString();
     QTest::newRow("text area cutting its last line's characters") << Build([](QWidget *window) {
         areaCuttingLineBox(window, 3, window->fontMetrics().ascent() / 2 + window->fontMetrics().descent());
     }) << QStringLiteral("partial last line");

@@ -164,19 +164,24 @@ QString cutTitle(const QGroupBox *box)
     return QString();
 }
 
-// Whether the rows top..bottom-1 of widget hold one colour only, as its
-// window shows them (a transparent widget grabbed alone has no ground).
-bool stripIsBlank(QWidget *widget, int top, int bottom)
+// Whether the rows top..bottom-1 of widget hold one colour only in the
+// window's picture. The picture of the whole window is read, never a grab
+// of the strip alone: a text view handed a paint of a region it clips away
+// entirely paints all its lines instead.
+bool stripIsBlank(const QWidget *widget, int top, int bottom, const QImage &image, qreal ratio)
 {
     if (top >= bottom)
         return true;
-    QWidget *window = widget->window();
-    const QRect strip(widget->mapTo(window, QPoint(0, top)), QSize(widget->width(), bottom - top));
-    const QImage shown = window->grab(strip).toImage();
-    const QRgb ground = shown.pixel(0, 0);
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (shown.pixel(x, y) != ground)
+    const QRect strip(widget->mapTo(widget->window(), QPoint(0, top)), QSize(widget->width(), bottom - top));
+    const QRect pixels = QRect(qRound(strip.x() * ratio), qRound(strip.y() * ratio), qRound(strip.width() * ratio),
+                               qRound(strip.height() * ratio))
+                         & image.rect();
+    if (pixels.isEmpty())
+        return true;
+    const QRgb ground = image.pixel(pixels.topLeft());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (image.pixel(x, y) != ground)
                 return false;
     return true;
 }
@@ -208,7 +213,7 @@ int inkBottom(const QTextLine &line)
 // the document's margin, the spacing between paragraphs and a line height
 // above the font's own all count as they are laid out.
 template<typename Edit>
-QString cutLastLine(const Edit *edit)
+QString cutLastLine(const Edit *edit, const QImage &image, qreal ratio)
 {
     const QTextDocument *document = edit->document();
     if (document->isEmpty() || edit->verticalScrollBar()->isVisible())
@@ -242,7 +247,7 @@ QString cutLastLine(const Edit *edit)
             // A view that pages its text itself paints only the lines that
             // fit whole and turns to the rest: what counts is what is drawn
             // where the cut line is.
-            if (stripIsBlank(edit->viewport(), qMax(top, 0), bottom))
+            if (stripIsBlank(edit->viewport(), qMax(top, 0), bottom, image, ratio))
                 return QString();
             const int ink = inkBottom(line);
             if (ink >= 0 && top + ink >= bottom)
@@ -254,12 +259,12 @@ QString cutLastLine(const Edit *edit)
     return QString();
 }
 
-QString cutTextArea(const QWidget *widget)
+QString cutTextArea(const QWidget *widget, const QImage &image, qreal ratio)
 {
     if (auto *edit = qobject_cast<const QTextEdit *>(widget))
-        return cutLastLine(edit);
+        return cutLastLine(edit, image, ratio);
     if (auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
-        return cutLastLine(edit);
+        return cutLastLine(edit, image, ratio);
     return QString();
 }
 
@@ -612,7 +617,7 @@ QStringList LayoutCheck::problems(const QWidget *window)
         // A text area scrolled partly out of a scroll area's view shows
         // nothing to judge its last line by.
         if (part.size() == widget->size()) {
-            const QString lastLine = cutTextArea(widget);
+            const QString lastLine = cutTextArea(widget, image, ratio);
             if (!lastLine.isEmpty())
                 found << describe(widget) + QLatin1Char(' ') + lastLine;
         }
