@@ -5,6 +5,7 @@
 # Builds resgen in BUILD_DIR (default: build) and writes LIST-N.png, one or
 # more sheets per list, to OUT_DIR (default: BUILD_DIR/contact-sheets).
 set -eu
+. "$(dirname "$0")/screenshot-support/run.sh"
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 out=${2:-$build/contact-sheets}
@@ -14,7 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$log" "$work"' EXIT
 # Qt wants a private runtime folder; the work folder is one.
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
-if ! { cmake -S "$here" -B "$build" -G Ninja && cmake --build "$build" --target resgen; } >"$log" 2>&1; then
+if ! { configure_once "$here" "$build" && cmake --build "$build" --target resgen; } >"$log" 2>&1; then
     cat "$log" >&2
     echo "contact-sheet: build failed" >&2
     exit 1

@@ -4,9 +4,11 @@
 # a small screen shows. Each program also says on stderr which window does
 # not fit the screen, which control sticks out of its parent, cuts its text
 # or title, lies over a sibling or across a group box's frame, which text
-# area cuts its last line, which text stands out from its background by
-# less than 4.5:1 and which control moved between two looks at one state
-# ("layout:" lines, collected in OUT_DIR/layout.txt).
+# area cuts its last line, which scroll area cuts its content or tab bar a
+# tab with nothing to reach the rest, which text stands out from its
+# background by less than 4.5:1 (an answered question's greyed options
+# too) and which control moved between two looks at one state ("layout:"
+# lines, collected in OUT_DIR/layout.txt).
 # Usage: tools/screenshots-sizes.sh [BUILD_DIR [OUT_DIR [SIZE...]]]
 # Writes OUT_DIR/SIZE/PROGRAM/*.png (default OUT_DIR:
 # BUILD_DIR/screenshots-sizes). A failing script is named at the end and

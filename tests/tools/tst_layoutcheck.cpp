@@ -5,6 +5,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QDialog>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QWebView>
+#include <QPaintEvent>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -66,6 +76,103 @@ void groupWithCheckBox(QWidget *window, bool across)
     check->raise();
 }
 
+
+// A text area with the document's own margin whose last shown line, the
+// third, loses `cut` pixels of its line box: the rows under the characters
+// go first (the descent the font keeps for letters such as "g").
+QTextEdit *areaCuttingLineBox(QWidget *window, int lines, int cut)
+{
+    auto *edit = new QTextEdit(window);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setFrameShape(QFrame::NoFrame);
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << QStringLiteral("第%1行文字").arg(i + 1);
+    edit->setPlainText(text.join(QLatin1Char('\n')));
+    const int margin = qCeil(edit->document()->documentMargin());
+    const QFontMetrics metrics(edit->font());
+    edit->setGeometry(10, 10, 200, margin + 3 * (metrics.ascent() + metrics.descent()) - cut);
+    return edit;
+}
+
+// A view that paints only the lines that fit whole, as the reading drills'
+// does: it clips each paint to them, so a paint of nothing but the rows
+// below them comes with an empty region.
+class WholeLinesView : public QTextEdit
+{
+public:
+    using QTextEdit::QTextEdit;
+    int wholeHeight = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPaintEvent clipped(event->region().intersected(QRect(0, 0, viewport()->width(), wholeHeight)));
+        QTextEdit::paintEvent(&clipped);
+    }
+};
+
+// Two options of a question, greyed once it is answered; the chosen one
+// keeps a colour of its own.
+QWidget *options(QWidget *window, bool answered)
+{
+    auto *row = new QWidget(window);
+    row->setGeometry(10, 10, 300, 40);
+    auto *group = new QButtonGroup(row);
+    for (int i = 0; i < 2; ++i) {
+        auto *option = new QRadioButton(QString::number(12 + i), row);
+        option->setGeometry(10 + 90 * i, 5, 80, 30);
+        group->addButton(option);
+    }
+    QAbstractButton *chosen = group->buttons().at(0);
+    chosen->setStyleSheet(QStringLiteral("color: #0000ff"));
+    group->buttons().at(1)->setStyleSheet(QStringLiteral("QRadioButton:disabled { color: #bebebe; }"));
+    if (answered)
+        chosen->setChecked(true);
+    for (QAbstractButton *option : group->buttons())
+        option->setEnabled(false);
+    return row;
+}
+
+QScrollArea *scrolled(QWidget *window, Qt::ScrollBarPolicy bars, const QSize &content)
+{
+    auto *area = new QScrollArea(window);
+    area->setGeometry(10, 10, 200, 120);
+    area->setHorizontalScrollBarPolicy(bars);
+    area->setVerticalScrollBarPolicy(bars);
+    auto *grid = new QWidget;
+    grid->setFixedSize(content);
+    label(grid, QStringLiteral("第五列"), QRect(content.width() - 70, 10, 60, 30));
+    area->setWidget(grid);
+    return area;
+}
+
+QWebView *webView(QWidget *window, int pageWidth)
+{
+    auto *view = new QWebView(window);
+    view->setGeometry(10, 10, 300, 150);
+    QSignalSpy loaded(view, &QWebView::loadFinished);
+    view->setHtml(QStringLiteral("<body style='margin:0'><div style='width:%1px;height:40px'>思维导图</div></body>")
+                      .arg(pageWidth));
+    loaded.wait(5000);
+    return view;
+}
+
+QTabWidget *tabs(QWidget *window, bool scrollButtons)
+{
+    auto *tabs = new QTabWidget(window);
+    tabs->setDocumentMode(true);
+    tabs->setTabPosition(QTabWidget::South);
+    tabs->setUsesScrollButtons(scrollButtons);
+    tabs->setElideMode(Qt::ElideNone);
+    for (int i = 0; i < 5; ++i)
+        tabs->addTab(new QWidget, QStringLiteral("  练习第%1页  ").arg(i + 1));
+    // Narrower than its tabs, as a small screen leaves it.
+    tabs->setMinimumSize(0, 0);
+    tabs->setGeometry(10, 10, 240, 120);
+    return tabs;
+}
+
 } // namespace
 
 void TestLayoutCheck::findings_data()
@@ -119,6 +226,34 @@ void TestLayoutCheck::findings_data()
         textArea(window, Qt::ScrollBarAlwaysOff, 8, 0);
     }) << QString();
 
+    QTest::newRow("text area losing only the rows under its last line's characters") << Build([](QWidget *window) {
+        areaCuttingLineBox(window, 3, 2);
+    }) << QString();
+    QTest::newRow("text area whose whole last line has more below it") << Build([](QWidget *window) {
+        areaCuttingLineBox(window, 6, 2);
+    }) << QStringLiteral("hides the text below");
+    QTest::newRow("read-only view paging its text, its last line whole") << Build([](QWidget *window) {
+        areaCuttingLineBox(window, 6, 2)->setReadOnly(true);
+    }) << QString();
+    QTest::newRow("read-only view cutting its last line's characters") << Build([](QWidget *window) {
+        areaCuttingLineBox(window, 6, window->fontMetrics().ascent() / 2 + window->fontMetrics().descent())
+            ->setReadOnly(true);
+    }) << QStringLiteral("partial last line");
+    QTest::newRow("view painting only its whole lines") << Build([](QWidget *window) {
+        auto *view = new WholeLinesView(window);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setFrameShape(QFrame::NoFrame);
+        view->document()->setDocumentMargin(0);
+        view->setPlainText(QStringLiteral("第一行\n第二行\n第三行\n第四行"));
+        const QFontMetrics metrics(view->font());
+        const int line = metrics.ascent() + metrics.descent();
+        view->wholeHeight = 2 * line;
+        view->setGeometry(10, 10, 200, 2 * line + line / 2);
+    }) << QString();
+    QTest::newRow("text area cutting its last line's characters") << Build([](QWidget *window) {
+        areaCuttingLineBox(window, 3, window->fontMetrics().ascent() / 2 + window->fontMetrics().descent());
+    }) << QStringLiteral("partial last line");
+
     QTest::newRow("siblings overlapping") << Build([](QWidget *window) {
         label(window, QStringLiteral("帐号"), QRect(10, 10, 80, 30));
         label(window, QStringLiteral("密码"), QRect(60, 20, 80, 30));
@@ -157,6 +292,88 @@ void TestLayoutCheck::findings_data()
     QTest::newRow("disabled text is not judged") << Build([](QWidget *window) {
         label(window, QStringLiteral("请输入"), QRect(10, 10, 200, 30), QStringLiteral("color: #cccccc"))
             ->setEnabled(false);
+    }) << QString();
+    QTest::newRow("answered options greyed to #bebebe") << Build([](QWidget *window) {
+        options(window, true);
+    }) << QStringLiteral("QRadioButton \"13\" text contrast 1.9:1 (#bebebe on #ffffff), under 4.5:1");
+    QTest::newRow("options not open yet, greyed") << Build([](QWidget *window) {
+        options(window, false);
+    }) << QString();
+    QTest::newRow("answered options on a graphics view's stage") << Build([](QWidget *window) {
+        auto *view = new QGraphicsView(window);
+        view->setGeometry(0, 0, 320, 200);
+        view->setFrameShape(QFrame::NoFrame);
+        auto *scene = new QGraphicsScene(view);
+        view->setScene(scene);
+        // An earlier panel under the answered one is covered, not judged.
+        QWidget *earlier = options(nullptr, false);
+        earlier->setStyleSheet(QStringLiteral("background: white"));
+        scene->addWidget(earlier);
+        QWidget *panel = options(nullptr, true);
+        panel->setStyleSheet(QStringLiteral("background: white"));
+        scene->addWidget(panel);
+    }) << QStringLiteral("QRadioButton \"13\" text contrast 1.9:1 (#bebebe on #ffffff), under 4.5:1");
+    QTest::newRow("a dialog's controls are not judged on the window's picture") << Build([](QWidget *window) {
+        label(window, QStringLiteral("请输入登录密码"), QRect(10, 10, 200, 30), QStringLiteral("color: #aaaaaa"));
+        // Where the dialog's label would land if its place were read as the
+        // window's: on the window's own pale label.
+        auto *dialog = new QDialog(window);
+        label(dialog, QStringLiteral("确定"), QRect(0, 0, 200, 30));
+        dialog->setGeometry(10, 10, 220, 60);
+        dialog->show();
+    }) << QStringLiteral("QLabel \"请输入登录密码\" text contrast 2.3:1");
+    QTest::newRow("greyed command button") << Build([](QWidget *window) {
+        auto *button = new QPushButton(QStringLiteral("开始训练"), window);
+        button->setGeometry(10, 10, 120, 34);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; }"
+                                             "QPushButton:disabled { color: #bebebe; }"));
+        button->setEnabled(false);
+    }) << QString();
+
+    QTest::newRow("scroll area content cut with no scroll bar") << Build([](QWidget *window) {
+        scrolled(window, Qt::ScrollBarAlwaysOff, QSize(360, 100));
+    }) << QStringLiteral("cuts its content (360 px wide");
+    QTest::newRow("scroll area content cut below with no scroll bar") << Build([](QWidget *window) {
+        scrolled(window, Qt::ScrollBarAlwaysOff, QSize(180, 300));
+    }) << QStringLiteral("cuts its content (300 px high");
+    QTest::newRow("scroll area content reached by its bar below") << Build([](QWidget *window) {
+        scrolled(window, Qt::ScrollBarAsNeeded, QSize(180, 300));
+    }) << QString();
+    QTest::newRow("scroll area content to be scrolled across") << Build([](QWidget *window) {
+        scrolled(window, Qt::ScrollBarAsNeeded, QSize(360, 100));
+    }) << QStringLiteral("cuts its content (360 px wide, shows");
+    QTest::newRow("web page wider than its view") << Build([](QWidget *window) {
+        webView(window, 600);
+    }) << QStringLiteral("shows a page 6");
+    QTest::newRow("web page that fits its view") << Build([](QWidget *window) {
+        webView(window, 100);
+    }) << QString();
+    QTest::newRow("scroll area content that fits") << Build([](QWidget *window) {
+        scrolled(window, Qt::ScrollBarAlwaysOff, QSize(180, 100));
+    }) << QString();
+    QTest::newRow("label cut inside a scroll area's content") << Build([](QWidget *window) {
+        QScrollArea *area = scrolled(window, Qt::ScrollBarAsNeeded, QSize(180, 100));
+        label(area->widget(), QStringLiteral("一个很长很长很长的标签"), QRect(10, 50, 40, 30));
+    }) << QStringLiteral("cuts its text");
+
+    QTest::newRow("label scrolled almost out of view") << Build([](QWidget *window) {
+        QScrollArea *area = scrolled(window, Qt::ScrollBarAsNeeded, QSize(180, 300));
+        // Only its top rows show: a pale band over white, none of its text.
+        label(area->widget(), QStringLiteral("方形扩展"), QRect(10, area->height() - 2 * area->frameWidth() - 6, 120, 40),
+              QStringLiteral("color: black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f0f0f0,"
+                             " stop:0.1 #f0f0f0, stop:0.11 white, stop:1 white);"));
+    }) << QString();
+    QTest::newRow("tab bar cutting its last tabs") << Build([](QWidget *window) {
+        tabs(window, false);
+    }) << QStringLiteral("no scroll buttons");
+    QTest::newRow("tab bar with scroll buttons") << Build([](QWidget *window) {
+        tabs(window, true);
+    }) << QString();
+    QTest::newRow("tab bar wide enough") << Build([](QWidget *window) {
+        tabs(window, false)->setGeometry(10, 10, 300, 120);
+        window->findChild<QTabWidget *>()->setTabText(0, QStringLiteral("一"));
+        for (int i = 1; i < 5; ++i)
+            window->findChild<QTabWidget *>()->setTabText(i, QString::number(i + 1));
     }) << QString();
 }
 

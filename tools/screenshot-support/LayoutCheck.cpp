@@ -5,21 +5,28 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegion>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -28,9 +35,14 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QtMath>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -60,14 +72,10 @@ QString rectText(const QRect &rect)
     return QStringLiteral("%1x%2 at (%3,%4)").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
 }
 
-bool scrolledContent(const QWidget *widget)
+bool viewOfScrollArea(const QWidget *widget)
 {
-    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
-        if (auto *area = qobject_cast<const QAbstractScrollArea *>(up->parentWidget()))
-            if (area->viewport() == up)
-                return true;
-    }
-    return false;
+    auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+    return area && area->viewport() == widget;
 }
 
 // Parts Qt builds inside its own controls (a spin box's edit, a scroll
@@ -156,54 +164,107 @@ QString cutTitle(const QGroupBox *box)
     return QString();
 }
 
-// Whether the rows top..bottom-1 of widget hold one colour only, as its
-// window shows them (a transparent widget grabbed alone has no ground).
-bool stripIsBlank(QWidget *widget, int top, int bottom)
+// Whether the rows top..bottom-1 of widget hold one colour only in the
+// window's picture. The picture of the whole window is read, never a grab
+// of the strip alone: a text view handed a paint of a region it clips away
+// entirely paints all its lines instead.
+bool stripIsBlank(const QWidget *widget, int top, int bottom, const QImage &image, qreal ratio)
 {
     if (top >= bottom)
         return true;
-    QWidget *window = widget->window();
-    const QRect strip(widget->mapTo(window, QPoint(0, top)), QSize(widget->width(), bottom - top));
-    const QImage shown = window->grab(strip).toImage();
-    const QRgb ground = shown.pixel(0, 0);
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (shown.pixel(x, y) != ground)
+    const QRect strip(widget->mapTo(widget->window(), QPoint(0, top)), QSize(widget->width(), bottom - top));
+    const QRect pixels = QRect(qRound(strip.x() * ratio), qRound(strip.y() * ratio), qRound(strip.width() * ratio),
+                               qRound(strip.height() * ratio))
+                         & image.rect();
+    if (pixels.isEmpty())
+        return true;
+    const QRgb ground = image.pixel(pixels.topLeft());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (image.pixel(x, y) != ground)
                 return false;
     return true;
 }
 
-// A text area whose text runs past its bottom edge while no scroll bar is
-// there to reach the rest.
-template<typename Edit>
-QString cutLastLine(const Edit *edit)
+// How far down the ink of a line reaches, in pixels from the top of its
+// box; -1 when it draws nothing. A line's box holds its leading and descent
+// as well: an edge that cuts only those cuts nothing the eye misses.
+int inkBottom(const QTextLine &line)
 {
-    if (edit->document()->isEmpty() || edit->verticalScrollBar()->isVisible())
-        return QString();
-    const int bottom = edit->viewport()->height();
-    QTextCursor end(edit->document());
-    end.movePosition(QTextCursor::End);
-    if (edit->cursorRect(end).bottom() < bottom)
-        return QString();
-    const QRect line = edit->cursorRect(edit->cursorForPosition(QPoint(1, bottom - 1)));
-    if (line.bottom() >= bottom) {
-        // A view that pages its text itself paints only the lines that fit
-        // whole: what counts is what is drawn where the cut line would be.
-        if (stripIsBlank(edit->viewport(), qMax(line.top(), 0), bottom))
-            return QString();
-        return QStringLiteral("shows a partial last line (%1 of %2 px) and cannot scroll to the rest")
-            .arg(bottom - line.top())
-            .arg(line.height());
+    const QRectF box = line.naturalTextRect();
+    const int height = qCeil(line.height()) + 2;
+    QImage ink(qMax(1, qCeil(box.right()) + 2), height, QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    QPainter painter(&ink);
+    painter.setPen(Qt::black);
+    line.draw(&painter, QPointF(0, -line.y()));
+    painter.end();
+    for (int y = height - 1; y >= 0; --y) {
+        const auto *row = reinterpret_cast<const QRgb *>(ink.constScanLine(y));
+        for (int x = 0; x < ink.width(); ++x)
+            if (qAlpha(row[x]) != 0)
+                return y;
     }
-    return QStringLiteral("hides the text below its last line and cannot scroll to it");
+    return -1;
 }
 
-QString cutTextArea(const QWidget *widget)
+// A text area whose text runs past its bottom edge while no scroll bar is
+// there to reach the rest. Each line is placed where the area shows it, so
+// the document's margin, the spacing between paragraphs and a line height
+// above the font's own all count as they are laid out.
+template<typename Edit>
+QString cutLastLine(const Edit *edit, const QImage &image, qreal ratio)
+{
+    const QTextDocument *document = edit->document();
+    if (document->isEmpty() || edit->verticalScrollBar()->isVisible())
+        return QString();
+    // A read-only view that keeps its scroll bar off shows its text page by
+    // page itself (the reading drills turn to the next page); lines below
+    // its last whole one are the pages to come. A half-drawn line is a fault
+    // in any view.
+    const bool paged = edit->isReadOnly() && edit->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    const QString hidden =
+        paged ? QString() : QStringLiteral("hides the text below its last line and cannot scroll to it");
+    const int bottom = edit->viewport()->height();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (!block.isVisible() || !layout)
+            continue;
+        // A plain text area lays out only what it has come to show.
+        if (layout->lineCount() == 0 && !block.text().trimmed().isEmpty())
+            return hidden;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (block.text().mid(line.textStart(), line.textLength()).trimmed().isEmpty())
+                continue;
+            QTextCursor start(const_cast<QTextDocument *>(document));
+            start.setPosition(block.position() + line.textStart());
+            const int top = edit->cursorRect(start).top();
+            if (top >= bottom)
+                return hidden;
+            if (top + qCeil(line.height()) <= bottom)
+                continue;
+            // A view that pages its text itself paints only the lines that
+            // fit whole and turns to the rest: what counts is what is drawn
+            // where the cut line is.
+            if (stripIsBlank(edit->viewport(), qMax(top, 0), bottom, image, ratio))
+                return QString();
+            const int ink = inkBottom(line);
+            if (ink >= 0 && top + ink >= bottom)
+                return QStringLiteral("shows a partial last line (%1 of %2 px) and cannot scroll to the rest")
+                    .arg(bottom - top)
+                    .arg(ink + 1);
+        }
+    }
+    return QString();
+}
+
+QString cutTextArea(const QWidget *widget, const QImage &image, qreal ratio)
 {
     if (auto *edit = qobject_cast<const QTextEdit *>(widget))
-        return cutLastLine(edit);
+        return cutLastLine(edit, image, ratio);
     if (auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
-        return cutLastLine(edit);
+        return cutLastLine(edit, image, ratio);
     return QString();
 }
 
@@ -292,6 +353,122 @@ QString lowContrast(const QImage &image, const QRect &area)
         .arg(QColor(text).name(), QColor(background).name());
 }
 
+// The part of widget its window shows, in the window's coordinates: what
+// its parents leave of it.
+QRect shownPart(const QWidget *widget, const QWidget *window)
+{
+    QRect part(widget->mapTo(window, QPoint()), widget->size());
+    for (const QWidget *up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        part &= QRect(up->mapTo(window, QPoint()), up->size());
+    return part & window->rect();
+}
+
+// A disabled control is greyed on purpose: a command that is not available
+// now, a setting that does not apply. Its text is still read where the
+// control keeps a choice on show: the options of an answered question, a
+// radio button or check box whose set (its button group, or the
+// auto-exclusive radio buttons beside it) holds the one chosen.
+bool readWhileDisabled(const QWidget *widget)
+{
+    if (!qobject_cast<const QRadioButton *>(widget) && !qobject_cast<const QCheckBox *>(widget))
+        return false;
+    const auto *option = static_cast<const QAbstractButton *>(widget);
+    QList<QAbstractButton *> set;
+    if (QButtonGroup *group = option->group()) {
+        set = group->buttons();
+    } else if (qobject_cast<const QRadioButton *>(widget) && option->autoExclusive() && widget->parentWidget()) {
+        const auto siblings =
+            widget->parentWidget()->findChildren<QRadioButton *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QRadioButton *sibling : siblings)
+            if (sibling->autoExclusive() && !sibling->group())
+                set << sibling;
+    }
+    return std::any_of(set.cbegin(), set.cend(), [](const QAbstractButton *button) { return button->isChecked(); });
+}
+
+// A bar takes the user to what its area cuts only when it shows and has
+// somewhere to go.
+bool reaches(const QScrollBar *bar, const QWidget *window)
+{
+    return bar->isVisible() && !shownPart(bar, window).isEmpty() && bar->maximum() > bar->minimum();
+}
+
+// A scroll area's content that runs past the part of the view its window
+// shows: sideways at all (a page read by scrolling down must not need
+// scrolling across as well, at any screen size), downwards where no shown
+// scroll bar reaches the rest.
+QString cutContent(const QWidget *widget, const QWidget *window)
+{
+    auto *area = qobject_cast<const QScrollArea *>(widget);
+    if (!area || !area->widget() || !area->widget()->isVisible())
+        return QString();
+    const QWidget *viewport = area->viewport();
+    const QRect view = shownPart(viewport, window).translated(-viewport->mapTo(window, QPoint()));
+    const QRect content = area->widget()->geometry();
+    QStringList sides;
+    if (content.left() < view.left() || content.right() > view.right())
+        sides << QStringLiteral("%1 px wide, shows %2%3")
+                     .arg(content.width())
+                     .arg(qMax(view.width(), 0))
+                     .arg(reaches(area->horizontalScrollBar(), window) ? QStringLiteral(", to be scrolled across")
+                                                                       : QStringLiteral(", no scroll bar"));
+    if (!reaches(area->verticalScrollBar(), window) && (content.top() < view.top() || content.bottom() > view.bottom()))
+        sides << QStringLiteral("%1 px high, shows %2, no scroll bar").arg(content.height()).arg(qMax(view.height(), 0));
+    if (sides.isEmpty())
+        return QString();
+    return QStringLiteral("cuts its content (%1)").arg(sides.join(QStringLiteral("; ")));
+}
+
+// A web page wider than the view that shows it, read only by scrolling
+// across. The page's main frame is asked through its properties, so that
+// programs without web views need not link the web module.
+QString widePage(const QWidget *widget)
+{
+    if (!widget->inherits("QWebView"))
+        return QString();
+    const QList<QObject *> objects = widget->findChildren<QObject *>();
+    for (const QObject *object : objects) {
+        if (!object->inherits("QWebFrame") || !object->parent() || !object->parent()->inherits("QWebPage"))
+            continue;
+        const QSize page = object->property("contentsSize").toSize();
+        const int bar = page.height() > widget->height() ? widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+        const int room = widget->width() - bar;
+        if (page.width() > room)
+            return QStringLiteral("shows a page %1 px wide in %2 px, to be scrolled across").arg(page.width()).arg(room);
+        return QString();
+    }
+    return QString();
+}
+
+// A tab bar that cannot show all its tabs and has no scroll buttons
+// shown to bring the others in.
+QString cutTabs(const QWidget *widget, const QWidget *window)
+{
+    auto *bar = qobject_cast<const QTabBar *>(widget);
+    if (!bar || bar->count() == 0)
+        return QString();
+    const auto buttons = bar->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QToolButton *button : buttons)
+        if (button->isVisible() && !shownPart(button, window).isEmpty())
+            return QString();
+    const QRect shown = shownPart(bar, window).translated(-bar->mapTo(window, QPoint()));
+    QStringList cut;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (bar->isTabVisible(i) && !shown.contains(bar->tabRect(i)))
+            cut << QStringLiteral("\"%1\"").arg(bar->tabText(i).simplified());
+    }
+    if (cut.isEmpty())
+        return QString();
+    const QTabBar::Shape shape = bar->shape();
+    const bool vertical = shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast
+                          || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
+    const QRect last = bar->tabRect(bar->count() - 1);
+    return QStringLiteral("cuts its tab %1 (shows %2 px of %3) with no scroll buttons")
+        .arg(cut.join(QStringLiteral(", ")))
+        .arg(qMax(vertical ? shown.height() : shown.width(), 0))
+        .arg(vertical ? last.bottom() + 1 : last.right() + 1);
+}
+
 QString pathOf(const QWidget *widget, const QWidget *window)
 {
     QStringList parts;
@@ -316,9 +493,11 @@ QString pathOf(const QWidget *widget, const QWidget *window)
     return parts.join(QLatin1Char('/'));
 }
 
-bool shown(const QWidget *widget)
+// A control of a dialog opened over the window is the dialog's, not drawn in
+// the window's picture.
+bool shown(const QWidget *widget, const QWidget *window)
 {
-    return widget->isVisible() && !widget->isWindow() && !widget->size().isEmpty();
+    return widget->isVisible() && widget->window() == window && !widget->size().isEmpty();
 }
 
 // Siblings lying over each other. A control inside a group box's frame is
@@ -332,7 +511,7 @@ QStringList overlaps(const QWidget *parent)
         if (!child->isWidgetType())
             continue;
         auto *widget = static_cast<const QWidget *>(child);
-        if (shown(widget) && !partOfQtControl(widget))
+        if (shown(widget, widget->window()) && !widget->isWindow() && !partOfQtControl(widget))
             siblings << widget;
     }
     for (int i = 0; i < siblings.size(); ++i) {
@@ -359,6 +538,30 @@ QStringList overlaps(const QWidget *parent)
     return found;
 }
 
+// The contrast finding of a control drawn at `at` in its window's picture,
+// judged where `shown`, the part the window shows, holds its text's full
+// height.
+QStringList textContrast(const QWidget *widget, const QPoint &at, const QRect &shown, const QImage &image, qreal ratio)
+{
+    if (!widget->isEnabled() && !readWhileDisabled(widget))
+        return QStringList();
+    const QRect text = textRect(widget);
+    if (text.isEmpty())
+        return QStringList();
+    // Text scrolled partly out of its view above or below shows a sliver
+    // that says nothing of its colours.
+    const QRect whole = text.translated(at);
+    const QRect inWindow = whole & shown;
+    if (inWindow.height() < whole.height())
+        return QStringList();
+    const QRect pixels(qRound(inWindow.x() * ratio), qRound(inWindow.y() * ratio), qRound(inWindow.width() * ratio),
+                       qRound(inWindow.height() * ratio));
+    const QString low = lowContrast(image, pixels);
+    if (low.isEmpty())
+        return QStringList();
+    return QStringList{describe(widget) + QLatin1Char(' ') + low};
+}
+
 } // namespace
 
 double LayoutCheck::contrast(const QColor &a, const QColor &b)
@@ -383,12 +586,15 @@ QStringList LayoutCheck::problems(const QWidget *window)
     found << overlaps(window);
     const QList<QWidget *> children = window->findChildren<QWidget *>();
     for (const QWidget *widget : children) {
-        if (!shown(widget) || scrolledContent(widget))
+        if (!shown(widget, window))
             continue;
         const QWidget *parent = widget->parentWidget();
         if (qobject_cast<const QSplitter *>(parent))
             continue;
-        if (!parent->rect().contains(widget->geometry()))
+        const QRect part = shownPart(widget, window);
+        // A scroll area's content runs past its view by design; whether a
+        // scroll bar reaches the rest is asked of the area.
+        if (!viewOfScrollArea(parent) && !parent->rect().contains(widget->geometry()))
             found << QStringLiteral("%1 %2 sticks out of its %3x%4 parent %5")
                          .arg(describe(widget), rectText(widget->geometry()))
                          .arg(parent->width())
@@ -408,20 +614,58 @@ QStringList LayoutCheck::problems(const QWidget *window)
             if (!title.isEmpty())
                 found << describe(widget) + QStringLiteral(" cuts its title: ") + title;
         }
-        const QString lastLine = cutTextArea(widget);
-        if (!lastLine.isEmpty())
-            found << describe(widget) + QLatin1Char(' ') + lastLine;
+        // A text area scrolled partly out of a scroll area's view shows
+        // nothing to judge its last line by.
+        if (part.size() == widget->size()) {
+            const QString lastLine = cutTextArea(widget, image, ratio);
+            if (!lastLine.isEmpty())
+                found << describe(widget) + QLatin1Char(' ') + lastLine;
+        }
+        const QString content = cutContent(widget, window);
+        if (!content.isEmpty())
+            found << describe(widget) + QLatin1Char(' ') + content;
+        const QString tabs = cutTabs(widget, window);
+        if (!tabs.isEmpty())
+            found << describe(widget) + QLatin1Char(' ') + tabs;
+        const QString page = widePage(widget);
+        if (!page.isEmpty())
+            found << describe(widget) + QLatin1Char(' ') + page;
         if (!partOfQtControl(widget))
             found << overlaps(widget);
-        if (widget->isEnabled()) {
-            const QRect text = textRect(widget);
-            if (!text.isEmpty()) {
-                const QRect inWindow(widget->mapTo(window, text.topLeft()), text.size());
-                const QRect pixels(qRound(inWindow.x() * ratio), qRound(inWindow.y() * ratio),
-                                   qRound(inWindow.width() * ratio), qRound(inWindow.height() * ratio));
-                const QString low = lowContrast(image, pixels);
-                if (!low.isEmpty())
-                    found << describe(widget) + QLatin1Char(' ') + low;
+        found << textContrast(widget, widget->mapTo(window, QPoint()), part, image, ratio);
+    }
+    // Controls a graphics view shows through proxies (a drill's question
+    // panel on its stage) are windows of their own to Qt, drawn where the
+    // view places them.
+    for (const QGraphicsView *view : window->findChildren<QGraphicsView *>()) {
+        if (!shown(view, window) || !view->scene())
+            continue;
+        const QRect stage = shownPart(view->viewport(), window);
+        const QPoint origin = view->viewport()->mapTo(window, QPoint());
+        // Topmost first: what a panel above covers is not judged below it.
+        QRegion covered;
+        const QList<QGraphicsItem *> items = view->scene()->items(Qt::DescendingOrder);
+        for (const QGraphicsItem *item : items) {
+            auto *proxy = qgraphicsitem_cast<const QGraphicsProxyWidget *>(item);
+            if (!proxy || !proxy->isVisible() || !proxy->widget())
+                continue;
+            const QRegion under = covered;
+            covered += view->mapFromScene(proxy->sceneBoundingRect()).boundingRect().translated(origin);
+            QWidget *panel = proxy->widget();
+            QList<QWidget *> embedded = panel->findChildren<QWidget *>();
+            embedded.prepend(panel);
+            for (const QWidget *widget : embedded) {
+                if (!widget->isVisible() || widget->size().isEmpty())
+                    continue;
+                const QPointF inScene = proxy->mapToScene(QPointF(widget->mapTo(panel, QPoint())));
+                const QPoint at = view->viewport()->mapTo(window, view->mapFromScene(inScene));
+                const QRect place(at, widget->size());
+                if (under.intersects(place))
+                    continue;
+                const QString cut = cutText(widget);
+                if (!cut.isEmpty())
+                    found << describe(widget) + QStringLiteral(" cuts its text: ") + cut;
+                found << textContrast(widget, at, place & stage, image, ratio);
             }
         }
     }
@@ -433,7 +677,7 @@ LayoutCheck::Positions LayoutCheck::positions(const QWidget *window)
     Positions at;
     const QList<QWidget *> children = window->findChildren<QWidget *>();
     for (const QWidget *widget : children) {
-        if (shown(widget) && widget->isVisibleTo(window))
+        if (shown(widget, window) && widget->isVisibleTo(window))
             at.insert(pathOf(widget, window), QRect(widget->mapTo(window, QPoint()), widget->size()));
     }
     return at;

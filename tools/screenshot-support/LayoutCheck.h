@@ -11,11 +11,22 @@ class QWidget;
 // a window reaching past the screen's edge, a shown control sticking out of
 // its parent, a label, check box or button too small for its text, a group
 // box too narrow for its title, a text area whose last shown line is cut
-// with no way to scroll to it, siblings lying over each other (a control
-// crossing a group box's frame among them), text whose contrast with what is
-// drawn behind it is under 4.5:1, and a control that moves between two looks
-// at the same state.
-// Scrolled content is left alone: a scroll area is there to cut it.
+// (its characters, not its line box: margins and line spacing cut nothing)
+// or whose further lines are hidden with no way to scroll to them (but a
+// read-only view with its scroll bar off turns its pages itself), content
+// that must be scrolled across to be read (a scroll area's or a web
+// page's, wider than its view; a page is read by scrolling down only) or
+// that runs past the bottom with no scroll bar to reach it, a tab bar
+// cutting a tab with no scroll buttons, siblings lying over each other (a
+// control crossing a group box's frame among them), text whose contrast
+// with what is drawn behind it is under 4.5:1, and a control that moves
+// between two looks at the same state.
+// Disabled controls are greyed on purpose and their text is not judged,
+// except the options of an answered question: a disabled radio button or
+// check box whose set holds the checked one still shows the answer.
+// Controls inside scroll areas and the panels a graphics view shows are
+// looked at like any other, their contrast where the window shows them;
+// a dialog over the window is a window of its own.
 class LayoutCheck
 {
 public:

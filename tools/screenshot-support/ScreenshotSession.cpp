@@ -78,13 +78,20 @@ bool ScreenshotSession::startTrainer(const std::function<bool()> &store)
 
 bool ScreenshotSession::save(QWidget *window, const QString &name)
 {
+    if (!savePicture(window, name))
+        return false;
+    LayoutCheck::report(window, name);
+    return true;
+}
+
+bool ScreenshotSession::savePicture(QWidget *window, const QString &name)
+{
     const QString file = QDir(m_outDir).filePath(name);
     if (!window->grab().save(file)) {
         std::fprintf(stderr, "%s: cannot write %s\n", m_program, qPrintable(file));
         return false;
     }
     std::printf("%s\n", qPrintable(file));
-    LayoutCheck::report(window, name);
     return true;
 }
 

@@ -42,8 +42,13 @@ public:
     // Shows the window maximised and gives its pages time to settle; says
     // so when it is never exposed.
     void showSettled(QWidget *window);
-    // Saves the window's picture as OUTDIR/name and prints its path.
+    // Saves the window's picture as OUTDIR/name, prints its path and
+    // reports the window's layout problems.
     bool save(QWidget *window, const QString &name);
+    // The same for a window the program makes only to lay pictures out (a
+    // contact sheet): the trainer shows no such window, so its layout is not
+    // looked at.
+    bool savePicture(QWidget *window, const QString &name);
 
 private:
     class NoWaitClock : public Clock

@@ -19,6 +19,7 @@
 #include "BaseReadTrainWindow.h"
 #include "CardCodeTable.h"
 #include "JYXLWidget.h"
+#include "LayoutCheck.h"
 #include "NumberCodeBook.h"
 #include "RandomSource.h"
 #include "ToolButton2.h"
@@ -90,7 +91,9 @@ void saveContactSheet(ScreenshotSession &session)
     sheet.show();
     if (!QTest::qWaitForWindowExposed(&sheet))
         std::fprintf(stderr, "screenshots-cards: the sheet was not exposed\n");
-    save(session, &sheet, QStringLiteral("cards-sheet.png"));
+    QTest::qWait(400);
+    if (!session.savePicture(&sheet, QStringLiteral("cards-sheet.png")))
+        ++failures;
 }
 
 QPointer<SelectPokeColorAndNumberWindow> openPicker(QWidget *owner, const QString &picture)
@@ -136,8 +139,12 @@ void saveWithPicker(ScreenshotSession &session, QWidget *window, const QString &
     label->setPixmap(picture);
     label->resize(picture.size());
     sheet.show();
-    if (!session.save(&sheet, name))
+    if (!session.savePicture(&sheet, name))
         ++failures;
+    // The sheet is only the picture: the windows it shows are the ones
+    // whose layout counts.
+    LayoutCheck::report(window, name);
+    LayoutCheck::report(picker, name);
 }
 
 // Chooses a card in the shown picker: suit, rank, confirm.
