@@ -82,6 +82,18 @@ void handle(QtMsgType type, const QMessageLogContext &context, const QString &te
 {
     if (!s_state)
         return;
+    // A message raised while one is written (by the file, say) would wait
+    // for the lock it holds: it goes to the terminal as it is.
+    static thread_local bool writing = false;
+    if (writing) {
+        writeTerminal(text);
+        return;
+    }
+    writing = true;
+    struct Done
+    {
+        ~Done() { writing = false; }
+    } done;
     QMutexLocker lock(&s_state->mutex);
     const bool progress = type == QtDebugMsg || type == QtInfoMsg;
     if (s_state->file) {

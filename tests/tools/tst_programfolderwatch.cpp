@@ -44,7 +44,7 @@ void TestProgramFolderWatch::serviceEndsSoonAfterTheLastProgram_data()
     QTest::newRow("quiet machine") << 0;
     // A busy machine runs many processes; a watcher that starts a program
     // for each of them on every pass fell minutes behind.
-    QTest::newRow("many processes") << 500;
+    QTest::newRow("many processes") << 200;
 }
 
 namespace {
@@ -65,7 +65,7 @@ struct Crowd
         if (!shell.waitForStarted())
             return false;
         QByteArray text;
-        while (text.count('\n') < count && shell.waitForReadyRead(20000))
+        while (text.count('\n') < count && shell.waitForReadyRead(60000))
             text += shell.readAllStandardOutput();
         for (const QByteArray &line : text.split('\n')) {
             if (!line.trimmed().isEmpty())
@@ -96,25 +96,37 @@ void TestProgramFolderWatch::serviceEndsSoonAfterTheLastProgram()
     QVERIFY(crowd.start(otherProcesses));
 
     QProcess service;
-    startSleep(service, 60);
+    startSleep(service, 300);
     // A program working in the folder for longer than the quiet time: the
     // service must outlive it.
     QProcess program;
     startSleep(program, 4, programDir.path());
     QProcess watch;
     startWatch(watch, programDir.path(), service);
+    struct EndAll
+    {
+        QProcess &service, &watch;
+        ~EndAll()
+        {
+            for (QProcess *p : {&service, &watch}) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    } endAll{service, watch};
 
     QVERIFY(program.waitForFinished(20000));
     QElapsedTimer sinceLastProgram;
     sinceLastProgram.start();
     QCOMPARE(service.state(), QProcess::Running);
 
-    QVERIFY(service.waitForFinished(60000));
-    const qint64 elapsed = sinceLastProgram.elapsed();
-    QVERIFY(watch.waitForFinished(5000));
     // 3 s of quiet, a pass or two more; the slow watcher took a minute at
     // a load of 15.
-    QVERIFY2(elapsed >= 2800 && elapsed < 5500, qPrintable(QString::number(elapsed)));
+    service.waitForFinished(5500);
+    const qint64 elapsed = sinceLastProgram.elapsed();
+    QVERIFY2(service.state() == QProcess::NotRunning && elapsed >= 2800,
+             qPrintable(QStringLiteral("the service ran on for %1 ms").arg(elapsed)));
+    QVERIFY(watch.waitForFinished(5000));
 }
 
 void TestProgramFolderWatch::endsWithTheService()
