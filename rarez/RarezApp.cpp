@@ -1,5 +1,6 @@
 #include "RarezApp.h"
 
+#include "ProgramLocale.h"
 #include "ProgramNames.h"
 #include "RarezDialog.h"
 #include "SingleInstance.h"
@@ -14,6 +15,7 @@ RarezApp::RarezApp(const QString &programDir)
     // Without the translation the texts stay English; nothing else changes.
     if (m_qtTranslator->load(QStringLiteral(":/qm/qt_zh_CN")))
         QCoreApplication::installTranslator(m_qtTranslator.get());
+    ProgramLocale::useChinese();
 }
 
 RarezApp::~RarezApp()

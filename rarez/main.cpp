@@ -1,4 +1,5 @@
 #include "MessageBoxStyle.h"
+#include "ProgramLog.h"
 #include "RarezApp.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     // working folder of every program of the trainer, wherever it started.
     QDir programDir(QCoreApplication::applicationDirPath());
     programDir.cdUp();
+    ProgramLog::install(programDir.filePath(QStringLiteral("Doder.log")));
     QDir::setCurrent(programDir.absolutePath());
 
     RarezApp rarez(programDir.absolutePath());

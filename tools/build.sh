@@ -90,25 +90,32 @@ if [ "$mode" = run ]; then
     fi
     cat "$log"
     trap 'kill "$service" 2>/dev/null || true' INT TERM EXIT
-    echo "Starting Redudade. Until its demo update is installed, the updater's window"
-    echo "(\"检查新版本\") comes up over the login window: \"确认更新\" closes the trainer,"
-    echo "installs one file and starts the trainer again; closing the window skips it."
 
-    # The service lives while any process works in the program folder: the
-    # trainer, a restarted trainer, the updater and its update.sh. Once none
-    # has for 3 s, it stops.
-    (
-        idle=0
-        while kill -0 "$service" 2>/dev/null; do
-            busy=0
-            for cwd in /proc/[0-9]*/cwd; do
-                if [ "$(readlink "$cwd" 2>/dev/null)" = "$program_dir" ]; then busy=1; break; fi
-            done
-            if [ "$busy" = 1 ]; then idle=0; else idle=$((idle + 1)); fi
-            if [ "$idle" -ge 3 ]; then kill "$service" 2>/dev/null; break; fi
-            sleep 1
-        done
-    ) &
+    # The demo update is pending while a file of the service's update
+    # folder has no record "stamp|path" in the updater's update.xml (GBK,
+    # records separated by U+001E); update.sh adds them once installed.
+    demo_update_pending() {
+        local updates=build/webservice/update list=build/program/update.xml records path
+        [ -d "$updates" ] || updates=platform/webservice/seed/update
+        [ -s "$list" ] || return 0
+        records=$(iconv -f GBK -t UTF-8 "$list" | tr '\036' '\n') || return 0
+        while IFS= read -r path; do
+            grep -qxF -- "$(sha256sum < "$updates/$path" | cut -c1-16)|$path" <<<"$records" || return 0
+        done < <(cd "$updates" && find . -type f | sed 's|^\./||')
+        return 1
+    }
+    echo "Starting Redudade (its own messages go to build/program/Redudade.log;"
+    echo "TRAINER_DEBUG=1 shows them here too)."
+    if demo_update_pending; then
+        echo "The demo update is not installed yet: the updater's window (\"检查新版本\") comes"
+        echo "up over the login window. \"确认更新\" asks to close the trainer, installs one"
+        echo "file and starts the trainer again; closing the window skips it for this run."
+    fi
+
+    # The service lives while a program works in the program folder: the
+    # trainer, a restarted trainer, Doder, the updater and its update.sh.
+    # Once none has for 3 s, it stops.
+    bash tools/watch-program-folder.sh "$program_dir" "$service" 3 &
     (cd build/program && ./Redudade) || true
     wait "$service" 2>/dev/null || true
     exit 0

@@ -4,6 +4,8 @@
 #include "MainWindow.h"
 #include "MessageBoxStyle.h"
 #include "ProgramConfig.h"
+#include "ProgramLocale.h"
+#include "ProgramLog.h"
 #include "TextScrambler.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ProgramLog::install(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Update.log")));
     MessageBoxStyle::useApplicationFont();
     // Every file the updater names is relative to the program folder,
     // whatever folder it was started from.
@@ -27,6 +30,7 @@ int main(int argc, char *argv[])
     QTranslator qtTranslator;
     qtTranslator.load(QStringLiteral(":/qm/qt_zh_CN"));
     QCoreApplication::installTranslator(&qtTranslator);
+    ProgramLocale::useChinese();
 
     QString mode = QStringLiteral("manual");
     if (app.arguments().size() > 1)

@@ -2,8 +2,12 @@
 
 #include "MessageBoxStyle.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -20,6 +24,31 @@ QMessageBox::Icon boxIcon(Prompter::Icon icon)
     }
     return QMessageBox::NoIcon;
 }
+
+// Qt's own file dialog lists sizes and dates in the system locale, which on
+// most machines here is C ("14 Dec"); the list goes through the program's
+// locale instead, the Chinese one its texts are written for.
+class LocaleFileModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        auto *files = qobject_cast<QFileSystemModel *>(sourceModel());
+        if (!files || role != Qt::DisplayRole || (index.column() != sizeColumn && index.column() != dateColumn))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == sizeColumn)
+            return files->isDir(source) ? QString() : QLocale().formattedDataSize(files->size(source));
+        return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+
+private:
+    // QFileSystemModel's columns: name, size, type, date modified.
+    static constexpr int sizeColumn = 1;
+    static constexpr int dateColumn = 3;
+};
 
 } // namespace
 
@@ -50,25 +79,32 @@ int WidgetPrompter::showMessage(const Message &message)
 
 QStringList WidgetPrompter::chooseFiles(const FileRequest &request)
 {
+    QFileDialog dialog(request.parent, request.caption, request.directory, request.filter);
     switch (request.mode) {
-    case OpenFile: {
-        const QString path = QFileDialog::getOpenFileName(request.parent, request.caption, request.directory,
-                                                          request.filter);
-        return path.isEmpty() ? QStringList() : QStringList{path};
-    }
+    case OpenFile:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
     case OpenFiles:
-        return QFileDialog::getOpenFileNames(request.parent, request.caption, request.directory, request.filter);
-    case SaveFile: {
-        const QString path = QFileDialog::getSaveFileName(request.parent, request.caption, request.directory,
-                                                          request.filter);
-        return path.isEmpty() ? QStringList() : QStringList{path};
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case SaveFile:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        break;
+    case ExistingDirectory:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
     }
-    case ExistingDirectory: {
-        const QString path = QFileDialog::getExistingDirectory(request.parent, request.caption, request.directory);
-        return path.isEmpty() ? QStringList() : QStringList{path};
-    }
-    }
-    return {};
+    // Used by Qt's own dialog only; a desktop's native one formats as the
+    // desktop does.
+    dialog.setProxyModel(new LocaleFileModel(&dialog));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList paths = dialog.selectedFiles();
+    if (request.mode == OpenFiles)
+        return paths;
+    return paths.isEmpty() || paths.first().isEmpty() ? QStringList() : QStringList{paths.first()};
 }
 
 int WidgetPrompter::execDialog(QDialog *dialog)

@@ -3,6 +3,7 @@
 // Listens on 127.0.0.1 only. An empty or missing DIR is first filled from
 // the seed built into the program.
 
+#include "ProgramLog.h"
 #include "WebServiceServer.h"
 
 #include <QCommandLineParser>
@@ -23,6 +24,9 @@ int signalPipe[2] = {-1, -1};
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // Its standard error is its log (tools/build.sh writes it to a file):
+    // every line stays there, a repeated warning once.
+    ProgramLog::install(QString());
     QCoreApplication::setApplicationName(QStringLiteral("webservice"));
 
     QCommandLineParser parser;

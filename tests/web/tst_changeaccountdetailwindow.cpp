@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -29,6 +30,32 @@ template <typename T>
 T *child(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QString::fromLatin1(name));
+}
+
+bool standsOut(const QColor &c, const QColor &background)
+{
+    return qAbs(c.red() - background.red()) + qAbs(c.green() - background.green())
+               + qAbs(c.blue() - background.blue())
+           > 90;
+}
+
+// The first and last column of an image area that hold text: pixels
+// standing out from the background, but not down most of the area's height
+// as a frame's side does. {-1, -1} when there are none.
+QPair<int, int> inkedColumns(const QImage &image, const QRect &area, const QColor &background)
+{
+    QPair<int, int> columns{-1, -1};
+    for (int x = area.left(); x <= area.right(); ++x) {
+        int inked = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            inked += standsOut(image.pixelColor(x, y), background) ? 1 : 0;
+        if (inked == 0 || inked * 4 > area.height() * 3)
+            continue;
+        if (columns.first < 0)
+            columns.first = x;
+        columns.second = x;
+    }
+    return columns;
 }
 
 QString stored(std::optional<QString> value)
@@ -54,6 +81,8 @@ private slots:
     void otherInfo_data();
     void otherInfo();
     void freshForm();
+    void loginPlaceholderShowsWhole_data();
+    void loginPlaceholderShowsWhole();
     void securityQuestion();
     void profileWithRefusedSubmission();
     void cancelledSettingsLeaveNoTrace();
@@ -230,6 +259,52 @@ void TestChangeAccountDetailWindow::freshForm()
     QCOMPARE(child<QComboBox>(&window, "provinceCombo")->width(), 80);
     // The login row is on no page until a start function places it.
     QVERIFY(!child<QLineEdit>(&window, "loginPasswordEdit"));
+}
+
+void TestChangeAccountDetailWindow::loginPlaceholderShowsWhole_data()
+{
+    QTest::addColumn<bool>("question");
+    QTest::newRow("security question") << true;
+    QTest::newRow("account profile") << false;
+}
+
+void TestChangeAccountDetailWindow::loginPlaceholderShowsWhole()
+{
+    QFETCH(bool, question);
+    m_prompter->answerExec(QDialog::Accepted);
+    QPointer<Window> window = new Window;
+    if (question)
+        window->startPasswordProtection();
+    else
+        window->startAccountOtherInfo();
+    int shownWidth = -1;
+    int wholeWidth = -2;
+    bool insideWindow = false;
+    QString placeholder;
+    runScript(window, {[&](Window *w) {
+        auto *login = child<QLineEdit>(w, "loginPasswordEdit");
+        if (!login || !login->isVisible())
+            return false;
+        placeholder = login->placeholderText();
+        // The edit as it shows, empty: the placeholder in its colour.
+        const QImage shown = login->grab().toImage();
+        const QRect inside = login->rect().adjusted(2, 2, -2, -2);
+        const QColor background = shown.pixelColor(inside.left(), inside.center().y());
+        const auto columns = inkedColumns(shown, inside, background);
+        shownWidth = columns.second - columns.first + 1;
+        // What the whole text takes in the edit's font: its glyphs' ink
+        // spans that but for their side bearings.
+        wholeWidth = login->fontMetrics().horizontalAdvance(placeholder);
+        insideWindow = w->rect().contains(QRect(login->mapTo(w, QPoint(0, 0)), login->size()));
+        w->close();
+        return true;
+    }});
+    QCOMPARE(placeholder, QStringLiteral("请输入登录密码，以验证操作"));
+    QVERIFY2(wholeWidth > 100, qPrintable(QString::number(wholeWidth)));
+    // Every character shows: the inked width is the whole text's.
+    QVERIFY2(shownWidth >= wholeWidth - 4,
+             qPrintable(QStringLiteral("shown %1 px of %2").arg(shownWidth).arg(wholeWidth)));
+    QVERIFY(insideWindow);
 }
 
 void TestChangeAccountDetailWindow::securityQuestion()

@@ -7,9 +7,12 @@
 #include "User.h"
 #include "UserService.h"
 #include "WaitingWindow.h"
+#include "WidgetPrompter.h"
 #include "WindowTest.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -28,6 +31,7 @@ private slots:
     void checks();
     void failingCheckSendsNothing();
     void successStoresAndRestarts();
+    void successBoxShowsOverTheDialog();
     void failedStoreWarnsAndRunsOn();
     void refusalAndFaultKeepTheInputs_data();
     void refusalAndFaultKeepTheInputs();
@@ -162,6 +166,76 @@ void TestChangePasswordWindow::successStoresAndRestarts()
     QCOMPARE(stored->password(), QStringLiteral("<b>new&1"));
     QVERIFY(!stored->rememberPwd());
     QVERIFY(!stored->autoLogin());
+}
+
+namespace {
+
+// The real message boxes, each noted with where it showed and closed at
+// once; the network settings are accepted.
+class BoxRecorder : public WidgetPrompter
+{
+public:
+    struct Shown
+    {
+        QString text;
+        QRect box;
+        QRect parentWindow;
+    };
+    QList<Shown> shown;
+
+    int showMessage(const Message &message) override
+    {
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            probe.stop();
+            const QWidget *parent = message.parent ? message.parent->window() : nullptr;
+            shown.append({message.text, box->frameGeometry(),
+                          parent && parent->isVisible() ? parent->frameGeometry() : QRect()});
+            box->done(0);
+        });
+        probe.start(10);
+        return WidgetPrompter::showMessage(message);
+    }
+    int execDialog(QDialog *) override { return QDialog::Accepted; }
+};
+
+} // namespace
+
+void TestChangePasswordWindow::successBoxShowsOverTheDialog()
+{
+    BoxRecorder recorder;
+    Prompter::install(&recorder);
+    struct Reinstall
+    {
+        Prompter *scripted;
+        ~Reinstall() { Prompter::install(scripted); }
+    } reinstall{m_prompter.get()};
+    // Away from the screen's corner, where a box without a place would go.
+    QPointer<ChangePasswordWindow> window = new ChangePasswordWindow;
+    window->findChild<QLineEdit *>(QStringLiteral("oldPasswordEdit"))->setText(QStringLiteral("trial123"));
+    window->findChild<QLineEdit *>(QStringLiteral("newPasswordEdit"))->setText(QStringLiteral("newpass1"));
+    window->findChild<QLineEdit *>(QStringLiteral("confirmEdit"))->setText(QStringLiteral("newpass1"));
+    window->move(260, 180);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect dialog = window->frameGeometry();
+    window->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
+
+    QCOMPARE(recorder.shown.size(), 1);
+    const BoxRecorder::Shown box = recorder.shown.first();
+    QVERIFY(box.text.startsWith(QStringLiteral("密码修改成功！")));
+    QCOMPARE(m_restarts, 1);
+    // Over the dialog it answers, centred on it within a few pixels (Qt
+    // leaves room for a title bar), not in the screen's corner.
+    const QPoint offset = box.box.center() - dialog.center();
+    QVERIFY2(qAbs(offset.x()) <= 20 && qAbs(offset.y()) <= 50,
+             qPrintable(QStringLiteral("box %1,%2 %3x%4, dialog %5,%6 %7x%8")
+                            .arg(box.box.x()).arg(box.box.y()).arg(box.box.width()).arg(box.box.height())
+                            .arg(dialog.x()).arg(dialog.y()).arg(dialog.width()).arg(dialog.height())));
 }
 
 void TestChangePasswordWindow::failedStoreWarnsAndRunsOn()

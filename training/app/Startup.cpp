@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "NetConfig.h"
 #include "ProgramConfig.h"
+#include "ProgramLocale.h"
 #include "ProgramNames.h"
 #include "Prompter.h"
 #include "SecretSqlDriver.h"
@@ -204,6 +205,7 @@ void Startup::installTranslators()
     m_appTranslator = std::make_unique<QTranslator>();
     m_appTranslator->load(QStringLiteral(":/qm/Training_zh"));
     QCoreApplication::installTranslator(m_appTranslator.get());
+    ProgramLocale::useChinese();
 }
 
 void Startup::tellStoreUnusable()

@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -52,6 +54,24 @@ T *named(T *widget, const QString &name)
 {
     widget->setObjectName(name);
     return widget;
+}
+
+// The width at which a line edit shows the whole of a text (its
+// placeholder), at least the given one: the text, QLineEdit's 2 px each side
+// of it, its text margins and the frame its style draws.
+int widthShowing(QLineEdit *edit, const QString &text, int least)
+{
+    edit->ensurePolished();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QMargins margins = edit->textMargins();
+    const int inner = edit->fontMetrics().horizontalAdvance(text) + 2 * 2 + margins.left() + margins.right() + 1;
+    const QSize outer =
+        edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, edit->sizeHint().height()), edit);
+    return qMax(least, outer.width());
 }
 
 QHBoxLayout *row(QWidget *label, QWidget *field, int fieldStretch = 0)
@@ -106,8 +126,10 @@ ChangeAccountDetailWindow::ChangeAccountDetailWindow(QWidget *parent)
 
     loginPasswordEdit = named(new QLineEdit, QStringLiteral("loginPasswordEdit"));
     loginPasswordEdit->setStyleSheet(QStringLiteral("color:black;"));
-    loginPasswordEdit->setFixedWidth(180);
     loginPasswordEdit->setPlaceholderText(QStringLiteral("请输入登录密码，以验证操作"));
+    // The placeholder tells what to type: it must show whole in the font of
+    // this machine, not only in the one the form was drawn with.
+    loginPasswordEdit->setFixedWidth(widthShowing(loginPasswordEdit, loginPasswordEdit->placeholderText(), 180));
     loginPasswordEdit->setEchoMode(QLineEdit::Password);
     loginPasswordRow = new QHBoxLayout;
     loginPasswordRow->addWidget(caption(QStringLiteral("登录密码："), QStringLiteral("#FF0000")));
@@ -286,10 +308,11 @@ void ChangeAccountDetailWindow::startPage(bool question)
         return;
     }
     setTitleText(question ? QStringLiteral("修改密保问题") : QStringLiteral("完善帐号资料"));
-    setFixedSize(300, question ? 280 : 530);
     profilePage->setVisible(!question);
     questionPage->setVisible(question);
     (question ? questionPageLayout : profilePageLayout)->addLayout(loginPasswordRow, 0);
+    // Wider than the form's 300 pixels only where the login row needs it.
+    setFixedSize(qMax(300, minimumSizeHint().width()), question ? 280 : 530);
     showWaiting();
     if (question)
         QTimer::singleShot(100, this, &ChangeAccountDetailWindow::requestPasswordProtection);

@@ -1,0 +1,8 @@
+#include "ProgramLocale.h"
+
+#include <QLocale>
+
+void ProgramLocale::useChinese()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
