@@ -44,7 +44,17 @@
 // the end. The third pass, with the cache on, gives the timings and
 // reports its growth beside them.
 //
-// bench_cards [DEALS [SECONDS]]
+// The first grids a trainee meets come after opening the window, in a
+// process that has shown no grid yet; the passes above come after a first
+// pass has laid a grid out. So FRESH processes (third argument, default
+// 10) are started apart, each set up as the trainer and dealing three
+// times in one new window, and their first, second and third grids are
+// held to the same goal (16.7 ms); their deals are given beside them.
+// There and in the third pass the event loop runs between two steps, as
+// in the trainer while the trainee looks at the page (the window makes its
+// recall page while the cards are turned); the first pass runs none.
+//
+// bench_cards [DEALS [SECONDS [FRESH]]]
 #include "AppConst.h"
 #include "ExerciseFixture.h"
 #include "PokeTrainingWindow.h"
@@ -61,6 +71,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmapCache>
+#include <QProcess>
 #include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -116,8 +127,14 @@ struct Figures
     Resident last;
 };
 
+// Between two clicks the trainee looks at the page for a while, and the
+// event loop runs whatever is due, the window's work ahead among it. Off
+// in the first pass, which counts on no timer of Qt's running.
+bool traineePauses = false;
+
 // Runs `step` and lets the window settle: the events it posted handled
-// (deferred deletes too), its layout done and the window painted.
+// (deferred deletes too), its layout done and the window painted. Then,
+// untimed, the trainee's pause.
 double timed(QWidget &window, const std::function<void()> &step)
 {
     QElapsedTimer timer;
@@ -126,7 +143,10 @@ double timed(QWidget &window, const std::function<void()> &step)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window.repaint();
-    return timer.nsecsElapsed() / 1e6;
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (traineePauses)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+    return ms;
 }
 
 // Never inlined, so that a profiler can collect the recall grids alone
@@ -266,6 +286,55 @@ void reportDealGrowth(const char *goal, const Figures &figures, int deals)
     reportGrowth(goal, figures, QStringLiteral("after deal 10"), QStringLiteral("after deal %1").arg(deals));
 }
 
+// In a process of its own: three deals in a new window, their grid and
+// deal times on one line of stdout ("grids a b c deals d e f").
+int freshProcess()
+{
+    traineePauses = true;
+    Figures figures;
+    Cards window;
+    if (!openWindow(window))
+        return 1;
+    for (int d = 0; d < 3; ++d) {
+        if (!dealOnce(window, d, figures))
+            return 1;
+    }
+    std::printf("grids %.3f %.3f %.3f deals %.3f %.3f %.3f\n", figures.grid.at(0), figures.grid.at(1),
+                figures.grid.at(2), figures.deal.at(0), figures.deal.at(1), figures.deal.at(2));
+    window.pauseButton->click();
+    return 0;
+}
+
+// Starts `count` fresh processes one after the other; the n-th grid of
+// each goes to grids[n], the n-th deal to deals[n]. False, said, when one
+// failed.
+bool runFreshProcesses(int count, std::vector<double> (&grids)[3], std::vector<double> (&deals)[3])
+{
+    for (int run = 0; run < count; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fresh")});
+        if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "bench_cards: fresh process %d failed\n", run + 1);
+            return false;
+        }
+        const QStringList fields = QString::fromUtf8(child.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'))
+                                       .filter(QStringLiteral("grids "))
+                                       .value(0)
+                                       .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() != 8) {
+            std::fprintf(stderr, "bench_cards: fresh process %d gave no figures\n", run + 1);
+            return false;
+        }
+        for (int n = 0; n < 3; ++n) {
+            grids[n].push_back(fields.at(1 + n).toDouble());
+            deals[n].push_back(fields.at(5 + n).toDouble());
+        }
+    }
+    return true;
+}
+
 QString storedNumberCodes()
 {
     QStringList items;
@@ -281,7 +350,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int deals = argc > 1 ? qMax(11, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
+    const bool fresh = argc > 1 && qstrcmp(argv[1], "--fresh") == 0;
+    const int deals = argc > 1 && !fresh ? qMax(11, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
     ExerciseFixture fixture;
     if (!fixture.ok())
         return 1;
@@ -289,7 +359,16 @@ int main(int argc, char *argv[])
     UserService().updateUser(fixture.user());
     if (!setUpAsTheTrainer(fixture.folder.path(), "bench_cards"))
         return 1;
+    if (fresh)
+        return freshProcess();
     std::printf("%s\n", trainerSetUpDescription());
+
+    // The fresh processes first, while this one is idle.
+    const int freshCount = argc > 3 ? qMax(1, QString::fromLocal8Bit(argv[3]).toInt()) : 10;
+    std::vector<double> freshGrids[3];
+    std::vector<double> freshDeals[3];
+    if (!runFreshProcesses(freshCount, freshGrids, freshDeals))
+        return 1;
 
     // Memory first, while nothing freed by an earlier pass can hide growth.
     const int cacheLimit = QPixmapCache::cacheLimit();
@@ -304,9 +383,16 @@ int main(int argc, char *argv[])
     if (!runInEventLoop(seconds, flushed, &flushedDeals))
         return 1;
     Figures timing;
+    traineePauses = true;
     if (!runDeals(deals, timing))
         return 1;
 
+    std::printf("%d fresh processes, three deals of 52 cards each in a new window:\n", freshCount);
+    report("first grid (goal 16.7 ms)", freshGrids[0]);
+    report("second grid (goal 16.7 ms)", freshGrids[1]);
+    report("third grid (goal 16.7 ms)", freshGrids[2]);
+    report("first deal (goal 50 ms)", freshDeals[0]);
+    report("second deal (goal 50 ms)", freshDeals[1]);
     std::printf("%d deals of 52 cards, Qt's pixmap cache on:\n", deals);
     report("deal 52 cards (goal p99 50 ms)", timing.deal);
     report("turn one pair", timing.turn);

@@ -1,4 +1,4 @@
-// bench_readexam [SHEETS]
+// bench_readexam [SHEETS [RUNS]]
 // The level test's answer sheet on the offscreen platform, in two parts.
 //
 // The sheet: a 3,000-character test article of our own Chinese text with
@@ -34,6 +34,16 @@
 // fits); beside it the rules' share at the full 42 x 40. Goal: a group
 // under 20 ms when the text leaves fitting options.
 //
+// The end of the article, first and on its own: RUNS level tests (second
+// argument, default 20) in the level-test window, each started with the
+// start button's step on the same 3,000-character article with 10
+// questions and read glance by glance to its last group, the eye timers
+// driven by hand. Timed is what the trainee waits for after the last
+// glance: the eye-stop tick that finds the article ended (the run's stop,
+// the prepared sheet's check and its opening), until nothing is left to
+// lay out or paint. Goal: under 33 ms, the first of the process included,
+// which is given on its own.
+//
 // Every figure as median, 99th percentile and maximum.
 #include "AppConst.h"
 #include "Article.h"
@@ -46,6 +56,7 @@
 #include "ReadExamWindow.h"
 #include "ReadingText.h"
 #include "RecordingSoundEffects.h"
+#include "ScriptedPrompter.h"
 #include "SpeedLevels.h"
 #include "TempProgramFolder.h"
 #include "TrainerSetUp.h"
@@ -56,7 +67,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaObject>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -88,6 +101,17 @@ public:
     using ReadExamQuestionWindow::blinkGroup;
     using ReadExamQuestionWindow::rows;
     using ReadExamQuestionWindow::startBlinkTest;
+};
+
+class ExamRun : public ReadExamWindow
+{
+public:
+    ExamRun()
+        : ReadExamWindow(nullptr)
+    {
+    }
+    using BaseReadTrainWindow::eyeJumpTimer;
+    using BaseReadTrainWindow::eyeStopTimer;
 };
 
 void print(const char *name, QVector<double> values)
@@ -169,6 +193,63 @@ Q_NEVER_INLINE void benchSheet(const Article *article, QWidget *exam, int sheets
     print("sheet prepared at the run's start", prepared);
 }
 
+// Reads one level test to its last glance; false, said, when the run did
+// not start or ended before it.
+bool readToTheLastGlance(ExamRun &exam, ScriptedPrompter &prompter, int run)
+{
+    // From the second run on, the sheet left open is given up.
+    if (exam.questionWindow)
+        prompter.answer(QStringLiteral("是"));
+    if (!exam.start()) {
+        std::fprintf(stderr, "bench_readexam: level test %d did not start\n", run + 1);
+        return false;
+    }
+    exam.eyeJumpTimer->stop();
+    for (int tick = 0; tick < 10000 && exam.running; ++tick) {
+        exam.timerEyeJumpTimeout();
+        exam.eyeStopTimer->stop();
+        if (exam.readCursor.position() >= exam.guardCursor.position())
+            return exam.running;
+        exam.timerEyeStopTimeout();
+        exam.eyeJumpTimer->stop();
+    }
+    std::fprintf(stderr, "bench_readexam: level test %d never reached its last glance\n", run + 1);
+    return false;
+}
+
+// The eye-stop tick after the last glance, until its sheet is on show.
+// Never inlined, so that a profiler can collect it alone
+// (valgrind --tool=callgrind --toggle-collect='*articleEnd(*').
+Q_NEVER_INLINE double articleEnd(ExamRun &exam)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QMetaObject::invokeMethod(exam.eyeStopTimer, "timeout");
+    showPending();
+    return msSince(timer);
+}
+
+bool benchArticleEnd(ExamRun &exam, ScriptedPrompter &prompter, int runs)
+{
+    QVector<double> ended;
+    for (int run = 0; run < runs; ++run) {
+        if (!readToTheLastGlance(exam, prompter, run))
+            return false;
+        // The last glance on show, as the trainee has it when its time is up.
+        showPending();
+        ended << articleEnd(exam);
+        if (exam.running || !exam.questionWindow || !exam.questionWindow->isVisible()) {
+            std::fprintf(stderr, "bench_readexam: level test %d ended without its sheet on show\n", run + 1);
+            return false;
+        }
+    }
+    std::printf("end of the article: %d level tests of %d characters, 10 questions\n", runs,
+                int(exam.testArticleText.size()));
+    std::printf("  %-34s %7.3f ms\n", "the first of the process", ended.first());
+    print("article end to sheet on show (goal < 33)", ended);
+    return true;
+}
+
 void benchBlinkGroups(const Article *article, const char *name, int rows, int cols)
 {
     SheetProbe sheet(article, rows, cols, 300, nullptr);
@@ -229,14 +310,33 @@ int main(int argc, char *argv[])
     JumpClock clock;
     Clock::install(&clock);
     RecordingSoundEffects sounds;
+    ScriptedPrompter prompter;
 
     const std::unique_ptr<Article> river = storedArticle(training.userId(), riverText(3000), 10);
     const std::unique_ptr<Article> prose = storedArticle(training.userId(), varied, 0);
-    ReadExamWindow exam(nullptr);
+    // The river article is the only test article left to pick.
+    ArticleService articles;
+    QList<int> others = training.articleIds(QStringLiteral("测试类"));
+    others << prose->id();
+    for (int id : qAsConst(others)) {
+        if (id == river->id())
+            continue;
+        std::unique_ptr<Article> other(articles.getArticleById(id));
+        other->setUsedCount(1000000);
+        articles.updateArticle(other.get());
+    }
+    ExamRun exam;
     exam.show();
     QCoreApplication::processEvents();
     std::printf("%s; the level-test window shown\n", trainerSetUpDescription());
     const int sheets = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100;
+    const int runs = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 20;
+    // First, while the process has opened no sheet.
+    if (!benchArticleEnd(exam, prompter, runs))
+        return 1;
+    if (exam.questionWindow)
+        prompter.answer(QStringLiteral("是"));
+    exam.pause();
     benchSheet(river.get(), &exam, sheets);
 
     std::printf("blink group: %d and %d cleaned characters\n",

@@ -1,9 +1,7 @@
 #include "AppConst.h"
 #include "BaseReadTrainWindow.h"
 #include "CheckBox.h"
-#include "AnswerOptionMarks.h"
 #include "ContrastRatio.h"
-#include "DigitCountQuestion.h"
 #include "ExerciseFixture.h"
 #include "ImageLabel.h"
 #include "MemoryBasicWindow.h"
@@ -196,6 +194,36 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
     }
     return entries;
 }
+
+// An answer option as it is painted on its parent: inside the room of its
+// frame, and the frame's middle on its left and right edges.
+struct OptionLook
+{
+    QImage picture;
+
+    static OptionLook of(QWidget *option)
+    {
+        return OptionLook{option->parentWidget()->grab(option->geometry()).toImage()};
+    }
+    // Pixels of exactly `colour` inside the frame's room.
+    int textPixels(const QColor &colour) const
+    {
+        int count = 0;
+        for (int y = 3; y < picture.height() - 3; ++y)
+            for (int x = 3; x < picture.width() - 3; ++x)
+                count += picture.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+        return count;
+    }
+    // Both edges two pixels wide in `colour`, half way down.
+    bool framedIn(const QColor &colour) const
+    {
+        const int y = picture.height() / 2;
+        for (int x : {0, 1, picture.width() - 2, picture.width() - 1})
+            if (picture.pixelColor(x, y).rgb() != colour.rgb())
+                return false;
+        return true;
+    }
+};
 
 } // namespace
 
@@ -570,14 +598,15 @@ void TestMemoryBasicWindow::countingQuestion()
         QList<QRect> placesAfter;
         for (QRadioButton *option : window->options()) {
             QVERIFY(!option->isEnabled());
-            using Mark = AnswerOptionMarks::Mark;
-            const Mark mark = option == chosen ? Mark::ChosenWrong : option == right ? Mark::Right : Mark::Other;
-            QCOMPARE(option->styleSheet(), AnswerOptionMarks::optionStyle(mark));
-            // What the style paints the answered option's text with, on the
-            // area it stands on, is readable.
-            option->ensurePolished();
-            const QColor text = option->palette().color(QPalette::Disabled, QPalette::WindowText);
-            QCOMPARE(text, AnswerOptionMarks::textColour(mark));
+            // The chosen wrong one dark red and framed in it, the right one
+            // blue, the others dark grey, neither framed.
+            const QColor text = option == chosen ? QColor(0xA0, 0x00, 0x00)
+                                : option == right ? QColor(0x00, 0x00, 0xFF)
+                                                  : QColor(0x40, 0x40, 0x40);
+            const OptionLook look = OptionLook::of(option);
+            QVERIFY2(look.textPixels(text) >= 3, qPrintable(option->text()));
+            QCOMPARE(look.framedIn(text), option == chosen);
+            // That colour, on the area it stands on, is readable.
             QVERIFY2(ContrastRatio::between(text, area) >= ContrastRatio::readable, qPrintable(option->text()));
             placesAfter << option->geometry();
         }

@@ -5,7 +5,6 @@
 #include "ExerciseFixture.h"
 #include "HoriVertReadBaseWindow.h"
 #include <QTextLayout>
-#include "KinsokuLineBreaker.h"
 #include "ReadCombatWindow.h"
 #include "SpeedLevelTable.h"
 #include "SpeedLevels.h"
@@ -603,7 +602,9 @@ void TestPacedReading::layoutFromSettings()
     // A column about eight characters wide.
     QVERIFY(window->readingArea->width() < window->centralArea->width());
     QCOMPARE(window->readingArea->font().pointSize(), 20);
-    QCOMPARE(window->readingArea->wordWrapMode(), KinsokuLineBreaker::textOption().wrapMode());
+    // Broken at the Unicode rules' opportunities, which keep closing marks
+    // off the start of a line; anywhere only inside a word longer than it.
+    QCOMPARE(window->readingArea->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     QVERIFY(window->readingArea->styleSheet().contains(QStringLiteral("color:#DFDFDF")));
     QCOMPARE(window->readingArea->toPlainText(), QStringLiteral("河水慢慢流"));
 

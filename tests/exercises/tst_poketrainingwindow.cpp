@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
@@ -196,6 +197,7 @@ private slots:
     void anotherPassResetsTheHints();
     void fiftyTwoCardsUseHomePegsOnly();
     void recallGridIsStyledOnceUnderTheSkin();
+    void recallGridMadeWhileTheCardsAreTurned();
     void recallGridLayout_data();
     void recallGridLayout();
     void submitWaitsForEveryPlace();
@@ -702,6 +704,44 @@ void TestPokeTrainingWindow::recallGridIsStyledOnceUnderTheSkin()
     QVERIFY(window->recallCells.first()->isVisible());
     for (ToolButton2 *cell : window->recallCells)
         QVERIFY2(changes.counts.value(cell->objectName()) <= 1, qPrintable(cell->objectName()));
+}
+
+void TestPokeTrainingWindow::recallGridMadeWhileTheCardsAreTurned()
+{
+    AppConst::applySkin();
+    openWindow();
+    window->practise(4);
+    QWidget *turning = window->page();
+    QVERIFY(turning);
+    // While the trainee looks at the turning page, the recall page comes,
+    // hidden, laid out at the size it will show at.
+    QPointer<QWidget> prepared;
+    QTRY_VERIFY((prepared = window->findChild<QWidget *>(QStringLiteral("recallArea"))));
+    QVERIFY(prepared->isHidden());
+    QCOMPARE(window->page(), turning);
+    QCOMPARE(prepared->geometry(), turning->geometry());
+    auto *first = prepared->findChild<ToolButton2 *>(QStringLiteral("recallCell0"));
+    auto *last = prepared->findChild<ToolButton2 *>(QStringLiteral("recallCell51"));
+    QVERIFY(first && last);
+    QVERIFY(first->width() >= 105 && first->height() >= 150);
+    QVERIFY(last->y() > 8 * 150);
+    const QRect lastPlace = last->geometry();
+
+    window->turnAll();
+    StyleChanges changes;
+    qApp->installEventFilter(&changes);
+    window->recallButton->click();
+    QCoreApplication::sendPostedEvents();
+    qApp->removeEventFilter(&changes);
+    qApp->setStyleSheet(QString());
+    // The recall shows that page as it was made: nothing styled or moved.
+    QCOMPARE(window->page(), prepared.data());
+    QVERIFY(prepared->isVisible());
+    QCOMPARE(window->recallCells.size(), 52);
+    QCOMPARE(window->recallCells.last(), last);
+    QVERIFY(last->isVisible());
+    QCOMPARE(last->geometry(), lastPlace);
+    QVERIFY2(changes.counts.isEmpty(), qPrintable(QStringList(changes.counts.keys()).join(QLatin1Char(' '))));
 }
 
 void TestPokeTrainingWindow::fiftyTwoCardsUseHomePegsOnly()

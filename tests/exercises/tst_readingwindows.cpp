@@ -828,9 +828,21 @@ void TestReadingWindows::focusBlocksHoldRows()
 
 void TestReadingWindows::focusRowsKeepPunctuationOnTheirLine()
 {
-    // Every fifth character a comma, every row four long: cut by count, each
-    // second row would start with it.
-    const QString text = QStringLiteral("一二三四，五六（七八）").repeated(30);
+    // Every fifth character a closing mark, every row four long: cut by
+    // count, each second row would start with it. Each unit brings other
+    // marks, so that the units land on the rows' ends at different places.
+    const QString units = QStringLiteral("一二三四，五六（七八）"
+                                         "一二三四。五六「七八」"
+                                         "一二三四、五六『七八』"
+                                         "一二三四？五六《七八》"
+                                         "一二三四！五六“七八”"
+                                         "一二三四；五六【七八】"
+                                         "一二三四：五六(七八)");
+    const QString text = units.repeated(6);
+    // What Chinese typesetting keeps off the start and the end of a line,
+    // written out here rather than asked of the breaker the drill uses.
+    const QString neverFirst = QStringLiteral("，。、；：？！”’）》」』】…,.;:?!)]}");
+    const QString neverLast = QStringLiteral("“‘（《「『【([{");
     QVERIFY(changeEveryDrillArticle([&](Article &a) { a.setContent(text); }));
     FocusProbe window;
     window.course(4);
@@ -838,18 +850,20 @@ void TestReadingWindows::focusRowsKeepPunctuationOnTheirLine()
     window.charsPerLineSpin->setValue(4);
     QVERIFY(window.start());
     QString shown;
-    for (int block = 0; block < 3; ++block) {
+    // Past every unit twice: well over 150 characters at 24 or fewer a block.
+    for (int block = 0; block < 14; ++block) {
         ExerciseFixture::fire(window.eyeJumpTimer);
         const QStringList rows = window.textBlock->text().split(QLatin1Char('\n'));
         QCOMPARE(rows.size(), 6);
         for (const QString &row : rows) {
             QVERIFY2(!row.isEmpty() && row.size() <= 4, qPrintable(rows.join(QLatin1Char('|'))));
-            QVERIFY2(KinsokuLineBreaker::mayStartLine(row.front()), qPrintable(rows.join(QLatin1Char('|'))));
-            QVERIFY2(KinsokuLineBreaker::mayEndLine(row.back()), qPrintable(rows.join(QLatin1Char('|'))));
+            QVERIFY2(!neverFirst.contains(row.front()), qPrintable(rows.join(QLatin1Char('|'))));
+            QVERIFY2(!neverLast.contains(row.back()), qPrintable(rows.join(QLatin1Char('|'))));
             shown += row;
         }
         ExerciseFixture::fire(window.eyeStopTimer);
     }
+    QVERIFY(shown.size() > 2 * units.size());
     // Nothing is skipped or shown twice.
     QCOMPARE(shown, text.left(shown.size()));
     QCOMPARE(window.textPosition, shown.size());

@@ -26,9 +26,11 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalMapper>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -155,6 +157,11 @@ void PokeTrainingWindow::construct()
 
     examButton = CodeExamButton::addTo(rightColumn, startButton);
     connect(examButton, &QPushButton::clicked, this, &PokeTrainingWindow::codeExam);
+
+    gridAheadTimer = new QTimer(this);
+    gridAheadTimer->setSingleShot(true);
+    gridAheadTimer->setInterval(0);
+    connect(gridAheadTimer, &QTimer::timeout, this, &PokeTrainingWindow::prepareRecallGrid);
 
     initCourses(QStringLiteral("扑克牌训练"));
 
@@ -498,6 +505,8 @@ void PokeTrainingWindow::showPickPokeWidget()
     recallButton = keptTurn.recall;
     bodyHintLabel = keptTurn.bodyHint;
     homeHintLabel = keptTurn.homeHint;
+    if (!keptGrid.area || keptGrid.cells.size() != n)
+        gridAheadTimer->start();
 }
 
 void PokeTrainingWindow::buildTurnPage()
@@ -596,7 +605,18 @@ void PokeTrainingWindow::showRetellWidget()
     resultLabel = keptGrid.result;
 }
 
-void PokeTrainingWindow::buildRecallGrid(int cards)
+void PokeTrainingWindow::prepareRecallGrid()
+{
+    const int n = drawnCards.size();
+    // Only beside the turning page of a deal, never over another page.
+    if (!keptTurn.area || pageLayout->indexOf(keptTurn.area) < 0 || n < 2)
+        return;
+    if (keptGrid.area && keptGrid.cells.size() == n)
+        return;
+    buildRecallGrid(n, true);
+}
+
+void PokeTrainingWindow::buildRecallGrid(int cards, bool ahead)
 {
     if (keptGrid.area) {
         keptGrid.area->hide();
@@ -614,7 +634,13 @@ void PokeTrainingWindow::buildRecallGrid(int cards)
     // placed after styled each of its 80 widgets three times. Hidden while
     // it fills: a widget added to a shown page is shown on its own.
     QScrollArea *area = scrollAreaFor(page, QStringLiteral("recallArea"));
-    pageLayout->setPage(area);
+    if (ahead) {
+        // Where the page layout will put it, outside the layout meanwhile,
+        // so that taking it in moves it to no other parent.
+        area->setParent(centralArea);
+    } else {
+        pageLayout->setPage(area);
+    }
     area->hide();
     auto *mapper = new QSignalMapper(page);
     // The blank card decoded once for all the places of every grid.
@@ -662,8 +688,21 @@ void PokeTrainingWindow::buildRecallGrid(int cards)
     // The groups stay together at the top; the sentence and the buttons
     // take the room below them.
     grid->setRowStretch(groupRows, 1);
-    area->show();
     keptGrid.area = area;
+    if (!ahead) {
+        area->show();
+        return;
+    }
+    area->setGeometry(keptTurn.area->geometry());
+    BaseReadTrainWindow::layOutAhead(area);
+    // The size the scroll area will give the page: its view, less the
+    // scroll bar when the page is taller, never under the page's least.
+    QSize view = area->maximumViewportSize();
+    const QSize least = page->minimumSizeHint();
+    if (least.height() > view.height())
+        view.rwidth() -= area->verticalScrollBar()->sizeHint().width();
+    page->resize(view.expandedTo(least));
+    BaseReadTrainWindow::layOutAhead(page);
 }
 
 void PokeTrainingWindow::resetRecallGrid()

@@ -13,6 +13,7 @@ class PageLayout;
 class PushButton3;
 class QLineEdit;
 class QScrollArea;
+class QTimer;
 class TextLabel;
 class ToolButton2;
 
@@ -129,7 +130,14 @@ private:
 
     void construct();
     void buildTurnPage();
-    void buildRecallGrid(int cards);
+    // `ahead`: made hidden beside the turning page and laid out at its size,
+    // not shown in its place.
+    void buildRecallGrid(int cards, bool ahead = false);
+    // While the trainee turns the cards of a deal: the recall page for as
+    // many cards, when none is kept. Made when it was needed, the first
+    // grid of a window, of a process most of all, kept the trainee waiting
+    // for several frames after "回忆牌面".
+    void prepareRecallGrid();
     // Back to blank places, plain group names, no sentence.
     void resetRecallGrid();
     // How a place looks: unmarked, blank or chosen; selected while its
@@ -148,4 +156,7 @@ private:
 
     TurnPage keptTurn;
     RecallGrid keptGrid;
+    // Runs prepareRecallGrid() once a deal's turning page is on show: one
+    // timer, restarted at each deal, so that deals never queue up calls.
+    QTimer *gridAheadTimer = nullptr;
 };

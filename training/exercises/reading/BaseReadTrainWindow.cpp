@@ -430,6 +430,22 @@ void BaseReadTrainWindow::clearLayout(QLayout *layout)
     BaseSimpleWindow::clearLayout(layout);
 }
 
+void BaseReadTrainWindow::layOutAhead(QWidget *page)
+{
+    page->ensurePolished();
+    QLayout *top = page->layout();
+    if (!top)
+        return;
+    // A layout leaves out what is hidden, and a widget never shown counts
+    // as hidden until its page is shown. Those the page will show are
+    // marked shown now, which shows nothing while the page is hidden.
+    for (QWidget *child : page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden() && !child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->setVisible(true);
+    }
+    top->activate();
+}
+
 QString BaseReadTrainWindow::formatTime(int ms)
 {
     const int seconds = ms / 1000;

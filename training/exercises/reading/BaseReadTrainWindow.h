@@ -82,6 +82,12 @@ public:
     // Detaches every widget of the layout (not deleted) and deletes the
     // layout's items, so a page can be swapped for another.
     static void clearLayout(QLayout *layout);
+    // For a page made ahead, hidden, while the trainee reads: polishes it
+    // and everything in it and lays it out at its present size, so that
+    // showing it later only paints. Under the skin's style sheet that first
+    // polish and layout are most of what a page made when it is needed
+    // keeps the trainee waiting.
+    static void layOutAhead(QWidget *page);
     // "M:SS" of a duration in milliseconds.
     static QString formatTime(int ms);
 

@@ -4,6 +4,7 @@
 #include "Article.h"
 #include "ArticleQuestionWidget.h"
 #include "ArticleService.h"
+#include "BaseReadTrainWindow.h"
 #include "BlinkTestRules.h"
 #include "Clock.h"
 #include "HandlerWait.h"
@@ -178,9 +179,7 @@ ReadExamQuestionWindow::~ReadExamQuestionWindow() = default;
 
 void ReadExamQuestionWindow::layOutAhead()
 {
-    ensurePolished();
-    if (QLayout *top = layout())
-        top->activate();
+    BaseReadTrainWindow::layOutAhead(this);
 }
 
 // ---------------------------------------------------------------- part one
