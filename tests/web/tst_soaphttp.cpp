@@ -9,6 +9,7 @@
 
 #include <QDomDocument>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -94,6 +95,26 @@ private:
     int m_pause = 0;
 };
 
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// The high-water mark of resident memory starts again from what is
+// resident now.
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 // What one call of a client ended with.
 struct Outcome
 {
@@ -120,6 +141,8 @@ private slots:
     void replies();
     void hostileReplies_data();
     void hostileReplies();
+    void floodedRepliesAreRefusedAtOnce_data();
+    void floodedRepliesAreRefusedAtOnce();
     void longServerTextsAreCutForTheBox_data();
     void longServerTextsAreCutForTheBox();
     void refusedConnectionIsATransportFault();
@@ -362,6 +385,91 @@ void TestSoapHttp::replies()
             QVERIFY2(QRegularExpression(QStringLiteral("^Network transport error \\(\\d+\\): .+")).match(outcome.fault).hasMatch(),
                      qPrintable(outcome.fault));
     }
+}
+
+// Replies a few hundred kilobytes long that a reader takes gigabytes or
+// tens of seconds over: refused from their bytes before the reader meets
+// them, while the event loop keeps turning.
+void TestSoapHttp::floodedRepliesAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("tip");
+
+    const QByteArray reply = enciphered(QStringLiteral("X"), QStringLiteral("<resultXml><success>true</success></resultXml>"));
+    const int prolog = reply.indexOf("?>") + 2;
+    // 200 KB: 50,000 references to an entity of 4,000 characters, expanded
+    // as the declaration is read (400 MB).
+    QByteArray parameters = reply;
+    parameters.insert(prolog, "<!DOCTYPE soap:Envelope [<!ENTITY % p \"<!-- " + QByteArray(4000, 'x') + " -->\">"
+                                  + QByteArray("%p;").repeated(50000) + "]>");
+    QTest::newRow("50,000 parameter entity references")
+        << parameters << QStringLiteral("Parse error at line 1, column 39: document type declarations are not accepted");
+
+    // 0.7 MB: each attribute is compared with all those before it.
+    QByteArray attributes;
+    for (int i = 0; i < 60000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"v\"";
+    const int result = reply.indexOf("Result>") + 6;
+    QByteArray attributeFlood = reply;
+    attributeFlood.insert(result, attributes);
+    const int resultColumn = reply.lastIndexOf('<', result) + 1;
+    QTest::newRow("60,000 attributes on one element")
+        << attributeFlood
+        << QStringLiteral("Parse error at line 1, column %1: more than 64 attributes on one element").arg(resultColumn);
+
+    QByteArray declarations;
+    for (int i = 0; i < 20000; ++i)
+        declarations += " xmlns:p" + QByteArray::number(i) + "=\"urn:p\"";
+    QByteArray declarationFlood = reply;
+    declarationFlood.insert(result, declarations);
+    QTest::newRow("20,000 namespace declarations")
+        << declarationFlood
+        << QStringLiteral("Parse error at line 1, column %1: more than 64 namespace declarations in scope").arg(resultColumn);
+}
+
+void TestSoapHttp::floodedRepliesAreRefusedAtOnce()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, tip);
+    m_server->enqueue(CannedReply::ok(body));
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), m_server->port(), ns, path);
+    QSignalSpy faults(&client, &SoapHttp::signalFault);
+    QString answer;
+    int responses = 0;
+    connect(&client, &SoapHttp::signalSoapResponse, this, [&](SoapXmlDocument *document) {
+        ++responses;
+        QVERIFY(!document->success);
+        answer = document->tip;
+    });
+    // The longest the event loop stood still during the call.
+    QElapsedTimer sinceTick;
+    qint64 longestStill = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        longestStill = qMax(longestStill, sinceTick.restart());
+    });
+    ticker.start(10);
+
+    QVERIFY(resetPeakMemory());
+    const qint64 residentKb = statusKb("VmRSS:");
+    QElapsedTimer elapsed;
+    elapsed.start();
+    sinceTick.start();
+    client.sendRequest(QStringLiteral("X"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(responses + faults.size() > 0, 60000);
+    const qint64 took = elapsed.elapsed();
+    const qint64 grownKb = statusKb("VmHWM:") - residentKb;
+    longestStill = qMax(longestStill, sinceTick.elapsed());
+
+    QCOMPARE(faults.size(), 0);
+    QCOMPARE(responses, 1);
+    QCOMPARE(answer, tip);
+    // Without the scan: 380 MB and 11 s, 23 s for the attributes, 6 s for
+    // the declarations, the loop still all that time.
+    QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+    QVERIFY2(took < 3000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    QVERIFY2(longestStill < 1000, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestStill)));
 }
 
 void TestSoapHttp::hostileReplies_data()

@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTextCodec>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -257,6 +258,10 @@ private slots:
     void oversizedBodyIsRefusedUnread();
     void deepNestingIsRefused_data();
     void deepNestingIsRefused();
+    void floodsAreRefusedWhileOthersAreServed_data();
+    void floodsAreRefusedWhileOthersAreServed();
+    void bodyWithoutOperation_data();
+    void bodyWithoutOperation();
     void failedSaveChangesNothing_data();
     void failedSaveChangesNothing();
     void uploadsKeepOneFileEach();
@@ -821,6 +826,87 @@ void TestWebServiceProgram::deepNestingIsRefused()
     QCOMPARE(reply.startsWith("HTTP/1.1 200"), answered);
     QCOMPARE(reply.contains("nested too deeply"), !answered);
     QCOMPARE(m_service->calls().size(), answered ? 1 : 0);
+}
+
+void TestWebServiceProgram::floodsAreRefusedWhileOthersAreServed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("fault");
+    QTest::newRow("20,000 attributes") << QStringLiteral("a") << 20000 << QByteArray("more than 64 attributes");
+    QTest::newRow("50,000 attributes") << QStringLiteral("a") << 50000 << QByteArray("more than 64 attributes");
+    QTest::newRow("20,000 namespace declarations")
+        << QStringLiteral("xmlns:p") << 20000 << QByteArray("declares more than 64 namespaces");
+}
+
+// A flood on one connection, a login on another right behind it: the
+// service has one event loop, so the login waits for whatever the flood
+// costs (without the scan: 4 to 50 s).
+void TestWebServiceProgram::floodsAreRefusedWhileOthersAreServed()
+{
+    QFETCH(QString, name);
+    QFETCH(int, count);
+    QFETCH(QByteArray, fault);
+    const QString login = QStringLiteral("CheckUserAccountIsExistedToXml");
+    QByteArray flood = qtSoapShaped(login, trial(), true);
+    QByteArray attributes;
+    for (int i = 0; i < count; ++i)
+        attributes += ' ' + name.toUtf8() + QByteArray::number(i) + "=\"urn:v\"";
+    flood.insert(flood.indexOf("<userid") + 7, attributes);
+    const QByteArray plain = qtSoapShaped(login, trial(), true);
+
+    RawClient flooding(m_service->port());
+    RawClient other(m_service->port());
+    QTRY_COMPARE(flooding.socket.state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(other.socket.state(), QAbstractSocket::ConnectedState);
+    flooding.send(soapHead(login, flood.size()) + flood);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    other.send(soapHead(login, plain.size()) + plain);
+    QTRY_VERIFY_WITH_TIMEOUT(other.hasReply(), 120000);
+    const qint64 answeredAfter = elapsed.elapsed();
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(other.takeReply(status, reply));
+    QCOMPARE(status, 200);
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+    QVERIFY2(answeredAfter < 1000, qPrintable(QStringLiteral("the login took %1 ms").arg(answeredAfter)));
+
+    QTRY_VERIFY_WITH_TIMEOUT(flooding.hasReply(), 120000);
+    QVERIFY(flooding.takeReply(status, reply));
+    QCOMPARE(status, 500);
+    QVERIFY2(reply.contains("<faultcode>soap:Client</faultcode>") && reply.contains(fault), reply.constData());
+    QCOMPARE(m_service->calls().size(), 1);
+}
+
+void TestWebServiceProgram::bodyWithoutOperation_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("fault");
+    const QByteArray open = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">";
+    QTest::newRow("empty body element") << open + "<soap:Body/></soap:Envelope>"
+                                        << QByteArray("The SOAP body carries no operation.");
+    QTest::newRow("body with blanks only") << open + "<soap:Body> \n </soap:Body></soap:Envelope>"
+                                           << QByteArray("The SOAP body carries no operation.");
+    QTest::newRow("header only") << open + "<soap:Header><x/></soap:Header></soap:Envelope>"
+                                 << QByteArray("No SOAP body element.");
+    QTest::newRow("empty envelope") << open.left(open.size() - 1) + "/>" << QByteArray("No SOAP body element.");
+}
+
+// Well-formed, so no "no well-formed XML": the fault says what is missing.
+void TestWebServiceProgram::bodyWithoutOperation()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, fault);
+    const QMap<QByteArray, QByteArray> headers{
+        {"_requestType", "POST"},
+        {"_path", ServiceEndpoint::servicePath().toLatin1()},
+        {"soapaction", "\"" + (ns + QStringLiteral("/CheckUserAccountIsExistedToXml")).toUtf8() + "\""}};
+    const QByteArray reply = m_service->server()->respond(headers, body);
+    QVERIFY2(reply.startsWith("HTTP/1.1 500"), reply.constData());
+    QVERIFY2(reply.contains("<faultcode>soap:Client</faultcode>") && reply.contains(fault), reply.constData());
+    QVERIFY(m_service->calls().isEmpty());
 }
 
 void TestWebServiceProgram::failedSaveChangesNothing_data()
