@@ -368,16 +368,15 @@ bool XmlScan::stepStartTag(char c)
         m_declarationsAt[m_depth] = m_elementDeclarations;
         m_declarationsInScope += m_elementDeclarations;
     } else if (c == '=') {
-        if (++m_attributes > m_limits.attributes)
-            return refuse(TooManyAttributes, QStringLiteral("more than %1 attributes on one element").arg(m_limits.attributes));
+        // A flood of declarations is told as such, though each is an
+        // attribute as well.
         const bool declaration = memcmp(m_token, "xmlns", 5) == 0
                               && (m_tokenLength == 5 || (m_tokenLength > 5 && m_token[5] == ':'));
-        if (declaration) {
-            ++m_elementDeclarations;
-            if (m_declarationsInScope + m_elementDeclarations > m_limits.namespaceDeclarations)
-                return refuse(TooManyNamespaceDeclarations,
-                              QStringLiteral("more than %1 namespace declarations in scope").arg(m_limits.namespaceDeclarations));
-        }
+        if (declaration && m_declarationsInScope + ++m_elementDeclarations > m_limits.namespaceDeclarations)
+            return refuse(TooManyNamespaceDeclarations,
+                          QStringLiteral("more than %1 namespace declarations in scope").arg(m_limits.namespaceDeclarations));
+        if (++m_attributes > m_limits.attributes)
+            return refuse(TooManyAttributes, QStringLiteral("more than %1 attributes on one element").arg(m_limits.attributes));
         m_inToken = false;
         m_tokenLength = 0;
     } else if (blank(c)) {
