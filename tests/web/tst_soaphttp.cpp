@@ -477,24 +477,29 @@ void TestSoapHttp::hostileReplies_data()
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<QByteArray>("piece");
     QTest::addColumn<int>("pause");
-    QTest::addColumn<QString>("fault");
+    // A transport fault, or (when unreadable) the tip of the document that
+    // did not parse.
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("answer");
 
     const QByteArray endlessHead = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n"
                                    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
                                    "<XResponse xmlns=\"" + ns.toUtf8() + "\"><XResult>";
     // The result's text is kept as it comes: a body that never ends would
     // be held until memory runs out.
-    QTest::newRow("endless result") << endlessHead << QByteArray(64 * 1024, 'A') << 2
+    QTest::newRow("endless result") << endlessHead << QByteArray(64 * 1024, 'A') << 2 << false
                                     << QStringLiteral("Network transport error (299): the reply is larger than 1 MB");
+    // Refused from its first bytes: the call ends there, long before the
+    // size limit.
     QTest::newRow("endless document type")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<?xml version=\"1.0\"?><!DOCTYPE x [")
-        << QByteArray("<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">").repeated(1000) << 2
-        << QStringLiteral("Network transport error (299): the reply is larger than 1 MB");
+        << QByteArray("<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">").repeated(1000) << 2 << true
+        << QStringLiteral("Parse error at line 1, column 22: document type declarations are not accepted");
     QTest::newRow("announced too large")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 1073741824\r\n\r\n<") << QByteArray("a")
-        << 200 << QStringLiteral("Network transport error (299): the reply is larger than 1 MB");
+        << 200 << false << QStringLiteral("Network transport error (299): the reply is larger than 1 MB");
     // Every byte is a sign of life: only the limit on the whole call ends it.
-    QTest::newRow("one byte at a time") << endlessHead << QByteArray("A") << 50
+    QTest::newRow("one byte at a time") << endlessHead << QByteArray("A") << 50 << false
                                         << QStringLiteral("Network transport error (4): the reply took longer than 1.5 s");
 }
 
@@ -503,7 +508,8 @@ void TestSoapHttp::hostileReplies()
     QFETCH(QByteArray, head);
     QFETCH(QByteArray, piece);
     QFETCH(int, pause);
-    QFETCH(QString, fault);
+    QFETCH(bool, unreadable);
+    QFETCH(QString, answer);
 
     EndlessHttpServer server(head, piece, pause);
     QVERIFY(server.listen());
@@ -513,14 +519,21 @@ void TestSoapHttp::hostileReplies()
     SoapHttp client;
     client.setup(QStringLiteral("127.0.0.1"), server.port(), ns, path);
     QSignalSpy faults(&client, &SoapHttp::signalFault);
-    QSignalSpy responses(&client, &SoapHttp::signalSoapResponse);
+    QStringList responses;
+    connect(&client, &SoapHttp::signalSoapResponse, this,
+            [&responses](SoapXmlDocument *document) { responses << document->tip; });
     QElapsedTimer elapsed;
     elapsed.start();
     client.sendRequest(QStringLiteral("X"), {});
     QTRY_VERIFY_WITH_TIMEOUT(faults.size() + responses.size() > 0, 10000);
-    QCOMPARE(responses.size(), 0);
-    QCOMPARE(faults.size(), 1);
-    QCOMPARE(faults.first().first().toString(), fault);
+    if (unreadable) {
+        QCOMPARE(faults.size(), 0);
+        QCOMPARE(responses, QStringList{answer});
+    } else {
+        QCOMPARE(responses.size(), 0);
+        QCOMPARE(faults.size(), 1);
+        QCOMPARE(faults.first().first().toString(), answer);
+    }
     // Ended at its limit, not megabytes or seconds later (what loopback
     // buffers hold comes on top).
     QVERIFY2(server.written() < 16 * 1024 * 1024, QByteArray::number(server.written()).constData());
