@@ -40,8 +40,9 @@ public:
     // The service's envelopes carry three attributes on one element (their
     // namespace declarations), its result texts none.
     static constexpr int maximumAttributes = 64;
-    // Its envelopes declare four namespaces.
-    static constexpr int maximumNamespaceDeclarations = 64;
+    // Its envelopes declare four namespaces, the trainer's five. Below the
+    // attribute limit, so that a flood of declarations is told as such.
+    static constexpr int maximumNamespaceDeclarations = 32;
 
     struct Limits
     {

@@ -417,14 +417,18 @@ void TestSoapHttp::floodedRepliesAreRefusedAtOnce_data()
         << attributeFlood
         << QStringLiteral("Parse error at line 1, column %1: more than 64 attributes on one element").arg(resultColumn);
 
+    // 1.1 MB: 20,000 declarations on the envelope, and 60,000 names whose
+    // prefix is looked up through all of them.
     QByteArray declarations;
     for (int i = 0; i < 20000; ++i)
         declarations += " xmlns:p" + QByteArray::number(i) + "=\"urn:p\"";
     QByteArray declarationFlood = reply;
-    declarationFlood.insert(result, declarations);
+    const int envelopeEnd = declarationFlood.indexOf('>', declarationFlood.indexOf("<soap:Envelope"));
+    declarationFlood.insert(envelopeEnd + 1, "<soap:Header>" + QByteArray("<soap:h/>").repeated(60000) + "</soap:Header>");
+    declarationFlood.insert(envelopeEnd, declarations);
     QTest::newRow("20,000 namespace declarations")
         << declarationFlood
-        << QStringLiteral("Parse error at line 1, column %1: more than 64 namespace declarations in scope").arg(resultColumn);
+        << QStringLiteral("Parse error at line 1, column 39: more than 32 namespace declarations in scope");
 }
 
 void TestSoapHttp::floodedRepliesAreRefusedAtOnce()
@@ -461,11 +465,13 @@ void TestSoapHttp::floodedRepliesAreRefusedAtOnce()
     const qint64 took = elapsed.elapsed();
     const qint64 grownKb = statusKb("VmHWM:") - residentKb;
     longestStill = qMax(longestStill, sinceTick.elapsed());
+    qInfo("answered after %lld ms, resident peak grew by %lld KB, event loop still for up to %lld ms", took, grownKb,
+          longestStill);
 
     QCOMPARE(faults.size(), 0);
     QCOMPARE(responses, 1);
     QCOMPARE(answer, tip);
-    // Without the scan: 380 MB and 11 s, 23 s for the attributes, 6 s for
+    // Without the scan: 390 MB and 5 s, 12 s for the attributes, 3 s for
     // the declarations, the loop still all that time.
     QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
     QVERIFY2(took < 3000, qPrintable(QStringLiteral("took %1 ms").arg(took)));

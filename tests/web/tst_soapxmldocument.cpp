@@ -114,7 +114,7 @@ void TestSoapXmlDocument::refusedResultTextIsAParseError_data()
     QTest::newRow("namespace declarations on the root")
         << QStringLiteral("<resultXml%1><success>TRUE</success></resultXml>")
                .arg(attributes(QStringLiteral("xmlns:p"), 20000))
-        << QStringLiteral("more than 64 namespace declarations in scope");
+        << QStringLiteral("more than 32 namespace declarations in scope");
 }
 
 void TestSoapXmlDocument::refusedResultTextIsAParseError()

@@ -830,29 +830,40 @@ void TestWebServiceProgram::deepNestingIsRefused()
 
 void TestWebServiceProgram::floodsAreRefusedWhileOthersAreServed_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("flood");
     QTest::addColumn<QByteArray>("fault");
-    QTest::newRow("20,000 attributes") << QStringLiteral("a") << 20000 << QByteArray("more than 64 attributes");
-    QTest::newRow("50,000 attributes") << QStringLiteral("a") << 50000 << QByteArray("more than 64 attributes");
-    QTest::newRow("20,000 namespace declarations")
-        << QStringLiteral("xmlns:p") << 20000 << QByteArray("declares more than 64 namespaces");
+
+    const QByteArray plain = qtSoapShaped(QStringLiteral("CheckUserAccountIsExistedToXml"), trial(), true);
+    // Each attribute is compared with all those before it.
+    for (const int count : {20000, 50000}) {
+        QByteArray attributes;
+        for (int i = 0; i < count; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"v\"";
+        QByteArray flood = plain;
+        flood.insert(flood.indexOf("<userid") + 7, attributes);
+        QTest::newRow(qPrintable(QStringLiteral("%1 attributes").arg(count)))
+            << flood << QByteArray("carries more than 64 attributes");
+    }
+    // 20,000 declarations on the envelope, and 60,000 names whose prefix
+    // is looked up through all of them.
+    QByteArray declarations;
+    for (int i = 0; i < 20000; ++i)
+        declarations += " xmlns:p" + QByteArray::number(i) + "=\"urn:p\"";
+    QByteArray flood = plain;
+    const int envelopeEnd = flood.indexOf('>', flood.indexOf("<SOAP-ENV:Envelope"));
+    flood.insert(envelopeEnd + 1, "<SOAP-ENV:Header>" + QByteArray("<SOAP-ENV:h/>").repeated(60000) + "</SOAP-ENV:Header>");
+    flood.insert(envelopeEnd, declarations);
+    QTest::newRow("20,000 namespace declarations") << flood << QByteArray("declares more than 32 namespaces");
 }
 
 // A flood on one connection, a login on another right behind it: the
 // service has one event loop, so the login waits for whatever the flood
-// costs (without the scan: 4 to 50 s).
+// costs (without the scan: seconds).
 void TestWebServiceProgram::floodsAreRefusedWhileOthersAreServed()
 {
-    QFETCH(QString, name);
-    QFETCH(int, count);
+    QFETCH(QByteArray, flood);
     QFETCH(QByteArray, fault);
     const QString login = QStringLiteral("CheckUserAccountIsExistedToXml");
-    QByteArray flood = qtSoapShaped(login, trial(), true);
-    QByteArray attributes;
-    for (int i = 0; i < count; ++i)
-        attributes += ' ' + name.toUtf8() + QByteArray::number(i) + "=\"urn:v\"";
-    flood.insert(flood.indexOf("<userid") + 7, attributes);
     const QByteArray plain = qtSoapShaped(login, trial(), true);
 
     RawClient flooding(m_service->port());
@@ -865,18 +876,19 @@ void TestWebServiceProgram::floodsAreRefusedWhileOthersAreServed()
     other.send(soapHead(login, plain.size()) + plain);
     QTRY_VERIFY_WITH_TIMEOUT(other.hasReply(), 120000);
     const qint64 answeredAfter = elapsed.elapsed();
+    qInfo("the login beside the flood was answered after %lld ms", answeredAfter);
     int status = 0;
     QByteArray reply;
     QVERIFY(other.takeReply(status, reply));
     QCOMPARE(status, 200);
     QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
-    QVERIFY2(answeredAfter < 1000, qPrintable(QStringLiteral("the login took %1 ms").arg(answeredAfter)));
 
     QTRY_VERIFY_WITH_TIMEOUT(flooding.hasReply(), 120000);
     QVERIFY(flooding.takeReply(status, reply));
     QCOMPARE(status, 500);
     QVERIFY2(reply.contains("<faultcode>soap:Client</faultcode>") && reply.contains(fault), reply.constData());
     QCOMPARE(m_service->calls().size(), 1);
+    QVERIFY2(answeredAfter < 1000, qPrintable(QStringLiteral("the login took %1 ms").arg(answeredAfter)));
 }
 
 void TestWebServiceProgram::bodyWithoutOperation_data()
