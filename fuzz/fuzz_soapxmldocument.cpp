@@ -6,7 +6,7 @@
 
 #include "FuzzCheck.h"
 #include "SoapXmlDocument.h"
-#include "XmlNestingCheck.h"
+#include "XmlScan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The text is kept exactly when it reads as a result document. (The
     // tree's document may hold what it read before an error.)
     QDomDocument parsed;
-    const bool readWell = XmlNestingCheck::check(text).accepted && parsed.setContent(text, false)
+    const bool readWell = XmlScan::check(text).accepted && parsed.setContent(text, false)
                           && parsed.documentElement().tagName() == QLatin1String("resultXml");
     FUZZ_CHECK(textForm.resultText.isEmpty() == (!readWell || text.isEmpty()), "the text form keeps a result it read");
     FUZZ_CHECK(!readWell || textForm.resultText == text, "the text form keeps the result as it came");

@@ -2,6 +2,7 @@
 
 #include "ServiceConnection.h"
 #include "ServiceEndpoint.h"
+#include "XmlScan.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -85,59 +86,16 @@ QByteArray typeOf(const QString &path)
     return "application/octet-stream";
 }
 
-// Whether the document holds a document type declaration, found before
-// any XML reader expands a single entity: a reader meets the declaration
-// only after it has expanded the parameter entities inside it, and a few
-// hundred kilobytes of them expand into gigabytes. The bytes are looked at
-// with their zero bytes left out (so UTF-16 and UTF-32 read as ASCII), and
-// again as text in the encoding the XML declaration names (UTF-7 or
-// another that spells "<" otherwise). The reader's first token, the XML
-// declaration, is read before anything of a declaration after it.
-bool carriesDocumentType(const QByteArray &document)
-{
-    static const QByteArray mark = "<!DOCTYPE";
-    QByteArray plain;
-    plain.reserve(document.size());
-    for (const char c : document) {
-        if (c)
-            plain += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-    }
-    if (plain.contains(mark))
-        return true;
-    QXmlStreamReader reader(document);
-    reader.readNext();
-    const QByteArray encoding = reader.documentEncoding().toLatin1();
-    QTextCodec *codec = encoding.isEmpty() ? nullptr : QTextCodec::codecForName(encoding);
-    return codec && codec->toUnicode(document).contains(QLatin1String(mark), Qt::CaseInsensitive);
-}
-
-enum class DocumentFault { None, TooDeep, Malformed };
-
-// Whether the document is one whole, well-formed XML document that opens
-// no more than depthLimit elements inside one another. Read as a stream,
-// so that no depth of nesting costs more than its bytes. A call is only
-// answered once all of it is here: a request cut short after its
-// arguments must not count as a call.
-DocumentFault checkDocument(const QByteArray &document, int depthLimit)
+// Whether the document is one whole, well-formed XML document. A call is
+// only answered once all of it is here: a request cut short after its
+// arguments must not count as a call. Read as a stream, after XmlScan has
+// passed it, so that nothing in it costs more than its bytes.
+bool wellFormed(const QByteArray &document)
 {
     QXmlStreamReader reader(document);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > depthLimit)
-                return DocumentFault::TooDeep;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        case QXmlStreamReader::DTD:
-            return DocumentFault::Malformed;
-        default:
-            break;
-        }
-    }
-    return reader.hasError() ? DocumentFault::Malformed : DocumentFault::None;
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
 }
 
 } // namespace
@@ -383,32 +341,54 @@ QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &hea
         action = action.mid(1, action.size() - 2);
     const QString soapAction = QString::fromUtf8(action);
 
-    // SOAP 1.1 forbids a document type declaration in a message.
-    if (carriesDocumentType(body))
+    // Refused before any reader sees a byte: a document type's parameter
+    // entities are expanded before a reader reports the declaration (SOAP
+    // 1.1 forbids one anyway), nesting without end costs stack further on,
+    // and floods of attributes or namespace declarations cost time that
+    // grows with their square while every other client waits.
+    XmlScan::Limits limits;
+    limits.depth = maxXmlDepth;
+    const XmlScan::Result scan = XmlScan::check(body, limits);
+    switch (scan.refusal) {
+    case XmlScan::DocumentType:
         return soapFault(QStringLiteral("soap:Client"),
                          QStringLiteral("Server was unable to read request. A SOAP message must not contain a "
                                         "Document Type Declaration."));
-    // Refused before anything reads the document further: its own calls
-    // are flat, and nesting without end only costs stack further on.
-    switch (checkDocument(body, maxXmlDepth)) {
-    case DocumentFault::TooDeep:
+    case XmlScan::TooDeep:
         return soapFault(QStringLiteral("soap:Client"),
                          QStringLiteral("Server was unable to read request. The request is nested too deeply."));
-    case DocumentFault::Malformed:
+    case XmlScan::TooManyAttributes:
         return soapFault(QStringLiteral("soap:Client"),
-                         QStringLiteral("Server was unable to read request. The request is no well-formed XML."));
-    case DocumentFault::None:
+                         QStringLiteral("Server was unable to read request. An element of the request carries more "
+                                        "than %1 attributes.").arg(limits.attributes));
+    case XmlScan::TooManyNamespaceDeclarations:
+        return soapFault(QStringLiteral("soap:Client"),
+                         QStringLiteral("Server was unable to read request. The request declares more than %1 "
+                                        "namespaces at once.").arg(limits.namespaceDeclarations));
+    case XmlScan::NotRefused:
         break;
     }
+    if (!wellFormed(body))
+        return soapFault(QStringLiteral("soap:Client"),
+                         QStringLiteral("Server was unable to read request. The request is no well-formed XML."));
 
     QXmlStreamReader reader(body);
     QString operation;
     QMap<QString, QString> arguments;
     bool inEnvelope = false;
     bool inBody = false;
+    bool emptyBody = false;
     while (!reader.atEnd() && operation.isEmpty()) {
-        if (!reader.readNextStartElement())
+        if (!reader.readNextStartElement()) {
+            if (reader.hasError())
+                break;
+            // An end tag here closes the body, or the envelope, with no
+            // operation inside; reading on would only run past the end.
+            emptyBody = inBody;
+            if (inEnvelope)
+                break;
             continue;
+        }
         if (!inEnvelope) {
             if (reader.name() != QLatin1String("Envelope") || reader.namespaceUri() != soapEnvelopeNs)
                 break;
@@ -436,6 +416,9 @@ QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &hea
     }
     if (reader.hasError() && operation.isEmpty())
         return soapFault(QStringLiteral("soap:Client"), QStringLiteral("Server was unable to read request. The request is no well-formed XML."));
+    if (emptyBody)
+        return soapFault(QStringLiteral("soap:Client"),
+                         QStringLiteral("Server was unable to read request. The SOAP body carries no operation."));
     if (operation.isEmpty())
         return soapFault(QStringLiteral("soap:Client"), QStringLiteral("Server was unable to read request. No SOAP body element."));
     if (soapAction != m_namespace + QLatin1Char('/') + operation)

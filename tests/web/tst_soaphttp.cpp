@@ -9,6 +9,7 @@
 
 #include <QDomDocument>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -94,6 +95,26 @@ private:
     int m_pause = 0;
 };
 
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// The high-water mark of resident memory starts again from what is
+// resident now.
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 // What one call of a client ended with.
 struct Outcome
 {
@@ -120,6 +141,8 @@ private slots:
     void replies();
     void hostileReplies_data();
     void hostileReplies();
+    void floodedRepliesAreRefusedAtOnce_data();
+    void floodedRepliesAreRefusedAtOnce();
     void longServerTextsAreCutForTheBox_data();
     void longServerTextsAreCutForTheBox();
     void refusedConnectionIsATransportFault();
@@ -364,29 +387,125 @@ void TestSoapHttp::replies()
     }
 }
 
+// Replies a few hundred kilobytes long that a reader takes gigabytes or
+// tens of seconds over: refused from their bytes before the reader meets
+// them, while the event loop keeps turning.
+void TestSoapHttp::floodedRepliesAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("tip");
+
+    const QByteArray reply = enciphered(QStringLiteral("X"), QStringLiteral("<resultXml><success>true</success></resultXml>"));
+    const int prolog = reply.indexOf("?>") + 2;
+    // 200 KB: 50,000 references to an entity of 4,000 characters, expanded
+    // as the declaration is read (400 MB).
+    QByteArray parameters = reply;
+    parameters.insert(prolog, "<!DOCTYPE soap:Envelope [<!ENTITY % p \"<!-- " + QByteArray(4000, 'x') + " -->\">"
+                                  + QByteArray("%p;").repeated(50000) + "]>");
+    QTest::newRow("50,000 parameter entity references")
+        << parameters << QStringLiteral("Parse error at line 1, column 39: document type declarations are not accepted");
+
+    // 0.7 MB: each attribute is compared with all those before it.
+    QByteArray attributes;
+    for (int i = 0; i < 60000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"v\"";
+    const int result = reply.indexOf("Result>") + 6;
+    QByteArray attributeFlood = reply;
+    attributeFlood.insert(result, attributes);
+    const int resultColumn = reply.lastIndexOf('<', result) + 1;
+    QTest::newRow("60,000 attributes on one element")
+        << attributeFlood
+        << QStringLiteral("Parse error at line 1, column %1: more than 64 attributes on one element").arg(resultColumn);
+
+    // 1.1 MB: 20,000 declarations on the envelope, and 60,000 names whose
+    // prefix is looked up through all of them.
+    QByteArray declarations;
+    for (int i = 0; i < 20000; ++i)
+        declarations += " xmlns:p" + QByteArray::number(i) + "=\"urn:p\"";
+    QByteArray declarationFlood = reply;
+    const int envelopeEnd = declarationFlood.indexOf('>', declarationFlood.indexOf("<soap:Envelope"));
+    declarationFlood.insert(envelopeEnd + 1, "<soap:Header>" + QByteArray("<soap:h/>").repeated(60000) + "</soap:Header>");
+    declarationFlood.insert(envelopeEnd, declarations);
+    QTest::newRow("20,000 namespace declarations")
+        << declarationFlood
+        << QStringLiteral("Parse error at line 1, column 39: more than 32 namespace declarations in scope");
+}
+
+void TestSoapHttp::floodedRepliesAreRefusedAtOnce()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, tip);
+    m_server->enqueue(CannedReply::ok(body));
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), m_server->port(), ns, path);
+    QSignalSpy faults(&client, &SoapHttp::signalFault);
+    QString answer;
+    int responses = 0;
+    connect(&client, &SoapHttp::signalSoapResponse, this, [&](SoapXmlDocument *document) {
+        ++responses;
+        QVERIFY(!document->success);
+        answer = document->tip;
+    });
+    // The longest the event loop stood still during the call.
+    QElapsedTimer sinceTick;
+    qint64 longestStill = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        longestStill = qMax(longestStill, sinceTick.restart());
+    });
+    ticker.start(10);
+
+    QVERIFY(resetPeakMemory());
+    const qint64 residentKb = statusKb("VmRSS:");
+    QElapsedTimer elapsed;
+    elapsed.start();
+    sinceTick.start();
+    client.sendRequest(QStringLiteral("X"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(responses + faults.size() > 0, 60000);
+    const qint64 took = elapsed.elapsed();
+    const qint64 grownKb = statusKb("VmHWM:") - residentKb;
+    longestStill = qMax(longestStill, sinceTick.elapsed());
+    qInfo("answered after %lld ms, resident peak grew by %lld KB, event loop still for up to %lld ms", took, grownKb,
+          longestStill);
+
+    QCOMPARE(faults.size(), 0);
+    QCOMPARE(responses, 1);
+    QCOMPARE(answer, tip);
+    // Without the scan: 390 MB and 5 s, 12 s for the attributes, 3 s for
+    // the declarations, the loop still all that time.
+    QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+    QVERIFY2(took < 3000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+    QVERIFY2(longestStill < 1000, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestStill)));
+}
+
 void TestSoapHttp::hostileReplies_data()
 {
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<QByteArray>("piece");
     QTest::addColumn<int>("pause");
-    QTest::addColumn<QString>("fault");
+    // A transport fault, or (when unreadable) the tip of the document that
+    // did not parse.
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<QString>("answer");
 
     const QByteArray endlessHead = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n\r\n"
                                    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
                                    "<XResponse xmlns=\"" + ns.toUtf8() + "\"><XResult>";
     // The result's text is kept as it comes: a body that never ends would
     // be held until memory runs out.
-    QTest::newRow("endless result") << endlessHead << QByteArray(64 * 1024, 'A') << 2
+    QTest::newRow("endless result") << endlessHead << QByteArray(64 * 1024, 'A') << 2 << false
                                     << QStringLiteral("Network transport error (299): the reply is larger than 1 MB");
+    // Refused from its first bytes: the call ends there, long before the
+    // size limit.
     QTest::newRow("endless document type")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<?xml version=\"1.0\"?><!DOCTYPE x [")
-        << QByteArray("<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">").repeated(1000) << 2
-        << QStringLiteral("Network transport error (299): the reply is larger than 1 MB");
+        << QByteArray("<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">").repeated(1000) << 2 << true
+        << QStringLiteral("Parse error at line 1, column 22: document type declarations are not accepted");
     QTest::newRow("announced too large")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 1073741824\r\n\r\n<") << QByteArray("a")
-        << 200 << QStringLiteral("Network transport error (299): the reply is larger than 1 MB");
+        << 200 << false << QStringLiteral("Network transport error (299): the reply is larger than 1 MB");
     // Every byte is a sign of life: only the limit on the whole call ends it.
-    QTest::newRow("one byte at a time") << endlessHead << QByteArray("A") << 50
+    QTest::newRow("one byte at a time") << endlessHead << QByteArray("A") << 50 << false
                                         << QStringLiteral("Network transport error (4): the reply took longer than 1.5 s");
 }
 
@@ -395,7 +514,8 @@ void TestSoapHttp::hostileReplies()
     QFETCH(QByteArray, head);
     QFETCH(QByteArray, piece);
     QFETCH(int, pause);
-    QFETCH(QString, fault);
+    QFETCH(bool, unreadable);
+    QFETCH(QString, answer);
 
     EndlessHttpServer server(head, piece, pause);
     QVERIFY(server.listen());
@@ -405,14 +525,21 @@ void TestSoapHttp::hostileReplies()
     SoapHttp client;
     client.setup(QStringLiteral("127.0.0.1"), server.port(), ns, path);
     QSignalSpy faults(&client, &SoapHttp::signalFault);
-    QSignalSpy responses(&client, &SoapHttp::signalSoapResponse);
+    QStringList responses;
+    connect(&client, &SoapHttp::signalSoapResponse, this,
+            [&responses](SoapXmlDocument *document) { responses << document->tip; });
     QElapsedTimer elapsed;
     elapsed.start();
     client.sendRequest(QStringLiteral("X"), {});
     QTRY_VERIFY_WITH_TIMEOUT(faults.size() + responses.size() > 0, 10000);
-    QCOMPARE(responses.size(), 0);
-    QCOMPARE(faults.size(), 1);
-    QCOMPARE(faults.first().first().toString(), fault);
+    if (unreadable) {
+        QCOMPARE(faults.size(), 0);
+        QCOMPARE(responses, QStringList{answer});
+    } else {
+        QCOMPARE(responses.size(), 0);
+        QCOMPARE(faults.size(), 1);
+        QCOMPARE(faults.first().first().toString(), answer);
+    }
     // Ended at its limit, not megabytes or seconds later (what loopback
     // buffers hold comes on top).
     QVERIFY2(server.written() < 16 * 1024 * 1024, QByteArray::number(server.written()).constData());

@@ -57,7 +57,7 @@ void TestSoapReplyReader::outcomes_data()
     QTest::addColumn<QByteArray>("result");
     QTest::addColumn<QString>("fault");
 
-    const int limit = XmlNestingCheck::maximumDepth;
+    const int limit = XmlScan::maximumDepth;
     QTest::newRow("result") << response("abc+/=x") << int(SoapReplyReader::Result) << false << QByteArray("abc+/=x")
                             << QString();
     QTest::newRow("escaped result") << response("a&amp;b&lt;c") << int(SoapReplyReader::Result) << false
@@ -156,7 +156,7 @@ void TestSoapReplyReader::deepNestingStopsTheReading()
     // Refused at the first element too deep: what follows, well-formed or
     // not, is never looked at.
     SoapReplyReader reader;
-    reader.addData(envelopeOpen + QByteArray("<a>").repeated(XmlNestingCheck::maximumDepth));
+    reader.addData(envelopeOpen + QByteArray("<a>").repeated(XmlScan::maximumDepth));
     QVERIFY(reader.refused());
     reader.addData(response("abc"));
     reader.finish();

@@ -1,5 +1,5 @@
 #include "SoapXmlDocument.h"
-#include "XmlNestingCheck.h"
+#include "XmlScan.h"
 
 #include <QtTest>
 
@@ -13,6 +13,8 @@ class TestSoapXmlDocument : public QObject
 private slots:
     void bothFormsReadAlike_data();
     void bothFormsReadAlike();
+    void refusedResultTextIsAParseError_data();
+    void refusedResultTextIsAParseError();
 };
 
 void TestSoapXmlDocument::bothFormsReadAlike_data()
@@ -49,8 +51,8 @@ void TestSoapXmlDocument::bothFormsReadAlike_data()
                             << false;
     QTest::newRow("empty") << QString() << false << QStringLiteral("Parse error at line") << false;
     QTest::newRow("too deep") << QStringLiteral("<resultXml>%1%2</resultXml>")
-                                     .arg(QStringLiteral("<a>").repeated(XmlNestingCheck::maximumDepth),
-                                          QStringLiteral("</a>").repeated(XmlNestingCheck::maximumDepth))
+                                     .arg(QStringLiteral("<a>").repeated(XmlScan::maximumDepth),
+                                          QStringLiteral("</a>").repeated(XmlScan::maximumDepth))
                               << false << QStringLiteral("Parse error at line 1, column ") << false;
     QTest::newRow("document type") << QStringLiteral("<!DOCTYPE r><resultXml><success>TRUE</success></resultXml>")
                                    << false << QStringLiteral("Parse error at line 1, column 1") << false;
@@ -76,6 +78,57 @@ void TestSoapXmlDocument::bothFormsReadAlike()
     QVERIFY(text.dataSet.isNull());
     const bool read = !tip.startsWith(QLatin1String("Parse error")) && !tip.startsWith(QLatin1String("Not a"));
     QCOMPARE(text.resultText, read ? xml : QString());
+}
+
+namespace {
+
+QString nestedElements(int depth)
+{
+    return QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);
+}
+
+QString attributes(const QString &name, int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral(" %1%2=\"urn:v\"").arg(name).arg(i);
+    return text;
+}
+
+} // namespace
+
+void TestSoapXmlDocument::refusedResultTextIsAParseError_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("message");
+    const QString deep = QStringLiteral("elements nested deeper than 32 levels");
+    QTest::newRow("nested in the data set")
+        << QStringLiteral("<resultXml><success>TRUE</success><NewDataSet>%1</NewDataSet></resultXml>")
+               .arg(nestedElements(50000))
+        << deep;
+    QTest::newRow("nested from the root") << nestedElements(200000) << deep;
+    QTest::newRow("attributes on a record")
+        << QStringLiteral("<resultXml><success>TRUE</success><NewDataSet><T%1/></NewDataSet></resultXml>")
+               .arg(attributes(QStringLiteral("a"), 60000))
+        << QStringLiteral("more than 64 attributes on one element");
+    QTest::newRow("namespace declarations on the root")
+        << QStringLiteral("<resultXml%1><success>TRUE</success></resultXml>")
+               .arg(attributes(QStringLiteral("xmlns:p"), 20000))
+        << QStringLiteral("more than 32 namespace declarations in scope");
+}
+
+void TestSoapXmlDocument::refusedResultTextIsAParseError()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, message);
+    for (const SoapXmlDocument::DataSetForm form : {SoapXmlDocument::Tree, SoapXmlDocument::Text}) {
+        const SoapXmlDocument document(xml, form);
+        QVERIFY(!document.success);
+        QVERIFY(document.dataSet.isNull());
+        QVERIFY(document.resultText.isEmpty());
+        QVERIFY2(document.tip.startsWith(QLatin1String("Parse error at line 1, column ")), qPrintable(document.tip));
+        QVERIFY2(document.tip.endsWith(message), qPrintable(document.tip));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSoapXmlDocument)

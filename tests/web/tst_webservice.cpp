@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTextCodec>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -257,6 +258,10 @@ private slots:
     void oversizedBodyIsRefusedUnread();
     void deepNestingIsRefused_data();
     void deepNestingIsRefused();
+    void floodsAreRefusedWhileOthersAreServed_data();
+    void floodsAreRefusedWhileOthersAreServed();
+    void bodyWithoutOperation_data();
+    void bodyWithoutOperation();
     void failedSaveChangesNothing_data();
     void failedSaveChangesNothing();
     void uploadsKeepOneFileEach();
@@ -821,6 +826,99 @@ void TestWebServiceProgram::deepNestingIsRefused()
     QCOMPARE(reply.startsWith("HTTP/1.1 200"), answered);
     QCOMPARE(reply.contains("nested too deeply"), !answered);
     QCOMPARE(m_service->calls().size(), answered ? 1 : 0);
+}
+
+void TestWebServiceProgram::floodsAreRefusedWhileOthersAreServed_data()
+{
+    QTest::addColumn<QByteArray>("flood");
+    QTest::addColumn<QByteArray>("fault");
+
+    const QByteArray plain = qtSoapShaped(QStringLiteral("CheckUserAccountIsExistedToXml"), trial(), true);
+    // Each attribute is compared with all those before it.
+    for (const int count : {20000, 50000}) {
+        QByteArray attributes;
+        for (int i = 0; i < count; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"v\"";
+        QByteArray flood = plain;
+        flood.insert(flood.indexOf("<userid") + 7, attributes);
+        QTest::newRow(qPrintable(QStringLiteral("%1 attributes").arg(count)))
+            << flood << QByteArray("carries more than 64 attributes");
+    }
+    // 20,000 declarations on the envelope, and 60,000 names whose prefix
+    // is looked up through all of them.
+    QByteArray declarations;
+    for (int i = 0; i < 20000; ++i)
+        declarations += " xmlns:p" + QByteArray::number(i) + "=\"urn:p\"";
+    QByteArray flood = plain;
+    const int envelopeEnd = flood.indexOf('>', flood.indexOf("<SOAP-ENV:Envelope"));
+    flood.insert(envelopeEnd + 1, "<SOAP-ENV:Header>" + QByteArray("<SOAP-ENV:h/>").repeated(60000) + "</SOAP-ENV:Header>");
+    flood.insert(envelopeEnd, declarations);
+    QTest::newRow("20,000 namespace declarations") << flood << QByteArray("declares more than 32 namespaces");
+}
+
+// A flood on one connection, a login on another right behind it: the
+// service has one event loop, so the login waits for whatever the flood
+// costs (without the scan: seconds).
+void TestWebServiceProgram::floodsAreRefusedWhileOthersAreServed()
+{
+    QFETCH(QByteArray, flood);
+    QFETCH(QByteArray, fault);
+    const QString login = QStringLiteral("CheckUserAccountIsExistedToXml");
+    const QByteArray plain = qtSoapShaped(login, trial(), true);
+
+    RawClient flooding(m_service->port());
+    RawClient other(m_service->port());
+    QTRY_COMPARE(flooding.socket.state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(other.socket.state(), QAbstractSocket::ConnectedState);
+    flooding.send(soapHead(login, flood.size()) + flood);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    other.send(soapHead(login, plain.size()) + plain);
+    QTRY_VERIFY_WITH_TIMEOUT(other.hasReply(), 120000);
+    const qint64 answeredAfter = elapsed.elapsed();
+    qInfo("the login beside the flood was answered after %lld ms", answeredAfter);
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(other.takeReply(status, reply));
+    QCOMPARE(status, 200);
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(flooding.hasReply(), 120000);
+    QVERIFY(flooding.takeReply(status, reply));
+    QCOMPARE(status, 500);
+    QVERIFY2(reply.contains("<faultcode>soap:Client</faultcode>") && reply.contains(fault), reply.constData());
+    QCOMPARE(m_service->calls().size(), 1);
+    QVERIFY2(answeredAfter < 1000, qPrintable(QStringLiteral("the login took %1 ms").arg(answeredAfter)));
+}
+
+void TestWebServiceProgram::bodyWithoutOperation_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("fault");
+    const QByteArray open = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">";
+    QTest::newRow("empty body element") << open + "<soap:Body/></soap:Envelope>"
+                                        << QByteArray("The SOAP body carries no operation.");
+    QTest::newRow("body with blanks only") << open + "<soap:Body> \n </soap:Body></soap:Envelope>"
+                                           << QByteArray("The SOAP body carries no operation.");
+    QTest::newRow("header only") << open + "<soap:Header><x/></soap:Header></soap:Envelope>"
+                                 << QByteArray("No SOAP body element.");
+    QTest::newRow("empty envelope") << open.left(open.size() - 1) + "/>" << QByteArray("No SOAP body element.");
+}
+
+// Well-formed, so no "no well-formed XML": the fault says what is missing.
+void TestWebServiceProgram::bodyWithoutOperation()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, fault);
+    const QMap<QByteArray, QByteArray> headers{
+        {"_requestType", "POST"},
+        {"_path", ServiceEndpoint::servicePath().toLatin1()},
+        {"soapaction", "\"" + (ns + QStringLiteral("/CheckUserAccountIsExistedToXml")).toUtf8() + "\""}};
+    const QByteArray reply = m_service->server()->respond(headers, body);
+    QVERIFY2(reply.startsWith("HTTP/1.1 500"), reply.constData());
+    QVERIFY2(reply.contains("<faultcode>soap:Client</faultcode>") && reply.contains(fault), reply.constData());
+    QVERIFY(m_service->calls().isEmpty());
 }
 
 void TestWebServiceProgram::failedSaveChangesNothing_data()

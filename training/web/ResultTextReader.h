@@ -15,8 +15,8 @@
 // reads here exactly as it would into the result document's tree: the same
 // texts (the character references of control characters that the service's
 // texts carry included, blank texts dropped) and the same errors. Element
-// names are taken as written. Nesting must be checked before
-// (XmlNestingCheck): the parser descends recursively.
+// names are taken as written. The text must have passed XmlScan before: the
+// parser descends recursively and expands a document type's entities.
 class ResultTextReader
 {
 public:

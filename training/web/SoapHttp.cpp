@@ -162,8 +162,17 @@ void SoapHttp::sendRequest(const QString &operation, const QMap<QString, QString
 
 void SoapHttp::readReply()
 {
-    if (m_reply && m_replyReader && m_reply->isOpen())
-        m_replyReader->addData(m_reply->readAll());
+    if (!m_reply || !m_replyReader || !m_reply->isOpen())
+        return;
+    m_replyReader->addData(m_reply->readAll());
+    if (!m_replyReader->refused())
+        return;
+    // Nothing after a refused piece would be read: the call ends here, not
+    // when the server stops sending.
+    dropCall();
+    m_replyReader->finish();
+    m_hasResponse = true;
+    QMetaObject::invokeMethod(this, &SoapHttp::getSoapResponse, Qt::QueuedConnection);
 }
 
 void SoapHttp::callFinished()

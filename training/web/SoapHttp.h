@@ -39,11 +39,13 @@ class SoapReplyReader;
 // silenceTimeout() milliseconds, a call that takes longer than its call
 // time-out in all, and a reply body larger than its size limit each fail
 // the call as a transport failure, and nothing of that reply is kept.
-// A reply envelope nested too deeply to read safely or carrying a document
-// type declaration (whatever its HTTP status), or an answer with HTTP
-// success that is no well-formed XML, goes out as a document that did not
-// parse (success false, the reason in tip), like a result text that does
-// not parse.
+// A reply refused by XmlScan (nested too deeply to read safely, a document
+// type declaration, a flood of attributes or namespace declarations; whatever
+// its HTTP status), or an answer with HTTP success that is no well-formed
+// XML, goes out as a document that did not parse (success false, the reason
+// in tip), like a result text that does not parse. The scan sees each piece
+// of the reply before the reader does, and the call ends at the first
+// refused piece.
 //
 // KDSoap writes the call's element; the envelope goes out through the
 // client's own network manager and is read as it arrives

@@ -8,8 +8,20 @@ const QString envelopeNamespace = QStringLiteral("http://schemas.xmlsoap.org/soa
 
 } // namespace
 
+namespace {
+
+XmlScan::Limits scanLimits(int depthLimit)
+{
+    XmlScan::Limits limits;
+    limits.depth = depthLimit;
+    return limits;
+}
+
+} // namespace
+
 SoapReplyReader::SoapReplyReader(int depthLimit)
-    : m_limit(depthLimit)
+    : m_scan(scanLimits(depthLimit))
+    , m_limit(depthLimit)
 {
 }
 
@@ -20,6 +32,25 @@ void SoapReplyReader::addData(const QByteArray &bytes)
     // What follows the envelope is not looked at.
     if (m_ended)
         return;
+    if (!m_scan.addData(bytes)) {
+        failScan();
+        return;
+    }
+    if (!m_anyData && m_head.size() + bytes.size() < 4) {
+        m_head += bytes;
+        return;
+    }
+    if (!m_head.isEmpty()) {
+        const QByteArray head = m_head + bytes;
+        m_head = QByteArray();
+        readPiece(head);
+    } else {
+        readPiece(bytes);
+    }
+}
+
+void SoapReplyReader::readPiece(const QByteArray &bytes)
+{
     if (!m_anyData) {
         // Text with a UTF-16 or UTF-32 byte order has no plain ASCII runs.
         const bool wide = bytes.startsWith("\xfe\xff") || bytes.startsWith("\xff\xfe")
@@ -67,6 +98,17 @@ void SoapReplyReader::finish()
     if (m_finished)
         return;
     m_finished = true;
+    if (!m_error.isEmpty())
+        return;
+    if (!m_scan.finish()) {
+        failScan();
+        return;
+    }
+    if (!m_head.isEmpty()) {
+        const QByteArray head = m_head;
+        m_head = QByteArray();
+        readPiece(head);
+    }
     if (!m_anyData || !m_error.isEmpty())
         return;
     // Whatever is still open when the bytes end is a cut-off document.
@@ -130,6 +172,14 @@ void SoapReplyReader::fail(const QString &message, bool refusal)
     m_reader.clear();
 }
 
+void SoapReplyReader::failScan()
+{
+    const XmlScan::Result scan = m_scan.result();
+    fail(scan.message, true);
+    // Where the scan stopped: the reader never got that far.
+    m_error = SoapXmlDocument::parseErrorText(scan.line, scan.column, scan.message);
+}
+
 void SoapReplyReader::read()
 {
     while (m_error.isEmpty() && !m_ended) {
@@ -149,7 +199,8 @@ void SoapReplyReader::read()
             break;
         }
         case QXmlStreamReader::DTD:
-            // Its entities could bring in nesting that is never counted here.
+            // The scan refuses both of these before the reader meets them;
+            // this is a second line, should the two ever read a text apart.
             fail(QStringLiteral("document type declarations are not accepted"), true);
             return;
         case QXmlStreamReader::StartElement: {

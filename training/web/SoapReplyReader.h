@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XmlNestingCheck.h"
+#include "XmlScan.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,10 +16,14 @@
 // reads it): the service's results are ASCII; any other character is kept
 // as a byte beyond ASCII, which the keyed codec skips.
 //
-// Elements nested deeper than XmlNestingCheck::maximumDepth and document
-// type declarations are refused as soon as they are met, and nothing after
-// them is read: the readers that come after (QDom for the result document)
-// descend recursively.
+// Every piece of the reply passes XmlScan before the reader sees a byte of
+// it: a document type declaration, elements nested deeper than the depth
+// limit and floods of attributes or namespace declarations are refused as
+// soon as their bytes arrive, and nothing of that piece or after it is read.
+// QXmlStreamReader reports a document type only after it has expanded the
+// parameter entities inside it, and checks each attribute against all the
+// ones before it: left to the reader, a hostile reply of a few hundred
+// kilobytes takes gigabytes or minutes.
 class SoapReplyReader
 {
 public:
@@ -36,7 +40,7 @@ public:
         Unreadable
     };
 
-    explicit SoapReplyReader(int depthLimit = XmlNestingCheck::maximumDepth);
+    explicit SoapReplyReader(int depthLimit = XmlScan::maximumDepth);
 
     void addData(const QByteArray &bytes);
     // No more bytes will come.
@@ -44,8 +48,8 @@ public:
 
     // Final once finish() was called.
     Outcome outcome() const;
-    // True when the reply was refused for its nesting or its document type,
-    // which counts whatever the HTTP status said.
+    // True when the reply was refused by the scan (its nesting, a document
+    // type, an attribute flood), which counts whatever the HTTP status said.
     bool refused() const;
     // "Parse error at line L, column C: MESSAGE" for an unreadable reply.
     QString error() const;
@@ -56,9 +60,15 @@ public:
 
 private:
     void read();
+    void readPiece(const QByteArray &bytes);
     static bool plainCharacter(char c);
     void fail(const QString &message, bool refusal);
+    void failScan();
 
+    XmlScan m_scan;
+    // The first bytes wait until the scan has four of them to tell their
+    // encoding by, so that the reader never runs ahead of it.
+    QByteArray m_head;
     QXmlStreamReader m_reader;
     int m_limit;
     int m_depth = 0;

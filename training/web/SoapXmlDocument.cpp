@@ -1,7 +1,7 @@
 #include "SoapXmlDocument.h"
 
 #include "ResultTextReader.h"
-#include "XmlNestingCheck.h"
+#include "XmlScan.h"
 
 SoapXmlDocument::SoapXmlDocument(const QString &xml, QObject *parent)
     : SoapXmlDocument(xml, Tree)
@@ -12,9 +12,9 @@ SoapXmlDocument::SoapXmlDocument(const QString &xml, QObject *parent)
 SoapXmlDocument::SoapXmlDocument(const QString &xml, DataSetForm form)
     : QObject(nullptr)
 {
-    const XmlNestingCheck::Result nesting = XmlNestingCheck::check(xml);
-    if (!nesting.accepted) {
-        tip = parseErrorText(nesting.line, nesting.column, nesting.message);
+    const XmlScan::Result scan = XmlScan::check(xml);
+    if (!scan.accepted) {
+        tip = parseErrorText(scan.line, scan.column, scan.message);
         return;
     }
     if (form == Text)

@@ -1,0 +1,395 @@
+#include "XmlScan.h"
+
+#include <QRegularExpression>
+#include <QTextCodec>
+
+namespace {
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The encoding QXmlStreamReader starts with, told by the first four bytes.
+int firstEncoding(const QByteArray &head)
+{
+    const auto b = [&head](int i) { return static_cast<unsigned char>(head.at(i)); };
+    if ((b(0) == 0 && b(1) == 0 && b(2) == 0xfe && b(3) == 0xff) || (b(0) == 0xff && b(1) == 0xfe && b(2) == 0 && b(3) == 0))
+        return 1017; // UTF-32 with a byte order mark
+    if (b(0) == 0x3c && b(1) == 0 && b(2) == 0 && b(3) == 0)
+        return 1019; // UTF-32LE
+    if (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == 0x3c)
+        return 1018; // UTF-32BE
+    if ((b(0) == 0xfe && b(1) == 0xff) || (b(0) == 0xff && b(1) == 0xfe))
+        return 1015; // UTF-16 with a byte order mark
+    if (b(0) == 0x3c && b(1) == 0)
+        return 1014; // UTF-16LE
+    if (b(0) == 0 && b(1) == 0x3c)
+        return 1013; // UTF-16BE
+    return 106;      // UTF-8
+}
+
+} // namespace
+
+XmlScan::XmlScan()
+    : XmlScan(Limits())
+{
+}
+
+XmlScan::XmlScan(const Limits &limits)
+    : m_limits(limits)
+    , m_declarationsAt(qMax(0, limits.depth) + 2, 0)
+{
+}
+
+XmlScan::~XmlScan() = default;
+
+bool XmlScan::accepted() const
+{
+    return m_result.accepted;
+}
+
+XmlScan::Result XmlScan::result() const
+{
+    return m_result;
+}
+
+XmlScan::Result XmlScan::check(const QByteArray &bytes)
+{
+    return check(bytes, Limits());
+}
+
+XmlScan::Result XmlScan::check(const QString &text)
+{
+    return check(text, Limits());
+}
+
+XmlScan::Result XmlScan::check(const QByteArray &bytes, const Limits &limits)
+{
+    XmlScan scan(limits);
+    scan.addData(bytes);
+    scan.finish();
+    return scan.result();
+}
+
+XmlScan::Result XmlScan::check(const QString &text, const Limits &limits)
+{
+    XmlScan scan(limits);
+    // Text is read as it stands: no declaration changes its decoding.
+    scan.m_decided = true;
+    scan.m_codec = QTextCodec::codecForMib(1015);
+    scan.scanChars(text.constData(), text.size());
+    return scan.result();
+}
+
+bool XmlScan::addData(const QByteArray &bytes)
+{
+    if (!m_result.accepted || bytes.isEmpty())
+        return m_result.accepted;
+    if (m_decided) {
+        scan(bytes.constData(), bytes.size());
+        return m_result.accepted;
+    }
+    m_head += bytes;
+    if (!m_codec) {
+        if (m_head.size() < 4)
+            return true;
+        m_codec = QTextCodec::codecForMib(firstEncoding(m_head));
+        if (m_codec->mibEnum() != 106)
+            m_decoder.reset(m_codec->makeDecoder());
+    }
+    const int from = m_headScanned;
+    m_headScanned = m_head.size();
+    scan(m_head.constData() + from, m_head.size() - from);
+    if (m_decided)
+        m_head = QByteArray();
+    return m_result.accepted;
+}
+
+bool XmlScan::finish()
+{
+    if (m_result.accepted && !m_codec && !m_head.isEmpty()) {
+        // Too short for a reader to begin; looked at as it is.
+        m_codec = QTextCodec::codecForMib(106);
+        m_headScanned = m_head.size();
+        scan(m_head.constData(), m_head.size());
+    }
+    m_head = QByteArray();
+    return m_result.accepted;
+}
+
+void XmlScan::scan(const char *data, int size)
+{
+    if (!m_decoder) {
+        scanBytes(data, size);
+        return;
+    }
+    const QString text = m_decoder->toUnicode(data, size);
+    int from = 0;
+    if (m_skipUnits > 0) {
+        from = int(qMin<qint64>(m_skipUnits, text.size()));
+        m_skipUnits -= from;
+    }
+    scanChars(text.constData() + from, text.size() - from);
+}
+
+void XmlScan::scanBytes(const char *data, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        // Columns count UTF-16 units: a continuation byte adds none, a
+        // character beyond the basic plane two.
+        if ((byte & 0xc0) != 0x80)
+            m_column += byte >= 0xf0 ? 2 : 1;
+        if (m_state == Text && byte != '<') {
+            if (byte == '\n') {
+                ++m_line;
+                m_column = 0;
+            }
+            continue;
+        }
+        const char c = byte < 0x80 ? char(byte) : '\x7f';
+        const bool goOn = step(c);
+        if (c == '\n') {
+            ++m_line;
+            m_column = 0;
+        }
+        if (!goOn) {
+            if (m_switchEncoding) {
+                // Bytes up to the declaration's end, in the first decoding.
+                const int consumed = int(data + i + 1 - m_head.constData());
+                switchEncoding(m_codec->toUnicode(m_head.constData(), consumed).size());
+            }
+            return;
+        }
+    }
+}
+
+void XmlScan::scanChars(const QChar *data, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const ushort unit = data[i].unicode();
+        ++m_column;
+        ++m_units;
+        if (m_state == Text && unit != '<') {
+            if (unit == '\n') {
+                ++m_line;
+                m_column = 0;
+            }
+            continue;
+        }
+        const char c = unit < 0x80 ? char(unit) : '\x7f';
+        const bool goOn = step(c);
+        if (c == '\n') {
+            ++m_line;
+            m_column = 0;
+        }
+        if (!goOn) {
+            if (m_switchEncoding)
+                switchEncoding(m_units);
+            return;
+        }
+    }
+}
+
+// QXmlStreamReader decodes everything it holds again in the declared
+// encoding and goes on at the same character count; so does this.
+void XmlScan::switchEncoding(qint64 units)
+{
+    m_switchEncoding = false;
+    m_codec = m_declaredCodec;
+    m_declaredCodec = nullptr;
+    m_decoder.reset(m_codec->makeDecoder());
+    m_units = 0;
+    m_skipUnits = units;
+    const QByteArray head = m_head;
+    scan(head.constData(), head.size());
+}
+
+void XmlScan::endOfDeclaration()
+{
+    m_inDeclaration = false;
+    m_decided = true;
+    static const QRegularExpression declarationPattern(
+        QStringLiteral("^xml(?:\\s|$)"));
+    static const QRegularExpression encodingPattern(
+        QStringLiteral("\\sencoding\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+    const QString declaration = m_declaration;
+    m_declaration.clear();
+    if (!declarationPattern.match(declaration).hasMatch())
+        return;
+    const QRegularExpressionMatch match = encodingPattern.match(declaration);
+    if (!match.hasMatch())
+        return;
+    const QString name = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
+    // An encoding the reader does not know stops it; the same one goes on.
+    QTextCodec *codec = QTextCodec::codecForName(name.toLatin1());
+    if (codec && codec != m_codec) {
+        m_declaredCodec = codec;
+        m_switchEncoding = true;
+    }
+}
+
+bool XmlScan::refuse(Refusal refusal, const QString &message)
+{
+    m_result.accepted = false;
+    m_result.refusal = refusal;
+    m_result.line = m_markupLine;
+    m_result.column = m_markupColumn;
+    m_result.message = message;
+    m_head = QByteArray();
+    m_declaration.clear();
+    return false;
+}
+
+bool XmlScan::step(char c)
+{
+    switch (m_state) {
+    case Text:
+        if (c == '<') {
+            m_state = MarkupOpen;
+            m_markupLine = m_line;
+            m_markupColumn = m_column;
+        }
+        return true;
+    case MarkupOpen: {
+        const bool first = m_firstMarkup;
+        m_firstMarkup = false;
+        if (c == '?') {
+            m_state = Instruction;
+            m_previousQuestion = false;
+            m_inDeclaration = first && !m_decided;
+            return true;
+        }
+        m_decided = true;
+        if (c == '!') {
+            m_state = Bang;
+            m_word.clear();
+        } else if (c == '/') {
+            m_state = EndTag;
+        } else {
+            m_state = StartTag;
+            m_quote = 0;
+            m_previous = 0;
+            m_inToken = false;
+            m_tokenLength = 0;
+            m_attributes = 0;
+            m_elementDeclarations = 0;
+            return stepStartTag(c);
+        }
+        return true;
+    }
+    case Bang: {
+        m_word += c;
+        static const QByteArray comment = "--";
+        static const QByteArray cdata = "[CDATA[";
+        static const QByteArray doctype = "DOCTYPE";
+        if (m_word == comment) {
+            m_state = Comment;
+            m_run = 0;
+        } else if (m_word == cdata) {
+            m_state = CData;
+            m_run = 0;
+        } else if (m_word.compare(doctype, Qt::CaseInsensitive) == 0) {
+            return refuse(DocumentType, QStringLiteral("document type declarations are not accepted"));
+        } else if (!comment.startsWith(m_word) && !cdata.startsWith(m_word)
+                   && !doctype.startsWith(m_word.toUpper())) {
+            m_state = c == '>' ? Text : OtherDeclaration;
+        }
+        return true;
+    }
+    case Comment:
+        if (c == '>' && m_run >= 2)
+            m_state = Text;
+        m_run = c == '-' ? m_run + 1 : 0;
+        return true;
+    case CData:
+        if (c == '>' && m_run >= 2)
+            m_state = Text;
+        m_run = c == ']' ? m_run + 1 : 0;
+        return true;
+    case Instruction:
+        if (c == '>' && m_previousQuestion) {
+            m_state = Text;
+            if (m_inDeclaration) {
+                endOfDeclaration();
+                return !m_switchEncoding;
+            }
+            m_decided = true;
+            return true;
+        }
+        m_previousQuestion = c == '?';
+        if (m_inDeclaration)
+            m_declaration += QLatin1Char(c);
+        return true;
+    case EndTag:
+        if (c == '>') {
+            m_state = Text;
+            if (m_depth > 0) {
+                m_declarationsInScope -= m_declarationsAt[m_depth];
+                m_declarationsAt[m_depth] = 0;
+                --m_depth;
+            }
+        }
+        return true;
+    case StartTag:
+        return stepStartTag(c);
+    case OtherDeclaration:
+        if (c == '>')
+            m_state = Text;
+        return true;
+    }
+    return true;
+}
+
+// Attributes are counted by their '=' outside quoted values (a value must
+// be quoted, a name holds no '='); a namespace declaration is an attribute
+// named "xmlns" or "xmlns:...".
+bool XmlScan::stepStartTag(char c)
+{
+    if (m_quote) {
+        if (c == m_quote) {
+            m_quote = 0;
+            m_inToken = false;
+            m_tokenLength = 0;
+        }
+        m_previous = c;
+        return true;
+    }
+    if (c == '"' || c == '\'') {
+        m_quote = c;
+    } else if (c == '>') {
+        m_state = Text;
+        if (m_previous == '/')
+            return true;
+        if (m_depth >= m_limits.depth)
+            return refuse(TooDeep, QStringLiteral("elements nested deeper than %1 levels").arg(m_limits.depth));
+        ++m_depth;
+        m_declarationsAt[m_depth] = m_elementDeclarations;
+        m_declarationsInScope += m_elementDeclarations;
+    } else if (c == '=') {
+        // A flood of declarations is told as such, though each is an
+        // attribute as well.
+        const bool declaration = memcmp(m_token, "xmlns", 5) == 0
+                              && (m_tokenLength == 5 || (m_tokenLength > 5 && m_token[5] == ':'));
+        if (declaration && m_declarationsInScope + ++m_elementDeclarations > m_limits.namespaceDeclarations)
+            return refuse(TooManyNamespaceDeclarations,
+                          QStringLiteral("more than %1 namespace declarations in scope").arg(m_limits.namespaceDeclarations));
+        if (++m_attributes > m_limits.attributes)
+            return refuse(TooManyAttributes, QStringLiteral("more than %1 attributes on one element").arg(m_limits.attributes));
+        m_inToken = false;
+        m_tokenLength = 0;
+    } else if (blank(c)) {
+        m_inToken = false;
+    } else {
+        if (!m_inToken) {
+            m_inToken = true;
+            m_tokenLength = 0;
+        }
+        if (m_tokenLength < int(sizeof m_token))
+            m_token[m_tokenLength] = c;
+        ++m_tokenLength;
+    }
+    m_previous = c;
+    return true;
+}
