@@ -15,6 +15,10 @@ namespace {
 struct State
 {
     QMutex mutex;
+    // Opened at the first line, so that a run that says nothing leaves no
+    // file behind in the program folder.
+    QString logPath;
+    bool opened = false;
     std::unique_ptr<QFile> file;
     bool progressOnTerminal = false;
     QSet<QString> shownWarnings;
@@ -96,6 +100,10 @@ void handle(QtMsgType type, const QMessageLogContext &context, const QString &te
     } done;
     QMutexLocker lock(&s_state->mutex);
     const bool progress = type == QtDebugMsg || type == QtInfoMsg;
+    if (!s_state->opened && !s_state->logPath.isEmpty()) {
+        s_state->opened = true;
+        s_state->file = openLog(s_state->logPath);
+    }
     if (s_state->file) {
         QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz "));
         line += QLatin1String(typeName(type));
@@ -105,7 +113,7 @@ void handle(QtMsgType type, const QMessageLogContext &context, const QString &te
         s_state->file->write(line.toUtf8());
     }
     if (progress) {
-        if (s_state->progressOnTerminal || !s_state->file)
+        if (s_state->progressOnTerminal || s_state->logPath.isEmpty())
             writeTerminal(text);
     } else if (type == QtFatalMsg || !s_state->shownWarnings.contains(text)) {
         // Bounded: past it, new texts are shown without being remembered.
@@ -121,8 +129,7 @@ void ProgramLog::install(const QString &logFile)
 {
     uninstall();
     auto *state = new State;
-    if (!logFile.isEmpty())
-        state->file = openLog(logFile);
+    state->logPath = logFile;
     state->progressOnTerminal = qEnvironmentVariableIntValue(terminalVariable) != 0;
     s_state = state;
     state->previous = qInstallMessageHandler(handle);

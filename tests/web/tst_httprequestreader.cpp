@@ -35,7 +35,7 @@ void TestHttpRequestReader::requestsComeWholeWhateverTheWrites_data()
             << QList<QByteArray>{"hello", "", "hello"} << QList<bool>{true, true, true};
     }
     QTest::newRow("bare line feeds, blank lines between")
-        << QByteArray("GET /a HTTP/1.1\nHost: x\n\n\r\nPOST /b HTTP/1.1\nContent-Length: 2\n\nok") << 3
+        << QByteArray("GET /a HTTP/1.1\nHost: x\n\n\r\nPOST /b HTTP/1.1\nHost: x\nContent-Length: 2\n\nok") << 3
         << QList<QByteArray>{"/a", "/b"} << QList<QByteArray>{"", "ok"} << QList<bool>{true, true};
     QTest::newRow("close asked, 1.0 without keep-alive, 1.0 with it")
         << QByteArray("GET /a HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\nGET /b HTTP/1.0\r\n\r\n"
@@ -75,14 +75,14 @@ void TestHttpRequestReader::refusals_data()
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<int>("status");
     QTest::newRow("body over the limit")
-        << "POST /svc HTTP/1.1\r\nContent-Length: " + QByteArray::number(HttpRequestReader::maxBodySize + 1) + "\r\n\r\n"
+        << "POST /svc HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(HttpRequestReader::maxBodySize + 1) + "\r\n\r\n"
         << 413;
-    QTest::newRow("a 1 GB body claimed") << QByteArray("POST /svc HTTP/1.1\r\nContent-Length: 1073741824\r\n\r\n") << 413;
+    QTest::newRow("a 1 GB body claimed") << QByteArray("POST /svc HTTP/1.1\r\nHost: x\r\nContent-Length: 1073741824\r\n\r\n") << 413;
     QTest::newRow("a length past 64 bits")
         << QByteArray("POST /svc HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n") << 400;
     QTest::newRow("two lengths") << QByteArray("POST /svc HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n") << 400;
     QTest::newRow("negative length") << QByteArray("POST /svc HTTP/1.1\r\nContent-Length: -1\r\n\r\n") << 400;
-    QTest::newRow("chunked body") << QByteArray("POST /svc HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n") << 501;
+    QTest::newRow("chunked body") << QByteArray("POST /svc HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n") << 501;
     QTest::newRow("head without end over the limit") << "GET /" + QByteArray(HttpRequestReader::maxHeadSize, 'a') << 431;
     QTest::newRow("no version") << QByteArray("GET /\r\n\r\n") << 400;
     QTest::newRow("other protocol") << QByteArray("GET / HTTP/2.0\r\n\r\n") << 505;
@@ -110,7 +110,7 @@ void TestHttpRequestReader::refusals()
 void TestHttpRequestReader::oversizedBodyIsRefusedBeforeItsBytes()
 {
     HttpRequestReader reader;
-    reader.append("POST /svc HTTP/1.1\r\nContent-Length: 1073741824\r\n\r\n");
+    reader.append("POST /svc HTTP/1.1\r\nHost: x\r\nContent-Length: 1073741824\r\n\r\n");
     reader.append(QByteArray(64 * 1024, 'x'));
     HttpRequest request;
     QCOMPARE(reader.next(request), HttpRequestReader::Refused);

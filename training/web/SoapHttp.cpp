@@ -164,7 +164,13 @@ void SoapHttp::readReply()
 {
     if (!m_reply || !m_replyReader || !m_reply->isOpen())
         return;
-    m_replyReader->addData(m_reply->readAll());
+    // Counted as it is taken: the guard's size check alone sees the
+    // progress only every 100 ms. A piece past the limit aborts the reply,
+    // whose end (callFinished) then tells the breach.
+    const QByteArray piece = ReplyGuard::take(m_reply);
+    if (!m_reply || !m_replyReader)
+        return;
+    m_replyReader->addData(piece);
     if (!m_replyReader->refused())
         return;
     // Nothing after a refused piece would be read: the call ends here, not
@@ -182,17 +188,27 @@ void SoapHttp::callFinished()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     disconnect(reply, nullptr, this, nullptr);
+    // The last bytes count against the size limit as well.
+    const QByteArray last = ReplyGuard::take(reply);
     const ReplyGuard::Breach breach = ReplyGuard::breachOf(reply);
     if (breach != ReplyGuard::NoBreach) {
-        m_transportError = breach == ReplyGuard::TooLarge ? QNetworkReply::UnknownContentError
-                                                          : QNetworkReply::TimeoutError;
+        switch (breach) {
+        case ReplyGuard::TooLarge:
+            m_transportError = QNetworkReply::UnknownContentError;
+            break;
+        case ReplyGuard::Unrequested:
+            m_transportError = QNetworkReply::ProtocolFailure;
+            break;
+        default:
+            m_transportError = QNetworkReply::TimeoutError;
+            break;
+        }
         m_transportErrorText = ReplyGuard::of(reply)->breachText();
         // Nothing of a reply past its limits is used: the empty reader
         // leaves the transport failure to be told.
         m_replyReader = std::make_unique<SoapReplyReader>();
     } else {
-        if (reply->isOpen())
-            m_replyReader->addData(reply->readAll());
+        m_replyReader->addData(last);
         if (reply->error() != QNetworkReply::NoError) {
             m_transportError = reply->error();
             m_transportErrorText = reply->errorString();
