@@ -3,6 +3,7 @@
 // for the others.
 
 #include "HttpRequestReader.h"
+#include "PeakMemory.h"
 #include "ServiceConnection.h"
 #include "ServiceEndpoint.h"
 #include "TestFiles.h"
@@ -143,32 +144,12 @@ bool loginSucceeds(Client &client)
     return status == 200 && resultOf(body).contains(QLatin1String("<success>TRUE</success>"));
 }
 
-// The peak resident memory of this process from now on: the high-water
-// mark is reset to what is resident now.
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // Bytes the allocator has handed out and not had back: what the process
 // holds, whatever the allocator keeps of what was freed.
 qint64 allocatedKb()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd) / 1024;
-}
-
-bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // The head of the first reply received, in lower case, taken off with
@@ -400,13 +381,13 @@ void TestServiceLimits::documentTypeIsRefusedUnexpanded()
     QFETCH(bool, refused);
     Client client(m_service->port());
     QTRY_VERIFY(client.connected());
-    QVERIFY(resetPeakMemory());
-    const qint64 before = statusKb("VmRSS:");
+    const PeakMemory peak;
+    QVERIFY(peak.isValid());
     client.send(post(QStringLiteral("CheckUserAccountIsExistedToXml"), body));
     int status = 0;
     QByteArray reply;
     QVERIFY(client.waitReply(status, reply, 30000));
-    const qint64 grownKb = statusKb("VmHWM:") - before;
+    const qint64 grownKb = peak.grownBytes() / 1024;
     if (!refused) {
         QCOMPARE(status, 200);
         QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
@@ -777,8 +758,8 @@ void TestServiceLimits::partialBodiesShareABudget()
     for (int i = 0; i < connections; ++i)
         clients.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.2")));
     QTRY_VERIFY(std::all_of(clients.begin(), clients.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
-    QVERIFY(resetPeakMemory());
-    const qint64 before = statusKb("VmRSS:");
+    const PeakMemory peak;
+    QVERIFY(peak.isValid());
     for (auto &client : clients) {
         client->send(head);
         feeders.push_back(std::make_unique<Feeder>(*client, sent));
@@ -792,7 +773,7 @@ void TestServiceLimits::partialBodiesShareABudget()
                                          }),
                              30000);
     QTest::qWait(200);
-    const qint64 grownKb = statusKb("VmHWM:") - before;
+    const qint64 grownKb = peak.grownBytes() / 1024;
     qInfo("%d partial bodies of %lld bytes: peak grew by %lld KB", connections, sent, grownKb);
     // Their sum is 187 MB.
     QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
@@ -824,8 +805,8 @@ void TestServiceLimits::untakenAnswersShareABudget()
     for (int i = 0; i < 40; ++i)
         readers.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.2"), false, 4096));
     QTRY_VERIFY(std::all_of(readers.begin(), readers.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
-    QVERIFY(resetPeakMemory());
-    const qint64 before = statusKb("VmRSS:");
+    const PeakMemory peak;
+    QVERIFY(peak.isValid());
     for (auto &reader : readers)
         reader->send("GET /Webservice/wsktImages/big.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     // Each has the start of its answer, or has been dropped.
@@ -835,7 +816,7 @@ void TestServiceLimits::untakenAnswersShareABudget()
                                          }),
                              20000);
     QTest::qWait(200);
-    const qint64 grownKb = statusKb("VmHWM:") - before;
+    const qint64 grownKb = peak.grownBytes() / 1024;
     qInfo("40 untaken answers of 3.8 MB: peak grew by %lld KB", grownKb);
     // Held, they would be 152 MB.
     QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));

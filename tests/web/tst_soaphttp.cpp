@@ -1,5 +1,6 @@
 #include "CannedHttpServer.h"
 #include "EndlessHttpServer.h"
+#include "PeakMemory.h"
 #include "ProgramConfig.h"
 #include "RecordingProxy.h"
 #include "SoapHttp.h"
@@ -94,26 +95,6 @@ private:
     QList<QByteArray> m_pieces;
     int m_pause = 0;
 };
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-// The high-water mark of resident memory starts again from what is
-// resident now.
-bool resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 // What one call of a client ended with.
 struct Outcome
@@ -455,15 +436,15 @@ void TestSoapHttp::floodedRepliesAreRefusedAtOnce()
     });
     ticker.start(10);
 
-    QVERIFY(resetPeakMemory());
-    const qint64 residentKb = statusKb("VmRSS:");
+    const PeakMemory peak;
+    QVERIFY(peak.isValid());
     QElapsedTimer elapsed;
     elapsed.start();
     sinceTick.start();
     client.sendRequest(QStringLiteral("X"), {});
     QTRY_VERIFY_WITH_TIMEOUT(responses + faults.size() > 0, 60000);
     const qint64 took = elapsed.elapsed();
-    const qint64 grownKb = statusKb("VmHWM:") - residentKb;
+    const qint64 grownKb = peak.grownBytes() / 1024;
     longestStill = qMax(longestStill, sinceTick.elapsed());
     qInfo("answered after %lld ms, resident peak grew by %lld KB, event loop still for up to %lld ms", took, grownKb,
           longestStill);
