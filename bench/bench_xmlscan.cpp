@@ -1,15 +1,24 @@
 // What a reply at the scan's limits costs the client: 64 MB (the reply size
 // limit) of envelope read by SoapReplyReader, as it arrives in 64 KB
 // pieces, for each kind of markup the scan lets through at its limit; and
-// the scan alone over the same bytes.
+// the scan alone over the same bytes. Then the same replies as a trainee
+// meets them: sent by a server on loopback, from threads of its own, to
+// the trainer's SoapHttp, timed to the answer, beside the longest the event
+// loop stood still meanwhile (a 10 ms timer stands for the window's
+// repaints).
 //
 //   build/bench/bench_xmlscan
 
+#include "FloodHttpServer.h"
+#include "SoapHttp.h"
 #include "SoapReplyReader.h"
+#include "TempProgramFolder.h"
 #include "XmlScan.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -17,7 +26,8 @@ namespace {
 
 const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                         "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">";
-const qint64 size = qint64(64) * 1024 * 1024;
+// Just under the client's reply size limit (64 MB).
+const qint64 size = qint64(64) * 1024 * 1024 - 1024;
 
 // head, then the unit again and again up to the size, then the tail.
 QByteArray filled(const QByteArray &start, const QByteArray &unit, const QByteArray &tail)
@@ -44,11 +54,48 @@ void measure(const char *name, const QByteArray &bytes)
                 reader.outcome() == SoapReplyReader::Unreadable ? "unreadable" : "read");
 }
 
-} // namespace
 
-int main(int argc, char **argv)
+void call(const char *name, const QByteArray &bytes)
 {
-    QCoreApplication app(argc, argv);
+    FloodHttpServer server;
+    if (!server.listen())
+        return;
+    server.setAnswer("/Webservice/Service.asmx",
+                     "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
+                         + QByteArray::number(bytes.size()) + "\r\nConnection: close\r\n\r\n",
+                     bytes);
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("http://webservice.example.com/"),
+                 QStringLiteral("/Webservice/Service.asmx"));
+    QEventLoop loop;
+    QString outcome;
+    QObject::connect(&client, &SoapHttp::signalSoapResponse, &loop, [&](SoapXmlDocument *document) {
+        outcome = document->success ? QStringLiteral("read") : QStringLiteral("unreadable");
+        loop.quit();
+    });
+    QObject::connect(&client, &SoapHttp::signalFault, &loop, [&](const QString &fault) {
+        outcome = fault.left(40);
+        loop.quit();
+    });
+    QElapsedTimer sinceTick;
+    qint64 longestStill = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] { longestStill = qMax(longestStill, sinceTick.restart()); });
+    ticker.start(10);
+    QElapsedTimer timer;
+    timer.start();
+    sinceTick.start();
+    client.sendRequest(QStringLiteral("R"), {});
+    loop.exec();
+    longestStill = qMax(longestStill, sinceTick.elapsed());
+    std::printf("%-44s %5.1f MB  answered after %6lld ms, event loop still at most %4lld ms (%s)\n", name,
+                bytes.size() / 1048576.0, timer.elapsed(), longestStill, qPrintable(outcome));
+}
+
+using Step = void (*)(const char *, const QByteArray &);
+
+void everyKind(Step step)
+{
     QByteArray attributes;
     for (int i = 0; i < XmlScan::maximumAttributes; ++i)
         attributes += " a" + QByteArray::number(i) + "=\"v\"";
@@ -57,16 +104,27 @@ int main(int argc, char **argv)
         declarations += " xmlns:p" + QByteArray::number(i) + "=\"urn:p\"";
 
     // What any markup this dense costs, for comparison.
-    measure("empty elements", filled("<soap:Header>", "<h/>", "</soap:Header>"));
-    measure("plain text in the result", filled("<soap:Body><R><RResult>", "ABCDEFGHIJKLMNOP", "</RResult></R></soap:Body>"));
-    measure("elements, 64 attributes each", filled("<soap:Header>", "<h" + attributes + "/>", "</soap:Header>"));
-    measure("31 more declarations in scope, prefixed names",
+    step("empty elements", filled("<soap:Header>", "<h/>", "</soap:Header>"));
+    step("plain text in the result", filled("<soap:Body><R><RResult>", "ABCDEFGHIJKLMNOP", "</RResult></R></soap:Body>"));
+    step("elements, 64 attributes each", filled("<soap:Header>", "<h" + attributes + "/>", "</soap:Header>"));
+    step("31 more declarations in scope, prefixed names",
             filled("<soap:Header" + declarations + ">", "<soap:h/>", "</soap:Header>"));
     // With the envelope's own declaration, 32 in scope.
-    measure("elements declaring 31 namespaces each",
+    step("elements declaring 31 namespaces each",
             filled("<soap:Header>", "<h xmlns=\"urn:d\"" + declarations.left(declarations.lastIndexOf(" xmlns")) + "/>",
                    "</soap:Header>"));
-    measure("32 levels, again and again",
+    step("32 levels, again and again",
             filled("<soap:Header>", QByteArray("<a>").repeated(30) + QByteArray("</a>").repeated(30), "</soap:Header>"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    everyKind(measure);
+    // The client with its own limits (64 MB), in a program folder of its own.
+    TempProgramFolder folder;
+    everyKind(call);
     return 0;
 }

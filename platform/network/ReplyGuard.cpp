@@ -90,21 +90,25 @@ void ReplyGuard::prepare(QNetworkRequest &request)
     request.setRawHeader("Accept-Encoding", "identity");
 }
 
-QByteArray ReplyGuard::take(QNetworkReply *reply)
+QByteArray ReplyGuard::take(QNetworkReply *reply, qint64 most)
 {
     if (!reply || !reply->isOpen())
         return QByteArray();
     ReplyGuard *guard = of(reply);
-    return guard ? guard->takeCounted() : reply->readAll();
+    if (guard)
+        return guard->takeCounted(most);
+    return most > 0 ? reply->read(most) : reply->readAll();
 }
 
-QByteArray ReplyGuard::takeCounted()
+QByteArray ReplyGuard::takeCounted(qint64 most)
 {
     if (m_breach != NoBreach)
         return QByteArray();
-    const qint64 available = m_reply->bytesAvailable();
+    qint64 available = m_reply->bytesAvailable();
+    if (most > 0)
+        available = qMin(available, most);
     if (m_limits.bytes <= 0 || m_taken + available <= m_limits.bytes) {
-        const QByteArray data = m_reply->readAll();
+        const QByteArray data = m_reply->read(available);
         m_taken += data.size();
         return data;
     }

@@ -44,8 +44,10 @@ public:
 
     enum Breach { NoBreach, TooLarge, Silent, TooLong, Unrequested };
 
-    // The read buffer of a reply whose body is taken as it arrives: past it
-    // Qt stops reading the socket until the reader catches up.
+    // The read buffer of a reply whose body is taken as it arrives, asked of
+    // Qt so that it reads the socket no faster than the reply is taken (its
+    // HTTP stack may still hold more of a fast reply), and the slice a
+    // reader takes at a time.
     static const qint64 streamBufferBytes;
 
     ReplyGuard(QNetworkReply *reply, const Limits &limits);
@@ -59,8 +61,10 @@ public:
     // 100 ms, by which time a fast server is far past the limit. Nothing
     // beyond the limit is ever returned; a reply that goes past it fails
     // (TooLarge) before this returns, finishing through the caller's usual
-    // path. Without a guard, plain readAll().
-    static QByteArray take(QNetworkReply *reply);
+    // path. Without a guard, plain read. At most `most` bytes when it is
+    // positive: a reader that does real work on each piece takes it in
+    // slices and lets the event loop run between them.
+    static QByteArray take(QNetworkReply *reply, qint64 most = 0);
 
     Breach breach() const;
     // The breach in words, in English like Qt's own network errors: "the
@@ -76,7 +80,7 @@ private:
     void alive();
     void checkSize(qint64 received, qint64 total);
     void checkEncoding();
-    QByteArray takeCounted();
+    QByteArray takeCounted(qint64 most);
     void fail(Breach breach);
 
     QPointer<QNetworkReply> m_reply;

@@ -1,12 +1,15 @@
 // The trainer's SOAP calls ask for their replies uncompressed and refuse a
-// compressed one before anything of it is expanded.
+// compressed one before anything of it is expanded; a large reply is read
+// while the event loop goes on.
 #include "CannedHttpServer.h"
 #include "FloodHttpServer.h"
 #include "PeakMemory.h"
 #include "SoapHttp.h"
 #include "TempProgramFolder.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -26,6 +29,7 @@ private slots:
     void callAsksForNoCompression();
     void compressedReplyIsATransportFault_data();
     void compressedReplyIsATransportFault();
+    void largeReplyLeavesTheEventLoopRunning();
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -92,6 +96,42 @@ void TestSoapEncoding::compressedReplyIsATransportFault()
     QVERIFY2(fault.startsWith(QStringLiteral("Network transport error")) && fault.contains(QString::fromLatin1(encoding)),
              qPrintable(fault));
     QVERIFY2(memory.grownBytes() < 32 * 1024 * 1024, QByteArray::number(memory.grownBytes()).constData());
+}
+
+// Qt's network thread may have megabytes of a fast reply buffered by the
+// time the client first reads, and dense markup costs the reader about a
+// tenth of a second a megabyte: read whole, 16 MB of it held the window
+// still for one to two seconds.
+void TestSoapEncoding::largeReplyLeavesTheEventLoopRunning()
+{
+    QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                      "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Header>";
+    body += QByteArray("<h/>").repeated(4 * 1024 * 1024);
+    body += "</soap:Header><soap:Body/></soap:Envelope>";
+    FloodHttpServer server;
+    QVERIFY(server.listen());
+    server.setAnswer(path.toLatin1(),
+                     "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
+                         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n",
+                     body);
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), server.port(), ns, path);
+    QSignalSpy faults(&client, &SoapHttp::signalFault);
+    QSignalSpy responses(&client, &SoapHttp::signalSoapResponse);
+    QElapsedTimer sinceTick;
+    qint64 longestStill = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { longestStill = qMax(longestStill, sinceTick.restart()); });
+    ticker.start(10);
+    sinceTick.start();
+    client.sendRequest(QStringLiteral("GetWsktImagesListToXml"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(faults.size() + responses.size() > 0, 60000);
+    longestStill = qMax(longestStill, sinceTick.elapsed());
+    // All of it was read: the envelope carries no result.
+    QCOMPARE(responses.size(), 0);
+    QCOMPARE(faults.size(), 1);
+    QCOMPARE(faults.first().first().toString(), QStringLiteral("Invalid return value"));
+    QVERIFY2(longestStill < 500, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestStill)));
 }
 
 QTEST_MAIN(TestSoapEncoding)

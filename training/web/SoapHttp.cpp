@@ -11,6 +11,7 @@
 
 #include <QNetworkProxy>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace {
 
@@ -142,6 +143,7 @@ void SoapHttp::sendRequest(const QString &operation, const QMap<QString, QString
     // One call at a time: a call still out is forgotten, its answer dropped.
     dropCall();
     m_hasResponse = false;
+    m_replyEnded = false;
     m_replyReader = std::make_unique<SoapReplyReader>();
     m_transportError = QNetworkReply::NoError;
     m_transportErrorText.clear();
@@ -167,12 +169,35 @@ void SoapHttp::readReply()
     // Counted as it is taken: the guard's size check alone sees the
     // progress only every 100 ms. A piece past the limit aborts the reply,
     // whose end (callFinished) then tells the breach.
-    const QByteArray piece = ReplyGuard::take(m_reply);
+    // Taken a slice at a time, the event loop running between slices: Qt
+    // may have buffered megabytes by the time the first readyRead comes, and
+    // dense markup takes the reader some 100 ms a megabyte, which the window
+    // must not wait for.
+    const QByteArray piece = ReplyGuard::take(m_reply, ReplyGuard::streamBufferBytes);
     if (!m_reply || !m_replyReader)
         return;
-    m_replyReader->addData(piece);
-    if (!m_replyReader->refused())
+    if (ReplyGuard::breachOf(m_reply) != ReplyGuard::NoBreach) {
+        // A reply still running ends through its abort; one that had ended
+        // already ends here.
+        if (m_replyEnded)
+            callFinished();
         return;
+    }
+    m_replyReader->addData(piece);
+    if (!m_replyReader->refused()) {
+        if (m_reply->bytesAvailable() > 0) {
+            if (!m_sliceQueued) {
+                m_sliceQueued = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_sliceQueued = false;
+                    readReply();
+                });
+            }
+        } else if (m_replyEnded) {
+            callFinished();
+        }
+        return;
+    }
     // Nothing after a refused piece would be read: the call ends here, not
     // when the server stops sending.
     dropCall();
@@ -185,11 +210,17 @@ void SoapHttp::callFinished()
 {
     if (!m_reply)
         return;
+    // The rest is read in slices first, as any other part of the reply.
+    if (ReplyGuard::breachOf(m_reply) == ReplyGuard::NoBreach && m_reply->isOpen()
+        && m_reply->bytesAvailable() > 0) {
+        m_replyEnded = true;
+        readReply();
+        return;
+    }
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
+    m_replyEnded = false;
     disconnect(reply, nullptr, this, nullptr);
-    // The last bytes count against the size limit as well.
-    const QByteArray last = ReplyGuard::take(reply);
     const ReplyGuard::Breach breach = ReplyGuard::breachOf(reply);
     if (breach != ReplyGuard::NoBreach) {
         switch (breach) {
@@ -208,7 +239,6 @@ void SoapHttp::callFinished()
         // leaves the transport failure to be told.
         m_replyReader = std::make_unique<SoapReplyReader>();
     } else {
-        m_replyReader->addData(last);
         if (reply->error() != QNetworkReply::NoError) {
             m_transportError = reply->error();
             m_transportErrorText = reply->errorString();

@@ -119,5 +119,9 @@ private:
     QString m_transportErrorText;
     // A limit of the call was passed: the transport error says which.
     bool m_hasResponse = false;
+    // The reply has ended while some of it is still to be read.
+    bool m_replyEnded = false;
+    // A next slice of the reply is due from the event loop.
+    bool m_sliceQueued = false;
     SoapXmlDocument::DataSetForm m_dataSetForm = SoapXmlDocument::Tree;
 };
