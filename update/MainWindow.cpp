@@ -93,6 +93,7 @@ qint64 s_listSize = defaultListSize;
 qint64 s_fileSize = defaultFileSize;
 qint64 s_updateSize = defaultUpdateSize;
 qint64 s_diskReserve = defaultDiskReserve;
+qint64 s_diskFree = 0;
 
 QString megabytes(qint64 bytes)
 {
@@ -222,6 +223,11 @@ void MainWindow::setSizeLimits(qint64 listBytes, qint64 fileBytes, qint64 update
 void MainWindow::setDiskReserve(qint64 bytes)
 {
     s_diskReserve = bytes > 0 ? bytes : defaultDiskReserve;
+}
+
+void MainWindow::setDiskFree(qint64 bytes)
+{
+    s_diskFree = qMax<qint64>(bytes, 0);
 }
 
 void MainWindow::readUpdateIni()
@@ -385,9 +391,14 @@ bool MainWindow::prepareUpdate()
     // The list gives no sizes: what is free bounds the update as it goes.
     updateBudget = s_updateSize;
     budgetIsDisk = false;
-    const QStorageInfo storage(tempDir);
-    if (storage.isValid() && storage.isReady()) {
-        const qint64 usable = storage.bytesAvailable() - s_diskReserve;
+    qint64 available = s_diskFree > 0 ? s_diskFree : -1;
+    if (available < 0) {
+        const QStorageInfo storage(tempDir);
+        if (storage.isValid() && storage.isReady())
+            available = storage.bytesAvailable();
+    }
+    if (available >= 0) {
+        const qint64 usable = available - s_diskReserve;
         if (usable <= 0) {
             refuseUpdate(diskFullText.arg(tempDir), true);
             return false;

@@ -45,6 +45,10 @@ public:
     static void setSizeLimits(qint64 listBytes, qint64 fileBytes, qint64 updateBytes = 0);
     // What an update leaves free on the disk of the download folder (64 MB).
     static void setDiskReserve(qint64 bytes);
+    // What the disk of the download folder is taken to have free; 0 (the
+    // default) asks the disk. Other programs change the real figure at any
+    // moment.
+    static void setDiskFree(qint64 bytes);
 
 public slots:
     void checkUpdate();

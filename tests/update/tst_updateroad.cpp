@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStorageInfo>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -290,6 +289,7 @@ void TestUpdateRoad::cleanup()
     MainWindow::setCallTimeouts(0, 0);
     MainWindow::setSizeLimits(0, 0);
     MainWindow::setDiskReserve(0);
+    MainWindow::setDiskFree(0);
 }
 
 void TestUpdateRoad::manualUpdateStopsTheTrainerAndHandsOver()
@@ -1049,11 +1049,10 @@ void TestUpdateRoad::wholeUpdateIsBounded()
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
     if (byDisk) {
-        // What is left free then is what the update may take. Others
-        // writing to the disk meanwhile only make it less.
-        const QStorageInfo storage(road.folder.path());
-        QVERIFY(storage.isValid());
-        MainWindow::setDiskReserve(storage.bytesAvailable() - bound);
+        // The disk has that much free beyond what an update leaves (the
+        // real figure changes with every other program's files).
+        MainWindow::setDiskReserve(1024 * 1024);
+        MainWindow::setDiskFree(1024 * 1024 + bound);
     }
     QVERIFY(confirmUntilAFileFails(window, prompter));
     const QString text = byDisk ? QStringLiteral("下载文件夹“temp”所在磁盘的剩余空间不足，升级已停止！\n请清理磁盘空间后再次重试。")
@@ -1061,15 +1060,10 @@ void TestUpdateRoad::wholeUpdateIsBounded()
                                                  "请稍后再次重试，若问题仍然存在，请与我们联系。");
     QCOMPARE(prompter.messages().last().text, text);
     QCOMPARE(tipOf(window), redTip(text));
-    // The free space may have grown a little between the two looks at it
-    // (files others removed); all twelve files would be 4.7 MB.
-    const qint64 most = byDisk ? bound + 1024 * 1024 : bound;
-    QVERIFY2(prompter.most() <= most, QByteArray::number(prompter.most()).constData());
-    QVERIFY(bytesUnder(road.folder.filePath(QStringLiteral("temp"))) <= most);
-    if (byDisk)
-        QVERIFY(road.requestedPaths().size() <= 10);
-    else
-        QCOMPARE(road.requestedPaths().size(), 8);
+    // All twelve files would be 4.7 MB.
+    QVERIFY2(prompter.most() <= bound, QByteArray::number(prompter.most()).constData());
+    QVERIFY(bytesUnder(road.folder.filePath(QStringLiteral("temp"))) <= bound);
+    QCOMPARE(road.requestedPaths().size(), 8);
     QVERIFY(!road.requestedPaths().contains(QStringLiteral("/update/update.sh")));
     QVERIFY(!QFile::exists(road.folder.filePath(script)));
     QCOMPARE(window.currentState(), 0);
