@@ -16,7 +16,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5sql5 qtmultimedia5-dev libqt5multimedia5-plugins
     libqt5webkit5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
-    libsqlcipher-dev libkdsoap-dev fonts-wqy-microhei
+    libsqlcipher-dev libkdsoap-dev zlib1g-dev fonts-wqy-microhei
     fonts-arphic-ukai fonts-arphic-uming fonts-liberation2 espeak-ng
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     xvfb xauth
