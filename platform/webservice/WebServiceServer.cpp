@@ -365,6 +365,14 @@ QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &hea
         return soapFault(QStringLiteral("soap:Client"),
                          QStringLiteral("Server was unable to read request. The request declares more than %1 "
                                         "namespaces at once.").arg(limits.namespaceDeclarations));
+    case XmlScan::TooLongComment:
+        return soapFault(QStringLiteral("soap:Client"),
+                         QStringLiteral("Server was unable to read request. The request carries a comment or "
+                                        "processing instruction longer than %1 characters.").arg(limits.commentLength));
+    case XmlScan::DeclaredEncoding:
+        return soapFault(QStringLiteral("soap:Client"),
+                         QStringLiteral("Server was unable to read request. The request declares an encoding other "
+                                        "than the one its bytes are in (UTF-8 or UTF-16)."));
     case XmlScan::NotRefused:
         break;
     }

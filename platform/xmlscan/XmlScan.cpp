@@ -76,7 +76,7 @@ XmlScan::Result XmlScan::check(const QString &text, const Limits &limits)
 {
     XmlScan scan(limits);
     // Text is read as it stands: no declaration changes its decoding.
-    scan.m_decided = true;
+    scan.m_firstMarkup = false;
     scan.m_codec = QTextCodec::codecForMib(1015);
     scan.scanChars(text.constData(), text.size());
     return scan.result();
@@ -86,24 +86,32 @@ bool XmlScan::addData(const QByteArray &bytes)
 {
     if (!m_result.accepted || bytes.isEmpty())
         return m_result.accepted;
-    if (m_decided) {
-        scan(bytes.constData(), bytes.size());
-        return m_result.accepted;
-    }
-    m_head += bytes;
     if (!m_codec) {
+        m_head += bytes;
         if (m_head.size() < 4)
             return true;
         m_codec = QTextCodec::codecForMib(firstEncoding(m_head));
-        if (m_codec->mibEnum() != 106)
+        if (m_codec->mibEnum() != 106 || m_givesText)
             m_decoder.reset(m_codec->makeDecoder());
-    }
-    const int from = m_headScanned;
-    m_headScanned = m_head.size();
-    scan(m_head.constData() + from, m_head.size() - from);
-    if (m_decided)
+        const QByteArray head = m_head;
         m_head = QByteArray();
+        scan(head.constData(), head.size());
+        return m_result.accepted;
+    }
+    scan(bytes.constData(), bytes.size());
     return m_result.accepted;
+}
+
+bool XmlScan::addData(const QByteArray &bytes, QString *text, QVector<int> *tagEnds)
+{
+    m_givesText = true;
+    m_text = text;
+    m_tagEnds = tagEnds;
+    m_textBase = text->size();
+    const bool accepted = addData(bytes);
+    m_text = nullptr;
+    m_tagEnds = nullptr;
+    return accepted;
 }
 
 bool XmlScan::finish()
@@ -111,11 +119,44 @@ bool XmlScan::finish()
     if (m_result.accepted && !m_codec && !m_head.isEmpty()) {
         // Too short for a reader to begin; looked at as it is.
         m_codec = QTextCodec::codecForMib(106);
-        m_headScanned = m_head.size();
-        scan(m_head.constData(), m_head.size());
+        if (m_givesText)
+            m_decoder.reset(m_codec->makeDecoder());
+        const QByteArray head = m_head;
+        scan(head.constData(), head.size());
     }
     m_head = QByteArray();
+    if (m_result.accepted && !m_highSurrogate.isNull()) {
+        // A surrogate that no other one follows.
+        m_highSurrogate = QChar();
+        const QString rest(QChar(QChar::ReplacementCharacter));
+        m_textBase = m_text ? m_text->size() : 0;
+        if (m_text)
+            m_text->append(rest);
+        scanChars(rest.constData(), rest.size());
+    }
     return m_result.accepted;
+}
+
+bool XmlScan::finish(QString *text, QVector<int> *tagEnds)
+{
+    m_givesText = true;
+    m_text = text;
+    m_tagEnds = tagEnds;
+    m_textBase = text->size();
+    const bool accepted = finish();
+    m_text = nullptr;
+    m_tagEnds = nullptr;
+    return accepted;
+}
+
+bool XmlScan::inCData() const
+{
+    return m_result.accepted && m_state == CData;
+}
+
+int XmlScan::cdataEndRun() const
+{
+    return inCData() ? qMin(m_run, 2) : 0;
 }
 
 void XmlScan::scan(const char *data, int size)
@@ -124,13 +165,44 @@ void XmlScan::scan(const char *data, int size)
         scanBytes(data, size);
         return;
     }
-    const QString text = m_decoder->toUnicode(data, size);
-    int from = 0;
-    if (m_skipUnits > 0) {
-        from = int(qMin<qint64>(m_skipUnits, text.size()));
-        m_skipUnits -= from;
+    const QString text = wholeCharacters(m_decoder->toUnicode(data, size));
+    const int at = m_text ? m_text->size() : 0;
+    if (m_text)
+        m_text->append(text);
+    m_textBase = at;
+    scanChars(text.constData(), text.size());
+}
+
+// A surrogate pair may be cut between two pieces: the first half waits for
+// the second. A surrogate without its other half is no character; a reader
+// given it as text would write it as "?", which is markup.
+QString XmlScan::wholeCharacters(const QString &decoded)
+{
+    QString text;
+    text.reserve(decoded.size() + 1);
+    if (!m_highSurrogate.isNull()) {
+        text += m_highSurrogate;
+        m_highSurrogate = QChar();
     }
-    scanChars(text.constData() + from, text.size() - from);
+    text += decoded;
+    QChar *data = text.data();
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        if (data[i].isHighSurrogate()) {
+            if (i + 1 < size && data[i + 1].isLowSurrogate()) {
+                ++i;
+            } else if (i + 1 == size) {
+                m_highSurrogate = data[i];
+                text.chop(1);
+                break;
+            } else {
+                data[i] = QChar(QChar::ReplacementCharacter);
+            }
+        } else if (data[i].isLowSurrogate()) {
+            data[i] = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return text;
 }
 
 void XmlScan::scanBytes(const char *data, int size)
@@ -138,9 +210,11 @@ void XmlScan::scanBytes(const char *data, int size)
     for (int i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(data[i]);
         // Columns count UTF-16 units: a continuation byte adds none, a
-        // character beyond the basic plane two.
-        if ((byte & 0xc0) != 0x80)
-            m_column += byte >= 0xf0 ? 2 : 1;
+        // character beyond the basic plane two. A continuation byte is no
+        // character of its own for the markup either.
+        if ((byte & 0xc0) == 0x80)
+            continue;
+        m_column += byte >= 0xf0 ? 2 : 1;
         if (m_state == Text && byte != '<') {
             if (byte == '\n') {
                 ++m_line;
@@ -154,14 +228,8 @@ void XmlScan::scanBytes(const char *data, int size)
             ++m_line;
             m_column = 0;
         }
-        if (!goOn) {
-            if (m_switchEncoding) {
-                // Bytes up to the declaration's end, in the first decoding.
-                const int consumed = int(data + i + 1 - m_head.constData());
-                switchEncoding(m_codec->toUnicode(m_head.constData(), consumed).size());
-            }
+        if (!goOn)
             return;
-        }
     }
 }
 
@@ -170,7 +238,6 @@ void XmlScan::scanChars(const QChar *data, int size)
     for (int i = 0; i < size; ++i) {
         const ushort unit = data[i].unicode();
         ++m_column;
-        ++m_units;
         if (m_state == Text && unit != '<') {
             if (unit == '\n') {
                 ++m_line;
@@ -179,54 +246,42 @@ void XmlScan::scanChars(const QChar *data, int size)
             continue;
         }
         const char c = unit < 0x80 ? char(unit) : '\x7f';
+        const State before = m_state;
         const bool goOn = step(c);
         if (c == '\n') {
             ++m_line;
             m_column = 0;
         }
-        if (!goOn) {
-            if (m_switchEncoding)
-                switchEncoding(m_units);
+        if (!goOn)
             return;
-        }
+        if (m_tagEnds && before == StartTag && m_state == Text)
+            m_tagEnds->append(m_textBase + i + 1);
     }
-}
-
-// QXmlStreamReader decodes everything it holds again in the declared
-// encoding and goes on at the same character count; so does this.
-void XmlScan::switchEncoding(qint64 units)
-{
-    m_switchEncoding = false;
-    m_codec = m_declaredCodec;
-    m_declaredCodec = nullptr;
-    m_decoder.reset(m_codec->makeDecoder());
-    m_units = 0;
-    m_skipUnits = units;
-    const QByteArray head = m_head;
-    scan(head.constData(), head.size());
 }
 
 void XmlScan::endOfDeclaration()
 {
     m_inDeclaration = false;
-    m_decided = true;
-    static const QRegularExpression declarationPattern(
-        QStringLiteral("^xml(?:\\s|$)"));
+    static const QRegularExpression declarationPattern(QStringLiteral("^xml(?:\\s|$)"));
     static const QRegularExpression encodingPattern(
-        QStringLiteral("\\sencoding\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
-    const QString declaration = m_declaration;
+        QStringLiteral("encoding\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+    static const QRegularExpression namePattern(QStringLiteral("^[A-Za-z][A-Za-z0-9._-]*$"));
+    const QString declaration = QString::fromLatin1(m_declaration);
     m_declaration.clear();
     if (!declarationPattern.match(declaration).hasMatch())
         return;
-    const QRegularExpressionMatch match = encodingPattern.match(declaration);
-    if (!match.hasMatch())
-        return;
-    const QString name = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
-    // An encoding the reader does not know stops it; the same one goes on.
-    QTextCodec *codec = QTextCodec::codecForName(name.toLatin1());
-    if (codec && codec != m_codec) {
-        m_declaredCodec = codec;
-        m_switchEncoding = true;
+    // Any spelling of an encoding that is not the one the bytes show is
+    // refused, even one a reader would not take for a declaration.
+    QRegularExpressionMatchIterator matches = encodingPattern.globalMatch(declaration);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const QString name = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
+        QTextCodec *codec = namePattern.match(name).hasMatch() ? QTextCodec::codecForName(name.toLatin1()) : nullptr;
+        if (codec != m_codec) {
+            refuse(DeclaredEncoding, QStringLiteral("the declared encoding %1 is not the encoding of the document's bytes (%2)")
+                                         .arg(name, QString::fromLatin1(m_codec->name())));
+            return;
+        }
     }
 }
 
@@ -239,6 +294,7 @@ bool XmlScan::refuse(Refusal refusal, const QString &message)
     m_result.message = message;
     m_head = QByteArray();
     m_declaration.clear();
+    m_highSurrogate = QChar();
     return false;
 }
 
@@ -258,10 +314,10 @@ bool XmlScan::step(char c)
         if (c == '?') {
             m_state = Instruction;
             m_previousQuestion = false;
-            m_inDeclaration = first && !m_decided;
+            m_length = 0;
+            m_inDeclaration = first;
             return true;
         }
-        m_decided = true;
         if (c == '!') {
             m_state = Bang;
             m_word.clear();
@@ -287,6 +343,7 @@ bool XmlScan::step(char c)
         if (m_word == comment) {
             m_state = Comment;
             m_run = 0;
+            m_length = 0;
         } else if (m_word == cdata) {
             m_state = CData;
             m_run = 0;
@@ -299,10 +356,12 @@ bool XmlScan::step(char c)
         return true;
     }
     case Comment:
-        if (c == '>' && m_run >= 2)
+        if (c == '>' && m_run >= 2) {
             m_state = Text;
+            return true;
+        }
         m_run = c == '-' ? m_run + 1 : 0;
-        return true;
+        return longer();
     case CData:
         if (c == '>' && m_run >= 2)
             m_state = Text;
@@ -311,17 +370,14 @@ bool XmlScan::step(char c)
     case Instruction:
         if (c == '>' && m_previousQuestion) {
             m_state = Text;
-            if (m_inDeclaration) {
+            if (m_inDeclaration)
                 endOfDeclaration();
-                return !m_switchEncoding;
-            }
-            m_decided = true;
-            return true;
+            return m_result.accepted;
         }
         m_previousQuestion = c == '?';
         if (m_inDeclaration)
-            m_declaration += QLatin1Char(c);
-        return true;
+            m_declaration += c;
+        return longer();
     case EndTag:
         if (c == '>') {
             m_state = Text;
@@ -340,6 +396,17 @@ bool XmlScan::step(char c)
         return true;
     }
     return true;
+}
+
+// One more character inside a comment or an instruction.
+bool XmlScan::longer()
+{
+    if (++m_length <= m_limits.commentLength)
+        return true;
+    if (m_state == Comment)
+        return refuse(TooLongComment, QStringLiteral("a comment longer than %1 characters").arg(m_limits.commentLength));
+    return refuse(TooLongComment,
+                  QStringLiteral("a processing instruction longer than %1 characters").arg(m_limits.commentLength));
 }
 
 // Attributes are counted by their '=' outside quoted values (a value must

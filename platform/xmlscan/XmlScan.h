@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QChar>
 #include <QString>
 #include <QVector>
 
@@ -22,16 +23,27 @@ class QTextDecoder;
 //   attribute with every one before it, so 60,000 of them take half a
 //   minute;
 // - many namespace declarations in scope: every prefixed name is looked up
-//   through all of them.
+//   through all of them;
+// - a long comment or processing instruction: a reader given a document in
+//   pieces reads such a token again from its start with every piece, so its
+//   cost grows with the square of its length; no message of the service
+//   needs one;
+// - an XML declaration that names an encoding other than the one its bytes
+//   show: readers decode again what they hold in the declared encoding and
+//   go on at a character count, so that what they read next depends on how
+//   the bytes were cut; SOAP messages are UTF-8 or UTF-16.
 //
 // It does not check that the text is well-formed; the reader that follows
-// does. Bytes are read in the encoding the reader will use: UTF-16 and
-// UTF-32 told by their first four bytes, and the encoding the XML
-// declaration names from there on (UTF-7 spells "<" otherwise).
+// does. Bytes are read in the encoding every reader starts with, told by
+// their first four bytes (UTF-8, or UTF-16 and UTF-32 by their byte order
+// mark or the zeros around the first "<").
 //
 // Bytes may come in pieces (a reply as it arrives): each piece is looked at
 // whole before the caller hands it to a reader, and once refused the scan
-// stays refused.
+// stays refused. A caller that reads the pieces with a reader of its own
+// takes the characters the scan decoded (addData with a text) and gives the
+// reader those, so that the two read the same characters whatever the
+// pieces.
 class XmlScan
 {
 public:
@@ -43,15 +55,28 @@ public:
     // Its envelopes declare four namespaces, the trainer's five. Below the
     // attribute limit, so that a flood of declarations is told as such.
     static constexpr int maximumNamespaceDeclarations = 32;
+    // The service and the trainer write no comment and no instruction but
+    // the XML declaration (some forty characters).
+    static constexpr int maximumCommentLength = 4096;
 
     struct Limits
     {
         int depth = maximumDepth;
         int attributes = maximumAttributes;
         int namespaceDeclarations = maximumNamespaceDeclarations;
+        // Characters inside one comment or processing instruction.
+        int commentLength = maximumCommentLength;
     };
 
-    enum Refusal { NotRefused, DocumentType, TooDeep, TooManyAttributes, TooManyNamespaceDeclarations };
+    enum Refusal {
+        NotRefused,
+        DocumentType,
+        TooDeep,
+        TooManyAttributes,
+        TooManyNamespaceDeclarations,
+        TooLongComment,
+        DeclaredEncoding
+    };
 
     struct Result
     {
@@ -72,11 +97,23 @@ public:
 
     // The next bytes of the document; false once it is refused.
     bool addData(const QByteArray &bytes);
+    // The same, and the characters the bytes decode to appended to text, as
+    // the scan read them (a character split between two pieces comes with
+    // the second; a lone surrogate is U+FFFD), and the places in text right
+    // behind each start tag appended to tagEnds; once the document is
+    // refused, what they hold is of no use. One form is used for a whole
+    // document.
+    bool addData(const QByteArray &bytes, QString *text, QVector<int> *tagEnds);
     // No more bytes will come (a document shorter than four bytes is only
     // looked at here).
     bool finish();
+    bool finish(QString *text, QVector<int> *tagEnds);
     bool accepted() const;
     Result result() const;
+    // The characters read so far end inside a CDATA section, the last
+    // cdataEndRun() of them (0, 1 or 2) the "]" that may begin its end.
+    bool inCData() const;
+    int cdataEndRun() const;
 
     // A whole document, as bytes or as text already decoded.
     static Result check(const QByteArray &bytes);
@@ -90,11 +127,13 @@ private:
     void scan(const char *data, int size);
     void scanBytes(const char *data, int size);
     void scanChars(const QChar *data, int size);
-    void switchEncoding(qint64 units);
+    // Decoded characters as both the scan and the caller's reader take them.
+    QString wholeCharacters(const QString &decoded);
     // One character, as ASCII (anything beyond as 0x7f); false when the
-    // document is refused or the declaration changed the encoding.
+    // document is refused.
     bool step(char c);
     bool stepStartTag(char c);
+    bool longer();
     void endOfDeclaration();
     bool refuse(Refusal refusal, const QString &message);
 
@@ -109,6 +148,7 @@ private:
     // Within markup.
     QByteArray m_word;
     int m_run = 0;
+    int m_length = 0;
     bool m_previousQuestion = false;
     char m_quote = 0;
     char m_previous = 0;
@@ -123,21 +163,19 @@ private:
     QVector<int> m_declarationsAt;
     int m_declarationsInScope = 0;
 
-    // Until the first markup is known not to be the XML declaration, every
-    // byte is kept: a declared encoding decodes the document again from its
-    // first byte (as QXmlStreamReader does).
-    bool m_decided = false;
+    // The first markup may be the XML declaration.
     bool m_firstMarkup = true;
     bool m_inDeclaration = false;
-    bool m_switchEncoding = false;
-    QString m_declaration;
+    QByteArray m_declaration;
+    // The first bytes, until there are four to tell the encoding by.
     QByteArray m_head;
-    int m_headScanned = 0;
-    // Characters of the current decoding read so far, and those of the new
-    // one still to pass over.
-    qint64 m_units = 0;
-    qint64 m_skipUnits = 0;
     QTextCodec *m_codec = nullptr;
-    QTextCodec *m_declaredCodec = nullptr;
     std::unique_ptr<QTextDecoder> m_decoder;
+
+    // Where the caller takes the characters read.
+    QString *m_text = nullptr;
+    QVector<int> *m_tagEnds = nullptr;
+    bool m_givesText = false;
+    QChar m_highSurrogate;
+    int m_textBase = 0;
 };

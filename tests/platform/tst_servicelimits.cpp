@@ -262,6 +262,8 @@ private slots:
 
     void documentTypeIsRefusedUnexpanded_data();
     void documentTypeIsRefusedUnexpanded();
+    void declaredEncodingIsTheBodysOwn_data();
+    void declaredEncodingIsTheBodysOwn();
     void onlyAWholeEnvelopeIsACall_data();
     void onlyAWholeEnvelopeIsACall();
     void clientThatNeverReadsIsHeldBack();
@@ -362,17 +364,12 @@ void TestServiceLimits::documentTypeIsRefusedUnexpanded_data()
     QTest::newRow("inside the envelope") << inside << true;
 
     const QString text = QString::fromUtf8(small);
-    QTest::newRow("UTF-16") << QTextCodec::codecForName("UTF-16LE")->fromUnicode(QString(text).replace(
-                                   QLatin1String("utf-8"), QLatin1String("UTF-16LE")))
+    QTest::newRow("UTF-16") << QTextCodec::codecForName("UTF-16")->fromUnicode(QString(text).replace(
+                                   QLatin1String("utf-8"), QLatin1String("UTF-16")))
                             << true;
     QTest::newRow("UTF-32 with a byte order mark")
         << QTextCodec::codecForName("UTF-32")->fromUnicode(QString(text).replace(QLatin1String("utf-8"), QLatin1String("UTF-32")))
         << true;
-    // "<" spelt "+ADw-": no byte of it reads "<!DOCTYPE".
-    QByteArray utf7 = plain;
-    utf7.replace("encoding=\"utf-8\"", "encoding=\"UTF-7\"");
-    utf7.insert(utf7.indexOf("?>") + 2, "+ADw-!DOCTYPE soap:Envelope+AD4-");
-    QTest::newRow("UTF-7") << utf7 << true;
 }
 
 void TestServiceLimits::documentTypeIsRefusedUnexpanded()
@@ -400,6 +397,54 @@ void TestServiceLimits::documentTypeIsRefusedUnexpanded()
              reply.left(600).constData());
     QVERIFY(m_service->operations().calls().isEmpty());
     QVERIFY(loginSucceeds(client));
+}
+
+void TestServiceLimits::declaredEncodingIsTheBodysOwn_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("answered");
+
+    const QByteArray plain = envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin);
+    const QString text = QString::fromUtf8(plain);
+    QTest::newRow("UTF-8") << plain << true;
+    QTest::newRow("UTF-16 declaring UTF-16")
+        << QTextCodec::codecForName("UTF-16")->fromUnicode(QString(text).replace(QLatin1String("utf-8"), QLatin1String("UTF-16")))
+        << true;
+    // "<" spelt "+ADw-": no byte of it reads "<!DOCTYPE".
+    QByteArray utf7 = plain;
+    utf7.replace("encoding=\"utf-8\"", "encoding=\"UTF-7\"");
+    utf7.insert(utf7.indexOf("?>") + 2, "+ADw-!DOCTYPE soap:Envelope+AD4-");
+    QTest::newRow("UTF-7") << utf7 << false;
+    // The rest, read in the declared encoding, is a document type.
+    const int prolog = plain.indexOf("?>") + 2;
+    const std::unique_ptr<QTextEncoder> utf16(QTextCodec::codecForName("UTF-16LE")->makeEncoder(QTextCodec::IgnoreHeader));
+    QTest::newRow("UTF-8 declaring UTF-16LE")
+        << QByteArray(plain.left(prolog)).replace("utf-8", "UTF-16LE")
+               + utf16->fromUnicode(QStringLiteral("<!DOCTYPE soap:Envelope [<!ENTITY % p \"<!-- x -->\">%1]>")
+                                        .arg(QStringLiteral("%p;").repeated(50000))
+                                    + text.mid(prolog))
+        << false;
+}
+
+void TestServiceLimits::declaredEncodingIsTheBodysOwn()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, answered);
+    Client client(m_service->port());
+    QTRY_VERIFY(client.connected());
+    client.send(post(QStringLiteral("CheckUserAccountIsExistedToXml"), body));
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(client.waitReply(status, reply, 30000));
+    if (answered) {
+        QCOMPARE(status, 200);
+        QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+        return;
+    }
+    QCOMPARE(status, 500);
+    QVERIFY2(reply.contains("<faultcode>soap:Client</faultcode>") && reply.contains("declares an encoding"),
+             reply.left(600).constData());
+    QVERIFY(m_service->operations().calls().isEmpty());
 }
 
 void TestServiceLimits::onlyAWholeEnvelopeIsACall_data()

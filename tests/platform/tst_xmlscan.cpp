@@ -8,6 +8,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QString nestedElements(int depth)
@@ -38,6 +40,18 @@ QByteArray encoded(const char *codec, const QString &text)
     return QTextCodec::codecForName(codec)->fromUnicode(text);
 }
 
+// Without a byte order mark.
+QByteArray unmarked(const char *codec, const QString &text)
+{
+    const std::unique_ptr<QTextEncoder> encoder(QTextCodec::codecForName(codec)->makeEncoder(QTextCodec::IgnoreHeader));
+    return encoder->fromUnicode(text);
+}
+
+QString declaration(const char *encoding)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(encoding));
+}
+
 const QString envelopeStart = QStringLiteral(
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
@@ -62,8 +76,13 @@ private slots:
     void wideTextIsDecodedFirst();
     void documentTypeInAnyEncodingTheReaderUses_data();
     void documentTypeInAnyEncodingTheReaderUses();
+    void declaredEncodingIsTheBytesOwn_data();
+    void declaredEncodingIsTheBytesOwn();
     void piecesReadAsTheWhole_data();
     void piecesReadAsTheWhole();
+    void textIsWhatTheScanRead_data();
+    void textIsWhatTheScanRead();
+    void tellsAnOpenCDataSection();
     void staysRefused();
 };
 
@@ -72,7 +91,7 @@ void TestXmlScan::depth_data()
     QTest::addColumn<QString>("xml");
     QTest::addColumn<bool>("accepted");
 
-    const int limit = XmlScan::maximumDepth;
+    const int limit = 32;
     QTest::newRow("at the limit") << nestedElements(limit) << true;
     QTest::newRow("one deeper") << nestedElements(limit + 1) << false;
     QTest::newRow("many siblings") << QStringLiteral("<r>%1</r>").arg(QStringLiteral("<a>x</a><b/>").repeated(10000))
@@ -108,8 +127,8 @@ void TestXmlScan::refusals_data()
     QTest::addColumn<QString>("xml");
     QTest::addColumn<XmlScan::Refusal>("refusal");
 
-    const int attributeLimit = XmlScan::maximumAttributes;
-    const int declarationLimit = XmlScan::maximumNamespaceDeclarations;
+    const int attributeLimit = 64;
+    const int declarationLimit = 32;
     QTest::newRow("a reply of the service") << envelopeStart + QStringLiteral("QUJD") + envelopeEnd
                                             << XmlScan::NotRefused;
     QTest::newRow("lower-case document type") << QStringLiteral("<!doctype r><r/>") << XmlScan::DocumentType;
@@ -158,6 +177,30 @@ void TestXmlScan::refusals_data()
     QTest::newRow("20,000 declarations")
         << QStringLiteral("<r%1/>").arg(attributes(QStringLiteral("xmlns:p"), 20000, uri))
         << XmlScan::TooManyNamespaceDeclarations;
+
+    // What lies between "<!--" or "<?" and the closing ">" counts.
+    const int commentLimit = 4096;
+    const QString x(QLatin1Char('x'));
+    QTest::newRow("comment at the limit")
+        << QStringLiteral("<r><!--%1--></r>").arg(x.repeated(commentLimit - 2)) << XmlScan::NotRefused;
+    QTest::newRow("comment one longer")
+        << QStringLiteral("<r><!--%1--></r>").arg(x.repeated(commentLimit - 1)) << XmlScan::TooLongComment;
+    QTest::newRow("comment of dashes")
+        << QStringLiteral("<r><!--%1></r>").arg(QString(QLatin1Char('-')).repeated(60000)) << XmlScan::TooLongComment;
+    QTest::newRow("comment never closed")
+        << QStringLiteral("<r><!-- %1").arg(QStringLiteral("<a>").repeated(20000)) << XmlScan::TooLongComment;
+    QTest::newRow("many short comments")
+        << QStringLiteral("<r>%1</r>").arg(QStringLiteral("<!--%1-->").arg(x.repeated(4000)).repeated(100))
+        << XmlScan::NotRefused;
+    QTest::newRow("instruction at the limit")
+        << QStringLiteral("<?p %1?><r/>").arg(x.repeated(commentLimit - 3)) << XmlScan::NotRefused;
+    QTest::newRow("instruction one longer")
+        << QStringLiteral("<?p %1?><r/>").arg(x.repeated(commentLimit - 2)) << XmlScan::TooLongComment;
+    QTest::newRow("long XML declaration")
+        << QStringLiteral("<?xml version=\"1.0\"%1?><r/>").arg(QStringLiteral(" ").repeated(commentLimit))
+        << XmlScan::TooLongComment;
+    QTest::newRow("long CDATA section")
+        << QStringLiteral("<r><![CDATA[%1]]></r>").arg(x.repeated(100000)) << XmlScan::NotRefused;
 }
 
 void TestXmlScan::refusals()
@@ -213,13 +256,8 @@ void TestXmlScan::documentTypeInAnyEncodingTheReaderUses_data()
     QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xef\xbb\xbf") + doctype.toUtf8();
     for (const char *name : {"UTF-16LE", "UTF-16BE", "UTF-16", "UTF-32LE", "UTF-32BE", "UTF-32"})
         QTest::newRow(name) << encoded(name, doctype);
-    // "<" spelt "+ADw-": no byte of it reads "<!DOCTYPE".
-    QTest::newRow("declared UTF-7")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-!DOCTYPE r+AD4-<r/>");
-    QTest::newRow("declared UTF-7, single quotes, blanks")
-        << QByteArray("<?xml version='1.0'\n encoding = 'UTF-7' ?>+ADw-!DOCTYPE r+AD4-<r/>");
-    QTest::newRow("UTF-16 declaring itself")
-        << encoded("UTF-16LE", QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>") + doctype);
+    QTest::newRow("UTF-16 declaring itself") << encoded("UTF-16", declaration("UTF-16") + doctype);
+    QTest::newRow("UTF-16LE declaring itself") << unmarked("UTF-16LE", declaration("UTF-16LE") + doctype);
 }
 
 // Each fixture is first shown to be a document type to QXmlStreamReader.
@@ -238,6 +276,63 @@ void TestXmlScan::documentTypeInAnyEncodingTheReaderUses()
         QCOMPARE(inPieces(bytes, piece).refusal, XmlScan::DocumentType);
 }
 
+void TestXmlScan::declaredEncodingIsTheBytesOwn_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<XmlScan::Refusal>("refusal");
+
+    const QString body = QStringLiteral("<r>\u4e2d\U0001F600</r>");
+    QTest::newRow("UTF-8") << (declaration("utf-8") + body).toUtf8() << XmlScan::NotRefused;
+    QTest::newRow("UTF-8, another name of it") << (declaration("UTF8") + body).toUtf8() << XmlScan::NotRefused;
+    QTest::newRow("UTF-8 with a byte order mark")
+        << QByteArray("\xef\xbb\xbf") + (declaration("UTF-8") + body).toUtf8() << XmlScan::NotRefused;
+    QTest::newRow("UTF-16 with a byte order mark") << encoded("UTF-16", declaration("UTF-16") + body) << XmlScan::NotRefused;
+    QTest::newRow("UTF-16LE") << unmarked("UTF-16LE", declaration("UTF-16LE") + body) << XmlScan::NotRefused;
+    QTest::newRow("UTF-16BE") << unmarked("UTF-16BE", declaration("utf-16be") + body) << XmlScan::NotRefused;
+    QTest::newRow("UTF-32 with a byte order mark") << encoded("UTF-32", declaration("UTF-32") + body) << XmlScan::NotRefused;
+    QTest::newRow("no encoding named") << QByteArray("<?xml version=\"1.0\"?><r/>") << XmlScan::NotRefused;
+
+    // The reply that grew the trainer to a gigabyte: the rest, in the
+    // declared encoding, is a document type the reader expands.
+    const QString doctype = QStringLiteral("<!DOCTYPE r [<!ENTITY % p \"<!-- x -->\">%1]><r/>")
+                                .arg(QStringLiteral("%p;").repeated(1000));
+    QTest::newRow("UTF-8 declaring UTF-16LE")
+        << declaration("UTF-16LE").toUtf8() + unmarked("UTF-16LE", doctype) << XmlScan::DeclaredEncoding;
+    QTest::newRow("UTF-8 declaring UTF-32LE")
+        << declaration("UTF-32LE").toUtf8() + unmarked("UTF-32LE", doctype) << XmlScan::DeclaredEncoding;
+    QTest::newRow("UTF-8 declaring UTF-16") << (declaration("UTF-16") + body).toUtf8() << XmlScan::DeclaredEncoding;
+    QTest::newRow("byte order mark of UTF-16 declaring UTF-16LE")
+        << encoded("UTF-16", declaration("UTF-16LE") + body) << XmlScan::DeclaredEncoding;
+    QTest::newRow("UTF-16LE declaring UTF-16") << unmarked("UTF-16LE", declaration("UTF-16") + body)
+                                               << XmlScan::DeclaredEncoding;
+    QTest::newRow("UTF-16LE declaring UTF-8") << unmarked("UTF-16LE", declaration("UTF-8") + body)
+                                              << XmlScan::DeclaredEncoding;
+    // "<" spelt "+ADw-": no byte of it reads "<!DOCTYPE".
+    QTest::newRow("UTF-7") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-!DOCTYPE r+AD4-<r/>")
+                           << XmlScan::DeclaredEncoding;
+    QTest::newRow("UTF-7, single quotes, blanks")
+        << QByteArray("<?xml version='1.0'\n encoding = 'UTF-7' ?>+ADw-!DOCTYPE r+AD4-<r/>") << XmlScan::DeclaredEncoding;
+    QTest::newRow("no blank before the name")
+        << QByteArray("<?xml version=\"1.0\"encoding=\"UTF-7\"?><r/>") << XmlScan::DeclaredEncoding;
+    QTest::newRow("reference in the name")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16L&#69;\"?><r/>") << XmlScan::DeclaredEncoding;
+    QTest::newRow("ISO-8859-1") << (declaration("ISO-8859-1") + QStringLiteral("<r/>")).toUtf8()
+                                << XmlScan::DeclaredEncoding;
+    QTest::newRow("unknown") << (declaration("x-none") + QStringLiteral("<r/>")).toUtf8() << XmlScan::DeclaredEncoding;
+}
+
+void TestXmlScan::declaredEncodingIsTheBytesOwn()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(XmlScan::Refusal, refusal);
+    const XmlScan::Result whole = XmlScan::check(bytes);
+    QCOMPARE(whole.refusal, refusal);
+    if (refusal == XmlScan::DeclaredEncoding)
+        QCOMPARE(whole.column, 1);
+    for (int piece : {1, 2, 3, 5})
+        QCOMPARE(inPieces(bytes, piece).refusal, refusal);
+}
+
 void TestXmlScan::piecesReadAsTheWhole_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -245,7 +340,8 @@ void TestXmlScan::piecesReadAsTheWhole_data()
 
     const QString deep = envelopeStart + nestedElements(40) + envelopeEnd;
     QTest::newRow("deep, UTF-8") << deep.toUtf8() << XmlScan::TooDeep;
-    QTest::newRow("deep, UTF-16") << encoded("UTF-16", deep) << XmlScan::TooDeep;
+    QTest::newRow("deep, UTF-16") << encoded("UTF-16", QString(deep).replace(QLatin1String("utf-8"), QLatin1String("UTF-16")))
+                                  << XmlScan::TooDeep;
     QTest::newRow("attributes, UTF-32")
         << encoded("UTF-32LE", QStringLiteral("<r%1/>").arg(attributes(QStringLiteral("a"), 100)))
         << XmlScan::TooManyAttributes;
@@ -256,7 +352,10 @@ void TestXmlScan::piecesReadAsTheWhole_data()
                                  << XmlScan::NotRefused;
     QTest::newRow("declared UTF-7 reply")
         << (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-r+AD4-") + nestedElements(40)).toUtf8()
-        << XmlScan::TooDeep;
+        << XmlScan::DeclaredEncoding;
+    QTest::newRow("long comment") << (envelopeStart + QStringLiteral("<!--%1-->").arg(QStringLiteral("\u4e2d").repeated(5000)))
+                                          .toUtf8()
+                                   << XmlScan::TooLongComment;
     QTest::newRow("three bytes") << QByteArray("<a>") << XmlScan::NotRefused;
 }
 
@@ -272,6 +371,73 @@ void TestXmlScan::piecesReadAsTheWhole()
         QCOMPARE(pieces.line, whole.line);
         QCOMPARE(pieces.column, whole.column);
     }
+}
+
+void TestXmlScan::textIsWhatTheScanRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QString>("text");
+
+    const QString xml = QStringLiteral("<r>\u4e2d<a x='>'>\U0001F600</a><b/><c\n/><![CDATA[<d>]]></r>");
+    QTest::newRow("UTF-8") << xml.toUtf8() << 1 << xml;
+    QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xef\xbb\xbf") + xml.toUtf8() << 1 << xml;
+    QTest::newRow("UTF-16") << encoded("UTF-16", xml) << 1 << xml;
+    QTest::newRow("UTF-16BE") << unmarked("UTF-16BE", xml) << 1 << xml;
+    // Not UTF-32: Qt's decoder adds a character of its own to what it
+    // decodes (the reader is given what the scan read all the same).
+    // A surrogate without its other half is no character.
+    QTest::newRow("lone surrogates") << QByteArray("<\0r\0>\0\x00\xd8?\0>\0\x00\xdc", 14) << 1
+                                     << QStringLiteral("<r>\ufffd?>\ufffd");
+    QTest::newRow("three bytes") << QByteArray("<a>") << 1 << QStringLiteral("<a>");
+}
+
+// The text a reader is given: every character once, as decoded, whatever
+// the pieces; and the places behind the start tags.
+void TestXmlScan::textIsWhatTheScanRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, unit);
+    QFETCH(QString, text);
+    QVector<int> expectedEnds;
+    const QStringList tags = {QStringLiteral("<r>"), QStringLiteral("<a>"), QStringLiteral("<a x='>'>"), QStringLiteral("<b/>"),
+                              QStringLiteral("<c\n/>")};
+    for (const QString &tag : tags) {
+        if (text.contains(tag))
+            expectedEnds.append(text.indexOf(tag) + tag.size());
+    }
+    for (int units : {1, 2, 3, 5, 1000}) {
+        const int piece = units * unit;
+        XmlScan scan;
+        QString read;
+        QVector<int> tagEnds;
+        for (int at = 0; at < bytes.size(); at += piece)
+            QVERIFY(scan.addData(bytes.mid(at, piece), &read, &tagEnds));
+        QVERIFY(scan.finish(&read, &tagEnds));
+        QCOMPARE(read, text);
+        QCOMPARE(tagEnds, expectedEnds);
+    }
+}
+
+void TestXmlScan::tellsAnOpenCDataSection()
+{
+    XmlScan scan;
+    QString text;
+    QVector<int> tagEnds;
+    QVERIFY(scan.addData("<r><![CDATA[a", &text, &tagEnds));
+    QVERIFY(scan.inCData());
+    QCOMPARE(scan.cdataEndRun(), 0);
+    QVERIFY(scan.addData("]", &text, &tagEnds));
+    QCOMPARE(scan.cdataEndRun(), 1);
+    QVERIFY(scan.addData("]]", &text, &tagEnds));
+    QCOMPARE(scan.cdataEndRun(), 2);
+    QVERIFY(scan.addData("b]", &text, &tagEnds));
+    QCOMPARE(scan.cdataEndRun(), 1);
+    QVERIFY(scan.addData("]>", &text, &tagEnds));
+    QVERIFY(!scan.inCData());
+    QVERIFY(scan.addData("<!--]]", &text, &tagEnds));
+    QVERIFY(!scan.inCData());
+    QCOMPARE(scan.cdataEndRun(), 0);
 }
 
 void TestXmlScan::staysRefused()

@@ -1,7 +1,11 @@
+#include "PeakMemory.h"
 #include "SoapReplyReader.h"
 #include "TextScrambler.h"
 
+#include <QTextCodec>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -34,6 +38,19 @@ SoapReplyReader::Outcome readInPieces(SoapReplyReader &reader, const QByteArray 
     return reader.outcome();
 }
 
+// Without a byte order mark.
+QByteArray unmarked(const char *codec, const QString &text)
+{
+    const std::unique_ptr<QTextEncoder> encoder(QTextCodec::codecForName(codec)->makeEncoder(QTextCodec::IgnoreHeader));
+    return encoder->fromUnicode(text);
+}
+
+QString declaring(const char *encoding, const QByteArray &reply)
+{
+    return QString::fromUtf8(reply).replace(QLatin1String("encoding=\"utf-8\""),
+                                           QStringLiteral("encoding=\"%1\"").arg(QLatin1String(encoding)));
+}
+
 } // namespace
 
 class TestSoapReplyReader : public QObject
@@ -47,6 +64,12 @@ private slots:
     void resultComesWholeWhateverThePieces();
     void deepNestingStopsTheReading();
     void largeResultDecodesAsTheTextCodecDoes();
+    void encodings_data();
+    void encodings();
+    void cdataAcrossPieces_data();
+    void cdataAcrossPieces();
+    void longCDataIsReadInFlatMemory();
+    void readerTakesTheTextAsItStands();
 };
 
 void TestSoapReplyReader::outcomes_data()
@@ -57,7 +80,7 @@ void TestSoapReplyReader::outcomes_data()
     QTest::addColumn<QByteArray>("result");
     QTest::addColumn<QString>("fault");
 
-    const int limit = XmlScan::maximumDepth;
+    const int limit = 32;
     QTest::newRow("result") << response("abc+/=x") << int(SoapReplyReader::Result) << false << QByteArray("abc+/=x")
                             << QString();
     QTest::newRow("escaped result") << response("a&amp;b&lt;c") << int(SoapReplyReader::Result) << false
@@ -107,6 +130,10 @@ void TestSoapReplyReader::outcomes_data()
     QTest::newRow("document type")
         << QByteArray("<!DOCTYPE e [<!ENTITY x \"y\">]>") + response("&x;") << int(SoapReplyReader::Unreadable) << true
         << QByteArray() << QString();
+    QTest::newRow("long comment") << response("a<!--" + QByteArray(5000, 'x') + "-->b") << int(SoapReplyReader::Unreadable)
+                                  << true << QByteArray() << QString();
+    QTest::newRow("short comment") << response("a<!--" + QByteArray(4000, 'x') + "-->b") << int(SoapReplyReader::Result)
+                                   << false << QByteArray("ab") << QString();
 }
 
 void TestSoapReplyReader::outcomes()
@@ -156,7 +183,7 @@ void TestSoapReplyReader::deepNestingStopsTheReading()
     // Refused at the first element too deep: what follows, well-formed or
     // not, is never looked at.
     SoapReplyReader reader;
-    reader.addData(envelopeOpen + QByteArray("<a>").repeated(XmlScan::maximumDepth));
+    reader.addData(envelopeOpen + QByteArray("<a>").repeated(32));
     QVERIFY(reader.refused());
     reader.addData(response("abc"));
     reader.finish();
@@ -189,6 +216,118 @@ void TestSoapReplyReader::largeResultDecodesAsTheTextCodecDoes()
     QCOMPARE(scrambler.decodeWithKeyLatin1(damagedBytes), scrambler.decodeWithKey(damaged));
     QCOMPARE(scrambler.decodeWithKeyLatin1(QByteArray("  ")), QStringLiteral("  "));
     QCOMPARE(scrambler.decodeWithKeyLatin1(QByteArray("x")), scrambler.decodeWithKey(QStringLiteral("x")));
+}
+
+void TestSoapReplyReader::encodings_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("refusal");
+
+    const QByteArray reply = response("ab&amp;c");
+    QTest::newRow("UTF-8") << reply << QString();
+    QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xef\xbb\xbf") + reply << QString();
+    QTest::newRow("UTF-16 with a byte order mark")
+        << QTextCodec::codecForName("UTF-16")->fromUnicode(declaring("UTF-16", reply)) << QString();
+    QTest::newRow("UTF-16LE") << unmarked("UTF-16LE", declaring("UTF-16LE", reply)) << QString();
+    QTest::newRow("UTF-16BE") << unmarked("UTF-16BE", declaring("UTF-16BE", reply)) << QString();
+    // The rest, read in the declared encoding, is a document type whose
+    // parameter entities the reader would expand.
+    const int prolog = reply.indexOf("?>") + 2;
+    const QString doctype = QStringLiteral("<!DOCTYPE soap:Envelope [<!ENTITY % p \"<!-- x -->\">%1]>")
+                                .arg(QStringLiteral("%p;").repeated(1000))
+                          + QString::fromUtf8(reply.mid(prolog));
+    const QString refusal = QStringLiteral("Parse error at line 1, column 1: the declared encoding %1 is not the encoding "
+                                           "of the document's bytes (%2)");
+    QTest::newRow("UTF-8 declaring UTF-16LE")
+        << declaring("UTF-16LE", reply.left(prolog)).toUtf8() + unmarked("UTF-16LE", doctype)
+        << refusal.arg(QLatin1String("UTF-16LE"), QLatin1String("UTF-8"));
+    QTest::newRow("UTF-8 declaring UTF-32LE")
+        << declaring("UTF-32LE", reply.left(prolog)).toUtf8() + unmarked("UTF-32LE", doctype)
+        << refusal.arg(QLatin1String("UTF-32LE"), QLatin1String("UTF-8"));
+    QTest::newRow("UTF-16 declaring UTF-8") << QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromUtf8(reply))
+                                            << refusal.arg(QLatin1String("utf-8"), QLatin1String("UTF-16"));
+}
+
+// Whatever the pieces, the reader reads what the scan read: a reply in its
+// own encoding gives its result, any other is refused before it is read.
+void TestSoapReplyReader::encodings()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, refusal);
+    for (int piece : {1, 2, 3, 7, 100000}) {
+        SoapReplyReader reader;
+        const SoapReplyReader::Outcome outcome = readInPieces(reader, reply, piece);
+        QCOMPARE(reader.refused(), !refusal.isEmpty());
+        QCOMPARE(reader.error(), refusal);
+        QCOMPARE(int(outcome), int(refusal.isEmpty() ? SoapReplyReader::Result : SoapReplyReader::Unreadable));
+        QCOMPARE(reader.takeResult(), refusal.isEmpty() ? QByteArray("ab&c") : QByteArray());
+    }
+}
+
+void TestSoapReplyReader::cdataAcrossPieces_data()
+{
+    QTest::addColumn<int>("piece");
+    for (int piece = 1; piece <= 13; ++piece)
+        QTest::addRow("%d bytes", piece) << piece;
+    QTest::newRow("whole") << 1000000;
+}
+
+// A CDATA section cut between pieces is closed for the reader and opened
+// again: the result is the same, however the cut falls among the "]" that
+// may begin its end, and the reader tells errors where they are.
+void TestSoapReplyReader::cdataAcrossPieces()
+{
+    QFETCH(int, piece);
+    const QByteArray content = QByteArray("a]b]]c]]]d]>e\xe4\xb8\xad").repeated(20);
+    QByteArray expected = QByteArray("x") + content + "y";
+    expected.replace("\xe4\xb8\xad", "\x80");
+    SoapReplyReader reader;
+    QCOMPARE(int(readInPieces(reader, response("x<![CDATA[" + content + "]]>y"), piece)), int(SoapReplyReader::Result));
+    QCOMPARE(reader.takeResult(), expected);
+
+    const QByteArray broken = response("x<![CDATA[" + content + "]]>y&bad;");
+    SoapReplyReader whole;
+    readInPieces(whole, broken, broken.size());
+    QVERIFY(whole.error().contains(QLatin1String("bad")));
+    SoapReplyReader pieces;
+    readInPieces(pieces, broken, piece);
+    QCOMPARE(pieces.error(), whole.error());
+
+    const QByteArray fault = QTextCodec::codecForName("UTF-16")->fromUnicode(declaring("UTF-16",
+        inEnvelope("<soap:Fault><faultcode>c</faultcode><faultstring><![CDATA[\xf0\x9f\x98\x80]]]]]>"
+                   "</faultstring></soap:Fault>")));
+    SoapReplyReader faultReader;
+    QCOMPARE(int(readInPieces(faultReader, fault, piece)), int(SoapReplyReader::Fault));
+    QCOMPARE(faultReader.faultString(), QStringLiteral("\U0001F600]]]"));
+}
+
+void TestSoapReplyReader::longCDataIsReadInFlatMemory()
+{
+    // Read again from its start with every piece, the section would cost
+    // four bytes a character on top of the result.
+    const QByteArray reply = response("<![CDATA[" + QByteArray(8 * 1024 * 1024, 'x') + "]]>");
+    const PeakMemory peak;
+    QVERIFY(peak.isValid());
+    SoapReplyReader reader;
+    QCOMPARE(int(readInPieces(reader, reply, 256 * 1024)), int(SoapReplyReader::Result));
+    QCOMPARE(reader.takeResult().size(), 8 * 1024 * 1024);
+    const qint64 grownMb = peak.grownBytes() / (1024 * 1024);
+    QVERIFY2(grownMb < 32, qPrintable(QStringLiteral("grew by %1 MB").arg(grownMb)));
+}
+
+void TestSoapReplyReader::readerTakesTheTextAsItStands()
+{
+    // Every other character zero: written out as UTF-8, the scan's text
+    // would begin like UTF-16, and a reader guessing from it would read a
+    // document type the scan never saw.
+    const QString doctype = QStringLiteral("<!DOCTYPE r><r/>");
+    QString hidden;
+    for (const QChar c : doctype)
+        hidden += QString(QChar(0)) + c;
+    const QByteArray reply = "\xfe\xff" + unmarked("UTF-16BE", hidden);
+    SoapReplyReader reader;
+    QCOMPARE(int(readInPieces(reader, reply, reply.size())), int(SoapReplyReader::Unreadable));
+    QVERIFY2(!reader.refused(), qPrintable(reader.error()));
 }
 
 QTEST_GUILESS_MAIN(TestSoapReplyReader)

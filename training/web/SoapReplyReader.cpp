@@ -32,65 +32,119 @@ void SoapReplyReader::addData(const QByteArray &bytes)
     // What follows the envelope is not looked at.
     if (m_ended)
         return;
-    if (!m_scan.addData(bytes)) {
+    QString text;
+    QVector<int> tagEnds;
+    if (!m_scan.addData(bytes, &text, &tagEnds)) {
         failScan();
         return;
     }
-    if (!m_anyData && m_head.size() + bytes.size() < 4) {
-        m_head += bytes;
+    readText(text, tagEnds, false);
+}
+
+void SoapReplyReader::readText(const QString &text, const QVector<int> &tagEnds, bool last)
+{
+    if (text.isEmpty() && (last || m_keptBack.isEmpty()))
         return;
+    m_anyData = true;
+    int from = 0;
+    int to = text.size();
+    QString start;
+    if (m_reopenCData) {
+        m_reopenCData = false;
+        shiftColumns(-9);
+        start = QStringLiteral("<![CDATA[") + m_keptBack;
+        m_keptBack.clear();
     }
-    if (!m_head.isEmpty()) {
-        const QByteArray head = m_head + bytes;
-        m_head = QByteArray();
-        readPiece(head);
-    } else {
-        readPiece(bytes);
+    // Inside a CDATA section the "]" that may begin its end waits for the
+    // rest of it.
+    const bool closeCData = !last && m_scan.inCData();
+    int keep = closeCData ? m_scan.cdataEndRun() : 0;
+    if (!start.isEmpty()) {
+        const int fromStart = qMax(0, keep - to);
+        give(start.left(start.size() - fromStart));
+        m_keptBack = start.right(fromStart);
+        keep -= fromStart;
+    }
+    to -= keep;
+    for (const int end : tagEnds) {
+        if (end > to || !m_error.isEmpty() || m_ended)
+            break;
+        readPiece(text, from, end);
+        from = end;
+    }
+    if (from < to && m_error.isEmpty() && !m_ended)
+        readPiece(text, from, to);
+    if (closeCData && m_error.isEmpty() && !m_ended) {
+        m_keptBack += text.mid(to);
+        give(QStringLiteral("]]>"));
+        shiftColumns(-3);
+        m_reopenCData = true;
     }
 }
 
-void SoapReplyReader::readPiece(const QByteArray &bytes)
+void SoapReplyReader::readPiece(const QString &text, int from, int to)
 {
-    if (!m_anyData) {
-        // Text with a UTF-16 or UTF-32 byte order has no plain ASCII runs.
-        const bool wide = bytes.startsWith("\xfe\xff") || bytes.startsWith("\xff\xfe")
-                       || bytes.left(4).contains('\0');
-        m_plainRunsAllowed = !wide;
-    }
-    m_anyData = true;
-    int at = 0;
-    while (at < bytes.size() && m_error.isEmpty() && !m_ended) {
+    int at = from;
+    while (at < to && m_error.isEmpty() && !m_ended) {
         if (m_plainRun) {
             // Inside the result: a run of plain characters is taken as it
-            // stands; the first byte that is not (markup, a reference, a
-            // line end, anything beyond ASCII) goes back to the reader.
-            const char *data = bytes.constData();
+            // stands; the first that is not (markup, a reference, a line
+            // end, anything beyond ASCII) goes back to the reader.
+            const QChar *data = text.constData();
             int end = at;
-            while (end < bytes.size() && plainCharacter(data[end]))
+            while (end < to && plainCharacter(data[end]))
                 ++end;
-            m_result.append(data + at, end - at);
-            m_skippedColumns += end - at;
+            const int start = m_result.size();
+            m_result.resize(start + end - at);
+            char *into = m_result.data() + start;
+            for (int i = at; i < end; ++i)
+                *into++ = char(data[i].unicode());
+            shiftColumns(end - at);
             at = end;
-            if (at < bytes.size())
+            if (at < to)
                 m_plainRun = false;
             continue;
         }
-        // The reader gets the bytes up to each '>' on their own, so that it
-        // stops right behind the result's start tag.
-        const int close = bytes.indexOf('>', at);
-        const int end = close < 0 ? bytes.size() : close + 1;
-        const QByteArray piece = bytes.mid(at, end - at);
-        m_emptyTagClosed = piece.endsWith("/>") || (piece == ">" && m_lastByte == '/');
-        m_lastByte = piece.at(piece.size() - 1);
-        m_reader.addData(piece);
-        read();
-        at = end;
+        // Pieces end behind start tags: the reader stops right behind the
+        // result's.
+        const QString piece = text.mid(at, to - at);
+        m_emptyTagClosed = piece.endsWith(QLatin1String("/>")) || (piece == QLatin1String(">") && m_lastChar == QLatin1Char('/'));
+        m_lastChar = piece.at(piece.size() - 1);
+        give(piece);
+        at = to;
     }
 }
 
-bool SoapReplyReader::plainCharacter(char c)
+void SoapReplyReader::give(const QString &text)
 {
-    return c >= 0x20 && c < 0x7f && c != '<' && c != '&' && c != ']';
+    if (text.isEmpty())
+        return;
+    if (!m_readerStarted) {
+        // Text handed over as such is read as it stands, whatever encoding
+        // a declaration names; the byte order mark makes the reader take
+        // it as UTF-8 whatever its first characters are.
+        m_readerStarted = true;
+        m_reader.addData(QChar(QChar::ByteOrderMark) + text);
+    } else {
+        m_reader.addData(text);
+    }
+    read();
+}
+
+void SoapReplyReader::shiftColumns(int columns)
+{
+    const qint64 line = m_reader.lineNumber();
+    if (line != m_shiftLine) {
+        m_shiftLine = line;
+        m_columnShift = 0;
+    }
+    m_columnShift += columns;
+}
+
+bool SoapReplyReader::plainCharacter(QChar c)
+{
+    const ushort u = c.unicode();
+    return u >= 0x20 && u < 0x7f && u != '<' && u != '&' && u != ']';
 }
 
 void SoapReplyReader::finish()
@@ -100,15 +154,14 @@ void SoapReplyReader::finish()
     m_finished = true;
     if (!m_error.isEmpty())
         return;
-    if (!m_scan.finish()) {
+    QString text;
+    QVector<int> tagEnds;
+    if (!m_scan.finish(&text, &tagEnds)) {
         failScan();
         return;
     }
-    if (!m_head.isEmpty()) {
-        const QByteArray head = m_head;
-        m_head = QByteArray();
-        readPiece(head);
-    }
+    if (!m_ended)
+        readText(text, tagEnds, true);
     if (!m_anyData || !m_error.isEmpty())
         return;
     // Whatever is still open when the bytes end is a cut-off document.
@@ -157,10 +210,9 @@ QByteArray SoapReplyReader::takeResult()
 void SoapReplyReader::fail(const QString &message, bool refusal)
 {
     m_refused = refusal;
-    // Characters taken past the reader are not in its column count.
     qint64 column = m_reader.columnNumber();
-    if (m_skippedColumns && m_reader.lineNumber() == m_skippedLine)
-        column += m_skippedColumns;
+    if (m_reader.lineNumber() == m_shiftLine)
+        column += m_columnShift;
     m_error = SoapXmlDocument::parseErrorText(int(m_reader.lineNumber()), int(column), message);
     m_plainRun = false;
     // Nothing of the reply is wanted any more.
@@ -192,12 +244,6 @@ void SoapReplyReader::read()
         case QXmlStreamReader::EndDocument:
             m_ended = true;
             return;
-        case QXmlStreamReader::StartDocument: {
-            const QString encoding = m_reader.documentEncoding().toString().toLower();
-            if (!encoding.isEmpty() && encoding != QLatin1String("utf-8") && encoding != QLatin1String("us-ascii"))
-                m_plainRunsAllowed = false;
-            break;
-        }
         case QXmlStreamReader::DTD:
             // The scan refuses both of these before the reader meets them;
             // this is a second line, should the two ever read a text apart.
@@ -235,8 +281,7 @@ void SoapReplyReader::read()
                 m_gatherResult = true;
                 m_gatherDepth = m_depth;
                 // The reader has read no further than this start tag.
-                m_plainRun = m_plainRunsAllowed && !m_emptyTagClosed;
-                m_skippedLine = m_reader.lineNumber();
+                m_plainRun = !m_emptyTagClosed;
             }
             break;
         }

@@ -18,12 +18,19 @@
 //
 // Every piece of the reply passes XmlScan before the reader sees a byte of
 // it: a document type declaration, elements nested deeper than the depth
-// limit and floods of attributes or namespace declarations are refused as
-// soon as their bytes arrive, and nothing of that piece or after it is read.
+// limit, floods of attributes or namespace declarations, long comments and
+// a declared encoding that is not the bytes' own are refused as soon as
+// their bytes arrive, and nothing of that piece or after it is read.
 // QXmlStreamReader reports a document type only after it has expanded the
 // parameter entities inside it, and checks each attribute against all the
 // ones before it: left to the reader, a hostile reply of a few hundred
 // kilobytes takes gigabytes or minutes.
+//
+// The bytes are decoded once, by the scan, and the reader is given the
+// characters the scan read, so that no declaration or cut between pieces
+// makes the two read different texts. The reader takes them up to the end
+// of each start tag at a time, and never stops inside a CDATA section: it
+// would read the section again from its start with every piece.
 class SoapReplyReader
 {
 public:
@@ -60,16 +67,22 @@ public:
 
 private:
     void read();
-    void readPiece(const QByteArray &bytes);
-    static bool plainCharacter(char c);
+    void readText(const QString &text, const QVector<int> &tagEnds, bool last);
+    void readPiece(const QString &text, int from, int to);
+    void give(const QString &text);
+    void shiftColumns(int columns);
+    static bool plainCharacter(QChar c);
     void fail(const QString &message, bool refusal);
     void failScan();
 
     XmlScan m_scan;
-    // The first bytes wait until the scan has four of them to tell their
-    // encoding by, so that the reader never runs ahead of it.
-    QByteArray m_head;
     QXmlStreamReader m_reader;
+    bool m_readerStarted = false;
+    // A CDATA section open at the end of the last piece was closed for the
+    // reader, the "]" that may begin its end kept back; it opens again with
+    // the next piece.
+    bool m_reopenCData = false;
+    QString m_keptBack;
     int m_limit;
     int m_depth = 0;
     bool m_anyData = false;
@@ -94,13 +107,14 @@ private:
 
     // QXmlStreamReader gathers the text of an element whole, in UTF-16,
     // with room to grow: three to five times the result. The result is
-    // ASCII, so its plain runs are taken from the bytes past the reader.
-    bool m_plainRunsAllowed = true;
+    // ASCII, so its plain runs are taken past the reader.
     bool m_plainRun = false;
     bool m_emptyTagClosed = false;
-    char m_lastByte = 0;
-    qint64 m_skippedLine = 0;
-    qint64 m_skippedColumns = 0;
+    QChar m_lastChar;
+    // Characters taken past the reader, less those it was given besides,
+    // on the line it stands on: its column count is that much off.
+    qint64 m_shiftLine = 0;
+    qint64 m_columnShift = 0;
 
     QByteArray m_result;
     QString m_faultCode;
