@@ -86,6 +86,8 @@ private slots:
     void fieldOverItsLimitRefusesThePackage();
     void fieldOverItsLimitRefusesTheAccountReply_data();
     void fieldOverItsLimitRefusesTheAccountReply();
+    void fieldLengthCountsCharacters_data();
+    void fieldLengthCountsCharacters();
 };
 
 void TestCoursewarePackage::records_data()
@@ -430,6 +432,39 @@ void TestCoursewarePackage::fieldOverItsLimitRefusesTheAccountReply()
     QCOMPARE(r.needDownArticle, 0);
     QVERIFY(r.localData.isEmpty());
     QCOMPARE(r.duplicateUploadScore, 0);
+}
+
+void TestCoursewarePackage::fieldLengthCountsCharacters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");
+
+    const QString astral = QStringLiteral("\U00020000");
+    const QString over = QStringLiteral("Field 'UserNameCN' holds 257 characters, more than the 256 allowed");
+    QTest::newRow("256 beyond the basic plane") << astral.repeated(256) << QString();
+    QTest::newRow("257 beyond the basic plane") << astral.repeated(257) << over;
+    QTest::newRow("mixed, at the limit") << astral.repeated(128) + QStringLiteral("甲").repeated(128) << QString();
+    QTest::newRow("mixed, one over") << astral.repeated(129) + QStringLiteral("甲").repeated(128) << over;
+    // A surrogate without its other half is a character of its own.
+    QTest::newRow("lone surrogates") << QString(QChar(0xd800)).repeated(257) << over;
+}
+
+void TestCoursewarePackage::fieldLengthCountsCharacters()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+
+    CoursewarePackage package;
+    QCOMPARE(package.readText(QStringLiteral("<resultXml><NewDataSet><UserInfo><UserNameCN>%1</UserNameCN></UserInfo>"
+                                             "</NewDataSet></resultXml>").arg(name),
+                              TextScrambler()),
+             refusal.isEmpty());
+    QVERIFY2(package.refusal.startsWith(refusal), qPrintable(package.refusal));
+
+    const AccountReply reply = AccountReply::read(
+        dataSet(QStringLiteral("<Table><UserNameCN>%1</UserNameCN></Table>").arg(name)).documentElement(), TextScrambler());
+    QVERIFY2(reply.refusal.startsWith(refusal), qPrintable(reply.refusal));
+    QCOMPARE(reply.nameCN, refusal.isEmpty() ? name : QString());
 }
 
 QTEST_GUILESS_MAIN(TestCoursewarePackage)

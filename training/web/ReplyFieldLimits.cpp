@@ -35,13 +35,33 @@ int ReplyFieldLimits::forField(const QString &name)
     return limits.value(name, -1);
 }
 
+namespace {
+
+// Characters, not UTF-16 units: one beyond the basic plane is one.
+int characters(const QString &text)
+{
+    int count = text.size();
+    const QChar *data = text.constData();
+    for (int i = 1; i < text.size(); ++i) {
+        if (data[i].isLowSurrogate() && data[i - 1].isHighSurrogate())
+            --count;
+    }
+    return count;
+}
+
+} // namespace
+
 QString ReplyFieldLimits::refusal(const QString &name, const QString &text)
 {
     const int limit = forField(name);
+    // No text holds more characters than units.
     if (limit < 0 || text.size() <= limit)
+        return QString();
+    const int count = characters(text);
+    if (count <= limit)
         return QString();
     return QStringLiteral("Field '%1' holds %2 characters, more than the %3 allowed")
         .arg(name)
-        .arg(text.size())
+        .arg(count)
         .arg(limit);
 }

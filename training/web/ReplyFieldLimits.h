@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The longest text, in characters as the reply carries it, that each field
+// The longest text, in characters (one beyond the basic plane counts once,
+// as a trainee sees it), that each field
 // the trainer reads from the courseware list, the account check or a
 // courseware package may hold. Real values are far shorter; a longer one can only come from a
 // broken or hostile server, and since these fields are stored, every later
