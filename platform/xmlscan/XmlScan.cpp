@@ -91,8 +91,7 @@ bool XmlScan::addData(const QByteArray &bytes)
         if (m_head.size() < 4)
             return true;
         m_codec = QTextCodec::codecForMib(firstEncoding(m_head));
-        if (m_codec->mibEnum() != 106 || m_givesText)
-            m_decoder.reset(m_codec->makeDecoder());
+        m_decoder.reset(m_codec->makeDecoder());
         const QByteArray head = m_head;
         m_head = QByteArray();
         scan(head.constData(), head.size());
@@ -104,7 +103,6 @@ bool XmlScan::addData(const QByteArray &bytes)
 
 bool XmlScan::addData(const QByteArray &bytes, QString *text, QVector<int> *tagEnds)
 {
-    m_givesText = true;
     m_text = text;
     m_tagEnds = tagEnds;
     m_textBase = text->size();
@@ -119,8 +117,7 @@ bool XmlScan::finish()
     if (m_result.accepted && !m_codec && !m_head.isEmpty()) {
         // Too short for a reader to begin; looked at as it is.
         m_codec = QTextCodec::codecForMib(106);
-        if (m_givesText)
-            m_decoder.reset(m_codec->makeDecoder());
+        m_decoder.reset(m_codec->makeDecoder());
         const QByteArray head = m_head;
         scan(head.constData(), head.size());
     }
@@ -139,7 +136,6 @@ bool XmlScan::finish()
 
 bool XmlScan::finish(QString *text, QVector<int> *tagEnds)
 {
-    m_givesText = true;
     m_text = text;
     m_tagEnds = tagEnds;
     m_textBase = text->size();
@@ -159,12 +155,11 @@ int XmlScan::cdataEndRun() const
     return inCData() ? qMin(m_run, 2) : 0;
 }
 
+// Every byte is decoded as a reader decodes it, by the same decoder: a byte
+// that is no character of its own (a lone continuation byte, say) becomes
+// what it becomes for the reader.
 void XmlScan::scan(const char *data, int size)
 {
-    if (!m_decoder) {
-        scanBytes(data, size);
-        return;
-    }
     const QString text = wholeCharacters(m_decoder->toUnicode(data, size));
     const int at = m_text ? m_text->size() : 0;
     if (m_text)
@@ -203,34 +198,6 @@ QString XmlScan::wholeCharacters(const QString &decoded)
         }
     }
     return text;
-}
-
-void XmlScan::scanBytes(const char *data, int size)
-{
-    for (int i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(data[i]);
-        // Columns count UTF-16 units: a continuation byte adds none, a
-        // character beyond the basic plane two. A continuation byte is no
-        // character of its own for the markup either.
-        if ((byte & 0xc0) == 0x80)
-            continue;
-        m_column += byte >= 0xf0 ? 2 : 1;
-        if (m_state == Text && byte != '<') {
-            if (byte == '\n') {
-                ++m_line;
-                m_column = 0;
-            }
-            continue;
-        }
-        const char c = byte < 0x80 ? char(byte) : '\x7f';
-        const bool goOn = step(c);
-        if (c == '\n') {
-            ++m_line;
-            m_column = 0;
-        }
-        if (!goOn)
-            return;
-    }
 }
 
 void XmlScan::scanChars(const QChar *data, int size)

@@ -34,9 +34,9 @@ class QTextDecoder;
 //   the bytes were cut; SOAP messages are UTF-8 or UTF-16.
 //
 // It does not check that the text is well-formed; the reader that follows
-// does. Bytes are read in the encoding every reader starts with, told by
-// their first four bytes (UTF-8, or UTF-16 and UTF-32 by their byte order
-// mark or the zeros around the first "<").
+// does. Bytes are decoded as every reader decodes them, in the encoding told
+// by their first four bytes (UTF-8, or UTF-16 and UTF-32 by their byte
+// order mark or the zeros around the first "<").
 //
 // Bytes may come in pieces (a reply as it arrives): each piece is looked at
 // whole before the caller hands it to a reader, and once refused the scan
@@ -125,7 +125,6 @@ private:
     enum State { Text, MarkupOpen, Bang, Comment, CData, Instruction, EndTag, StartTag, OtherDeclaration };
 
     void scan(const char *data, int size);
-    void scanBytes(const char *data, int size);
     void scanChars(const QChar *data, int size);
     // Decoded characters as both the scan and the caller's reader take them.
     QString wholeCharacters(const QString &decoded);
@@ -175,7 +174,6 @@ private:
     // Where the caller takes the characters read.
     QString *m_text = nullptr;
     QVector<int> *m_tagEnds = nullptr;
-    bool m_givesText = false;
     QChar m_highSurrogate;
     int m_textBase = 0;
 };
