@@ -125,7 +125,7 @@ bool XmlScan::finish()
     if (m_result.accepted && !m_highSurrogate.isNull()) {
         // A surrogate that no other one follows.
         m_highSurrogate = QChar();
-        const QString rest(QChar(QChar::ReplacementCharacter));
+        const QString rest(1, QChar(QChar::ReplacementCharacter));
         m_textBase = m_text ? m_text->size() : 0;
         if (m_text)
             m_text->append(rest);

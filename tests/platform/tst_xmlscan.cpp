@@ -389,6 +389,7 @@ void TestXmlScan::textIsWhatTheScanRead_data()
     // A surrogate without its other half is no character.
     QTest::newRow("lone surrogates") << QByteArray("<\0r\0>\0\x00\xd8?\0>\0\x00\xdc", 14) << 1
                                      << QStringLiteral("<r>\ufffd?>\ufffd");
+    QTest::newRow("a surrogate at the end") << QByteArray("<\0r\0>\0\x00\xd8", 8) << 1 << QStringLiteral("<r>\ufffd");
     QTest::newRow("three bytes") << QByteArray("<a>") << 1 << QStringLiteral("<a>");
 }
 
