@@ -7,9 +7,13 @@
 // loop stood still meanwhile (a 10 ms timer stands for the window's
 // repaints).
 //
+// First, one long comment, instruction or CDATA section, 8 to 60 MB, read
+// in slices: time and memory against their lengths.
+//
 //   build/bench/bench_xmlscan
 
 #include "FloodHttpServer.h"
+#include "PeakMemory.h"
 #include "SoapHttp.h"
 #include "SoapReplyReader.h"
 #include "TempProgramFolder.h"
@@ -117,11 +121,53 @@ void everyKind(Step step)
             filled("<soap:Header>", QByteArray("<a>").repeated(30) + QByteArray("</a>").repeated(30), "</soap:Header>"));
 }
 
+// One comment, instruction or CDATA section filling a reply of 8 to 60 MB,
+// read by SoapReplyReader in the 256 KB slices the client takes: a reader
+// that read such a token again from its start with every slice took time
+// with the square of its length (60 MB: minutes). Goal: time and memory
+// grow with the length, the 60 MB reply taking no more than 60/8 = 7.5
+// times the 8 MB one, with room for noise (10x); comments and instructions
+// over the scan's limit are refused at once.
+void oneLongToken()
+{
+    const QByteArray start = head + "<soap:Body><RResponse xmlns=\"urn:r\"><RResult>";
+    const QByteArray end = "</RResult></RResponse></soap:Body></soap:Envelope>";
+    const struct
+    {
+        const char *name;
+        QByteArray open;
+        QByteArray close;
+    } kinds[] = {{"comment", "<!--", "-->"}, {"instruction", "<?p ", "?>"}, {"CDATA section", "<![CDATA[", "]]>"}};
+    for (const auto &kind : kinds) {
+        qint64 firstMs = 0;
+        qint64 lastMs = 0;
+        for (const int mb : {8, 16, 32, 60}) {
+            const QByteArray reply = start + kind.open + QByteArray(mb * 1024 * 1024, 'x') + kind.close + end;
+            const PeakMemory peak;
+            QElapsedTimer timer;
+            timer.start();
+            SoapReplyReader reader;
+            for (int at = 0; at < reply.size(); at += 256 * 1024)
+                reader.addData(reply.mid(at, 256 * 1024));
+            reader.finish();
+            lastMs = timer.elapsed();
+            if (mb == 8)
+                firstMs = lastMs;
+            std::printf("one %-13s of %2d MB: %6lld ms, %4lld MB grown (%s)\n", kind.name, mb, lastMs,
+                        peak.isValid() ? peak.grownBytes() / 1048576 : -1,
+                        reader.refused() ? "refused" : reader.outcome() == SoapReplyReader::Result ? "read" : "unreadable");
+        }
+        std::printf("one %-13s: 60 MB take %.1fx the time of 8 MB (goal: at most 10x, linear is 7.5x)\n", kind.name,
+                    double(lastMs) / qMax<qint64>(1, firstMs));
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    oneLongToken();
     everyKind(measure);
     // The client with its own limits (64 MB), in a program folder of its own.
     TempProgramFolder folder;
