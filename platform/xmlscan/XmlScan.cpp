@@ -145,6 +145,11 @@ bool XmlScan::finish(QString *text, QVector<int> *tagEnds)
     return accepted;
 }
 
+void XmlScan::setTagEndLevel(int level)
+{
+    m_tagEndLevel = level;
+}
+
 bool XmlScan::inCData() const
 {
     return m_result.accepted && m_state == CData;
@@ -221,8 +226,12 @@ void XmlScan::scanChars(const QChar *data, int size)
         }
         if (!goOn)
             return;
-        if (m_tagEnds && before == StartTag && m_state == Text)
-            m_tagEnds->append(m_textBase + i + 1);
+        if (m_tagEnds && before == StartTag && m_state == Text) {
+            // An empty element's tag opens no level.
+            const int level = m_previous == '/' ? m_depth + 1 : m_depth;
+            if (m_tagEndLevel == 0 || level == m_tagEndLevel)
+                m_tagEnds->append(m_textBase + i + 1);
+        }
     }
 }
 

@@ -108,6 +108,9 @@ public:
     // looked at here).
     bool finish();
     bool finish(QString *text, QVector<int> *tagEnds);
+    // Only the start tags of one level go to tagEnds (1 for the root; 0,
+    // the default, for all).
+    void setTagEndLevel(int level);
     bool accepted() const;
     Result result() const;
     // The characters read so far end inside a CDATA section, the last
@@ -174,6 +177,7 @@ private:
     // Where the caller takes the characters read.
     QString *m_text = nullptr;
     QVector<int> *m_tagEnds = nullptr;
+    int m_tagEndLevel = 0;
     QChar m_highSurrogate;
     int m_textBase = 0;
 };

@@ -82,6 +82,7 @@ private slots:
     void piecesReadAsTheWhole();
     void textIsWhatTheScanRead_data();
     void textIsWhatTheScanRead();
+    void tagEndsOfOneLevel();
     void tellsAnOpenCDataSection();
     void staysRefused();
 };
@@ -417,6 +418,21 @@ void TestXmlScan::textIsWhatTheScanRead()
         QVERIFY(scan.finish(&read, &tagEnds));
         QCOMPARE(read, text);
         QCOMPARE(tagEnds, expectedEnds);
+    }
+}
+
+void TestXmlScan::tagEndsOfOneLevel()
+{
+    const QByteArray xml = "<r><a><b/><c x='/'>t</c></a><d/></r>";
+    for (const auto &level : {qMakePair(1, QVector<int>{3}), qMakePair(2, QVector<int>{6, 32}),
+                              qMakePair(3, QVector<int>{10, 19}), qMakePair(4, QVector<int>())}) {
+        XmlScan scan;
+        scan.setTagEndLevel(level.first);
+        QString text;
+        QVector<int> tagEnds;
+        QVERIFY(scan.addData(xml, &text, &tagEnds));
+        QVERIFY(scan.finish(&text, &tagEnds));
+        QCOMPARE(tagEnds, level.second);
     }
 }
 

@@ -23,6 +23,9 @@ SoapReplyReader::SoapReplyReader(int depthLimit)
     : m_scan(scanLimits(depthLimit))
     , m_limit(depthLimit)
 {
+    // The reader stops behind the tags where a result may start, and
+    // takes everything else in as few pieces as come.
+    m_scan.setTagEndLevel(4);
 }
 
 void SoapReplyReader::addData(const QByteArray &bytes)
@@ -67,7 +70,7 @@ void SoapReplyReader::readText(const QString &text, const QVector<int> &tagEnds,
     }
     to -= keep;
     for (const int end : tagEnds) {
-        if (end > to || !m_error.isEmpty() || m_ended)
+        if (end > to || !m_error.isEmpty() || m_ended || m_hasResult)
             break;
         readPiece(text, from, end);
         from = end;
@@ -105,8 +108,8 @@ void SoapReplyReader::readPiece(const QString &text, int from, int to)
                 m_plainRun = false;
             continue;
         }
-        // Pieces end behind start tags: the reader stops right behind the
-        // result's.
+        // Pieces end behind the start tags of the result's level: the
+        // reader stops right behind the result's.
         const QString piece = text.mid(at, to - at);
         m_emptyTagClosed = piece.endsWith(QLatin1String("/>")) || (piece == QLatin1String(">") && m_lastChar == QLatin1Char('/'));
         m_lastChar = piece.at(piece.size() - 1);

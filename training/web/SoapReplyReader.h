@@ -29,8 +29,9 @@
 // The bytes are decoded once, by the scan, and the reader is given the
 // characters the scan read, so that no declaration or cut between pieces
 // makes the two read different texts. The reader takes them up to the end
-// of each start tag at a time, and never stops inside a CDATA section: it
-// would read the section again from its start with every piece.
+// of each start tag where the result may begin at a time, and never stops
+// inside a CDATA section: it would read the section again from its start
+// with every piece.
 class SoapReplyReader
 {
 public:
