@@ -262,8 +262,8 @@ private slots:
 
     void documentTypeIsRefusedUnexpanded_data();
     void documentTypeIsRefusedUnexpanded();
-    void declaredEncodingIsTheBodysOwn_data();
-    void declaredEncodingIsTheBodysOwn();
+    void scanRefusalsAreFaults_data();
+    void scanRefusalsAreFaults();
     void onlyAWholeEnvelopeIsACall_data();
     void onlyAWholeEnvelopeIsACall();
     void clientThatNeverReadsIsHeldBack();
@@ -399,22 +399,24 @@ void TestServiceLimits::documentTypeIsRefusedUnexpanded()
     QVERIFY(loginSucceeds(client));
 }
 
-void TestServiceLimits::declaredEncodingIsTheBodysOwn_data()
+void TestServiceLimits::scanRefusalsAreFaults_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("answered");
+    // What the fault says, or nothing where the call is answered.
+    QTest::addColumn<QByteArray>("fault");
 
     const QByteArray plain = envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin);
     const QString text = QString::fromUtf8(plain);
-    QTest::newRow("UTF-8") << plain << true;
+    const QByteArray encoding = "The request declares an encoding other than the one its bytes are in";
+    QTest::newRow("UTF-8") << plain << QByteArray();
     QTest::newRow("UTF-16 declaring UTF-16")
         << QTextCodec::codecForName("UTF-16")->fromUnicode(QString(text).replace(QLatin1String("utf-8"), QLatin1String("UTF-16")))
-        << true;
+        << QByteArray();
     // "<" spelt "+ADw-": no byte of it reads "<!DOCTYPE".
     QByteArray utf7 = plain;
     utf7.replace("encoding=\"utf-8\"", "encoding=\"UTF-7\"");
     utf7.insert(utf7.indexOf("?>") + 2, "+ADw-!DOCTYPE soap:Envelope+AD4-");
-    QTest::newRow("UTF-7") << utf7 << false;
+    QTest::newRow("UTF-7") << utf7 << encoding;
     // The rest, read in the declared encoding, is a document type.
     const int prolog = plain.indexOf("?>") + 2;
     const std::unique_ptr<QTextEncoder> utf16(QTextCodec::codecForName("UTF-16LE")->makeEncoder(QTextCodec::IgnoreHeader));
@@ -423,27 +425,31 @@ void TestServiceLimits::declaredEncodingIsTheBodysOwn_data()
                + utf16->fromUnicode(QStringLiteral("<!DOCTYPE soap:Envelope [<!ENTITY % p \"<!-- x -->\">%1]>")
                                         .arg(QStringLiteral("%p;").repeated(50000))
                                     + text.mid(prolog))
-        << false;
+        << encoding;
+    const int userid = plain.indexOf("<userid>") + 8;
+    QTest::newRow("short comment") << QByteArray(plain).insert(userid, "<!--" + QByteArray(4000, 'x') + "-->")
+                                   << QByteArray();
+    QTest::newRow("long comment") << QByteArray(plain).insert(userid, "<!--" + QByteArray(5000, 'x') + "-->")
+                                  << QByteArray("carries a comment or processing instruction longer than 4096 characters");
 }
 
-void TestServiceLimits::declaredEncodingIsTheBodysOwn()
+void TestServiceLimits::scanRefusalsAreFaults()
 {
     QFETCH(QByteArray, body);
-    QFETCH(bool, answered);
+    QFETCH(QByteArray, fault);
     Client client(m_service->port());
     QTRY_VERIFY(client.connected());
     client.send(post(QStringLiteral("CheckUserAccountIsExistedToXml"), body));
     int status = 0;
     QByteArray reply;
     QVERIFY(client.waitReply(status, reply, 30000));
-    if (answered) {
+    if (fault.isEmpty()) {
         QCOMPARE(status, 200);
         QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
         return;
     }
     QCOMPARE(status, 500);
-    QVERIFY2(reply.contains("<faultcode>soap:Client</faultcode>") && reply.contains("declares an encoding"),
-             reply.left(600).constData());
+    QVERIFY2(reply.contains("<faultcode>soap:Client</faultcode>") && reply.contains(fault), reply.left(600).constData());
     QVERIFY(m_service->operations().calls().isEmpty());
 }
 
