@@ -345,7 +345,9 @@ QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &hea
     // entities are expanded before a reader reports the declaration (SOAP
     // 1.1 forbids one anyway), nesting without end costs stack further on,
     // and floods of attributes or namespace declarations cost time that
-    // grows with their square while every other client waits.
+    // grows with their square while every other client waits. A declared
+    // encoding other than the bytes' own would have the reader read another
+    // text than the scan did.
     XmlScan::Limits limits;
     limits.depth = maxXmlDepth;
     const XmlScan::Result scan = XmlScan::check(body, limits);

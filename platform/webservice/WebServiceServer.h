@@ -31,9 +31,10 @@
 // answered in order, a body over HttpRequestReader::maxBodySize gets 413
 // and the connection is closed, and a SOAP document nested deeper than
 // maxXmlDepth, one with a document type declaration, with more attributes
-// on one element or namespace declarations in scope than XmlScan allows, or
-// one that is not a whole, well-formed XML document gets a fault before
-// anything reads it.
+// on one element or namespace declarations in scope than XmlScan allows, a
+// longer comment or instruction, an encoding declared other than its bytes'
+// own, or one that is not a whole, well-formed XML document gets a fault
+// before anything reads it.
 //
 // Connections are bounded: at most 64 from one address and 512 in all
 // unless setConnectionLimits says otherwise. A client over either takes
