@@ -308,12 +308,12 @@ void TestProgramFolderWatch::lockFileIsReadNoFurtherThanAProcessId()
     qint64 mostRead = 0;
     QElapsedTimer cap;
     cap.start();
-    while (service.state() != QProcess::NotRunning && cap.elapsed() < 120000) {
+    while (service.state() != QProcess::NotRunning && mostRead < 1024 * 1024 && cap.elapsed() < 60000) {
         mostRead = qMax(mostRead, bytesRead(watch.processId()));
         service.waitForFinished(50);
     }
-    QCOMPARE(service.state(), QProcess::NotRunning);
     QVERIFY2(mostRead < 1024 * 1024, qPrintable(QString::number(mostRead)));
+    QCOMPARE(service.state(), QProcess::NotRunning);
 }
 
 int main(int argc, char *argv[])
