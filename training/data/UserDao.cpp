@@ -70,8 +70,7 @@ QString unusable(const User &user)
                                                                : nullptr;
     if (!field)
         return QString();
-    return QStringLiteral("本地第%1条用户记录的%2超过%3个字符，无法输入，该记录未读入（原样保留）。"
-                          "请用该帐号在服务器上的密码重新登录。")
+    return QStringLiteral("本地第%1条用户记录的%2超过%3个字符，无法输入，该记录未读入（原样保留）。")
         .arg(user.id())
         .arg(QString::fromUtf8(field))
         .arg(typedLength);
@@ -107,6 +106,7 @@ bool UserDao::deleteUser(User *user)
 QList<User *> UserDao::findUsers()
 {
     m_refusals.clear();
+    m_refusedAccounts.clear();
     if (!exec(QStringLiteral("select * from ") + table))
         return {};
     QList<User *> users = takeRows<User>();
@@ -133,12 +133,21 @@ User *UserDao::findByAccount(const QString &account)
         else
             delete user;
     }
+    // What is said is why this account's row was refused, if it was.
+    QStringList refusals;
+    for (int i = 0; !found && i < m_refusals.size(); ++i) {
+        if (m_refusedAccounts.at(i).trimmed().toLower() == wanted)
+            refusals << m_refusals.at(i);
+    }
+    m_refusals = refusals;
+    m_refusedAccounts.clear();
     return found;
 }
 
 User *UserDao::findById(int id)
 {
     m_refusals.clear();
+    m_refusedAccounts.clear();
     User *user = findRecordById<User>(id);
     if (user && !usable(user)) {
         delete user;
@@ -160,6 +169,7 @@ bool UserDao::usable(const User *user)
         return true;
     qWarning().noquote() << why;
     m_refusals.append(why);
+    m_refusedAccounts.append(user->account());
     return false;
 }
 

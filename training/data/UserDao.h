@@ -21,6 +21,8 @@ public:
     User *findById(int id);
     // Why rows the last find left out could not be used (an account or a
     // password too long to type), one text a row; each is also logged.
+    // After findByAccount that finds nothing: the refused rows of that
+    // account only.
     QStringList refusals() const;
 
 protected:
@@ -36,4 +38,6 @@ protected:
 
 private:
     QStringList m_refusals;
+    // The account of each refused row, in the same order.
+    QStringList m_refusedAccounts;
 };
