@@ -2,13 +2,17 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,34 +48,57 @@ const char *typeName(QtMsgType type)
     return "message";
 }
 
-// A log file we may append to: a regular file or nothing yet, never a link
-// (which could point anywhere) nor a FIFO, whose open would block.
-bool usableLogPath(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        return false;
-    return !info.exists() || info.isFile();
-}
+void writeTerminal(const QString &text);
 
+// The log is appended to only when it is a regular file of one link, or
+// nothing yet: never through a symbolic link, nor a hard link (both could
+// lead to a file anywhere, which the program would then write), nor a FIFO,
+// whose open would block. Checked on the open file itself, so that nothing
+// swapped in between the check and the open is written.
 std::unique_ptr<QFile> openLog(const QString &path)
 {
-    if (!usableLogPath(path))
-        return nullptr;
-    if (QFileInfo(path).size() > ProgramLog::maxLogBytes) {
-        const QString previous = path + QStringLiteral(".1");
-        if (usableLogPath(previous)) {
-            QFile::remove(previous);
-            QFile::rename(path, previous);
-        }
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before;
+    bool startEmpty = false;
+    if (::lstat(name.constData(), &before) == 0 && S_ISREG(before.st_mode) && before.st_nlink == 1
+        && before.st_size > ProgramLog::maxLogBytes) {
+        // Moved aside to "<name>.1". Renaming replaces a link in that place,
+        // never what it points to. Where nothing can be renamed (a folder
+        // stands there), the log starts empty instead: it never grows past
+        // its bound.
+        const QByteArray previous = name + ".1";
+        if (::rename(name.constData(), previous.constData()) != 0
+            && !(::rmdir(previous.constData()) == 0 && ::rename(name.constData(), previous.constData()) == 0))
+            startEmpty = true;
     }
-    const bool created = !QFileInfo::exists(path);
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
+    const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            writeTerminal(QStringLiteral("The log %1 is a symbolic link: not written.").arg(path));
         return nullptr;
-    // The log may name accounts and files: the owner's alone, like config.ini.
-    if (created)
-        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink != 1) {
+        if (S_ISREG(opened.st_mode))
+            writeTerminal(QStringLiteral("The log %1 has %2 links: not written.").arg(path).arg(opened.st_nlink));
+        ::close(fd);
+        return nullptr;
+    }
+    if (startEmpty && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    // The log may name accounts and files: the owner's alone, like
+    // config.ini, whether made here or found readable by others.
+    if ((opened.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
     return file;
 }
 

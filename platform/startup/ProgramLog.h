@@ -11,9 +11,14 @@
 // says so for every sound it is asked to play. The log file keeps every line.
 //
 // The log file is opened for appending; one that has grown past maxLogBytes is
-// moved aside to "<name>.1" (replacing the one before) and a new one started.
-// A log file that cannot be written, or is a link or no regular file, is left
-// alone: the progress lines are then dropped and the warnings still shown.
+// moved aside to "<name>.1" (replacing the one before, or a link in its
+// place) and a new one started; where nothing can be put in that place (a
+// folder stands there) the log starts empty instead, so it never grows past
+// the bound. The log is the owner's alone (0600), one found readable by
+// others is narrowed. A log file that cannot be written, or is a symbolic
+// link, a file of more than one hard link or no regular file, is left alone
+// (it could lead to a file anywhere): the terminal says so once, the
+// progress lines are then dropped and the warnings still shown.
 namespace ProgramLog {
 
 constexpr qint64 maxLogBytes = 1024 * 1024;

@@ -1,5 +1,7 @@
 #include "ServiceOperations.h"
 
+#include "PasswordRule.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
@@ -490,6 +492,10 @@ QString ServiceOperations::changePassword(const QMap<QString, QString> &args)
     const QString newPassword = args.value(QStringLiteral("newpwd")).trimmed();
     if (newPassword.isEmpty())
         return failure(QStringLiteral("新密码不能为空！"));
+    // Past the bound the account reply would carry a keyed password the
+    // trainer refuses, and with it the account check and every download.
+    if (PasswordRule::tooLong(newPassword))
+        return failure(QStringLiteral("新密码不能超过%1个字符！").arg(PasswordRule::maxLength));
     a->insert(QStringLiteral("password"), newPassword);
     return stored(success(QString()));
 }

@@ -98,6 +98,8 @@ private slots:
     void placeholdersAreGreyNotTyped();
     void textsReadOnTheBackground();
     void rowOfMegabyteColumnsLogsInQuickly();
+    void unusableRowIsNamedAtItsLogin_data();
+    void unusableRowIsNamedAtItsLogin();
 
 private:
     void makeWindows();
@@ -596,6 +598,52 @@ void TestLogin::rowOfMegabyteColumnsLogsInQuickly()
     m_login->login();
     QVERIFY(m_main->isVisible());
     QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestLogin::unusableRowIsNamedAtItsLogin_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<bool>("named");
+
+    QTest::newRow("its account") << QStringLiteral("trainee") << true;
+    QTest::newRow("its account, other case and blanks") << QStringLiteral(" Trainee ") << true;
+    QTest::newRow("another account") << QStringLiteral("newcomer") << false;
+}
+
+void TestLogin::unusableRowIsNamedAtItsLogin()
+{
+    QFETCH(QString, account);
+    QFETCH(bool, named);
+
+    // A stored password one character longer than the login's field takes.
+    storeUser(QStringLiteral("other"), QStringLiteral("x"));
+    const int id = storeUser(QStringLiteral("trainee"), QStringLiteral("pw"));
+    const QString password = TextScrambler().encode(QString(32768, QLatin1Char('p')));
+    QSqlQuery query(DbConn::database);
+    QVERIFY(query.prepare(QStringLiteral("update table8 set f2 = ? where id = ?")));
+    query.addBindValue(password);
+    query.addBindValue(id);
+    QVERIFY(query.exec());
+
+    makeWindows();
+    QCOMPARE(m_login->accountCombo->count(), 1);
+    QCOMPARE(m_login->accountCombo->itemText(0), QStringLiteral("other"));
+    enter(account, QStringLiteral("pw"));
+    m_prompter->answer(QStringLiteral("否"));
+    m_login->login();
+
+    QVERIFY(!AppConst::currentUser);
+    QCOMPARE(m_prompter->messages().size(), 1);
+    const QString text = m_prompter->messages().first().text;
+    const QString why = named ? QStringLiteral("本地第%1条用户记录的密码超过32767个字符，无法输入，该记录未读入（原样保留）。")
+                                    .arg(id)
+                              : QStringLiteral("该训练帐号目前为无效帐号，不能登录训练系统！");
+    QCOMPARE(text, why + QStringLiteral("\n要使帐号生效，必须进行“核对更新帐号”。\n您确定要“核对更新帐号”吗？"));
+    // The row is as it was stored.
+    QSqlQuery row(DbConn::database);
+    QVERIFY(row.exec(QStringLiteral("select f2 from table8 where id = %1").arg(id)));
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).toString(), password);
 }
 
 QTEST_MAIN(TestLogin)

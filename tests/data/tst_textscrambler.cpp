@@ -107,6 +107,8 @@ void TestTextScrambler::roundTrips_data()
     QTest::newRow("padding two") << QStringLiteral("abcde");
     QTest::newRow("blanks around") << QStringLiteral("  中文 text \n");
     QTest::newRow("long") << QString(QStringLiteral("长文本")).repeated(500);
+    QTest::newRow("beyond the basic plane") << QString::fromUcs4(U"\U0001F600\U00020000\U0010FFFD");
+    QTest::newRow("beyond the basic plane among others") << QString::fromUcs4(U"密\U0001F600码 a\U00020000=");
 }
 
 void TestTextScrambler::roundTrips()

@@ -71,6 +71,10 @@ private slots:
     void overlongStoredTextsReadCut_data();
     void overlongStoredTextsReadCut();
     void overlongStoredTextKeepsWholeCharacters();
+    void longAccountOrPasswordIsNeverCut_data();
+    void longAccountOrPasswordIsNeverCut();
+    void untypeableAccountOrPasswordRefusesTheRow_data();
+    void untypeableAccountOrPasswordRefusesTheRow();
 };
 
 void TestUser::defaultRecord()
@@ -351,16 +355,16 @@ void TestUser::overlongStoredTextsReadCut_data()
     QTest::addColumn<QString>("property");
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("limit");
+    // A list of entries joined by U+001E: cut after its last whole entry.
+    QTest::addColumn<bool>("list");
 
-    QTest::newRow("account") << QStringLiteral("account") << QStringLiteral("f1") << 256;
-    QTest::newRow("password") << QStringLiteral("password") << QStringLiteral("f2") << 1024;
-    QTest::newRow("number codes") << QStringLiteral("numberCodes") << QStringLiteral("f6") << 65536;
-    QTest::newRow("home codes") << QStringLiteral("homeCodes") << QStringLiteral("f7") << 65536;
-    QTest::newRow("card codes") << QStringLiteral("humanPokeCodes") << QStringLiteral("f8") << 65536;
-    QTest::newRow("courseware") << QStringLiteral("dictName") << QStringLiteral("f9") << 256;
-    QTest::newRow("name") << QStringLiteral("nameCN") << QStringLiteral("f10") << 256;
-    QTest::newRow("best scores") << QStringLiteral("bestScore") << QStringLiteral("f11") << 65536;
-    QTest::newRow("music list") << QStringLiteral("myMusics") << QStringLiteral("f18") << 262144;
+    QTest::newRow("number codes") << QStringLiteral("numberCodes") << QStringLiteral("f6") << 65536 << true;
+    QTest::newRow("home codes") << QStringLiteral("homeCodes") << QStringLiteral("f7") << 65536 << true;
+    QTest::newRow("card codes") << QStringLiteral("humanPokeCodes") << QStringLiteral("f8") << 65536 << true;
+    QTest::newRow("courseware") << QStringLiteral("dictName") << QStringLiteral("f9") << 256 << false;
+    QTest::newRow("name") << QStringLiteral("nameCN") << QStringLiteral("f10") << 256 << false;
+    QTest::newRow("best scores") << QStringLiteral("bestScore") << QStringLiteral("f11") << 65536 << true;
+    QTest::newRow("music list") << QStringLiteral("myMusics") << QStringLiteral("f18") << 262144 << true;
 }
 
 void TestUser::overlongStoredTextsReadCut()
@@ -368,12 +372,16 @@ void TestUser::overlongStoredTextsReadCut()
     QFETCH(QString, property);
     QFETCH(QString, column);
     QFETCH(int, limit);
+    QFETCH(bool, list);
 
     // As a server reply could once have had it stored: the value written
-    // straight into the column, past every check.
+    // straight into the column, past every check. In a list the limit
+    // falls inside the last entry, which goes whole: half of it would be
+    // another code, score or path.
     const QList<int> ids = storeAccounts({QStringLiteral("atlimit"), QStringLiteral("over")});
     const QString atLimit = QString(limit, QChar(0x540D));
-    const QString over = QString(limit - 1, QChar(0x540D)) + QStringLiteral("尾巴");
+    const QString over = list ? QString(limit - 10, QChar(0x540D)) + QChar(0x1E) + QString(20, QChar(0x5C3E))
+                              : QString(limit - 1, QChar(0x540D)) + QStringLiteral("尾巴");
     const TextScrambler scrambler;
     for (int i = 0; i < 2; ++i) {
         QSqlQuery query(DbConn::database);
@@ -386,7 +394,7 @@ void TestUser::overlongStoredTextsReadCut()
     UserService service;
     const std::unique_ptr<User> kept(service.getUserById(ids.at(0)));
     QCOMPARE(kept->property(property.toLatin1()).toString(), atLimit);
-    const QString expected = over.left(limit);
+    const QString expected = list ? QString(limit - 10, QChar(0x540D)) : over.left(limit);
     const QList<User *> listed = service.listUsers();
     QCOMPARE(listed.size(), 2);
     QCOMPARE(listed.at(1)->property(property.toLatin1()).toString(), expected);
@@ -417,6 +425,108 @@ void TestUser::overlongStoredTextKeepsWholeCharacters()
 
     const std::unique_ptr<User> user(UserService().getUserById(id));
     QCOMPARE(user->nameCN(), QString(255, QChar(0x540D)));
+}
+
+void TestUser::longAccountOrPasswordIsNeverCut_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+
+    // A password chosen before its length was bounded: the change was
+    // stored whole, and a cut one would refuse the next login.
+    QTest::newRow("password of 2,000 characters") << QStringLiteral("password") << QStringLiteral("f2")
+                                                 << QString(2000, QChar(0x5BC6));
+    QTest::newRow("password the login field just takes") << QStringLiteral("password") << QStringLiteral("f2")
+                                                        << QString(32767, QLatin1Char('p'));
+    // A cut account would name another trainee.
+    QTest::newRow("account of 300 characters") << QStringLiteral("account") << QStringLiteral("f1")
+                                              << QString(300, QLatin1Char('a'));
+}
+
+void TestUser::longAccountOrPasswordIsNeverCut()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+
+    const int id = storeAccounts({QStringLiteral("trainee")}).first();
+    UserService service;
+    {
+        const std::unique_ptr<User> user(service.getUserById(id));
+        QVERIFY(user->setProperty(property.toLatin1(), value));
+        QVERIFY(service.updateUser(user.get()));
+    }
+    QSqlQuery before(DbConn::database);
+    QVERIFY(before.exec(QStringLiteral("select %1 from table8 where id = %2").arg(column).arg(id)));
+    QVERIFY(before.next());
+    const QString stored = before.value(0).toString();
+
+    const std::unique_ptr<User> byId(service.getUserById(id));
+    QVERIFY(byId);
+    QCOMPARE(byId->property(property.toLatin1()).toString(), value);
+    const QList<User *> listed = service.listUsers();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first()->property(property.toLatin1()).toString(), value);
+    qDeleteAll(listed);
+    const std::unique_ptr<User> byAccount(service.getUserByAccount(byId->account()));
+    QVERIFY(byAccount);
+    QCOMPARE(byAccount->id(), id);
+
+    // Saved again as it was read: the row holds the whole value still.
+    QVERIFY(service.updateUser(byId.get()));
+    QSqlQuery after(DbConn::database);
+    QVERIFY(after.exec(QStringLiteral("select %1 from table8 where id = %2").arg(column).arg(id)));
+    QVERIFY(after.next());
+    QCOMPARE(after.value(0).toString(), stored);
+    QCOMPARE(TextScrambler().decode(stored), value);
+}
+
+void TestUser::untypeableAccountOrPasswordRefusesTheRow_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("password") << QStringLiteral("f2") << QStringLiteral("密码");
+    QTest::newRow("account") << QStringLiteral("f1") << QStringLiteral("帐号");
+}
+
+void TestUser::untypeableAccountOrPasswordRefusesTheRow()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, field);
+
+    // One character more than a line edit takes: nobody can type it at the
+    // login, and a cut would not be it.
+    const QList<int> ids = storeAccounts({QStringLiteral("other"), QStringLiteral("trainee")});
+    const QString stored = TextScrambler().encode(QString(32768, QLatin1Char('p')));
+    QSqlQuery query(DbConn::database);
+    QVERIFY(query.prepare(QStringLiteral("update table8 set %1 = ? where id = ?").arg(column)));
+    query.addBindValue(stored);
+    query.addBindValue(ids.at(1));
+    QVERIFY(query.exec());
+
+    UserService service;
+    const QList<User *> listed = service.listUsers();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first()->id(), ids.at(0));
+    qDeleteAll(listed);
+    QCOMPARE(service.refusals().size(), 1);
+    const QString why = service.refusals().first();
+    QVERIFY2(why.contains(field) && why.contains(QStringLiteral("32767")), qPrintable(why));
+    QVERIFY(service.message().contains(why));
+
+    QVERIFY(!service.getUserById(ids.at(1)));
+    QCOMPARE(service.message(), why);
+    // Marking every row (as a login does) passes it by too.
+    std::unique_ptr<User> other(service.getUserById(ids.at(0)));
+    QVERIFY(other);
+    service.setLastLoginUser(other.get());
+
+    QSqlQuery row(DbConn::database);
+    QVERIFY(row.exec(QStringLiteral("select %1 from table8 where id = %2").arg(column).arg(ids.at(1))));
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).toString(), stored);
 }
 
 QTEST_GUILESS_MAIN(TestUser)

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Where a program's messages end up, read as bytes from a child process that
 // installed the handler: its standard error (the terminal) and its log file.
 class TestProgramLog : public QObject
@@ -18,6 +21,10 @@ private slots:
     void routing();
     void linkInPlaceOfTheLogIsNotFollowed();
     void oversizedLogIsMovedAside();
+    void hardLinkedLogIsNotWritten();
+    void oversizedLogRotatesPastWhatStandsInItsPlace_data();
+    void oversizedLogRotatesPastWhatStandsInItsPlace();
+    void existingLogIsNarrowedToTheOwner();
 
 private:
     struct Run
@@ -164,6 +171,120 @@ void TestProgramLog::oversizedLogIsMovedAside()
     QVERIFY(!run.log.contains('x'));
     QCOMPARE(run.log.count(progressLine), 1);
     QCOMPARE(QFileInfo(logFile + QStringLiteral(".1")).size(), ProgramLog::maxLogBytes + 1);
+}
+
+void TestProgramLog::hardLinkedLogIsNotWritten()
+{
+    // A file outside, and the log a second name of it.
+    QTemporaryDir outside;
+    QTemporaryDir dir;
+    QVERIFY(outside.isValid() && dir.isValid());
+    const QString target = outside.filePath(QStringLiteral("elsewhere"));
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("outside\n");
+    }
+    const QString logFile = dir.filePath(QStringLiteral("Redudade.log"));
+    QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(logFile).constData()), 0);
+
+    const Run run = runChild(logFile, false);
+    QVERIFY(run.ok);
+    QCOMPARE(run.log, QByteArray("outside\n"));
+    QVERIFY2(run.terminal.contains("has 2 links"), run.terminal.constData());
+    // The warnings still reach the terminal.
+    QCOMPARE(run.terminal.count(lonelyWarning), 1);
+}
+
+void TestProgramLog::oversizedLogRotatesPastWhatStandsInItsPlace_data()
+{
+    QTest::addColumn<QString>("inPlace");
+    // Whether the oversized log could be moved there; otherwise it starts
+    // empty where it is.
+    QTest::addColumn<bool>("movedAside");
+
+    QTest::newRow("link to a file outside") << "link" << true;
+    QTest::newRow("link to nothing") << "dangling" << true;
+    QTest::newRow("empty folder") << "empty folder" << true;
+    QTest::newRow("folder with a file") << "full folder" << false;
+}
+
+void TestProgramLog::oversizedLogRotatesPastWhatStandsInItsPlace()
+{
+    QFETCH(QString, inPlace);
+    QFETCH(bool, movedAside);
+
+    QTemporaryDir outside;
+    QTemporaryDir dir;
+    QVERIFY(outside.isValid() && dir.isValid());
+    const QString target = outside.filePath(QStringLiteral("elsewhere"));
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("outside\n");
+    }
+    const QString logFile = dir.filePath(QStringLiteral("Redudade.log"));
+    const QString previous = logFile + QStringLiteral(".1");
+    if (inPlace == QLatin1String("link"))
+        QVERIFY(QFile::link(target, previous));
+    else if (inPlace == QLatin1String("dangling"))
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("gone")), previous));
+    else
+        QVERIFY(QDir().mkdir(previous));
+    if (inPlace == QLatin1String("full folder")) {
+        QFile kept(previous + QStringLiteral("/kept"));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+    }
+
+    // Two runs: the second meets a log grown past 1 MB again.
+    for (int round = 0; round < 2; ++round) {
+        {
+            QFile file(logFile);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+            file.write(QByteArray(1024 * 1024 + 1, 'x'));
+        }
+        const Run run = runChild(logFile, false);
+        QVERIFY(run.ok);
+        QVERIFY(!run.log.contains('x'));
+        QCOMPARE(run.log.count(progressLine), 1);
+        QVERIFY(QFileInfo(logFile).size() < 1024 * 1024);
+    }
+
+    // What stood outside is untouched.
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("outside\n"));
+    QCOMPARE(QFileInfo(outside.filePath(QStringLiteral("gone"))).exists(), false);
+    const QFileInfo moved(previous);
+    if (movedAside) {
+        QVERIFY(moved.isFile() && !moved.isSymLink());
+        // The second run's log, moved aside after the first's.
+        QVERIFY(moved.size() > 1024 * 1024);
+    } else {
+        QVERIFY(moved.isDir());
+        QVERIFY(QFileInfo::exists(previous + QStringLiteral("/kept")));
+    }
+}
+
+void TestProgramLog::existingLogIsNarrowedToTheOwner()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString logFile = dir.filePath(QStringLiteral("Update.log"));
+    {
+        QFile file(logFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("earlier\n");
+    }
+    QCOMPARE(::chmod(QFile::encodeName(logFile).constData(), 0644), 0);
+
+    const Run run = runChild(logFile, false);
+    QVERIFY(run.ok);
+    QVERIFY(run.log.startsWith("earlier\n"));
+    QCOMPARE(run.log.count(progressLine), 1);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(logFile).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
 }
 
 int main(int argc, char *argv[])

@@ -1,10 +1,16 @@
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLockFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 // The run command's watcher, which ends the local web service once no
 // program has worked in the program folder for 3 seconds, run as the
@@ -17,11 +23,79 @@ private slots:
     void serviceEndsSoonAfterTheLastProgram_data();
     void serviceEndsSoonAfterTheLastProgram();
     void endsWithTheService();
+    void programHoldingItsLockCostsNoProcessPerPass();
+    void lockFileIsReadNoFurtherThanAProcessId();
 
 private:
     static void startSleep(QProcess &process, int seconds, const QString &dir = QString());
     static void startWatch(QProcess &watch, const QString &dir, const QProcess &service);
 };
+
+namespace {
+
+// The lock file the trainer holds while it runs.
+const char *const trainerLock = "TrainingAppMutex.lock";
+
+// A stand-in of the trainer: works in DIR and holds its lock there, made
+// by QLockFile as the trainer makes it, for SECONDS; says "locked" once it
+// holds it.
+int holdLockInChild(const QString &dir, int seconds)
+{
+    if (!QDir::setCurrent(dir))
+        return 1;
+    QLockFile lock(QDir(dir).filePath(QLatin1String(trainerLock)));
+    if (!lock.tryLock(0))
+        return 1;
+    std::fputs("locked\n", stdout);
+    std::fflush(stdout);
+    QThread::sleep(static_cast<unsigned long>(seconds));
+    return 0;
+}
+
+// The commands a script may start, each standing in front of the real one
+// and writing its name to a list first.
+bool writeCountingCommands(const QString &binDir, const QString &list)
+{
+    const QStringList names{QStringLiteral("sleep"), QStringLiteral("flock"), QStringLiteral("head"),
+                            QStringLiteral("cat"),   QStringLiteral("readlink"), QStringLiteral("mktemp"),
+                            QStringLiteral("mkfifo"), QStringLiteral("rm"),   QStringLiteral("rmdir"),
+                            QStringLiteral("date"),  QStringLiteral("seq"),    QStringLiteral("grep"),
+                            QStringLiteral("sed"),   QStringLiteral("awk"),    QStringLiteral("tr"),
+                            QStringLiteral("cut"),   QStringLiteral("find"),   QStringLiteral("ps"),
+                            QStringLiteral("pgrep"), QStringLiteral("stat"),   QStringLiteral("timeout"),
+                            QStringLiteral("env"),   QStringLiteral("ls"),     QStringLiteral("dd")};
+    const QString path = qEnvironmentVariable("PATH");
+    for (const QString &name : names) {
+        const QString real = QStandardPaths::findExecutable(name);
+        if (real.isEmpty())
+            continue;
+        QFile script(QDir(binDir).filePath(name));
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write(QStringLiteral("#!/bin/sh\necho %1 >> '%2'\nPATH='%3' exec '%4' \"$@\"\n")
+                         .arg(name, list, path, real)
+                         .toUtf8());
+        script.close();
+        if (!script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            return false;
+    }
+    return true;
+}
+
+// The bytes a process has read so far, or -1 once it is gone.
+qint64 bytesRead(qint64 pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
 
 void TestProgramFolderWatch::startSleep(QProcess &process, int seconds, const QString &dir)
 {
@@ -150,5 +224,106 @@ void TestProgramFolderWatch::endsWithTheService()
     program.waitForFinished();
 }
 
-QTEST_GUILESS_MAIN(TestProgramFolderWatch)
+void TestProgramFolderWatch::programHoldingItsLockCostsNoProcessPerPass()
+{
+    QTemporaryDir programDir;
+    QTemporaryDir binDir;
+    QVERIFY(programDir.isValid() && binDir.isValid());
+    const QString started = binDir.filePath(QStringLiteral("started.txt"));
+    QVERIFY(writeCountingCommands(binDir.path(), started));
+
+    QProcess service;
+    startSleep(service, 300);
+    // The trainer runs for 8 s: a watcher that starts a process every pass
+    // started 32 in that time, and 12 more in the quiet time after.
+    QProcess trainer;
+    trainer.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--hold-lock"), programDir.path(), QStringLiteral("8")});
+    QVERIFY(trainer.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += trainer.readAllStandardOutput()).contains("locked"), 20000);
+
+    QProcess watch;
+    watch.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), binDir.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    watch.setProcessEnvironment(env);
+    watch.start(QStringLiteral("bash"),
+                {QStringLiteral(WATCH_SCRIPT), programDir.path(), QString::number(service.processId())});
+    QVERIFY(watch.waitForStarted());
+    struct EndAll
+    {
+        QProcess &service, &watch, &trainer;
+        ~EndAll()
+        {
+            for (QProcess *p : {&service, &watch, &trainer}) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    } endAll{service, watch, trainer};
+
+    QVERIFY(trainer.waitForFinished(60000));
+    QCOMPARE(trainer.exitCode(), 0);
+    // The service outlived the trainer, and ends once the folder is quiet.
+    QCOMPARE(service.state(), QProcess::Running);
+    QVERIFY(service.waitForFinished(60000));
+    QVERIFY(watch.waitForFinished(10000));
+
+    QFile list(started);
+    const QByteArray names = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
+    QVERIFY2(names.count('\n') <= 15, names.constData());
+}
+
+void TestProgramFolderWatch::lockFileIsReadNoFurtherThanAProcessId()
+{
+    QTemporaryDir programDir;
+    QVERIFY(programDir.isValid());
+    // 20 MB without a line end, where a process id takes a few characters.
+    {
+        QFile lock(QDir(programDir.path()).filePath(QLatin1String(trainerLock)));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        const QByteArray megabyte(1024 * 1024, '1');
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(lock.write(megabyte), qint64(megabyte.size()));
+    }
+    QProcess service;
+    startSleep(service, 300);
+    QProcess watch;
+    startWatch(watch, programDir.path(), service);
+    struct EndAll
+    {
+        QProcess &service, &watch;
+        ~EndAll()
+        {
+            for (QProcess *p : {&service, &watch}) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    } endAll{service, watch};
+
+    // Nothing runs: the service ends after the quiet time, and the watcher
+    // has read a few pages (its own script) meanwhile, never the lock file.
+    qint64 mostRead = 0;
+    QElapsedTimer cap;
+    cap.start();
+    while (service.state() != QProcess::NotRunning && mostRead < 1024 * 1024 && cap.elapsed() < 60000) {
+        mostRead = qMax(mostRead, bytesRead(watch.processId()));
+        service.waitForFinished(50);
+    }
+    QVERIFY2(mostRead < 1024 * 1024, qPrintable(QString::number(mostRead)));
+    QCOMPARE(service.state(), QProcess::NotRunning);
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--hold-lock") == 0)
+        return holdLockInChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    TestProgramFolderWatch test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_programfolderwatch.moc"

@@ -1,9 +1,12 @@
+#include "AccountReply.h"
 #include "AppConst.h"
 #include "ChangePasswordWindow.h"
 #include "MessageLog.h"
 #include "NetErrorBox.h"
+#include "ProgramConfig.h"
 #include "TestWebService.h"
 #include "TrainingFixture.h"
+#include "TextScrambler.h"
 #include "User.h"
 #include "UserService.h"
 #include "WaitingWindow.h"
@@ -11,6 +14,7 @@
 #include "WindowTest.h"
 
 #include <QApplication>
+#include <QDomDocument>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -36,6 +40,8 @@ private slots:
     void refusalAndFaultKeepTheInputs_data();
     void refusalAndFaultKeepTheInputs();
     void cancelledSettingsSendNothing();
+    void longestPasswordPassesTheAccountReply_data();
+    void longestPasswordPassesTheAccountReply();
 
 private:
     ChangePasswordWindow *openWindow(const QString &oldPwd, const QString &newPwd, const QString &confirm);
@@ -106,6 +112,21 @@ void TestChangePasswordWindow::checks_data()
     QTest::newRow("six characters pass") << "trial123" << "abcdef" << "abcdef" << "";
     QTest::newRow("punctuation passes") << "trial123" << "!@#$%^" << "!@#$%^" << "";
     QTest::newRow("blanks around are trimmed") << " trial123 " << " abcdef" << "abcdef " << "";
+
+    // The bound counts characters: one beyond the basic plane is one, not
+    // the two UTF-16 units it takes.
+    const QString tooLong = QStringLiteral("输入的“新密码”不能超过64个字符！");
+    const QString wide = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("64 letters pass") << "trial123" << QString(64, QLatin1Char('a')) << QString(64, QLatin1Char('a'))
+                                     << "";
+    QTest::newRow("65 letters") << "trial123" << QString(65, QLatin1Char('a')) << QString(65, QLatin1Char('a'))
+                                << tooLong;
+    QTest::newRow("64 characters beyond the basic plane pass") << "trial123" << wide.repeated(64)
+                                                               << wide.repeated(64) << "";
+    QTest::newRow("65 Chinese characters") << "trial123" << QString(65, QChar(0x5bc6)) << QString(65, QChar(0x5bc6))
+                                           << tooLong;
+    QTest::newRow("differing before too long") << "trial123" << QString(65, QLatin1Char('a'))
+                                               << QString(66, QLatin1Char('a')) << differ;
 }
 
 void TestChangePasswordWindow::checks()
@@ -310,6 +331,53 @@ void TestChangePasswordWindow::cancelledSettingsSendNothing()
     QVERIFY(m_prompter->messages().isEmpty());
     QVERIFY(window && window->isVisible());
     delete window;
+}
+
+void TestChangePasswordWindow::longestPasswordPassesTheAccountReply_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("password");
+
+    // Four UTF-8 bytes a character, the most any character takes.
+    const QString widest = QString::fromUcs4(U"\U0010FFFD").repeated(64);
+    const QString shippedKey = QStringLiteral("TgMe19970318");
+    QTest::newRow("64 widest characters") << shippedKey << widest;
+    QTest::newRow("64 Chinese characters") << shippedKey << QString(64, QChar(0x5bc6));
+    QTest::newRow("64 widest characters, a key of 512 bytes") << QString(512, QLatin1Char('k')) << widest;
+    // The longest that passed when the limit was 1,024: it passes still.
+    QTest::newRow("753 letters") << shippedKey << QString(753, QLatin1Char('a'));
+}
+
+void TestChangePasswordWindow::longestPasswordPassesTheAccountReply()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, password);
+    // The window takes the password; the service sends it back keyed in the
+    // account check's reply, which the trainer must not refuse.
+    TextScrambler::setDefaults(key, ProgramConfig::scramblerByte());
+    struct RestoreKey
+    {
+        ~RestoreKey() { TextScrambler::setDefaults(ProgramConfig::scramblerKey(), ProgramConfig::scramblerByte()); }
+    } restore;
+    const TextScrambler scrambler;
+    if (password.size() < 100) {
+        QCOMPARE(ChangePasswordWindow::checkInputs(QStringLiteral("trial123"), password, password,
+                                                   QStringLiteral("trial123")),
+                 QString());
+    }
+    QDomDocument document;
+    QDomElement dataSet = document.createElement(QStringLiteral("NewDataSet"));
+    QDomElement row = document.createElement(QStringLiteral("Table"));
+    QDomElement field = document.createElement(QStringLiteral("UserPwd"));
+    field.appendChild(document.createTextNode(scrambler.encodeWithKey(password)));
+    row.appendChild(field);
+    dataSet.appendChild(row);
+    document.appendChild(dataSet);
+
+    const AccountReply reply = AccountReply::read(dataSet, scrambler);
+    QVERIFY2(reply.refusal.isEmpty(), qPrintable(reply.refusal));
+    QVERIFY(reply.hasPassword);
+    QCOMPARE(reply.password, password);
 }
 
 QTEST_MAIN(TestChangePasswordWindow)

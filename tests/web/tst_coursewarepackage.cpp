@@ -335,7 +335,7 @@ void TestCoursewarePackage::fieldOverItsLimitRefusesThePackage_data()
 
     QTest::newRow("account") << QStringLiteral("UserInfo") << QStringLiteral("UserID") << 256;
     QTest::newRow("name") << QStringLiteral("UserInfo") << QStringLiteral("UserNameCN") << 256;
-    QTest::newRow("password") << QStringLiteral("UserInfo") << QStringLiteral("UserPwd") << 1024;
+    QTest::newRow("password") << QStringLiteral("UserInfo") << QStringLiteral("UserPwd") << 1025;
     QTest::newRow("level") << QStringLiteral("UserInfo") << QStringLiteral("SpeedLevel") << 64;
     QTest::newRow("settings") << QStringLiteral("UserInfo") << QStringLiteral("LocalData") << 65536;
     QTest::newRow("new level") << QStringLiteral("UpgradeInfo") << QStringLiteral("NewLevel") << 64;
@@ -402,7 +402,7 @@ void TestCoursewarePackage::fieldOverItsLimitRefusesTheAccountReply_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("limit");
 
-    QTest::newRow("password") << QStringLiteral("UserPwd") << 1024;
+    QTest::newRow("password") << QStringLiteral("UserPwd") << 1025;
     QTest::newRow("name") << QStringLiteral("UserNameCN") << 256;
     QTest::newRow("level") << QStringLiteral("SpeedLevel") << 64;
     QTest::newRow("download flag") << QStringLiteral("NeedDownArticle") << 64;

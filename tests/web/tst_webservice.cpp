@@ -1,3 +1,4 @@
+#include "AccountReply.h"
 #include "ProgramConfig.h"
 #include "ServiceEndpoint.h"
 #include "SoapHttp.h"
@@ -241,6 +242,8 @@ private slots:
     void levelRisesOnGoodTests_data();
     void levelRisesOnGoodTests();
     void stateSurvivesARestart();
+    void newPasswordLengthIsBounded_data();
+    void newPasswordLengthIsBounded();
     void qtSoapShapedRequestIsAnswered();
     void strictLikeAsmx_data();
     void strictLikeAsmx();
@@ -486,6 +489,46 @@ void TestWebServiceProgram::stateSurvivesARestart()
     QVERIFY(call(QStringLiteral("CheckUserAccountIsExistedToXml"),
                  {{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("userpwd"), QStringLiteral("secret99")}})
                 .success);
+}
+
+void TestWebServiceProgram::newPasswordLengthIsBounded_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("taken");
+
+    const QString wide = QString::fromUcs4(U"\U0010FFFD");
+    QTest::newRow("64 letters") << QString(64, QLatin1Char('a')) << true;
+    QTest::newRow("64 characters beyond the basic plane") << wide.repeated(64) << true;
+    QTest::newRow("65 letters") << QString(65, QLatin1Char('a')) << false;
+    QTest::newRow("65 characters beyond the basic plane") << wide.repeated(65) << false;
+    // What locked a trainee out: its keyed form came to 1,033 characters.
+    QTest::newRow("760 letters") << QString(760, QLatin1Char('a')) << false;
+}
+
+void TestWebServiceProgram::newPasswordLengthIsBounded()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, taken);
+    const Answer change = call(QStringLiteral("ChangePasswordToXml"),
+                               {{QStringLiteral("userid"), QStringLiteral("trial")},
+                                {QStringLiteral("oldpwd"), QStringLiteral("trial123")},
+                                {QStringLiteral("newpwd"), password}});
+    QVERIFY2(change.document, qPrintable(change.fault));
+    QCOMPARE(change.success, taken);
+    if (!taken) {
+        QCOMPARE(change.tip, QStringLiteral("新密码不能超过64个字符！"));
+        QVERIFY(call(QStringLiteral("CheckUserAccountIsExistedToXml"), trial()).success);
+        return;
+    }
+    // The account check with the new password: its reply carries the
+    // password keyed, and the trainer takes it.
+    const Answer check = call(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                              {{QStringLiteral("userid"), QStringLiteral("trial")},
+                               {QStringLiteral("userpwd"), password}});
+    QVERIFY(check.success);
+    const AccountReply reply = AccountReply::read(check.data.documentElement(), TextScrambler());
+    QVERIFY2(reply.refusal.isEmpty(), qPrintable(reply.refusal));
+    QCOMPARE(reply.password, password);
 }
 
 void TestWebServiceProgram::qtSoapShapedRequestIsAnswered()

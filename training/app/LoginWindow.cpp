@@ -245,10 +245,14 @@ void LoginWindow::login()
     setCurrentUser(userService->getUserByAccount(accountCombo->currentText()));
     User *user = AppConst::currentUser;
     if (!user) {
+        // A stored row of this account that cannot be used is said as such:
+        // the account check, which brings the server's record, mends it.
+        const QStringList refusals = userService->refusals();
+        const QString why = refusals.isEmpty() ? QStringLiteral("该训练帐号目前为无效帐号，不能登录训练系统！")
+                                               : refusals.join(QLatin1Char('\n'));
         const int answer = Prompter::ask(
             this, Prompter::Question, QStringLiteral("温馨提示"),
-            QStringLiteral("该训练帐号目前为无效帐号，不能登录训练系统！\n要使帐号生效，必须进行“核对更新帐号”。\n"
-                           "您确定要“核对更新帐号”吗？"),
+            why + QStringLiteral("\n要使帐号生效，必须进行“核对更新帐号”。\n您确定要“核对更新帐号”吗？"),
             {Prompter::yesText, Prompter::noText}, 0);
         if (answer != 1)
             startAccountCheck();

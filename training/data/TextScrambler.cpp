@@ -29,9 +29,21 @@ bool isBlank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
+// Read backwards character by character: the two halves of a character
+// beyond the basic plane keep their order. Turned round unit by unit they
+// became two lone halves, which UTF-8 writes as '?', so such a character
+// never came through the keyed codec.
 QString reversed(QString text)
 {
     std::reverse(text.begin(), text.end());
+    QChar *data = text.data();
+    const int size = text.size();
+    for (int i = 0; i + 1 < size; ++i) {
+        if (data[i].isLowSurrogate() && data[i + 1].isHighSurrogate()) {
+            std::swap(data[i], data[i + 1]);
+            ++i;
+        }
+    }
     return text;
 }
 

@@ -32,14 +32,14 @@ int UserService::addUser(User *user)
 User *UserService::getUserById(int id)
 {
     User *user = m_dao->findById(id);
-    m_message = user ? QStringLiteral("获取用户信息成功！") : QStringLiteral("无法获取用户信息！");
+    m_message = user ? QStringLiteral("获取用户信息成功！") : refusedOr(QStringLiteral("无法获取用户信息！"));
     return user;
 }
 
 User *UserService::getUserByAccount(const QString &account)
 {
     User *user = m_dao->findByAccount(account);
-    m_message = user ? QStringLiteral("获取用户信息成功！") : QStringLiteral("无法获取用户信息！");
+    m_message = user ? QStringLiteral("获取用户信息成功！") : refusedOr(QStringLiteral("无法获取用户信息！"));
     return user;
 }
 
@@ -63,7 +63,20 @@ QList<User *> UserService::listUsers()
 {
     const QList<User *> users = m_dao->findUsers();
     m_message = QStringLiteral("获取了") + QString::number(users.size()) + QStringLiteral("条用户信息！");
+    for (const QString &refusal : m_dao->refusals())
+        m_message += QLatin1Char('\n') + refusal;
     return users;
+}
+
+QStringList UserService::refusals() const
+{
+    return m_dao->refusals();
+}
+
+QString UserService::refusedOr(const QString &message) const
+{
+    const QStringList refusals = m_dao->refusals();
+    return refusals.isEmpty() ? message : refusals.join(QLatin1Char('\n'));
 }
 
 void UserService::setAutoLoginUser(User *user)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -29,6 +30,10 @@ public:
     bool updateUser(User *user);
     bool deleteUser(User *user);
     QList<User *> listUsers();
+    // Why rows the last read left out cannot be used (an account or a
+    // password too long to type): one text a row, said in message() too.
+    // Such a row is left as stored.
+    QStringList refusals() const;
     // Marks the stored user with the argument's id and clears the mark on
     // every other row, all or nothing. The argument itself is not written;
     // null or an unstored record leaves nobody marked.
@@ -42,6 +47,8 @@ public:
 
 private:
     void setSingleMark(User *user, const char *property);
+    // The refusals of the last read, or message when there were none.
+    QString refusedOr(const QString &message) const;
 
     QString m_message;
     std::unique_ptr<UserDao> m_dao;

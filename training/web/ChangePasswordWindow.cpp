@@ -3,6 +3,7 @@
 #include "AppConst.h"
 #include "NetConfig.h"
 #include "NetErrorBox.h"
+#include "PasswordRule.h"
 #include "Prompter.h"
 #include "PushButton3.h"
 #include "SoapHttp.h"
@@ -111,6 +112,8 @@ QString ChangePasswordWindow::checkInputs(const QString &oldPassword, const QStr
         return QStringLiteral("输入的“原密码”与“新密码”完全一样，无需修改密码！");
     if (newPassword.size() < 6)
         return QStringLiteral("输入的“新密码”必须是6位以上的字母或数字！");
+    if (PasswordRule::tooLong(newPassword))
+        return QStringLiteral("输入的“新密码”不能超过%1个字符！").arg(PasswordRule::maxLength);
     return QString();
 }
 

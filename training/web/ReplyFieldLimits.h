@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PasswordRule.h"
+
 #include <QString>
 
 // The longest text, in characters (one beyond the basic plane counts once,
@@ -15,8 +17,9 @@ namespace ReplyFieldLimits {
 // Account, Chinese name and courseware name: a few dozen characters.
 constexpr int identity = 256;
 // A password in the keyed codec: about 4/3 of its UTF-8 bytes and the
-// key's, so well under 200 characters for any password one can type.
-constexpr int password = 1024;
+// key's. Taken from the bound on a chosen password, with room for a long
+// key, so that no password the trainee may choose is refused here.
+constexpr int password = PasswordRule::maxKeyedLength;
 // A number: a flag, an id, a question type; or a level in the keyed codec,
 // about 24 characters.
 constexpr int number = 64;
