@@ -944,10 +944,15 @@ void MainWindow::raiseAboveOthers()
     const bool windowManager = windowHandle() && !windowHandle()->frameMargins().isNull();
     if (windowManager && isActiveWindow())
         return;
+    // Painted again too: on a plain X server the part a raise uncovers is
+    // not always repainted on its own.
     raise();
+    update();
     for (QWidget *box : findChildren<QWidget *>()) {
-        if (box->isWindow() && box->isVisible())
+        if (box->isWindow() && box->isVisible()) {
             box->raise();
+            box->update();
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -44,17 +45,23 @@ QString tipOf(const QWidget &window)
     return child<QLabel>(window, "labelTip")->text();
 }
 
-// Records, in order, the widgets raised among the windows.
+// Records, in order, the widgets raised among the windows, and whether
+// each was painted after its last raise.
 class RaiseRecorder : public QObject
 {
 public:
     QList<QObject *> raised;
+    QSet<QObject *> paintedSinceRaise;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::ZOrderChange)
+        if (event->type() == QEvent::ZOrderChange) {
             raised << watched;
+            paintedSinceRaise.remove(watched);
+        } else if (event->type() == QEvent::Paint) {
+            paintedSinceRaise.insert(watched);
+        }
         return false;
     }
 };
@@ -500,6 +507,10 @@ void TestUpdateWindow::windowAndItsBoxesStayAboveOthers()
     QTRY_VERIFY_WITH_TIMEOUT(recorder.raised.size() >= 2, 10000);
     QCOMPARE(recorder.raised.at(0), &window);
     QCOMPARE(recorder.raised.at(1), &box);
+    // What a raise uncovers is painted again: a plain X server does not
+    // always ask for it.
+    QTRY_VERIFY(recorder.paintedSinceRaise.contains(&window));
+    QTRY_VERIFY(recorder.paintedSinceRaise.contains(&box));
 }
 
 int main(int argc, char *argv[])

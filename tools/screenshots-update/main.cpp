@@ -148,13 +148,6 @@ int main(int argc, char *argv[])
     refused.close();
     QFile::remove(folderName);
 
-    MainWindow window(QStringLiteral("manual"));
-    if (!waitFor([&] { return window.isVisible(); }))
-        return 1;
-    ok = shoot(window, out + QStringLiteral("/update-idle.png")) && ok;
-    pause(300);
-    ok = shootScreen(out + QStringLiteral("/update-screen-alone.png")) && ok;
-
     {
         // A stand-in of the trainer's main window in the screen's top-left
         // part, the updater opened from it, and the trainer's window shown
@@ -176,6 +169,13 @@ int main(int argc, char *argv[])
         ok = shootScreen(out + QStringLiteral("/update-screen-over-trainer.png")) && ok;
         over.close();
     }
+    MainWindow window(QStringLiteral("manual"));
+    if (!waitFor([&] { return window.isVisible(); }))
+        return 1;
+    ok = shoot(window, out + QStringLiteral("/update-idle.png")) && ok;
+    pause(300);
+    ok = shootScreen(out + QStringLiteral("/update-screen-alone.png")) && ok;
+
 
     auto *check = window.findChild<QPushButton *>(QStringLiteral("btnCheck"));
     auto *update = window.findChild<QPushButton *>(QStringLiteral("btnUpdate"));
