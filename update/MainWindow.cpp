@@ -111,6 +111,7 @@ qint64 s_updateSize = defaultUpdateSize;
 qint64 s_diskReserve = defaultDiskReserve;
 qint64 s_diskFree = 0;
 qint64 s_writeRoom = -1;
+bool s_raisesItself = false;
 
 QString megabytes(qint64 bytes)
 {
@@ -257,6 +258,11 @@ void MainWindow::setDiskReserve(qint64 bytes)
 void MainWindow::setDiskFree(qint64 bytes)
 {
     s_diskFree = qMax<qint64>(bytes, 0);
+}
+
+void MainWindow::setRaisesItself(bool always)
+{
+    s_raisesItself = always;
 }
 
 void MainWindow::setWriteRoom(qint64 bytes)
@@ -939,10 +945,11 @@ void MainWindow::raiseAboveOthers()
         keepOnTop.stop();
         return;
     }
-    // A window manager (it draws a frame) keeps the window on top itself;
+    // A window manager (it draws a frame) keeps the window on top itself,
+    // and may take a raise asked every second as a call for attention;
     // without one, another window shown later covers it, focused or not.
     const bool windowManager = windowHandle() && !windowHandle()->frameMargins().isNull();
-    if (windowManager && isActiveWindow())
+    if (windowManager && !s_raisesItself)
         return;
     // Painted again too: on a plain X server the part a raise uncovers is
     // not always repainted on its own.

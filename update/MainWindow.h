@@ -62,6 +62,10 @@ public:
     // bytes of downloads, and a write past them fails as on a full disk;
     // a negative figure (the default) leaves it to the disk.
     static void setWriteRoom(qint64 bytes);
+    // Tests: whether the window raises itself above the others whatever the
+    // platform; by default only where it gets no frame, that is without a
+    // window manager (the test platform draws a frame of its own).
+    static void setRaisesItself(bool always);
 
 public slots:
     void checkUpdate();

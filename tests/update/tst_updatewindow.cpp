@@ -112,6 +112,7 @@ private slots:
 void TestUpdateWindow::cleanup()
 {
     MainWindow::setSilenceTimeout(0);
+    MainWindow::setRaisesItself(false);
 }
 
 void TestUpdateWindow::formHasTheDesignedLayout()
@@ -490,6 +491,8 @@ void TestUpdateWindow::windowOpensOverItsOwner()
 
 void TestUpdateWindow::windowAndItsBoxesStayAboveOthers()
 {
+    // As with no window manager, which the test platform cannot be told.
+    MainWindow::setRaisesItself(true);
     UpdaterFolder folder;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(window.isVisible());
