@@ -12,6 +12,7 @@
 #include "UpdateIni.h"
 #include "UpdateList.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -19,12 +20,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QPointer>
+#include <QScreen>
 #include <QStorageInfo>
 #include <QTextCodec>
 #include <QUrl>
+#include <QWindow>
+
+#include <cerrno>
 
 namespace {
 
@@ -53,12 +61,20 @@ const QString refusedListText = QStringLiteral(
 
 // Our own wording: a listed name this system cannot store.
 const QString unusableNameText = QStringLiteral("文件“%1”的名称过长，无法在本机保存，升级失败！\n请稍后再次重试，若问题仍然存在，请与我们联系。");
+// The widest a listed name is shown in a box, in pixels of the box's font:
+// a name of hundreds of characters has no place to wrap and would run past
+// the box's edge. Its start and end stay, the middle gives way; the whole
+// name goes to the log.
+const int widestShownName = 360;
 
 // Our own wording: the whole update met its bound, or the disk its end.
 const QString updateTooLargeText = QStringLiteral(
     "更新文件的总大小超过了允许的上限（%1 MB），升级已停止！\n请稍后再次重试，若问题仍然存在，请与我们联系。");
 const QString diskFullText = QStringLiteral(
     "下载文件夹“%1”所在磁盘的剩余空间不足，升级已停止！\n请清理磁盘空间后再次重试。");
+// Our own wording: a write failed because the disk filled meanwhile.
+const QString diskFilledText = QStringLiteral(
+    "下载文件夹“%1”所在的磁盘已满，文件无法写入，升级已停止！\n请清理磁盘空间后再次重试。");
 
 const QString silentServerText = QStringLiteral("服务器长时间没有响应");
 const QString tooLongText = QStringLiteral("服务器响应时间过长");
@@ -94,6 +110,8 @@ qint64 s_fileSize = defaultFileSize;
 qint64 s_updateSize = defaultUpdateSize;
 qint64 s_diskReserve = defaultDiskReserve;
 qint64 s_diskFree = 0;
+qint64 s_writeRoom = -1;
+bool s_raisesItself = false;
 
 QString megabytes(qint64 bytes)
 {
@@ -108,6 +126,11 @@ bool nameIsUsable(const QString &path, const QString &local)
             return false;
     }
     return QFile::encodeName(QFileInfo(local).absoluteFilePath()).size() <= longestPath;
+}
+
+QString shownName(const QString &path)
+{
+    return QFontMetrics(QApplication::font()).elidedText(path, Qt::ElideMiddle, widestShownName);
 }
 
 QTextCodec *gbk()
@@ -144,8 +167,9 @@ void tell(QWidget *parent, Prompter::Icon icon, const QString &title, const QStr
 
 } // namespace
 
-MainWindow::MainWindow(const QString &mode, QWidget *parent)
+MainWindow::MainWindow(const QString &mode, const QRect &ownerFrame, QWidget *parent)
     : QMainWindow(parent)
+    , owner(ownerFrame)
     , version(QStringLiteral("Ver：1.1.1"))
     , ui(std::make_unique<Ui::MainWindow>())
     , iniFile(ProgramNames::updateSettings)
@@ -172,11 +196,17 @@ MainWindow::MainWindow(const QString &mode, QWidget *parent)
     connect(ui->btnCheck, &QPushButton::clicked, this, &MainWindow::checkUpdate);
     connect(ui->btnUpdate, &QPushButton::clicked, this, &MainWindow::confirmUpdate);
 
+    // Without a window manager nothing keeps a window that asks to stay on
+    // top above the trainer's, and a click raises nothing: the updater
+    // raises itself, and its boxes above it.
+    keepOnTop.setInterval(1000);
+    connect(&keepOnTop, &QTimer::timeout, this, &MainWindow::raiseAboveOthers);
+
     if (autoMode) {
         hide();
         checkUpdate();
     } else {
-        showNormal();
+        showOverOwner();
     }
 
     if (QFileInfo(batFile).isFile())
@@ -230,6 +260,16 @@ void MainWindow::setDiskFree(qint64 bytes)
     s_diskFree = qMax<qint64>(bytes, 0);
 }
 
+void MainWindow::setRaisesItself(bool always)
+{
+    s_raisesItself = always;
+}
+
+void MainWindow::setWriteRoom(qint64 bytes)
+{
+    s_writeRoom = bytes >= 0 ? bytes : -1;
+}
+
 void MainWindow::readUpdateIni()
 {
     const UpdateSettings settings = UpdateIni::read(iniFile, scrambler);
@@ -279,7 +319,20 @@ void MainWindow::sendRequest(const QUrl &url, qint64 sizeLimit, int callTimeout)
     // never ends or never stops must not keep the updater running.
     new ReplyGuard(reply, {sizeLimit, s_silenceTimeout, callTimeout});
     connect(reply, &QNetworkReply::readyRead, this, &MainWindow::httpReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &MainWindow::httpFinished);
+    // Queued: a reply that fails at a limit finishes inside its abort(),
+    // which tells Qt's network thread to drop the connection only after
+    // the finished signal returns. The boxes of giving up wait for the
+    // user, and the connection would stay open (and the server's bytes
+    // flow) for as long as they are up. A reply let go of meanwhile is no
+    // longer ours to finish.
+    const QPointer<QNetworkReply> sent(reply);
+    connect(
+        reply, &QNetworkReply::finished, this,
+        [this, sent] {
+            if (sent && sent == reply)
+                httpFinished();
+        },
+        Qt::QueuedConnection);
 }
 
 QString MainWindow::failureText() const
@@ -344,14 +397,63 @@ void MainWindow::writeDownloaded(const QByteArray &data)
     if (!downloadFile->isOpen() && !downloadFile->open(QIODevice::WriteOnly))
         fileWrittenWhole = false;
     // Flushed as it comes, so the file on disk grows with the download.
-    if (downloadFile->isOpen()) {
-        if (downloadFile->write(data) != data.size() || !downloadFile->flush())
-            fileWrittenWhole = false;
+    if (downloadFile->isOpen() && !writeToDisk(data)) {
+        fileWrittenWhole = false;
+        if (diskIsFull()) {
+            giveUpOnFullDisk();
+            return;
+        }
     }
+}
+
+bool MainWindow::writeToDisk(const QByteArray &data)
+{
+    errno = 0;
+    if (s_writeRoom < 0)
+        return downloadFile->write(data) == data.size() && downloadFile->flush();
+    // A disk that takes only so much more, as a test sets it: what does not
+    // fit fails as the system fails it.
+    const qint64 fits = qMin<qint64>(s_writeRoom, data.size());
+    const qint64 written = downloadFile->write(data.constData(), fits);
+    const bool flushed = downloadFile->flush();
+    s_writeRoom -= qMax<qint64>(written, 0);
+    if (fits < data.size()) {
+        errno = ENOSPC;
+        return false;
+    }
+    return written == data.size() && flushed;
+}
+
+bool MainWindow::diskIsFull() const
+{
+    if (errno == ENOSPC || errno == EDQUOT)
+        return true;
+    // The error of the system may be gone by now; the disk tells the rest.
+    if (s_writeRoom >= 0)
+        return false;
+    const QStorageInfo storage(tempDir);
+    return storage.isValid() && storage.isReady() && storage.bytesAvailable() == 0;
+}
+
+void MainWindow::giveUpOnFullDisk()
+{
+    qWarning().noquote() << "the disk of the download folder is full:" << downloadFile->errorString();
+    const QString path = downloadQueue.first();
+    closeDownloadFile();
+    releaseReply();
+    // What was written of the file goes at once: the disk needs the room.
+    removePartial(path);
+    networkManager.clearConnectionCache();
+    refuseUpdate(diskFilledText.arg(tempDir), true);
 }
 
 void MainWindow::updateDownloadFileProgress(qint64 bytesRead, qint64 totalBytes)
 {
+    // The body of an error answer ("503 Service Unavailable") is no part of
+    // the file: its bytes would fill the bar of a download that failed.
+    const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+    if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299)
+        return;
     // An unknown total (-1) shows the busy bar rather than a broken range.
     ui->progressBarDownloadFile->setRange(0, int(qMax<qint64>(0, totalBytes)));
     ui->progressBarDownloadFile->setValue(int(bytesRead));
@@ -359,6 +461,8 @@ void MainWindow::updateDownloadFileProgress(qint64 bytesRead, qint64 totalBytes)
 
 void MainWindow::confirmUpdate()
 {
+    if (!offerStands())
+        return;
     const QString question = appName + QStringLiteral(
         "将被强行退出，建议您完成相关操作和数据保存后，手动退出软件，再开始更新。\n"
         "更新过程中，请保持网络联通，不要中断更新或关闭电脑，以避免更新失败，导致软件无法运行。\n开始进行更新吗？");
@@ -384,7 +488,8 @@ bool MainWindow::prepareUpdate()
     }
     for (const QString &path : qAsConst(downloadQueue)) {
         if (!nameIsUsable(path, localPath(path))) {
-            refuseUpdate(unusableNameText.arg(path), false);
+            qWarning().noquote() << "a listed name is too long to store here:" << path;
+            refuseUpdate(unusableNameText.arg(shownName(path)), false);
             return false;
         }
     }
@@ -418,6 +523,7 @@ QString MainWindow::budgetText() const
 
 void MainWindow::refuseUpdate(const QString &text, bool retryable)
 {
+    clearFileProgress();
     tell(this, Prompter::Critical, tipTitle, text);
     showRedTip(text);
     ui->btnUpdate->setEnabled(retryable);
@@ -439,13 +545,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
             return;
         }
         state = 4;
-        if (reply && reply->isRunning())
-            reply->abort();
+        releaseReply();
     } else if (state == 1) {
         if (!confirm(this, QStringLiteral("正在检测是否有新版本软件，要放弃检测吗？"), false)) {
             event->ignore();
             return;
         }
+        releaseReply();
     }
     closeDownloadFile();
     // Never a whole folder the updater did not make.
@@ -467,6 +573,9 @@ void MainWindow::checkFinished()
         listText += listDecoder->toUnicode(ReplyGuard::take(reply));
     if (reply->error() != QNetworkReply::NoError || ReplyGuard::breachOf(reply) != ReplyGuard::NoBreach) {
         releaseReply();
+        // Nothing more is asked of that server for now: no connection is
+        // kept open for a next request.
+        networkManager.clearConnectionCache();
         listText.clear();
         if (autoMode) {
             exitProgram();
@@ -479,17 +588,7 @@ void MainWindow::checkFinished()
         return;
     }
 
-    QString localText;
-    QFile local(listFile);
-    // A FIFO in its place would keep the check waiting for ever: anything
-    // but a regular file reads as a missing list.
-    if (RegularFile::openForReading(local)) {
-        const QByteArray bytes = local.readAll();
-        if (!bytes.isEmpty())
-            localText = gbk()->toUnicode(bytes);
-    }
-
-    const UpdateCheck check = UpdateList::compare(listText, localText, batFile);
+    const UpdateCheck check = UpdateList::compare(listText, readLocalList(), batFile);
     releaseReply();
 
     if (check.outcome == UpdateCheck::BadList) {
@@ -526,7 +625,34 @@ void MainWindow::checkFinished()
     ui->btnUpdate->setEnabled(true);
     state = 0;
     if (autoMode)
-        showNormal();
+        showOverOwner();
+}
+
+QString MainWindow::readLocalList() const
+{
+    QFile local(listFile);
+    // A FIFO in its place would keep the check waiting for ever: anything
+    // but a regular file reads as a missing list.
+    if (!RegularFile::openForReading(local))
+        return QString();
+    const QByteArray bytes = local.readAll();
+    return bytes.isEmpty() ? QString() : gbk()->toUnicode(bytes);
+}
+
+bool MainWindow::offerStands()
+{
+    // Another updater (or the script of an earlier one) may have installed
+    // the update since it was offered: the record says so.
+    if (UpdateList::compare(listText, readLocalList(), batFile).outcome != UpdateCheck::NoUpdate)
+        return true;
+    downloadQueue.clear();
+    const QString text = QStringLiteral("目前已经是最新版本，无需更新！");
+    tell(this, Prompter::Information, tipTitle, text);
+    ui->labelTip->setText(text);
+    ui->btnUpdate->setEnabled(false);
+    ui->btnCheck->setEnabled(true);
+    state = 0;
+    return false;
 }
 
 void MainWindow::downloadNext()
@@ -579,6 +705,9 @@ void MainWindow::downloadNext()
 void MainWindow::downloadFinished()
 {
     httpReadyRead();
+    // The last bytes met a full disk: given up already.
+    if (!reply || state != 2)
+        return;
     closeDownloadFile();
 
     const QString path = downloadQueue.first();
@@ -617,10 +746,14 @@ void MainWindow::downloadFinished()
 
 void MainWindow::failFile(const QString &path, const QString &error, bool partial)
 {
+    // Nothing of the file is kept: its bar never stands full beside the box.
+    clearFileProgress();
+    // Given up before the box: nothing more of the file comes meanwhile.
+    releaseReply();
+    networkManager.clearConnectionCache();
     tell(this, Prompter::Critical, tipTitle, error);
     showRedTip(error);
     ui->btnUpdate->setEnabled(true);
-    releaseReply();
     if (partial)
         removePartial(path);
     state = 0;
@@ -711,6 +844,12 @@ void MainWindow::removeDir(const QString &path)
     dir.rmdir(dir.absolutePath());
 }
 
+void MainWindow::clearFileProgress()
+{
+    ui->progressBarDownloadFile->setRange(0, 100);
+    ui->progressBarDownloadFile->setValue(0);
+}
+
 void MainWindow::showRedTip(const QString &text)
 {
     ui->labelTip->setText(QStringLiteral("<font color='red'>") + text.toHtmlEscaped() + QStringLiteral("</font>"));
@@ -728,9 +867,13 @@ void MainWindow::releaseReply()
 {
     if (!reply)
         return;
-    reply->disconnect(this);
-    reply->deleteLater();
+    QNetworkReply *const released = reply;
     reply = nullptr;
+    released->disconnect(this);
+    // Given up while it still runs: the connection goes with it.
+    if (released->isRunning())
+        released->abort();
+    released->deleteLater();
 }
 
 void MainWindow::closeDownloadFile()
@@ -750,6 +893,74 @@ QUrl MainWindow::downloadUrl(const QString &path) const
 {
     const int cut = checkFileUrl.lastIndexOf(QLatin1Char('/'));
     return QUrl(checkFileUrl.left(cut + 1) + path, QUrl::TolerantMode);
+}
+
+QRect MainWindow::ownerFromArguments(const QStringList &arguments)
+{
+    const QString prefix = QStringLiteral("--over=");
+    for (const QString &argument : arguments) {
+        if (!argument.startsWith(prefix))
+            continue;
+        const QStringList parts = argument.mid(prefix.size()).split(QLatin1Char(','));
+        if (parts.size() != 4)
+            return QRect();
+        int numbers[4];
+        for (int i = 0; i < 4; ++i) {
+            bool ok = false;
+            numbers[i] = parts.at(i).toInt(&ok);
+            if (!ok)
+                return QRect();
+        }
+        const QRect rect(numbers[0], numbers[1], numbers[2], numbers[3]);
+        return rect.width() > 0 && rect.height() > 0 ? rect : QRect();
+    }
+    return QRect();
+}
+
+void MainWindow::showOverOwner()
+{
+    if (!isVisible()) {
+        // Centred on the trainer's window, or on the screen when started
+        // alone, and whole on that screen.
+        QScreen *screen = owner.isValid() ? QGuiApplication::screenAt(owner.center()) : nullptr;
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            QRect placed(QPoint(0, 0), frameGeometry().size());
+            placed.moveCenter(owner.isValid() ? owner.center() : area.center());
+            placed.moveLeft(qMax(area.left(), qMin(placed.left(), area.right() + 1 - placed.width())));
+            placed.moveTop(qMax(area.top(), qMin(placed.top(), area.bottom() + 1 - placed.height())));
+            move(placed.topLeft());
+        }
+    }
+    showNormal();
+    activateWindow();
+    keepOnTop.start();
+}
+
+void MainWindow::raiseAboveOthers()
+{
+    if (!isVisible()) {
+        keepOnTop.stop();
+        return;
+    }
+    // A window manager (it draws a frame) keeps the window on top itself,
+    // and may take a raise asked every second as a call for attention;
+    // without one, another window shown later covers it, focused or not.
+    const bool windowManager = windowHandle() && !windowHandle()->frameMargins().isNull();
+    if (windowManager && !s_raisesItself)
+        return;
+    // Painted again too: on a plain X server the part a raise uncovers is
+    // not always repainted on its own.
+    raise();
+    update();
+    for (QWidget *box : findChildren<QWidget *>()) {
+        if (box->isWindow() && box->isVisible()) {
+            box->raise();
+            box->update();
+        }
+    }
 }
 
 void MainWindow::exitProgram()

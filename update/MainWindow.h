@@ -5,7 +5,9 @@
 
 #include <QMainWindow>
 #include <QNetworkAccessManager>
+#include <QRect>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -26,11 +28,18 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MainWindow(const QString &mode, QWidget *parent = nullptr);
+    // owner: the frame of the trainer's window the updater belongs to, as
+    // the trainer passes it ("--over=x,y,width,height"); none when started
+    // alone.
+    explicit MainWindow(const QString &mode, const QRect &owner = QRect(), QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // 0 idle, 1 checking, 2 downloading, 4 aborting.
     int currentState() const;
+
+    // The owner's frame given among the program's arguments; an empty
+    // rectangle when none is given or it does not read.
+    static QRect ownerFromArguments(const QStringList &arguments);
     // Whether a request is still out (it may outlive a closed window).
     bool isRequestOut() const;
 
@@ -49,6 +58,14 @@ public:
     // default) asks the disk. Other programs change the real figure at any
     // moment.
     static void setDiskFree(qint64 bytes);
+    // Tests: the disk of the download folder takes only this many more
+    // bytes of downloads, and a write past them fails as on a full disk;
+    // a negative figure (the default) leaves it to the disk.
+    static void setWriteRoom(qint64 bytes);
+    // Tests: whether the window raises itself above the others whatever the
+    // platform; by default only where it gets no frame, that is without a
+    // window manager (the test platform draws a frame of its own).
+    static void setRaisesItself(bool always);
 
 public slots:
     void checkUpdate();
@@ -62,7 +79,16 @@ protected:
 
 private:
     void readUpdateIni();
+    // Shows the window over its owner (or the screen's centre) and above
+    // every other window.
+    void showOverOwner();
+    void raiseAboveOthers();
     void downloadNext();
+    // The local record "update.xml" as text; empty when there is none.
+    QString readLocalList() const;
+    // Whether the update offered is still missing from the local record;
+    // false after telling the user it is installed.
+    bool offerStands();
     void removeDir(const QString &path);
 
     void checkFinished();
@@ -84,13 +110,23 @@ private:
     // The reason of a failed request in the user's words.
     QString failureText() const;
     void showRedTip(const QString &text);
+    // The file's bar back at 0: the file in progress was given up.
+    void clearFileProgress();
     void releaseReply();
     void closeDownloadFile();
     void writeDownloaded(const QByteArray &data);
+    // Writes and flushes one piece; false when the disk did not take it.
+    bool writeToDisk(const QByteArray &data);
+    // After a failed write: whether the disk is full.
+    bool diskIsFull() const;
+    // Stops the download at once, removes what it wrote and says so.
+    void giveUpOnFullDisk();
     QString localPath(const QString &path) const;
     QUrl downloadUrl(const QString &path) const;
     void exitProgram();
 
+    QRect owner;
+    QTimer keepOnTop;
     TextScrambler scrambler;
     QString version;
     bool autoMode = false;

@@ -6,9 +6,13 @@
 #include "ProgramConfig.h"
 #include "ProgramLocale.h"
 #include "ProgramLog.h"
+#include "ProgramNames.h"
+#include "Prompter.h"
+#include "SingleInstance.h"
 #include "TextScrambler.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QTranslator>
@@ -35,6 +39,18 @@ int main(int argc, char *argv[])
     QString mode = QStringLiteral("manual");
     if (app.arguments().size() > 1)
         mode = app.arguments().at(1);
-    MainWindow window(mode);
+    // One updater at a time: a second one (the trainer started again while
+    // the first window is open) would offer the same update over it, and
+    // offer it still once the first installed it.
+    SingleInstance instance(QDir::currentPath(), ProgramNames::updaterMutex);
+    if (!instance.tryAcquire()) {
+        qInfo() << "another updater is running; this one ends";
+        if (mode == QLatin1String("manual")) {
+            Prompter::ask(nullptr, Prompter::Information, QStringLiteral("提示"),
+                          QStringLiteral("检查新版本的窗口已经打开，请在该窗口中完成更新。"), {Prompter::okText}, 0);
+        }
+        return 0;
+    }
+    MainWindow window(mode, MainWindow::ownerFromArguments(app.arguments().mid(2)));
     return app.exec();
 }

@@ -39,6 +39,7 @@ ReplyGuard::ReplyGuard(QNetworkReply *reply, const Limits &limits)
     connect(&m_call, &QTimer::timeout, this, [this] { fail(TooLong); });
     connect(reply, &QNetworkReply::uploadProgress, this, &ReplyGuard::alive);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        m_headersArrived = true;
         alive();
         checkEncoding();
         const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
@@ -73,6 +74,10 @@ QString ReplyGuard::breachText() const
     case TooLarge:
         return QStringLiteral("the reply is larger than %1 MB").arg(megabytes(m_limits.bytes));
     case Silent:
+        // Qt shows no byte of the headers until the last: headers that
+        // trickle meet the same limit as a server that sends nothing.
+        if (!m_headersArrived)
+            return QStringLiteral("the server's headers did not arrive whole within %1 s").arg(seconds(m_limits.silence));
         return QStringLiteral("the server sent nothing for %1 s").arg(seconds(m_limits.silence));
     case TooLong:
         return QStringLiteral("the reply took longer than %1 s").arg(seconds(m_limits.call));

@@ -68,7 +68,9 @@ public:
 
     Breach breach() const;
     // The breach in words, in English like Qt's own network errors: "the
-    // server sent nothing for 60 s" and so on; empty without a breach.
+    // server sent nothing for 60 s" and so on, naming the limit met (the
+    // silence before the headers came whole is a limit on the headers);
+    // empty without a breach.
     QString breachText() const;
 
     // The guard a reply carries, if any.
@@ -92,4 +94,6 @@ private:
     QTimer m_silence;
     QTimer m_call;
     Breach m_breach = NoBreach;
+    // Whether the status line and headers have come whole.
+    bool m_headersArrived = false;
 };

@@ -11,6 +11,7 @@ const QString ProgramNames::updateScript = QStringLiteral("update.sh");
 const QString ProgramNames::trainer = QStringLiteral("Redudade");
 const QString ProgramNames::trainerMutex = QStringLiteral("TrainingAppMutex");
 const QString ProgramNames::breathingMutex = QStringLiteral("rarez");
+const QString ProgramNames::updaterMutex = QStringLiteral("UpdateMutex");
 const QString ProgramNames::fontFile = QStringLiteral("vemodft.dll");
 const QString ProgramNames::updateSettings = QStringLiteral("update.ini");
 const QString ProgramNames::updateList = QStringLiteral("update.xml");
@@ -25,6 +26,7 @@ QStringList ProgramNames::ownNames()
             breathing.section(QLatin1Char('/'), 0, 0),
             SingleInstance::lockFileName(trainerMutex),
             SingleInstance::lockFileName(breathingMutex),
+            SingleInstance::lockFileName(updaterMutex),
             fontFile,
             updateSettings,
             updateList};

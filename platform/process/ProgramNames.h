@@ -17,6 +17,7 @@ public:
     // PID through it.
     static const QString trainerMutex;
     static const QString breathingMutex; // Doder's
+    static const QString updaterMutex;   // the updater's: one at a time
     static const QString fontFile;       // the trainer's font, beside it
     static const QString updateSettings; // "update.ini", the updater's settings
     static const QString updateList;     // "update.xml", the installed files' stamps

@@ -73,6 +73,8 @@ private slots:
     void automaticUpdateSwapsInWaitingUpdater();
     void automaticUpdateWithoutWaitingUpdaterMovesNothing();
     void manualUpdateNeedsNetworkSettings();
+    void updaterIsToldTheShownMainWindow_data();
+    void updaterIsToldTheShownMainWindow();
 
     void restartHandlerTakesTheRestartsPlace();
     void accountRefreshRunsTheHandlerAndIsHarmlessUnset();
@@ -387,6 +389,40 @@ void TestAppConst::automaticUpdateWithoutWaitingUpdaterMovesNothing()
 
     QCOMPARE(readAll(m_folder->filePath(QStringLiteral("Update"))), before);
     QTRY_COMPARE(readAll(m_folder->filePath(QStringLiteral("started.txt"))), QStringLiteral("old check"));
+}
+
+void TestAppConst::updaterIsToldTheShownMainWindow_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("arguments"); // %1: the frame
+    QTest::newRow("automatic, shown") << true << true << QStringLiteral("check %1");
+    QTest::newRow("manual, shown") << false << true << QStringLiteral("manual %1");
+    QTest::newRow("automatic, hidden") << true << false << QStringLiteral("check");
+    QTest::newRow("manual, hidden") << false << false << QString();
+}
+
+void TestAppConst::updaterIsToldTheShownMainWindow()
+{
+    QFETCH(bool, automatic);
+    QFETCH(bool, shown);
+    QFETCH(QString, arguments);
+    QVERIFY(writeUpdater(m_folder->filePath(QStringLiteral("Update")), QStringLiteral("old")));
+    AppConst::setNetworkSettingsGate([](QWidget *) { return true; });
+    QWidget main;
+    main.setGeometry(100, 120, 800, 600);
+    if (shown)
+        main.show();
+    const QPointer<QWidget> previous = AppConst::mainWindow;
+    AppConst::mainWindow = &main;
+    const bool started = AppConst::startUpdate(automatic);
+    AppConst::mainWindow = previous;
+    QVERIFY(started);
+    const QRect frame = main.frameGeometry();
+    const QString over =
+        QStringLiteral("--over=%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    QTRY_COMPARE(readAll(m_folder->filePath(QStringLiteral("started.txt"))),
+                 (QStringLiteral("old ") + QString(arguments).replace(QStringLiteral("%1"), over)).trimmed());
 }
 
 void TestAppConst::manualUpdateNeedsNetworkSettings()

@@ -1,6 +1,7 @@
 // The bounds of one network exchange against loopback servers that answer
 // with compressed bodies, endless bodies and bodies at the limit.
 #include "CannedHttpServer.h"
+#include "EndlessHttpServer.h"
 #include "FloodHttpServer.h"
 #include "PeakMemory.h"
 #include "ReplyGuard.h"
@@ -72,6 +73,8 @@ private slots:
     void takeNeverPassesTheLimit_data();
     void takeNeverPassesTheLimit();
     void bodyHeldToTheEndIsBounded();
+    void breachNamesTheLimitMet_data();
+    void breachNamesTheLimitMet();
 };
 
 void TestReplyGuard::requestAsksForTheBodyAsItIs()
@@ -205,6 +208,55 @@ void TestReplyGuard::bodyHeldToTheEndIsBounded()
     QVERIFY(exchange.waitForEnd());
     QCOMPARE(ReplyGuard::breachOf(exchange.reply.get()), ReplyGuard::TooLarge);
     QVERIFY2(memory.grownBytes() < limit + 24 * 1024 * 1024, QByteArray::number(memory.grownBytes()).constData());
+}
+
+void TestReplyGuard::breachNamesTheLimitMet_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("pause");
+    QTest::addColumn<int>("silence");
+    QTest::addColumn<int>("call");
+    QTest::addColumn<int>("breach");
+    QTest::addColumn<QString>("text");
+    const QByteArray status = "HTTP/1.1 200 OK\r\n";
+    const QByteArray headers = status + "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+    // One more header line every 50 ms: bytes arrive all the time, yet the
+    // headers never end.
+    QTest::newRow("headers trickle past the silence") << status << QByteArray("X-Trickle: a\r\n") << 50 << 300 << 0
+                                                      << int(ReplyGuard::Silent)
+                                                      << QStringLiteral("the server's headers did not arrive whole within 0.3 s");
+    QTest::newRow("headers trickle past the whole call")
+        << status << QByteArray("X-Trickle: a\r\n") << 50 << 5000 << 400 << int(ReplyGuard::TooLong)
+        << QStringLiteral("the reply took longer than 0.4 s");
+    QTest::newRow("nothing at all") << QByteArray() << QByteArray("x") << 3600000 << 300 << 0 << int(ReplyGuard::Silent)
+                                    << QStringLiteral("the server's headers did not arrive whole within 0.3 s");
+    QTest::newRow("body stops after the headers") << headers + "abc" << QByteArray("x") << 3600000 << 300 << 0
+                                                  << int(ReplyGuard::Silent)
+                                                  << QStringLiteral("the server sent nothing for 0.3 s");
+    QTest::newRow("body trickles past the whole call") << headers << QByteArray("x") << 50 << 5000 << 400
+                                                       << int(ReplyGuard::TooLong)
+                                                       << QStringLiteral("the reply took longer than 0.4 s");
+}
+
+void TestReplyGuard::breachNamesTheLimitMet()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, piece);
+    QFETCH(int, pause);
+    QFETCH(int, silence);
+    QFETCH(int, call);
+    QFETCH(int, breach);
+    QFETCH(QString, text);
+
+    EndlessHttpServer server(head, piece, pause);
+    QVERIFY(server.listen());
+    QNetworkAccessManager manager;
+    Exchange exchange(manager, QUrl(QStringLiteral("http://127.0.0.1:%1/reply").arg(server.port())),
+                      {1024 * 1024, silence, call}, Exchange::AsItArrives);
+    QVERIFY(exchange.waitForEnd());
+    QCOMPARE(int(ReplyGuard::breachOf(exchange.reply.get())), breach);
+    QCOMPARE(ReplyGuard::of(exchange.reply.get())->breachText(), text);
 }
 
 QTEST_GUILESS_MAIN(TestReplyGuard)

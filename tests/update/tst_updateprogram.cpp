@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 class TestUpdateProgram : public QObject
@@ -19,7 +20,25 @@ private slots:
     void automaticModeWorksInItsOwnFolderAndEndsQuietly();
     void filesThatAreNoFilesNeverHoldItUp_data();
     void filesThatAreNoFilesNeverHoldItUp();
+    void oneUpdaterAtATime();
 };
+
+namespace {
+
+// Waits, events running, until the process ends; false when it still runs
+// after the time (it would otherwise keep its window open for ever).
+bool endsWithin(QProcess &process, int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+                     &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    return process.state() == QProcess::NotRunning;
+}
+
+} // namespace
 
 void TestUpdateProgram::automaticModeWorksInItsOwnFolderAndEndsQuietly()
 {
@@ -100,6 +119,45 @@ void TestUpdateProgram::filesThatAreNoFilesNeverHoldItUp()
     // What stood there is left as it was: the mode of a folder, or of a
     // file elsewhere that a link leads to, is not the updater's to change.
     QCOMPARE(QFile::permissions(StandIn(standIn) == StandIn::LinkOutside ? target : path), mode);
+}
+
+void TestUpdateProgram::oneUpdaterAtATime()
+{
+    // An update on offer: an updater that finds it stays, its window open.
+    CannedHttpServer server;
+    QVERIFY(server.listen());
+    const QByteArray list = QByteArray("2|a.txt") + '\x1e' + "1|update.sh";
+    server.setRoute("/update/list", CannedReply::ok(list, "text/plain; charset=gbk"));
+    UpdaterFolder folder;
+    const QString program = folder.filePath(QStringLiteral("Update"));
+    QVERIFY(QFile::copy(QStringLiteral(UPDATE_PROGRAM), program));
+    QVERIFY(folder.writeUpdateIni(server.url(QStringLiteral("/update/list")).toString()));
+
+    QProcess first;
+    first.start(program, {QStringLiteral("check")});
+    QVERIFY(first.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 20000);
+
+    // The trainer started again starts another: it ends at once, asking
+    // nothing of the server, and the first goes on.
+    QProcess second;
+    second.start(program, {QStringLiteral("check")});
+    QVERIFY(second.waitForStarted());
+    QVERIFY2(endsWithin(second, 15000), "a second updater runs beside the first");
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // Once the first is gone, even killed, the next one checks.
+    first.kill();
+    QVERIFY(first.waitForFinished(10000));
+    QProcess third;
+    third.start(program, {QStringLiteral("check")});
+    QVERIFY(third.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, 20000);
+    third.kill();
+    QVERIFY(third.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateProgram)

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -281,6 +282,12 @@ private slots:
     void fullDiskIsToldBeforeTheTrainerStops();
     void unusableNameIsNamed_data();
     void unusableNameIsNamed();
+    void failedDownloadNeverShowsAFullBar_data();
+    void failedDownloadNeverShowsAFullBar();
+    void givingUpClosesTheConnection_data();
+    void givingUpClosesTheConnection();
+    void diskFilledDuringTheDownloadIsNamed();
+    void offerInstalledMeanwhileIsGone();
 };
 
 void TestUpdateRoad::cleanup()
@@ -290,6 +297,7 @@ void TestUpdateRoad::cleanup()
     MainWindow::setSizeLimits(0, 0);
     MainWindow::setDiskReserve(0);
     MainWindow::setDiskFree(0);
+    MainWindow::setWriteRoom(-1);
 }
 
 void TestUpdateRoad::manualUpdateStopsTheTrainerAndHandsOver()
@@ -1112,6 +1120,9 @@ void TestUpdateRoad::unusableNameIsNamed_data()
     // 86 characters of three bytes each.
     QTest::newRow("258 bytes in 86 characters") << QString(86, QChar(0x8D44)) << false;
     QTest::newRow("folder of 256 bytes") << QString(256, QLatin1Char('d')) + QStringLiteral("/a.txt") << false;
+    // Wide letters, and a start and an end that differ from the middle.
+    QTest::newRow("300 characters") << QStringLiteral("Start") + QString(290, QLatin1Char('W')) + QStringLiteral("e.end")
+                                    << false;
     QTest::newRow("255 bytes") << QString(255, QLatin1Char('a')) << true;
 }
 
@@ -1131,16 +1142,200 @@ void TestUpdateRoad::unusableNameIsNamed()
         QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/") + path)), QByteArray("long"));
         return;
     }
+    MessageLog log;
     QVERIFY(confirmUntilAFileFails(window, prompter));
-    const QString text = QStringLiteral("文件“") + path
-        + QStringLiteral("”的名称过长，无法在本机保存，升级失败！\n请稍后再次重试，若问题仍然存在，请与我们联系。");
-    QCOMPARE(prompter.messages().last().text, text);
+    const QString head = QStringLiteral("文件“");
+    const QString tail = QStringLiteral("”的名称过长，无法在本机保存，升级失败！\n请稍后再次重试，若问题仍然存在，请与我们联系。");
+    const QString text = prompter.messages().last().text;
+    QVERIFY2(text.startsWith(head) && text.endsWith(tail), qPrintable(text));
+    // The box shows the name's start and end, cut in the middle to a width
+    // that fits a box; the log has it whole.
+    const QString shown = text.mid(head.size(), text.size() - head.size() - tail.size());
+    QVERIFY2(shown.startsWith(path.left(8)) && shown.endsWith(path.right(8)) && shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+    QVERIFY2(QFontMetrics(QApplication::font()).horizontalAdvance(shown) <= 400, qPrintable(shown));
+    QVERIFY(log.contains(path));
     QVERIFY(!text.contains(QStringLiteral("网络")));
+    // The window's tip fits its width as well.
+    QVERIFY(!tipOf(window).contains(path));
     // Found before anything was fetched.
     QCOMPARE(road.requestedPaths(), QStringList{QStringLiteral("/update/list")});
     QCOMPARE(window.currentState(), 0);
     QVERIFY(!button(window, "btnUpdate")->isEnabled());
     QVERIFY(button(window, "btnCheck")->isEnabled());
+}
+
+namespace {
+
+// A scripted prompter that notes, as each box comes up, what the file's
+// bar shows and whether the server still holds a connection open.
+class BoxWatcher : public ScriptedPrompter
+{
+public:
+    int showMessage(const Message &message) override
+    {
+        if (window) {
+            const QProgressBar *bar = child<QProgressBar>(*window, "progressBarDownloadFile");
+            bars << qMakePair(bar->value(), bar->maximum());
+        }
+        // The user reads the box for a while: long enough for a connection
+        // given up to be closed, and for a held one to show.
+        if (server) {
+            const bool closed = QTest::qWaitFor([this] { return server->openConnections() == 0; }, 5000);
+            openAtBox << !closed;
+        }
+        return ScriptedPrompter::showMessage(message);
+    }
+
+    const QWidget *window = nullptr;
+    const EndlessHttpServer *server = nullptr;
+    QList<QPair<int, int>> bars;
+    QList<bool> openAtBox;
+};
+
+} // namespace
+
+void TestUpdateRoad::failedDownloadNeverShowsAFullBar_data()
+{
+    QTest::addColumn<CannedReply>("answer");
+    QTest::addColumn<qint64>("writeRoom"); // -1: the disk takes all
+    QTest::addColumn<QString>("text");
+    QTest::newRow("503 with a page") << CannedReply::error(503, "Service Unavailable", QByteArray(5000, 'p'))
+                                     << qint64(-1) << networkErrorHead;
+    QTest::newRow("404 with a page") << CannedReply::error(404, "Not Found", QByteArray(300, 'p')) << qint64(-1)
+                                     << networkErrorHead;
+    QTest::newRow("whole file, disk full at its end")
+        << CannedReply::ok(QByteArray(4000, 'f'), "application/octet-stream") << qint64(3999)
+        << QStringLiteral("下载文件夹“temp”所在的磁盘已满");
+}
+
+void TestUpdateRoad::failedDownloadNeverShowsAFullBar()
+{
+    QFETCH(CannedReply, answer);
+    QFETCH(qint64, writeRoom);
+    QFETCH(QString, text);
+    Road road;
+    const ServedFile file{QStringLiteral("big.dat"), QByteArray(4000, 'f'), QStringLiteral("2")};
+    road.serve({file});
+    road.server.setRoute(routeOf(file.path), answer);
+    BoxWatcher prompter;
+    MainWindow window(QStringLiteral("manual"));
+    prompter.window = &window;
+    QVERIFY(checkAndWaitForOffer(window));
+    MainWindow::setWriteRoom(writeRoom);
+    QVERIFY(confirmUntilAFileFails(window, prompter));
+    QVERIFY2(prompter.messages().last().text.startsWith(text), qPrintable(prompter.messages().last().text));
+    // The question, then the failure's box.
+    QCOMPARE(prompter.bars.size(), 2);
+    const QPair<int, int> bar = prompter.bars.last();
+    QVERIFY2(bar.first < bar.second, qPrintable(QStringLiteral("%1 of %2").arg(bar.first).arg(bar.second)));
+    const QProgressBar *shown = child<QProgressBar>(window, "progressBarDownloadFile");
+    QVERIFY(shown->value() < shown->maximum());
+}
+
+void TestUpdateRoad::givingUpClosesTheConnection_data()
+{
+    QTest::addColumn<bool>("download"); // or the list
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QString>("reason");
+    const QByteArray endless = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n";
+    const QByteArray announced = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 100000000\r\n\r\n";
+    QTest::newRow("list trickles past the whole call") << false << endless << QString();
+    QTest::newRow("file trickles past the whole call") << true << endless << QStringLiteral("服务器响应时间过长");
+    QTest::newRow("file announced too large") << true << announced << QStringLiteral("文件超过了允许的大小");
+}
+
+void TestUpdateRoad::givingUpClosesTheConnection()
+{
+    QFETCH(bool, download);
+    QFETCH(QByteArray, head);
+    QFETCH(QString, reason);
+    UpdaterFolder folder;
+    // One byte every 50 ms, for as long as the connection stays.
+    EndlessHttpServer server(head, "x", 50);
+    QVERIFY(server.listen());
+    if (download) {
+        const QByteArray list = gbk(QStringLiteral("2|big.dat") + QChar(0x1E) + QStringLiteral("1|update.sh|") + sha256(scriptBody));
+        server.setAnswer("/update/list", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                                             + QByteArray::number(list.size()) + "\r\nConnection: close\r\n\r\n" + list);
+    }
+    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.port())));
+    MainWindow::setCallTimeouts(1000, 1000);
+    MainWindow::setSizeLimits(0, 1024 * 1024);
+    MessageLog log;
+    BoxWatcher prompter;
+    prompter.server = &server;
+    MainWindow window(QStringLiteral("manual"));
+    if (download) {
+        QVERIFY(checkAndWaitForOffer(window));
+        QVERIFY(confirmUntilAFileFails(window, prompter));
+        QCOMPARE(prompter.messages().last().text, networkErrorHead + reason);
+    } else {
+        prompter.answer(Prompter::okText);
+        button(window, "btnCheck")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(prompter.messages().size(), 1, 10000);
+        QVERIFY(prompter.messages().first().text.startsWith(QStringLiteral("检测更新失败！")));
+    }
+    // Closed before the box, not once the user has read it.
+    QVERIFY(!prompter.openAtBox.isEmpty());
+    QVERIFY(!prompter.openAtBox.last());
+    QVERIFY(!window.isRequestOut());
+    QVERIFY2(log.lines(QtWarningMsg).filter(QStringLiteral("only be called once")).isEmpty(),
+             qPrintable(log.lines(QtWarningMsg).join(QLatin1Char('\n'))));
+}
+
+void TestUpdateRoad::diskFilledDuringTheDownloadIsNamed()
+{
+    Road road;
+    // The second file meets a disk that fills half-way through it.
+    const ServedFile small{QStringLiteral("a.txt"), "aaaa", QStringLiteral("2")};
+    const ServedFile big{QStringLiteral("资料/big.dat"), QByteArray(300000, 'b'), QStringLiteral("2")};
+    road.serve({small, big});
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    MainWindow::setWriteRoom(4 + 100000);
+    QVERIFY(confirmUntilAFileFails(window, prompter));
+    QCOMPARE(prompter.messages().last().text,
+             QStringLiteral("下载文件夹“temp”所在的磁盘已满，文件无法写入，升级已停止！\n请清理磁盘空间后再次重试。"));
+    QVERIFY(!prompter.messages().last().text.contains(QStringLiteral("网络")));
+    QVERIFY(!window.isRequestOut());
+    // What the disk took of the file is given back to it; the file before
+    // stays for the retry.
+    QVERIFY(!QFileInfo::exists(road.folder.filePath(QStringLiteral("temp/资料/big.dat"))));
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/a.txt"))), QByteArray("aaaa"));
+    QVERIFY(button(window, "btnUpdate")->isEnabled());
+
+    // Room made: the retry completes the update.
+    MainWindow::setWriteRoom(-1);
+    prompter.answer(Prompter::yesText);
+    button(window, "btnUpdate")->click();
+    QCOMPARE(runUntilExit(), 0);
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/资料/big.dat"))), big.content);
+}
+
+void TestUpdateRoad::offerInstalledMeanwhileIsGone()
+{
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}});
+    const QString trainerProgram = FakeTrainer::install(road.folder.path(), QStringLiteral("Redudade"));
+    FakeTrainer trainer;
+    QVERIFY(trainer.start(trainerProgram, road.folder.path()));
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+    road.server.clearRequests();
+    // Another updater installed it, and its record says so.
+    QVERIFY(road.folder.writeLocalList({QStringLiteral("2|a.txt"), QStringLiteral("1|update.sh")}));
+    prompter.answer(Prompter::okText);
+    button(window, "btnUpdate")->click();
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("目前已经是最新版本，无需更新！")});
+    QCOMPARE(tipOf(window), QStringLiteral("目前已经是最新版本，无需更新！"));
+    QVERIFY(!button(window, "btnUpdate")->isEnabled());
+    QVERIFY(button(window, "btnCheck")->isEnabled());
+    // Nothing fetched, and the trainer left running.
+    QVERIFY(road.server.requests().isEmpty());
+    QCOMPARE(trainer.process().state(), QProcess::Running);
 }
 
 int main(int argc, char *argv[])

@@ -8,6 +8,9 @@
 #include "UpdaterFolder.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QScreen>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -41,6 +44,27 @@ QString tipOf(const QWidget &window)
 {
     return child<QLabel>(window, "labelTip")->text();
 }
+
+// Records, in order, the widgets raised among the windows, and whether
+// each was painted after its last raise.
+class RaiseRecorder : public QObject
+{
+public:
+    QList<QObject *> raised;
+    QSet<QObject *> paintedSinceRaise;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange) {
+            raised << watched;
+            paintedSinceRaise.remove(watched);
+        } else if (event->type() == QEvent::Paint) {
+            paintedSinceRaise.insert(watched);
+        }
+        return false;
+    }
+};
 
 // Counts the times a widget was shown.
 class ShowCounter : public QObject
@@ -78,11 +102,17 @@ private slots:
     void silentServerFailsTheCheck();
     void closingMidCheck_data();
     void closingMidCheck();
+    void ownerComesFromTheArguments_data();
+    void ownerComesFromTheArguments();
+    void windowOpensOverItsOwner_data();
+    void windowOpensOverItsOwner();
+    void windowAndItsBoxesStayAboveOthers();
 };
 
 void TestUpdateWindow::cleanup()
 {
     MainWindow::setSilenceTimeout(0);
+    MainWindow::setRaisesItself(false);
 }
 
 void TestUpdateWindow::formHasTheDesignedLayout()
@@ -365,7 +395,7 @@ void TestUpdateWindow::closingMidCheck_data()
 {
     QTest::addColumn<bool>("giveUp");
     QTest::newRow("否 keeps checking") << false;
-    QTest::newRow("是 closes, the request runs on") << true;
+    QTest::newRow("是 closes and gives the request up") << true;
 }
 
 void TestUpdateWindow::closingMidCheck()
@@ -393,7 +423,10 @@ void TestUpdateWindow::closingMidCheck()
     QCOMPARE(question.defaultButton, 1);
     QCOMPARE(window.isVisible(), !giveUp);
     QCOMPARE(QFileInfo::exists(folder.filePath(QStringLiteral("temp"))), !giveUp);
-    QVERIFY(window.isRequestOut());
+    // A check given up closes its connection at once.
+    QCOMPARE(window.isRequestOut(), !giveUp);
+    if (giveUp)
+        QTRY_COMPARE(connection->state(), QAbstractSocket::UnconnectedState);
 
     // The answer arrives: an open window reports it, a closed one stays quiet.
     prompter.answer(Prompter::okText);
@@ -407,6 +440,80 @@ void TestUpdateWindow::closingMidCheck()
         QCOMPARE(tipOf(window), QStringLiteral("目前已经是最新版本，无需更新！"));
         QCOMPARE(window.currentState(), 0);
     }
+}
+
+void TestUpdateWindow::ownerComesFromTheArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QRect>("owner");
+    QTest::newRow("none") << QStringList() << QRect();
+    QTest::newRow("given") << QStringList{QStringLiteral("--over=10,20,800,600")} << QRect(10, 20, 800, 600);
+    QTest::newRow("negative corner") << QStringList{QStringLiteral("--over=-8,-30,1024,768")} << QRect(-8, -30, 1024, 768);
+    QTest::newRow("three numbers") << QStringList{QStringLiteral("--over=10,20,800")} << QRect();
+    QTest::newRow("not a number") << QStringList{QStringLiteral("--over=10,20,wide,600")} << QRect();
+    QTest::newRow("no width") << QStringList{QStringLiteral("--over=10,20,0,600")} << QRect();
+    QTest::newRow("after another") << QStringList{QStringLiteral("-x"), QStringLiteral("--over=1,2,3,4")} << QRect(1, 2, 3, 4);
+}
+
+void TestUpdateWindow::ownerComesFromTheArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QRect, owner);
+    QCOMPARE(MainWindow::ownerFromArguments(arguments), owner);
+}
+
+void TestUpdateWindow::windowOpensOverItsOwner_data()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QPoint>("centre"); // of the window; null: the screen's
+    QTest::newRow("started alone") << QRect() << QPoint();
+    QTest::newRow("over the trainer") << QRect(screen.left() + 40, screen.top() + 30, 700, 500)
+                                      << QPoint(screen.left() + 40 + 350, screen.top() + 30 + 250);
+    // A trainer's window partly off the screen: the updater stays whole on it.
+    QTest::newRow("owner past the corner") << QRect(screen.left() - 600, screen.top() - 400, 800, 600)
+                                           << QPoint(screen.left() + 250, screen.top() + 80);
+}
+
+void TestUpdateWindow::windowOpensOverItsOwner()
+{
+    QFETCH(QRect, owner);
+    QFETCH(QPoint, centre);
+    UpdaterFolder folder;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    MainWindow window(QStringLiteral("manual"), owner);
+    QVERIFY(window.isVisible());
+    const QPoint expected = centre.isNull() ? screen.center() : centre;
+    QVERIFY2((window.frameGeometry().center() - expected).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2").arg(window.frameGeometry().center().x()).arg(window.frameGeometry().center().y())));
+    QVERIFY(screen.contains(window.frameGeometry()));
+}
+
+void TestUpdateWindow::windowAndItsBoxesStayAboveOthers()
+{
+    // As with no window manager, which the test platform cannot be told.
+    MainWindow::setRaisesItself(true);
+    UpdaterFolder folder;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(window.isVisible());
+    // The trainer's window shown after it, then a box of the updater's own.
+    QWidget other;
+    other.setGeometry(window.geometry().adjusted(-50, -50, 50, 50));
+    other.show();
+    QDialog box(&window);
+    box.show();
+    RaiseRecorder recorder;
+    window.installEventFilter(&recorder);
+    box.installEventFilter(&recorder);
+    // With no window manager (as here), the updater raises itself, then
+    // its box above it.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.raised.size() >= 2, 10000);
+    QCOMPARE(recorder.raised.at(0), &window);
+    QCOMPARE(recorder.raised.at(1), &box);
+    // What a raise uncovers is painted again: a plain X server does not
+    // always ask for it.
+    QTRY_VERIFY(recorder.paintedSinceRaise.contains(&window));
+    QTRY_VERIFY(recorder.paintedSinceRaise.contains(&box));
 }
 
 int main(int argc, char *argv[])

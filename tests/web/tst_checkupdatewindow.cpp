@@ -116,6 +116,7 @@ private slots:
     void trainDataOnlyWithLevelTests_data();
     void trainDataOnlyWithLevelTests();
     void windowForm();
+    void successTellsTheTimeTaken();
 
 private:
     bool startService(const QJsonArray &coursewares, const QList<QJsonObject> &accounts);
@@ -965,6 +966,36 @@ void TestCheckUpdateWindow::windowForm()
     QCOMPARE(notes.at(0).second, 300);
     QCOMPARE(notes.at(1).first, QStringLiteral("正在下载训练课件，请稍候……\n视当前网络情况，可能需要几十秒或几分钟……"));
     QCOMPARE(notes.at(1).second, 420);
+}
+
+void TestCheckUpdateWindow::successTellsTheTimeTaken()
+{
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+    // The download takes 5.5 s on the clock, while hardly any real time
+    // passes: the note's timer never ticks.
+    bool advanced = false;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
+        QPointer<CheckUpdateWindow> window(w);
+        pickAndConfirm(w, 0);
+        while (window && m_clock->pendingShots() > 0) {
+            const bool downloading = window->waitingWindow
+                && window->waitingWindow->findChild<QLabel *>(QStringLiteral("textLabel"))
+                       ->text()
+                       .startsWith(QStringLiteral("正在下载训练课件"));
+            m_clock->advance(downloading && !advanced ? 5500 : 100);
+            advanced = advanced || downloading;
+            if (!QTest::qWaitFor([&] {
+                    return !window || m_clock->pendingShots() > 0 || !window->waitingWindow
+                        || !window->waitingWindow->isVisible();
+                }, 20000))
+                break;
+        }
+    }));
+    QVERIFY(advanced);
+    QVERIFY2(m_prompter->texts().contains(CheckUpdateWindow::successText(QStringLiteral("00:05"))),
+             qPrintable(m_prompter->texts().join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestCheckUpdateWindow)

@@ -581,7 +581,7 @@ void TestSoapHttp::silentServerIsATransportFault()
     client.sendRequest(QStringLiteral("GetWsktImagesListToXml"), {});
     QVERIFY(faults.wait(20000));
     QCOMPARE(faults.first().first().toString(),
-             QStringLiteral("Network transport error (4): the server sent nothing for 0.3 s"));
+             QStringLiteral("Network transport error (4): the server's headers did not arrive whole within 0.3 s"));
 }
 
 void TestSoapHttp::slowButSteadyServerIsNoFault()

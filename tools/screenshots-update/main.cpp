@@ -6,7 +6,11 @@
 // check found the update), OUTDIR/update-downloading.png (halfway
 // through the large file), OUTDIR/update-failed.png (a failed check) and
 // OUTDIR/update-folder-refused.png (a file in the download folder's
-// place). The hand-over is never reached.
+// place). The hand-over is never reached. Two pictures of the whole screen
+// show where the window lies: OUTDIR/update-screen-alone.png (started
+// alone: the screen's centre) and OUTDIR/update-screen-over-trainer.png
+// (centred over a stand-in of the trainer's window, which was shown again
+// after it and is covered all the same).
 #include "LayoutCheck.h"
 #include "MessageBoxStyle.h"
 #include "MainWindow.h"
@@ -19,9 +23,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -57,6 +63,21 @@ bool shoot(QWidget &window, const QString &path)
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
     LayoutCheck::report(&window, QFileInfo(path).fileName());
     return saved;
+}
+
+bool shootScreen(const QString &path)
+{
+    QCoreApplication::processEvents();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const bool saved = screen && screen->grabWindow(0).save(path);
+    std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
+    return saved;
+}
+
+// Lets the event loop run for a while.
+void pause(int milliseconds)
+{
+    waitFor([] { return false; }, milliseconds);
 }
 
 bool writeUpdateIni(const QString &checkFileUrl)
@@ -127,10 +148,34 @@ int main(int argc, char *argv[])
     refused.close();
     QFile::remove(folderName);
 
+    {
+        // A stand-in of the trainer's main window in the screen's top-left
+        // part, the updater opened from it, and the trainer's window shown
+        // again over it, as a login brings it up.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget trainer;
+        trainer.setWindowTitle(QStringLiteral("慧眸达速读记忆训练系统"));
+        trainer.setStyleSheet(QStringLiteral("background: #3A6EA5;"));
+        trainer.setGeometry(area.left(), area.top(), area.width() * 2 / 3, area.height() * 2 / 3);
+        trainer.show();
+        waitFor([&] { return trainer.isVisible(); });
+        MainWindow over(QStringLiteral("manual"), trainer.frameGeometry());
+        waitFor([&] { return over.isVisible(); });
+        QWidget again;
+        again.setStyleSheet(QStringLiteral("background: #A53A3A;"));
+        again.setGeometry(trainer.geometry());
+        again.show();
+        pause(1500);
+        ok = shootScreen(out + QStringLiteral("/update-screen-over-trainer.png")) && ok;
+        over.close();
+    }
     MainWindow window(QStringLiteral("manual"));
     if (!waitFor([&] { return window.isVisible(); }))
         return 1;
     ok = shoot(window, out + QStringLiteral("/update-idle.png")) && ok;
+    pause(300);
+    ok = shootScreen(out + QStringLiteral("/update-screen-alone.png")) && ok;
+
 
     auto *check = window.findChild<QPushButton *>(QStringLiteral("btnCheck"));
     auto *update = window.findChild<QPushButton *>(QStringLiteral("btnUpdate"));

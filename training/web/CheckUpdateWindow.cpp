@@ -64,6 +64,7 @@ CheckUpdateWindow::CheckUpdateWindow(const QString &userid, const QString &userp
     , userid(userid)
     , userpwd(userpwd)
     , uploadMode(uploadMode)
+    , transferStart(Clock::current()->monotonicMsecs())
 {
     setObjectName(QStringLiteral("CheckUpdateWindow"));
     closeMode = 0;
@@ -394,6 +395,7 @@ void CheckUpdateWindow::handleAccountReply(const SoapXmlDocument *xmlDoc)
 
 void CheckUpdateWindow::startDownload()
 {
+    transferStart = Clock::current()->monotonicMsecs();
     showWaiting(QStringLiteral("核对更新"),
                 QStringLiteral("正在下载训练课件，请稍候……\n视当前网络情况，可能需要几十秒或几分钟……"), this, 120);
     Clock::current()->singleShot(100, this, [this] { requestDownloadArticle(); });
@@ -401,6 +403,7 @@ void CheckUpdateWindow::startDownload()
 
 void CheckUpdateWindow::startUpload()
 {
+    transferStart = Clock::current()->monotonicMsecs();
     showWaiting(QStringLiteral("上传更新"), QStringLiteral("正在上传训练数据和更新课件，请稍候……"), this);
     Clock::current()->singleShot(100, this, [this] { requestUploadData(); });
 }
@@ -469,7 +472,6 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
             newUser->setPassword(userpwd);
     }
 
-    const QString elapsed = waitingWindow ? waitingWindow->elapsedText : QStringLiteral("00:00");
     showWaiting(QStringLiteral("联网提示"), QStringLiteral("正在处理课件资料，请稍候……"), this);
     // The store blocks the GUI thread: let the note paint first.
     QPointer<CheckUpdateWindow> self(this);
@@ -488,7 +490,10 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
         return;
     }
 
-    message(Prompter::Information, tipTitle, successText(elapsed), false);
+    // The note's own count goes by the ticks of its timer, which stop while
+    // the reply is read or the package stored.
+    const qint64 taken = qMax<qint64>(0, Clock::current()->monotonicMsecs() - transferStart);
+    message(Prompter::Information, tipTitle, successText(WaitingWindow::formatElapsed(int(taken / 1000))), false);
     close();
 
     if (!AppConst::currentUser)

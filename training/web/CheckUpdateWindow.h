@@ -65,6 +65,9 @@ public:
     TextLabel *memoLabel;
     DictRadioButton *selectedDict = nullptr;
     int requestState = 0;
+    // When the download or upload began, on the clock's monotonic time: the
+    // time taken is told from it, whatever held the event loop meanwhile.
+    qint64 transferStart = 0;
 
 signals:
     // A first download stored this account while nobody was logged in: the

@@ -25,6 +25,8 @@ public:
     void setAnswer(const QByteArray &path, const QByteArray &answer);
     // Every byte of the endless answers handed to the sockets so far.
     qint64 written() const;
+    // Connections the client has not closed yet.
+    int openConnections() const;
 
 private:
     void readFrom(QTcpSocket *socket);

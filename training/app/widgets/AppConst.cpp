@@ -311,6 +311,14 @@ bool AppConst::startUpdate(bool automatic)
     } else if (!s_networkSettingsGate || !s_networkSettingsGate(mainWindow)) {
         return false;
     }
+    // The updater opens over the window it belongs to; without one shown it
+    // takes the screen's centre.
+    if (mainWindow && mainWindow->isVisible()) {
+        const QRect frame = mainWindow->frameGeometry();
+        if (!automatic)
+            arguments << QStringLiteral("manual");
+        arguments << QStringLiteral("--over=%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    }
     return ProcessLauncher::startDetached(dir, ProgramNames::updater, arguments);
 }
 
