@@ -14,8 +14,14 @@
 // - one place chosen: the picker opened, the card delivered, the picker
 //   closed and deleted;
 // - the score: every place judged, the history row written, the labels set.
-// Goals: p99 per deal within three frames (50 ms), per grid within one
-// frame of a 60 Hz screen (16.7 ms).
+// Between two clicks the event loop runs what the window left for it,
+// while the trainee looks at the page: each step it takes there (one event
+// or timer delivered, with all it does) is timed on its own, the recall
+// page that the window builds ahead while the cards are turned among them,
+// which is also given apart ("recall page built ahead").
+// Goal: every one of these steps within one frame of a 60 Hz screen
+// (16.7 ms), the trainee's clicks and the steps between them alike; the
+// p99 and the maximum are each held to it.
 //
 // Memory: the resident set after deal 10 and after the last deal; goal:
 // under 2 MB of growth, so that no page, picker or label is left behind.
@@ -90,10 +96,23 @@ double percentile(std::vector<double> values, double p)
     return values.at(index);
 }
 
-void report(const char *what, const std::vector<double> &ms)
+// One frame of a 60 Hz screen: the goal of every step of the drill.
+const double frame = 1000.0 / 60;
+
+void report(const char *what, const std::vector<double> &ms, double goal = 0)
 {
-    std::printf("  %-36s n=%5zu  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, ms.size(), percentile(ms, 0.5),
-                percentile(ms, 0.99), *std::max_element(ms.begin(), ms.end()));
+    if (ms.empty()) {
+        std::printf("  %-36s none\n", what);
+        return;
+    }
+    const double p99 = percentile(ms, 0.99);
+    const double most = *std::max_element(ms.begin(), ms.end());
+    std::printf("  %-36s n=%5zu  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms", what, ms.size(), percentile(ms, 0.5), p99,
+                most);
+    if (goal > 0)
+        std::printf("  goal %.1f ms: p99 %s, max %s", goal, p99 < goal ? "met" : "NOT met",
+                    most < goal ? "met" : "NOT met");
+    std::printf("\n");
 }
 
 class Cards : public PokeTrainingWindow
@@ -123,8 +142,51 @@ struct Resident
 struct Figures
 {
     std::vector<double> deal, turn, grid, choose, score;
+    // Steps of the event loop between two clicks; the recall page built
+    // ahead apart, in `ahead`, and not among `between`.
+    std::vector<double> between, ahead;
     Resident first;
     Resident last;
+};
+
+// The figures that the steps of the event loop go to, while the trainee
+// pauses; none otherwise.
+Figures *pauseFigures = nullptr;
+// The window whose recall page is built ahead, from a 0 ms single-shot
+// timer of its own.
+const QWidget *drillWindow = nullptr;
+
+// Times every event the event loop delivers while the trainee pauses, each
+// with all it does (the events it sends on its own among it).
+class TimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!pauseFigures || m_depth > 0) {
+            ++m_depth;
+            const bool done = QApplication::notify(receiver, event);
+            --m_depth;
+            return done;
+        }
+        // Asked before: the receiver may be gone after.
+        const auto *timer = event->type() == QEvent::Timer ? qobject_cast<QTimer *>(receiver) : nullptr;
+        const bool ahead = timer && drillWindow && timer->parent() == drillWindow && timer->isSingleShot()
+                           && timer->interval() == 0;
+        Figures *figures = pauseFigures;
+        QElapsedTimer clock;
+        clock.start();
+        ++m_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --m_depth;
+        (ahead ? figures->ahead : figures->between).push_back(clock.nsecsElapsed() / 1e6);
+        return done;
+    }
+
+private:
+    int m_depth = 0;
 };
 
 // Between two clicks the trainee looks at the page for a while, and the
@@ -132,9 +194,12 @@ struct Figures
 // in the first pass, which counts on no timer of Qt's running.
 bool traineePauses = false;
 
+// The figures of the deal under way, for the steps of the trainee's pause.
+Figures *dealFigures = nullptr;
+
 // Runs `step` and lets the window settle: the events it posted handled
-// (deferred deletes too), its layout done and the window painted. Then,
-// untimed, the trainee's pause.
+// (deferred deletes too), its layout done and the window painted. Then the
+// trainee's pause, each step of the event loop in it timed on its own.
 double timed(QWidget &window, const std::function<void()> &step)
 {
     QElapsedTimer timer;
@@ -144,8 +209,12 @@ double timed(QWidget &window, const std::function<void()> &step)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window.repaint();
     const double ms = timer.nsecsElapsed() / 1e6;
-    if (traineePauses)
+    if (traineePauses) {
+        pauseFigures = dealFigures;
+        drillWindow = &window;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+        pauseFigures = nullptr;
+    }
     return ms;
 }
 
@@ -163,6 +232,7 @@ Q_NEVER_INLINE double recallGrid(Cards &window)
 // not go as the trainee expects.
 bool dealOnce(Cards &window, int d, Figures &figures)
 {
+    dealFigures = &figures;
     figures.deal.push_back(timed(window, [&] {
         if (d == 0)
             window.startButton->click();
@@ -287,7 +357,9 @@ void reportDealGrowth(const char *goal, const Figures &figures, int deals)
 }
 
 // In a process of its own: three deals in a new window, their grid and
-// deal times on one line of stdout ("grids a b c deals d e f").
+// deal times, the recall page built ahead and the longest other step
+// between two clicks, on one line of stdout ("grids a b c deals d e f ahead
+// g between h").
 int freshProcess()
 {
     traineePauses = true;
@@ -299,16 +371,22 @@ int freshProcess()
         if (!dealOnce(window, d, figures))
             return 1;
     }
-    std::printf("grids %.3f %.3f %.3f deals %.3f %.3f %.3f\n", figures.grid.at(0), figures.grid.at(1),
-                figures.grid.at(2), figures.deal.at(0), figures.deal.at(1), figures.deal.at(2));
+    const double ahead = figures.ahead.empty() ? -1 : *std::max_element(figures.ahead.begin(), figures.ahead.end());
+    const double between =
+        figures.between.empty() ? -1 : *std::max_element(figures.between.begin(), figures.between.end());
+    std::printf("grids %.3f %.3f %.3f deals %.3f %.3f %.3f ahead %.3f between %.3f\n", figures.grid.at(0),
+                figures.grid.at(1), figures.grid.at(2), figures.deal.at(0), figures.deal.at(1), figures.deal.at(2),
+                ahead, between);
     window.pauseButton->click();
     return 0;
 }
 
 // Starts `count` fresh processes one after the other; the n-th grid of
-// each goes to grids[n], the n-th deal to deals[n]. False, said, when one
-// failed.
-bool runFreshProcesses(int count, std::vector<double> (&grids)[3], std::vector<double> (&deals)[3])
+// each goes to grids[n], the n-th deal to deals[n], the recall page built
+// ahead to `ahead` and the longest other step between clicks to `between`.
+// False, said, when one failed.
+bool runFreshProcesses(int count, std::vector<double> (&grids)[3], std::vector<double> (&deals)[3],
+                       std::vector<double> &ahead, std::vector<double> &between)
 {
     for (int run = 0; run < count; ++run) {
         QProcess child;
@@ -323,7 +401,7 @@ bool runFreshProcesses(int count, std::vector<double> (&grids)[3], std::vector<d
                                        .filter(QStringLiteral("grids "))
                                        .value(0)
                                        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() != 8) {
+        if (fields.size() != 12 || fields.at(9).toDouble() < 0) {
             std::fprintf(stderr, "bench_cards: fresh process %d gave no figures\n", run + 1);
             return false;
         }
@@ -331,6 +409,8 @@ bool runFreshProcesses(int count, std::vector<double> (&grids)[3], std::vector<d
             grids[n].push_back(fields.at(1 + n).toDouble());
             deals[n].push_back(fields.at(5 + n).toDouble());
         }
+        ahead.push_back(fields.at(9).toDouble());
+        between.push_back(fields.at(11).toDouble());
     }
     return true;
 }
@@ -349,7 +429,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     const bool fresh = argc > 1 && qstrcmp(argv[1], "--fresh") == 0;
     const int deals = argc > 1 && !fresh ? qMax(11, QString::fromLocal8Bit(argv[1]).toInt()) : 200;
     ExerciseFixture fixture;
@@ -367,7 +447,9 @@ int main(int argc, char *argv[])
     const int freshCount = argc > 3 ? qMax(1, QString::fromLocal8Bit(argv[3]).toInt()) : 10;
     std::vector<double> freshGrids[3];
     std::vector<double> freshDeals[3];
-    if (!runFreshProcesses(freshCount, freshGrids, freshDeals))
+    std::vector<double> freshAhead;
+    std::vector<double> freshBetween;
+    if (!runFreshProcesses(freshCount, freshGrids, freshDeals, freshAhead, freshBetween))
         return 1;
 
     // Memory first, while nothing freed by an earlier pass can hide growth.
@@ -388,17 +470,21 @@ int main(int argc, char *argv[])
         return 1;
 
     std::printf("%d fresh processes, three deals of 52 cards each in a new window:\n", freshCount);
-    report("first grid (goal 16.7 ms)", freshGrids[0]);
-    report("second grid (goal 16.7 ms)", freshGrids[1]);
-    report("third grid (goal 16.7 ms)", freshGrids[2]);
-    report("first deal (goal 50 ms)", freshDeals[0]);
-    report("second deal (goal 50 ms)", freshDeals[1]);
+    report("first grid", freshGrids[0], frame);
+    report("second grid", freshGrids[1], frame);
+    report("third grid", freshGrids[2], frame);
+    report("first deal", freshDeals[0], frame);
+    report("second deal", freshDeals[1], frame);
+    report("recall page built ahead", freshAhead, frame);
+    report("longest other step between clicks", freshBetween, frame);
     std::printf("%d deals of 52 cards, Qt's pixmap cache on:\n", deals);
-    report("deal 52 cards (goal p99 50 ms)", timing.deal);
-    report("turn one pair", timing.turn);
-    report("recall grid (goal p99 16.7 ms)", timing.grid);
-    report("choose one place with the picker", timing.choose);
-    report("score the grid", timing.score);
+    report("deal 52 cards", timing.deal, frame);
+    report("turn one pair", timing.turn, frame);
+    report("recall grid", timing.grid, frame);
+    report("choose one place with the picker", timing.choose, frame);
+    report("score the grid", timing.score, frame);
+    report("recall page built ahead", timing.ahead, frame);
+    report("other steps between clicks", timing.between, frame);
     reportDealGrowth("allocated", timing, deals);
     std::printf("%d deals of 52 cards, Qt's pixmap cache off:\n", deals);
     report("deal 52 cards", memory.deal);

@@ -5,7 +5,10 @@
 // 100 ms; for the history read and the training-data text of 10,000 rows on
 // one level-test course, under 20 ms and within twice a plain select of the
 // same rows through the same driver (every column of every row read as
-// text, nothing decoded), printed beside them as the baseline.
+// text, nothing decoded), printed beside them as the baseline. Last, both
+// codecs there and back on a value of 2 M characters, as a stored user row
+// may hold: goal under 1,000 ms (a codec that went over the text again for
+// each character would take hours).
 // Run by hand: build/bench/bench_data; with BENCH_CPU=1 in the environment
 // every figure is the thread's processor time instead, which a loaded
 // machine stretches less.
@@ -228,5 +231,20 @@ int main(int argc, char *argv[])
     std::printf("%-58s %8.2f %8.2f\n", "saveDownloadedArticles, 300 x 1,000 chars + 1,500 questions", median(store[0]), fastest(store[0]));
     std::printf("%-58s %8.2f %8.2f\n", "saveDownloadedArticles, 300 x 3,000 chars + 1,500 questions", median(store[1]), fastest(store[1]));
     std::printf("(text length %d, rows read %d, package stored: %s)\n", textLength, rows, stored ? "yes" : "NO");
-    return stored && rows == historyRows && baselineRows == historyRows ? 0 : 1;
+
+    bool roundTrips = true;
+    std::vector<double> codecs;
+    for (const QChar character : {QChar(u'a'), QChar(u'\u4e2d')}) {
+        const QString value(2 * 1024 * 1024, character);
+        const TextScrambler scrambler;
+        for (int r = 0; r < 3; ++r) {
+            codecs.push_back(timeMs([&] {
+                roundTrips = scrambler.decode(scrambler.encode(value)) == value
+                             && scrambler.decodeWithKey(scrambler.encodeWithKey(value)) == value && roundTrips;
+            }));
+        }
+    }
+    std::printf("%-58s %8.2f %8.2f  goal under 1000: %s\n", "both codecs there and back, 2 M characters (of 6 runs)",
+                median(codecs), fastest(codecs), median(codecs) < 1000 ? "met" : "NOT met");
+    return stored && roundTrips && rows == historyRows && baselineRows == historyRows ? 0 : 1;
 }

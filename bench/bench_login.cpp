@@ -113,10 +113,13 @@ int runOne(int megabytes)
 
         const bool done = main->isVisible() && AppConst::currentUser && AppConst::currentUser->id() > 0;
         loggedIn = loggedIn && done;
+        // The next login reads the row as stored, cut to what real values
+        // take: as quick as any login.
+        const char *goal = round == 1 ? "" : loginMs < 1000 ? "  goal under 1000 ms: met" : "  goal under 1000 ms: NOT met";
         std::printf("%3d MB a field, %s login: login window %6lld ms, window to main window %6lld ms, peak resident "
-                    "%7ld KiB (%+ld KiB)%s\n",
+                    "%7ld KiB (%+ld KiB)%s%s\n",
                     megabytes, round == 1 ? "first" : "next ", static_cast<long long>(shownMs),
-                    static_cast<long long>(loginMs), peak, peak - before, done ? "" : "  NOT LOGGED IN");
+                    static_cast<long long>(loginMs), peak, peak - before, done ? "" : "  NOT LOGGED IN", goal);
         std::fflush(stdout);
         AppConst::currentUser = nullptr;
         AppConst::loginWindow = nullptr;

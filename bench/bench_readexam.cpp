@@ -42,7 +42,11 @@
 // glance: the eye-stop tick that finds the article ended (the run's stop,
 // the prepared sheet's check and its opening), until nothing is left to
 // lay out or paint. Goal: under 33 ms, the first of the process included,
-// which is given on its own.
+// which is given on its own. The start of each of those tests is timed as
+// well: the start button's step (the article laid out, the answer sheet
+// prepared hidden, the first glance set) until nothing is left to lay out
+// or paint. Goal: within two frames of a 60 Hz screen (33.3 ms), the first
+// of the process included, which is given on its own.
 //
 // Every figure as median, 99th percentile and maximum.
 #include "AppConst.h"
@@ -193,17 +197,32 @@ Q_NEVER_INLINE void benchSheet(const Article *article, QWidget *exam, int sheets
     print("sheet prepared at the run's start", prepared);
 }
 
-// Reads one level test to its last glance; false, said, when the run did
-// not start or ended before it.
-bool readToTheLastGlance(ExamRun &exam, ScriptedPrompter &prompter, int run)
+// The start button's step, until its page is laid out and painted; false,
+// said, when the run did not start. Never inlined, so that a profiler can
+// collect it alone (valgrind --tool=callgrind --toggle-collect='*startStep(*').
+Q_NEVER_INLINE bool startStep(ExamRun &exam, int run, double *ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const bool started = exam.start();
+    showPending();
+    *ms = msSince(timer);
+    if (!started)
+        std::fprintf(stderr, "bench_readexam: level test %d did not start\n", run + 1);
+    return started;
+}
+
+// Reads one level test to its last glance, its start timed into `started`;
+// false, said, when the run did not start or ended before it.
+bool readToTheLastGlance(ExamRun &exam, ScriptedPrompter &prompter, int run, QVector<double> &started)
 {
     // From the second run on, the sheet left open is given up.
     if (exam.questionWindow)
         prompter.answer(QStringLiteral("是"));
-    if (!exam.start()) {
-        std::fprintf(stderr, "bench_readexam: level test %d did not start\n", run + 1);
+    double startMs = 0;
+    if (!startStep(exam, run, &startMs))
         return false;
-    }
+    started << startMs;
     exam.eyeJumpTimer->stop();
     for (int tick = 0; tick < 10000 && exam.running; ++tick) {
         exam.timerEyeJumpTimeout();
@@ -232,8 +251,9 @@ Q_NEVER_INLINE double articleEnd(ExamRun &exam)
 bool benchArticleEnd(ExamRun &exam, ScriptedPrompter &prompter, int runs)
 {
     QVector<double> ended;
+    QVector<double> started;
     for (int run = 0; run < runs; ++run) {
-        if (!readToTheLastGlance(exam, prompter, run))
+        if (!readToTheLastGlance(exam, prompter, run, started))
             return false;
         // The last glance on show, as the trainee has it when its time is up.
         showPending();
@@ -247,6 +267,12 @@ bool benchArticleEnd(ExamRun &exam, ScriptedPrompter &prompter, int runs)
                 int(exam.testArticleText.size()));
     std::printf("  %-34s %7.3f ms\n", "the first of the process", ended.first());
     print("article end to sheet on show (goal < 33)", ended);
+    std::sort(ended.begin(), ended.end());
+    std::printf("  goal: %s\n", ended.last() < 33 ? "met" : "NOT met");
+    std::printf("  %-34s %7.3f ms\n", "the first start of the process", started.first());
+    print("start step (goal < 33.3)", started);
+    std::sort(started.begin(), started.end());
+    std::printf("  goal: %s\n", started.last() < 33.3 ? "met" : "NOT met");
     return true;
 }
 

@@ -1,13 +1,15 @@
 // The courseware package as the download reads it: the result document in
 // its text form, then the package read from that text as it goes, and
 // written into a user. Records of any kind, order and number end as
-// articles, questions and texts, never a crash or a hang; the text the
-// result document accepted reads to the end; the package holds exactly
-// the records of the data set the tree form would keep; and the user gets
+// articles, questions and texts, or as a refusal when a field is over its
+// limit, never a crash or a hang; the text the result document accepted
+// reads to the end; a package taken holds exactly the records of the data
+// set the tree form would keep, a refused one nothing; and the user gets
 // no blank account or password and no level outside the level table.
 
 #include "CoursewarePackage.h"
 #include "FuzzCheck.h"
+#include "PackageCheck.h"
 #include "SoapXmlDocument.h"
 #include "SpeedLevels.h"
 #include "TextScrambler.h"
@@ -37,17 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const TextScrambler scrambler;
     CoursewarePackage package;
-    FUZZ_CHECK(package.readText(document.resultText, scrambler), "a result that parsed reads to its end");
-
-    const SoapXmlDocument tree(text, SoapXmlDocument::Tree);
-    FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("TestArticle")) == package.testArticles.size(),
-               "the test articles of the tree's data set");
-    FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("ReadArticle")) == package.readArticles.size(),
-               "the reading articles of the tree's data set");
-    FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("ShortArticle")) == package.shortArticles.size(),
-               "the short articles of the tree's data set");
-    FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("Questions")) == package.questions.size(),
-               "the questions of the tree's data set");
+    if (readPackageChecked(package, document.resultText, scrambler)) {
+        const SoapXmlDocument tree(text, SoapXmlDocument::Tree);
+        FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("TestArticle")) == package.testArticles.size(),
+                   "the test articles of the tree's data set");
+        FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("ReadArticle")) == package.readArticles.size(),
+                   "the reading articles of the tree's data set");
+        FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("ShortArticle")) == package.shortArticles.size(),
+                   "the short articles of the tree's data set");
+        FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("Questions")) == package.questions.size(),
+                   "the questions of the tree's data set");
+    }
 
     User user;
     user.setAccount(QStringLiteral("stored"));

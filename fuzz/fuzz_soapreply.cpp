@@ -9,6 +9,7 @@
 #include "AccountReply.h"
 #include "CoursewarePackage.h"
 #include "FuzzCheck.h"
+#include "PackageCheck.h"
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
 #include "SpeedLevels.h"
@@ -121,8 +122,7 @@ void call(Harness &harness, SoapXmlDocument::DataSetForm form)
                 FUZZ_CHECK(document->dataSet.isNull(), "the text form builds no tree");
                 if (!document->resultText.isEmpty()) {
                     CoursewarePackage package;
-                    FUZZ_CHECK(package.readText(document->resultText, harness.client->scrambler),
-                               "a result that parsed reads to its end");
+                    readPackageChecked(package, document->resultText, harness.client->scrambler);
                 }
             }
             loop.quit();

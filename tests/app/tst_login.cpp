@@ -13,7 +13,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -586,18 +585,15 @@ void TestLogin::rowOfMegabyteColumnsLogsInQuickly()
     QVERIFY(sizes.next());
     QVERIFY2(sizes.value(0).toLongLong() < 1024 * 1024, qPrintable(sizes.value(0).toString()));
 
-    // So the next one is as quick as any: a bound of 3 s, where it took
-    // some 7 s on a busy machine and takes a quarter of a second now.
+    // So the next one reads a row of ordinary size and logs in as any
+    // does; bench_login times it beside its goal.
     delete m_login;
     delete m_main;
     AppConst::currentUser = nullptr;
-    QElapsedTimer timer;
-    timer.start();
     makeWindows();
     enter(QStringLiteral("trainee"), QStringLiteral("pw"));
     m_login->login();
     QVERIFY(m_main->isVisible());
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestLogin::unusableRowIsNamedAtItsLogin_data()

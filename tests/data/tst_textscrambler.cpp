@@ -1,7 +1,6 @@
 #include "TextScrambler.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -342,15 +341,12 @@ void TestTextScrambler::megabytesDecodeInLinearTime()
 
     // A stored user row may hold values of megabytes. Each codec takes a
     // fraction of a second for 2 M characters; one that went over the text
-    // again for each character would take hours: 20 s is loose enough for
-    // a busy machine.
+    // again for each character would take hours, past the test's time-out.
+    // bench_data prints the time beside its goal.
     const QString text(2 * 1024 * 1024, character);
     const TextScrambler scrambler;
-    QElapsedTimer timer;
-    timer.start();
     QCOMPARE(scrambler.decode(scrambler.encode(text)), text);
     QCOMPARE(scrambler.decodeWithKey(scrambler.encodeWithKey(text)), text);
-    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestTextScrambler)

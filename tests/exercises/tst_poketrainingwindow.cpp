@@ -198,6 +198,8 @@ private slots:
     void fiftyTwoCardsUseHomePegsOnly();
     void recallGridIsStyledOnceUnderTheSkin();
     void recallGridMadeWhileTheCardsAreTurned();
+    void recallGridMadeAheadInSteps();
+    void recallWhileTheGridIsHalfMadeShowsItWhole();
     void recallGridLayout_data();
     void recallGridLayout();
     void submitWaitsForEveryPlace();
@@ -716,7 +718,8 @@ void TestPokeTrainingWindow::recallGridMadeWhileTheCardsAreTurned()
     // While the trainee looks at the turning page, the recall page comes,
     // hidden, laid out at the size it will show at.
     QPointer<QWidget> prepared;
-    QTRY_VERIFY((prepared = window->findChild<QWidget *>(QStringLiteral("recallArea"))));
+    QTRY_VERIFY((prepared = window->findChild<QWidget *>(QStringLiteral("recallArea")))
+                && prepared->findChild<QWidget *>(QStringLiteral("submitButton")));
     QVERIFY(prepared->isHidden());
     QCOMPARE(window->page(), turning);
     QCOMPARE(prepared->geometry(), turning->geometry());
@@ -742,6 +745,77 @@ void TestPokeTrainingWindow::recallGridMadeWhileTheCardsAreTurned()
     QVERIFY(last->isVisible());
     QCOMPARE(last->geometry(), lastPlace);
     QVERIFY2(changes.counts.isEmpty(), qPrintable(QStringList(changes.counts.keys()).join(QLatin1Char(' '))));
+}
+
+namespace {
+
+// The places on the recall page made so far.
+int placesMade(const QWidget *window)
+{
+    const auto *area = window->findChild<QWidget *>(QStringLiteral("recallArea"));
+    return area ? area->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^recallCell\\d+$"))).size() : -1;
+}
+
+} // namespace
+
+// Made ahead, the recall page comes a few groups at a time, one step a
+// turn of the event loop, and its layout in a step of its own: made in one
+// step, it held the turning page still for more than a frame.
+void TestPokeTrainingWindow::recallGridMadeAheadInSteps()
+{
+    AppConst::applySkin();
+    openWindow();
+    auto *ahead = window->findChild<QTimer *>(QStringLiteral("gridAheadTimer"));
+    QVERIFY(ahead);
+    // After each step of the window's own.
+    QList<int> places;
+    bool whole = false;
+    connect(ahead, &QTimer::timeout, this, [&] {
+        places << placesMade(window.get());
+        whole = window->findChild<QWidget *>(QStringLiteral("recallArea"))->findChild<QWidget *>(
+                    QStringLiteral("submitButton"))
+                != nullptr;
+    });
+    window->practise(4);
+    QTRY_VERIFY(whole);
+    qApp->setStyleSheet(QString());
+    QVERIFY2(places.size() >= 4, qPrintable(QString::number(places.size())));
+    QCOMPARE(places.first(), 0);
+    for (int i = 1; i < places.size(); ++i)
+        QVERIFY2(places.at(i) - places.at(i - 1) <= 18, qPrintable(QString::number(places.at(i))));
+    QCOMPARE(places.at(places.size() - 2), 52);
+    QCOMPARE(places.last(), 52);
+}
+
+// The recall asked for before the page made ahead is whole: the whole page
+// at once, every place in it, and nothing of the half-made one left.
+void TestPokeTrainingWindow::recallWhileTheGridIsHalfMadeShowsItWhole()
+{
+    AppConst::applySkin();
+    openWindow();
+    auto *ahead = window->findChild<QTimer *>(QStringLiteral("gridAheadTimer"));
+    QVERIFY(ahead);
+    // Held after two steps of the window's own: the empty page and the
+    // first groups.
+    int steps = 0;
+    connect(ahead, &QTimer::timeout, this, [&] {
+        if (++steps == 2)
+            ahead->stop();
+    });
+    window->practise(4);
+    window->turnAll();
+    QTRY_COMPARE(steps, 2);
+    QCOMPARE(placesMade(window.get()), 18);
+    window->recallButton->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qApp->setStyleSheet(QString());
+    QCOMPARE(window->findChildren<QWidget *>(QStringLiteral("recallArea")).size(), 1);
+    QCOMPARE(window->recallCells.size(), 52);
+    QCOMPARE(placesMade(window.get()), 52);
+    QVERIFY(window->recallCells.last()->isVisible());
+    QVERIFY(window->submitButton && window->submitButton->isVisible() && !window->submitButton->isEnabled());
+    recallAll();
+    QVERIFY(window->submitButton->isEnabled());
 }
 
 void TestPokeTrainingWindow::fiftyTwoCardsUseHomePegsOnly()

@@ -3,7 +3,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QSignalSpy>
 #include <QStringList>
@@ -234,11 +233,15 @@ void TestClock::systemClockWaitRunsWhatFallsDueAndLastsItsTime()
 
 namespace {
 
-// The system clock with a wall clock that the test sets back or forward.
-class ShiftedWallClock : public Clock
+// The system clock's waits, on a monotonic clock and a wall clock that a
+// timer moves on together, 10 ms a turn of the event loop, and a wall
+// clock the test sets back or forward besides.
+class SteppedClock : public Clock
 {
 public:
-    qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch() + shift; }
+    qint64 msecsSinceEpoch() const override { return monotonic + 1700000000000 + shift; }
+    qint64 monotonicMsecs() const override { return monotonic; }
+    qint64 monotonic = 0;
     qint64 shift = 0;
 };
 
@@ -254,33 +257,34 @@ void TestClock::waitIgnoresTheWallClock_data()
 void TestClock::waitIgnoresTheWallClock()
 {
     QFETCH(qint64, shift);
-    ShiftedWallClock clock;
+    SteppedClock clock;
     Clock::install(&clock);
-    QTimer change;
-    change.setSingleShot(true);
-    connect(&change, &QTimer::timeout, [&clock, shift] { clock.shift = shift; });
-    change.start(20);
-    // Puts the wall clock right again, so that a wait that follows it ends
-    // here instead of an hour later.
+    // The wall clock changes at the second step. A wait measured on it
+    // would end at once (set forward) or run on for an hour of steps (set
+    // back): after 100 steps the wall clock is put right again, so that
+    // such a wait ends here.
     bool stretched = false;
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [&] {
-        stretched = true;
-        clock.shift = 0;
+    int steps = 0;
+    QTimer step;
+    connect(&step, &QTimer::timeout, [&] {
+        clock.monotonic += 10;
+        if (++steps == 2)
+            clock.shift = shift;
+        if (steps == 100) {
+            stretched = true;
+            clock.shift = 0;
+        }
     });
-    watchdog.start(3000);
-    QElapsedTimer elapsed;
-    elapsed.start();
+    step.start(1);
 
     clock.waitProcessingEvents(300);
 
-    const qint64 took = elapsed.elapsed();
+    step.stop();
     Clock::install(nullptr);
     QVERIFY(!stretched);
-    // Both clocks count whole milliseconds: one may read a millisecond less.
-    QVERIFY2(took >= 299, qPrintable(QString::number(took)));
-    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+    // Ended once 300 ms of the monotonic clock had passed, a step or two
+    // later at most.
+    QVERIFY2(clock.monotonic >= 300 && clock.monotonic <= 320, qPrintable(QString::number(clock.monotonic)));
 }
 
 void TestClock::manualClockWallClockMovesAlone()

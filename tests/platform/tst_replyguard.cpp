@@ -75,6 +75,8 @@ private slots:
     void bodyHeldToTheEndIsBounded();
     void breachNamesTheLimitMet_data();
     void breachNamesTheLimitMet();
+    void bodyStopsAtTheLimitToTheByte_data();
+    void bodyStopsAtTheLimitToTheByte();
 };
 
 void TestReplyGuard::requestAsksForTheBodyAsItIs()
@@ -257,6 +259,79 @@ void TestReplyGuard::breachNamesTheLimitMet()
     QVERIFY(exchange.waitForEnd());
     QCOMPARE(int(ReplyGuard::breachOf(exchange.reply.get())), breach);
     QCOMPARE(ReplyGuard::of(exchange.reply.get())->breachText(), text);
+// A limit of 1000 bytes met by bodies of 999, 1000 and 1001: not one byte
+// past it ever reaches a reader, and a body of exactly the limit is whole.
+// The reader that takes the body as it comes is served before the guard's
+// own count, so that take() meets the limit itself; taken whole or in
+// slices of 300. The reader that waits for the end reads what Qt kept.
+void TestReplyGuard::bodyStopsAtTheLimitToTheByte_data()
+{
+    QTest::addColumn<bool>("atTheEnd");
+    QTest::addColumn<qint64>("slice"); // 0: all that is there
+    QTest::addColumn<bool>("announced"); // Content-Length sent
+    QTest::addColumn<int>("bodyBytes");
+    QTest::addColumn<qint64>("taken");
+    QTest::addColumn<bool>("passes");
+    for (const bool announced : {false, true}) {
+        const QByteArray with = announced ? ", announced" : "";
+        QTest::newRow("999, taken whole" + with) << false << qint64(0) << announced << 999 << qint64(999) << true;
+        QTest::newRow("1000, taken whole" + with) << false << qint64(0) << announced << 1000 << qint64(1000) << true;
+        QTest::newRow("1000, in slices" + with) << false << qint64(300) << announced << 1000 << qint64(1000) << true;
+        QTest::newRow("1000, read at the end" + with) << true << qint64(0) << announced << 1000 << qint64(1000) << true;
+        QTest::newRow("1001, read at the end" + with) << true << qint64(0) << announced << 1001 << qint64(0) << false;
+    }
+    // Announced, 1001 fails before a byte is read.
+    QTest::newRow("1001, taken whole, announced") << false << qint64(0) << true << 1001 << qint64(0) << false;
+    // Not announced, take() hands out the limit and not a byte more.
+    QTest::newRow("1001, taken whole") << false << qint64(0) << false << 1001 << qint64(1000) << false;
+    QTest::newRow("1001, in slices") << false << qint64(300) << false << 1001 << qint64(1000) << false;
+}
+
+void TestReplyGuard::bodyStopsAtTheLimitToTheByte()
+{
+    QFETCH(bool, atTheEnd);
+    QFETCH(qint64, slice);
+    QFETCH(bool, announced);
+    QFETCH(int, bodyBytes);
+    QFETCH(qint64, taken);
+    QFETCH(bool, passes);
+
+    FloodHttpServer server;
+    QVERIFY(server.listen());
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+    if (announced)
+        head += "Content-Length: " + QByteArray::number(bodyBytes) + "\r\n";
+    server.setAnswer("/reply", head + "\r\n", QByteArray(bodyBytes, 'x'));
+    QNetworkAccessManager manager;
+    QNetworkRequest request(urlOf(server, "/reply"));
+    ReplyGuard::prepare(request);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    qint64 got = 0;
+    bool done = false;
+    const auto takeAll = [&] {
+        for (QByteArray piece = ReplyGuard::take(reply.get(), slice); !piece.isEmpty();
+             piece = ReplyGuard::take(reply.get(), slice))
+            got += piece.size();
+    };
+    if (!atTheEnd)
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), takeAll);
+    new ReplyGuard(reply.get(), {1000, 0, 0});
+    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [&] {
+        if (!atTheEnd)
+            takeAll();
+        else if (reply->isOpen())
+            got += reply->readAll().size();
+        done = true;
+    });
+    QTRY_VERIFY(done);
+    QCOMPARE(got, taken);
+    if (passes) {
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(ReplyGuard::breachOf(reply.get()), ReplyGuard::NoBreach);
+    } else {
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(ReplyGuard::breachOf(reply.get()), ReplyGuard::TooLarge);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReplyGuard)

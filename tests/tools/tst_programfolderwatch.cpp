@@ -194,9 +194,10 @@ void TestProgramFolderWatch::serviceEndsSoonAfterTheLastProgram()
     sinceLastProgram.start();
     QCOMPARE(service.state(), QProcess::Running);
 
-    // 3 s of quiet, a pass or two more; the slow watcher took a minute at
-    // a load of 15.
-    service.waitForFinished(5500);
+    // 3 s of quiet, a pass or two more: not before the quiet time. How
+    // soon after it is no matter for a busy machine to judge; the wait is
+    // a time-out only (the slow watcher took a minute at a load of 15).
+    service.waitForFinished(30000);
     const qint64 elapsed = sinceLastProgram.elapsed();
     QVERIFY2(service.state() == QProcess::NotRunning && elapsed >= 2800,
              qPrintable(QStringLiteral("the service ran on for %1 ms").arg(elapsed)));

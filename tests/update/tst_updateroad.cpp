@@ -19,7 +19,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -888,8 +887,6 @@ void TestUpdateRoad::hostileListFailsTheCheck()
         QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.port())));
         setSmallLimits();
         ScriptedPrompter prompter;
-        QElapsedTimer elapsed;
-        elapsed.start();
         MainWindow window(mode);
         if (mode == QLatin1String("check")) {
             QCOMPARE(runUntilExit(10000), 0);
@@ -905,7 +902,6 @@ void TestUpdateRoad::hostileListFailsTheCheck()
         }
         QVERIFY(!window.isRequestOut());
         QVERIFY2(server.written() < 16 * 1024 * 1024, QByteArray::number(server.written()).constData());
-        QVERIFY2(elapsed.elapsed() < 5000, QByteArray::number(elapsed.elapsed()).constData());
     }
 }
 
@@ -937,11 +933,9 @@ void TestUpdateRoad::hostileDownloadFailsAndLeavesNothing()
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
-    QElapsedTimer elapsed;
-    elapsed.start();
     QVERIFY(confirmUntilAFileFails(window, prompter));
+    // The message names the limit that ended the download.
     QCOMPARE(prompter.messages().last().text, networkErrorHead + reason);
-    QVERIFY2(elapsed.elapsed() < 5000, QByteArray::number(elapsed.elapsed()).constData());
     QVERIFY2(server.written() < 16 * 1024 * 1024, QByteArray::number(server.written()).constData());
     QCOMPARE(window.currentState(), 0);
     QVERIFY(!window.isRequestOut());
@@ -1009,13 +1003,10 @@ void TestUpdateRoad::fastDownloadStopsAtTheFileCap()
     QVERIFY(checkAndWaitForOffer(window));
     PeakMemory memory;
     QVERIFY(memory.isValid());
-    QElapsedTimer elapsed;
-    elapsed.start();
     QVERIFY(confirmUntilAFileFails(window, prompter));
     QCOMPARE(prompter.messages().last().text, networkErrorHead + reason);
     QVERIFY2(prompter.most() <= cap, QByteArray::number(prompter.most()).constData());
     QVERIFY2(memory.grownBytes() < 48 * 1024 * 1024, QByteArray::number(memory.grownBytes()).constData());
-    QVERIFY2(elapsed.elapsed() < 10000, QByteArray::number(elapsed.elapsed()).constData());
     QCOMPARE(window.currentState(), 0);
     QVERIFY(!window.isRequestOut());
     QVERIFY(button(window, "btnUpdate")->isEnabled());

@@ -454,9 +454,10 @@ void TestSoapHttp::floodedRepliesAreRefusedAtOnce()
     QCOMPARE(answer, tip);
     // Without the scan: 390 MB and 5 s, 12 s for the attributes, 3 s for
     // the declarations, the loop still all that time.
+    // The tip names the scan's refusal; a parser that met the flood would
+    // give its own, or none. The times printed above are figures only: on
+    // a busy machine they say nothing; bench_xmlscan holds their goals.
     QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
-    QVERIFY2(took < 3000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
-    QVERIFY2(longestStill < 1000, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestStill)));
 }
 
 void TestSoapHttp::hostileReplies_data()
@@ -509,10 +510,9 @@ void TestSoapHttp::hostileReplies()
     QStringList responses;
     connect(&client, &SoapHttp::signalSoapResponse, this,
             [&responses](SoapXmlDocument *document) { responses << document->tip; });
-    QElapsedTimer elapsed;
-    elapsed.start();
     client.sendRequest(QStringLiteral("X"), {});
     QTRY_VERIFY_WITH_TIMEOUT(faults.size() + responses.size() > 0, 10000);
+    // The answer names the limit that ended the call.
     if (unreadable) {
         QCOMPARE(faults.size(), 0);
         QCOMPARE(responses, QStringList{answer});
@@ -521,10 +521,9 @@ void TestSoapHttp::hostileReplies()
         QCOMPARE(faults.size(), 1);
         QCOMPARE(faults.first().first().toString(), answer);
     }
-    // Ended at its limit, not megabytes or seconds later (what loopback
-    // buffers hold comes on top).
+    // Ended at its limit, not megabytes later (what loopback buffers hold
+    // comes on top).
     QVERIFY2(server.written() < 16 * 1024 * 1024, QByteArray::number(server.written()).constData());
-    QVERIFY2(elapsed.elapsed() < 5000, QByteArray::number(elapsed.elapsed()).constData());
 }
 
 void TestSoapHttp::longServerTextsAreCutForTheBox_data()

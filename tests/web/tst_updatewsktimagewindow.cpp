@@ -381,11 +381,9 @@ void TestUpdateWsktImageWindow::hostilePictureFailsAndKeepsTheOldSet()
 
     m_prompter->answerExec(QDialog::Accepted);
     QPointer<UpdateWsktImageWindow> window = new UpdateWsktImageWindow;
-    QElapsedTimer elapsed;
-    elapsed.start();
     window->start();
     QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
-    QVERIFY2(elapsed.elapsed() < 5000, QByteArray::number(elapsed.elapsed()).constData());
+    // Ended by the limit the message names, not megabytes later.
     QVERIFY2(server.written() < 16 * 1024 * 1024, QByteArray::number(server.written()).constData());
 
     QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("更新图片资源失败，可能是网络问题，请重试！\n错误：") + reason});

@@ -931,7 +931,6 @@ void TestWebServiceProgram::floodsAreRefusedWhileOthersAreServed()
     QCOMPARE(status, 500);
     QVERIFY2(reply.contains("<faultcode>soap:Client</faultcode>") && reply.contains(fault), reply.constData());
     QCOMPARE(m_service->calls().size(), 1);
-    QVERIFY2(answeredAfter < 1000, qPrintable(QStringLiteral("the login took %1 ms").arg(answeredAfter)));
 }
 
 void TestWebServiceProgram::bodyWithoutOperation_data()

@@ -159,6 +159,7 @@ void PokeTrainingWindow::construct()
     connect(examButton, &QPushButton::clicked, this, &PokeTrainingWindow::codeExam);
 
     gridAheadTimer = new QTimer(this);
+    gridAheadTimer->setObjectName(QStringLiteral("gridAheadTimer"));
     gridAheadTimer->setSingleShot(true);
     gridAheadTimer->setInterval(0);
     connect(gridAheadTimer, &QTimer::timeout, this, &PokeTrainingWindow::prepareRecallGrid);
@@ -505,7 +506,7 @@ void PokeTrainingWindow::showPickPokeWidget()
     recallButton = keptTurn.recall;
     bodyHintLabel = keptTurn.bodyHint;
     homeHintLabel = keptTurn.homeHint;
-    if (!keptGrid.area || keptGrid.cells.size() != n)
+    if (!keptGrid.area || !keptGrid.whole || keptGrid.cards != n)
         gridAheadTimer->start();
 }
 
@@ -592,7 +593,7 @@ void PokeTrainingWindow::showRetellWidget()
     running = true;
     showPage(nullptr);
     const int n = drawnCards.size();
-    if (keptGrid.area && keptGrid.cells.size() == n) {
+    if (keptGrid.area && keptGrid.whole && keptGrid.cards == n) {
         resetRecallGrid();
         pageLayout->setPage(keptGrid.area);
     } else {
@@ -611,12 +612,26 @@ void PokeTrainingWindow::prepareRecallGrid()
     // Only beside the turning page of a deal, never over another page.
     if (!keptTurn.area || pageLayout->indexOf(keptTurn.area) < 0 || n < 2)
         return;
-    if (keptGrid.area && keptGrid.cells.size() == n)
+    if (keptGrid.area && keptGrid.whole && keptGrid.cards == n)
         return;
-    buildRecallGrid(n, true);
+    if (!keptGrid.area || keptGrid.whole || keptGrid.cards != n)
+        startRecallGrid(n, true);
+    else if (keptGrid.cells.size() + 1 < n)
+        addRecallGroups(keptGrid.cells.size() + qMax(2, (n / 3 + 1) & ~1));
+    else
+        finishRecallGrid(true);
+    if (!keptGrid.whole)
+        gridAheadTimer->start();
 }
 
-void PokeTrainingWindow::buildRecallGrid(int cards, bool ahead)
+void PokeTrainingWindow::buildRecallGrid(int cards)
+{
+    startRecallGrid(cards, false);
+    addRecallGroups(cards);
+    finishRecallGrid(false);
+}
+
+void PokeTrainingWindow::startRecallGrid(int cards, bool ahead)
 {
     if (keptGrid.area) {
         keptGrid.area->hide();
@@ -627,7 +642,7 @@ void PokeTrainingWindow::buildRecallGrid(int cards, bool ahead)
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("recallPage"));
     makeTransparent(page);
-    auto *grid = new QGridLayout(page);
+    new QGridLayout(page);
     // In place before it is filled, and each group in the grid before its
     // cells: under the skin's style sheet every change of a widget's parent
     // styles the widget and all it holds anew, and a page filled first and
@@ -643,11 +658,23 @@ void PokeTrainingWindow::buildRecallGrid(int cards, bool ahead)
     }
     area->hide();
     auto *mapper = new QSignalMapper(page);
+    mapper->setObjectName(QStringLiteral("recallMapper"));
+    connect(mapper, &QSignalMapper::mappedInt, this, &PokeTrainingWindow::selectPoke);
+    keptGrid.area = area;
+    keptGrid.cards = cards;
+}
+
+void PokeTrainingWindow::addRecallGroups(int upTo)
+{
+    QWidget *page = keptGrid.area->widget();
+    auto *grid = static_cast<QGridLayout *>(page->layout());
+    auto *mapper = page->findChild<QSignalMapper *>(QStringLiteral("recallMapper"), Qt::FindDirectChildrenOnly);
     // The blank card decoded once for all the places of every grid.
     const QIcon blankIcon = SharedPictures::icon(CardCodeTable::blankPicture());
     const QSize blankSize = SharedPictures::pixmap(CardCodeTable::blankPicture()).size();
     const QSize iconSize = blankSize.isEmpty() ? cardSize : blankSize;
-    for (int p = 0; p + 1 < cards; p += 2) {
+    const int cards = qMin(upTo, keptGrid.cards);
+    for (int p = keptGrid.cells.size(); p + 1 < cards; p += 2) {
         auto *group = new QGridLayout;
         group->setContentsMargins(0, 0, 0, 30);
         const int j = p / 2;
@@ -670,8 +697,13 @@ void PokeTrainingWindow::buildRecallGrid(int cards, bool ahead)
         group->addWidget(label, 1, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
         keptGrid.labels.append(label);
     }
-    connect(mapper, &QSignalMapper::mappedInt, this, &PokeTrainingWindow::selectPoke);
+}
 
+void PokeTrainingWindow::finishRecallGrid(bool ahead)
+{
+    QScrollArea *area = keptGrid.area;
+    QWidget *page = area->widget();
+    auto *grid = static_cast<QGridLayout *>(page->layout());
     const int groupRows = (keptGrid.labels.size() + 2) / 3;
     keptGrid.result = richLabel(QString(), 12, QStringLiteral("#0000FF"), QStringLiteral("resultLabel"));
     grid->addWidget(keptGrid.result, groupRows, 0, 1, 3, Qt::AlignHCenter | Qt::AlignBottom);
@@ -688,7 +720,7 @@ void PokeTrainingWindow::buildRecallGrid(int cards, bool ahead)
     // The groups stay together at the top; the sentence and the buttons
     // take the room below them.
     grid->setRowStretch(groupRows, 1);
-    keptGrid.area = area;
+    keptGrid.whole = true;
     if (!ahead) {
         area->show();
         return;

@@ -126,17 +126,30 @@ private:
         PushButton3 *submit = nullptr;
         PushButton3 *again = nullptr;
         TextLabel *result = nullptr;
+        // The places it is made for, and whether it is whole: made ahead,
+        // it is filled a few groups a step.
+        int cards = 0;
+        bool whole = false;
     };
 
     void construct();
     void buildTurnPage();
-    // `ahead`: made hidden beside the turning page and laid out at its size,
-    // not shown in its place.
-    void buildRecallGrid(int cards, bool ahead = false);
+    // The whole recall page at once, in its place.
+    void buildRecallGrid(int cards);
+    // The steps of making it: the empty page (`ahead`: hidden beside the
+    // turning page, not in its place), its groups of places up to `upTo`
+    // places, and the sentence and buttons below them (`ahead`: then laid
+    // out at the turning page's size).
+    void startRecallGrid(int cards, bool ahead);
+    void addRecallGroups(int upTo);
+    void finishRecallGrid(bool ahead);
     // While the trainee turns the cards of a deal: the recall page for as
     // many cards, when none is kept. Made when it was needed, the first
     // grid of a window, of a process most of all, kept the trainee waiting
-    // for several frames after "回忆牌面".
+    // for several frames after "回忆牌面"; made ahead in one step, it held
+    // the turning page still for more than a frame. So one step of it a
+    // turn of the event loop: the empty page, a third of the groups at a
+    // time, the rest and the layout.
     void prepareRecallGrid();
     // Back to blank places, plain group names, no sentence.
     void resetRecallGrid();
