@@ -1,7 +1,8 @@
-// The local web service speaking HTTP as standard clients expect:
+// The local web service speaking HTTP and SOAP as standard clients expect:
 // chunked request bodies (what curl, requests and httpx send for a
 // streamed upload) with every body bound still holding, targets in
-// absolute form, a Date on every answer. Against the
+// absolute form, a Date on every answer, and the SOAP faults for header
+// blocks it must understand and for another SOAP version. Against the
 // request reader alone where the framing is the point, and on loopback
 // (curl, or a socket sending what a client sends) for the whole path.
 
@@ -67,6 +68,16 @@ QString resultOf(const QByteArray &body)
     while (reader.readNextStartElement()) {
         if (reader.name().endsWith(QLatin1String("Result")))
             return TextScrambler().decodeWithKey(reader.readElementText());
+    }
+    return QString();
+}
+
+QString faultCodeOf(const QByteArray &body)
+{
+    QXmlStreamReader reader(body);
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("faultcode"))
+            return reader.readElementText();
     }
     return QString();
 }
@@ -205,6 +216,10 @@ private slots:
     void absoluteTargetFromCurl();
     void streamedCallAsRequestsSendsIt();
     void oversizedChunkIsRefusedAtOnce();
+    void soapFaultsAsSoapSays_data();
+    void soapFaultsAsSoapSays();
+    void accountIsCheckedFirst_data();
+    void accountIsCheckedFirst();
 
 private:
     QByteArray call(const QByteArray &body, const QByteArray &soapAction);
@@ -625,6 +640,114 @@ void TestServiceProtocol::oversizedChunkIsRefusedAtOnce()
     QVERIFY(client.waitAnswer(head, body));
     QVERIFY2(head.startsWith("HTTP/1.1 413 "), head.constData());
     QTRY_VERIFY(client.closed());
+}
+
+void TestServiceProtocol::soapFaultsAsSoapSays_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("faultCode");
+
+    const QByteArray soap = "http://schemas.xmlsoap.org/soap/envelope/";
+    auto withHeader = [&](const QByteArray &blocks) {
+        return envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin, "<soap:Header>" + blocks + "</soap:Header>");
+    };
+    QTest::newRow("a block to be understood")
+        << withHeader("<t:Session xmlns:t=\"urn:x\" soap:mustUnderstand=\"1\">5</t:Session>")
+        << QStringLiteral("soap:MustUnderstand");
+    QTest::newRow("the second block")
+        << withHeader("<t:Trace xmlns:t=\"urn:x\">a</t:Trace><t:Session xmlns:t=\"urn:x\" soap:mustUnderstand=\"1\"/>")
+        << QStringLiteral("soap:MustUnderstand");
+    QTest::newRow("for the next actor")
+        << withHeader("<t:Session xmlns:t=\"urn:x\" soap:actor=\"http://schemas.xmlsoap.org/soap/actor/next\" "
+                      "soap:mustUnderstand=\"1\"/>")
+        << QStringLiteral("soap:MustUnderstand");
+    QTest::newRow("envelope prefix of its own")
+        << QByteArray("<e:Envelope xmlns:e=\"" + soap + "\"><e:Header><Session e:mustUnderstand=\"1\"/></e:Header>"
+                      "<e:Body><CheckUserAccountIsExistedToXml xmlns=\"" + serviceNamespace().toUtf8()
+                      + "\"/></e:Body></e:Envelope>")
+        << QStringLiteral("soap:MustUnderstand");
+    // These the service may pass over.
+    QTest::newRow("block not to be understood")
+        << withHeader("<t:Session xmlns:t=\"urn:x\" soap:mustUnderstand=\"0\">5</t:Session>") << QString();
+    QTest::newRow("block without the attribute") << withHeader("<t:Session xmlns:t=\"urn:x\">5</t:Session>") << QString();
+    QTest::newRow("attribute outside the envelope's namespace")
+        << withHeader("<t:Session xmlns:t=\"urn:x\" t:mustUnderstand=\"1\" mustUnderstand=\"1\"/>") << QString();
+    QTest::newRow("for another actor")
+        << withHeader("<t:Session xmlns:t=\"urn:x\" soap:actor=\"urn:elsewhere\" soap:mustUnderstand=\"1\"/>") << QString();
+    QTest::newRow("empty header") << withHeader(QByteArray()) << QString();
+
+    const QByteArray soap12 = "http://www.w3.org/2003/05/soap-envelope";
+    QTest::newRow("SOAP 1.2") << envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin, QByteArray(), soap12)
+                              << QStringLiteral("soap:VersionMismatch");
+    QTest::newRow("SOAP 1.2 with a block to be understood")
+        << envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin,
+                    "<soap:Header><t:S xmlns:t=\"urn:x\" soap:mustUnderstand=\"true\"/></soap:Header>", soap12)
+        << QStringLiteral("soap:VersionMismatch");
+    QTest::newRow("envelope of no namespace")
+        << QByteArray("<Envelope><Body><CheckUserAccountIsExistedToXml xmlns=\"" + serviceNamespace().toUtf8()
+                      + "\"/></Body></Envelope>")
+        << QStringLiteral("soap:VersionMismatch");
+    // Only a whole document is read for what it says.
+    QByteArray cut = withHeader("<t:Session xmlns:t=\"urn:x\" soap:mustUnderstand=\"1\">5</t:Session>");
+    cut.chop(20);
+    QTest::newRow("cut short after a block to be understood") << cut << QStringLiteral("soap:Client");
+    QByteArray cut12 = envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin, QByteArray(), soap12);
+    cut12.chop(20);
+    QTest::newRow("SOAP 1.2 cut short") << cut12 << QStringLiteral("soap:Client");
+}
+
+// Faults are answered with HTTP 500 and the operation is not called; a
+// header the service may pass over leaves the call as it is.
+void TestServiceProtocol::soapFaultsAsSoapSays()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, faultCode);
+    const QByteArray reply = call(body, soapActionOf(QStringLiteral("CheckUserAccountIsExistedToXml")));
+    const QByteArray answer = reply.mid(reply.indexOf("\r\n\r\n") + 4);
+    if (faultCode.isEmpty()) {
+        QVERIFY2(reply.startsWith("HTTP/1.1 200 "), reply.constData());
+        QVERIFY(resultOf(answer).contains(QLatin1String("<success>TRUE</success>")));
+        QCOMPARE(m_service->operations().calls().size(), 1);
+        return;
+    }
+    QVERIFY2(reply.startsWith("HTTP/1.1 500 "), reply.constData());
+    QCOMPARE(faultCodeOf(answer), faultCode);
+    QVERIFY(m_service->operations().calls().isEmpty());
+}
+
+void TestServiceProtocol::accountIsCheckedFirst_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("passwordKey");
+
+    for (const QString &operation : ServiceOperations::operations())
+        QTest::newRow(qPrintable(operation)) << operation
+                                             << (operation == QLatin1String("ChangePasswordToXml") ? QStringLiteral("oldpwd")
+                                                                                                   : QStringLiteral("userpwd"));
+}
+
+// The service answers a wrong account or password before it deciphers
+// the rest of a call; every operation still takes the right one, each
+// under the name it gives the password.
+void TestServiceProtocol::accountIsCheckedFirst()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, passwordKey);
+    // The test hooks would see every call whole.
+    m_service->operations().setRecording(false);
+    const QString rejected = QStringLiteral("帐号或密码错误！");
+    for (const QString &password : {QStringLiteral("trial123"), QStringLiteral("trial12"), QString()}) {
+        const Args args{{QStringLiteral("userid"), QStringLiteral("trial")},
+                        {passwordKey, password},
+                        {QStringLiteral("newpwd"), QStringLiteral("trial456")},
+                        {QStringLiteral("question"), QStringLiteral("问题")},
+                        {QStringLiteral("trainDataString"), QString(100000, QChar(0x6587))}};
+        const QByteArray reply = call(envelope(operation, args), soapActionOf(operation));
+        QVERIFY2(reply.startsWith("HTTP/1.1 200 "), reply.constData());
+        const QString result = resultOf(reply.mid(reply.indexOf("\r\n\r\n") + 4));
+        QVERIFY2(result.contains(QLatin1String("<success>")), qPrintable(result));
+        QCOMPARE(result.contains(rejected), password != QLatin1String("trial123"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServiceProtocol)
