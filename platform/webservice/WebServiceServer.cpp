@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString soapEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
-
 QByteArray xmlText(const QString &text)
 {
     return text.toHtmlEscaped().toUtf8();
