@@ -302,6 +302,10 @@ void TestServiceProtocol::chunkedBodyIsRead_data()
         << "GET /update/list HTTP/1.1\r\nHost: h\r\n\r\n" + chunkedHead() + chunked("first", 2) + chunkedHead()
                + chunked("second", 4) + "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\n\r\nend"
         << QByteArrayList{QByteArray(), "first", "second", "end"};
+    // Tiny chunks are taken up to the framing's bound: 180,000 chunks of one
+    // byte carry 900 KB of it.
+    QByteArray tiny(180000, 't');
+    QTest::newRow("180,000 chunks of one byte") << chunkedHead() + chunked(tiny, 1) << QByteArrayList{tiny};
     // The decoded body may be as large as a body with a length: 4 MB.
     const QByteArray largest(4194304, 'b');
     QTest::newRow("4 MB decoded") << chunkedHead() + chunked(largest, 1048576) << QByteArrayList{largest};
