@@ -1,8 +1,9 @@
 // The web service's request handling on arbitrary bytes: the stream is cut
 // into requests as a connection cuts it (in writes of a size the first
 // byte chooses), and every whole request is answered by the service, SOAP
-// calls and GETs alike. Whatever comes, an answer or a refusal, never a
-// crash, a hang or memory beyond the limits.
+// calls and GETs alike, bodies with a length or chunked, targets in origin
+// or absolute form. Whatever comes, an answer or a refusal, never a crash,
+// a hang or memory beyond the limits.
 //
 // A seeded data folder is made once; a call that changes it (a password,
 // an upload) changes it for the runs after, as on a real service.
@@ -45,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         reader.append(stream.mid(at, step));
         HttpRequest request;
         while (reader.next(request) == HttpRequestReader::Ready) {
+            // Chunked or not, a body is held to the one bound.
+            FUZZ_CHECK(request.body.size() <= HttpRequestReader::maxBodySize, "a body within its limit");
             const QByteArray reply = service->respond(request.headers, request.body);
             FUZZ_CHECK(reply.startsWith("HTTP/1.1 "), "every request is answered");
         }

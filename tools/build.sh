@@ -19,7 +19,7 @@ packages=(
     libsqlcipher-dev libkdsoap-dev zlib1g-dev fonts-wqy-microhei
     fonts-arphic-ukai fonts-arphic-uming fonts-liberation2 espeak-ng
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-    xvfb xauth
+    xvfb xauth curl
 )
 . tools/install-missing.sh
 install_missing "${packages[@]}"

@@ -13,7 +13,32 @@ bool isToken(const QByteArray &text)
     return true;
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 } // namespace
+
+QByteArray httpDate(const QDateTime &when)
+{
+    static const char days[7][4] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char months[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDateTime utc = when.toUTC();
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    char text[40];
+    qsnprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[date.dayOfWeek() - 1], date.day(),
+              months[date.month() - 1], date.year(), time.hour(), time.minute(), time.second());
+    return QByteArray(text);
+}
 
 void HttpRequestReader::append(const QByteArray &bytes)
 {
@@ -38,7 +63,7 @@ QByteArray HttpRequestReader::refusalReason() const
 
 int HttpRequestReader::buffered() const
 {
-    return m_buffer.size();
+    return m_buffer.size() + m_current.body.size();
 }
 
 bool HttpRequestReader::inRequest() const
@@ -48,7 +73,7 @@ bool HttpRequestReader::inRequest() const
 
 bool HttpRequestReader::takeContinue()
 {
-    const bool asked = m_continue && m_bodySize > m_buffer.size();
+    const bool asked = m_continue && (m_chunked || m_bodySize > m_buffer.size());
     m_continue = false;
     return asked;
 }
@@ -67,6 +92,7 @@ HttpRequestReader::State HttpRequestReader::refuse(int status, const QByteArray 
     m_reason = reason;
     m_buffer.clear();
     m_buffer.squeeze();
+    m_current = HttpRequest();
     return m_state;
 }
 
@@ -117,18 +143,132 @@ HttpRequestReader::State HttpRequestReader::next(HttpRequest &request)
         if (!parseHead(head))
             return m_state;
     }
-    if (m_buffer.size() < m_bodySize) {
-        m_state = NeedMore;
-        return m_state;
+    if (m_chunked) {
+        if (!readChunks())
+            return m_state;
+        m_chunked = false;
+    } else {
+        if (m_buffer.size() < m_bodySize) {
+            m_state = NeedMore;
+            return m_state;
+        }
+        m_current.body = m_buffer.left(int(m_bodySize));
+        m_buffer.remove(0, int(m_bodySize));
     }
-    m_current.body = m_buffer.left(int(m_bodySize));
-    m_buffer.remove(0, int(m_bodySize));
     m_bodySize = -1;
     m_continue = false;
     request = m_current;
     m_current = HttpRequest();
     m_state = Ready;
     return m_state;
+}
+
+bool HttpRequestReader::readChunks()
+{
+    // What is taken is cut off the buffer once, at the end: a body of many
+    // small chunks costs its length, not its length times their number.
+    int at = 0;
+    bool whole = false;
+    while (!whole && m_state != Refused) {
+        if (m_step == Data) {
+            const int take = int(qMin<qint64>(m_chunkLeft, m_buffer.size() - at));
+            if (take == 0)
+                break;
+            m_current.body.append(m_buffer.constData() + at, take);
+            at += take;
+            m_chunkLeft -= take;
+            if (m_chunkLeft == 0)
+                m_step = DataEnd;
+        } else if (m_step == DataEnd) {
+            if (m_buffer.size() - at < 2)
+                break;
+            if (m_buffer.at(at) != '\r' || m_buffer.at(at + 1) != '\n') {
+                refuse(400, "Bad Request");
+                break;
+            }
+            at += 2;
+            m_framing += 2;
+            m_step = SizeLine;
+        } else {
+            // A size line or a trailer field, searched once however it
+            // trickles in.
+            const int end = m_buffer.indexOf('\n', at + m_scanned);
+            if (end < 0) {
+                m_scanned = m_buffer.size() - at;
+                if (m_scanned > maxChunkLine + 1 || m_framing + m_scanned > maxChunkFraming)
+                    refuse(413, "Payload Too Large");
+                break;
+            }
+            m_scanned = 0;
+            const int size = end - at + 1;
+            m_framing += size;
+            if (size > maxChunkLine + 2 || m_framing > maxChunkFraming) {
+                refuse(413, "Payload Too Large");
+                break;
+            }
+            if (size < 2 || m_buffer.at(end - 1) != '\r') {
+                refuse(400, "Bad Request");
+                break;
+            }
+            const char *line = m_buffer.constData() + at;
+            at = end + 1;
+            if (m_step == TrailerLine && size == 2)
+                whole = true;
+            else if (!chunkLine(line, size - 2))
+                break;
+        }
+    }
+    if (m_state == Refused)
+        return false;
+    m_buffer.remove(0, at);
+    if (!whole)
+        m_state = NeedMore;
+    return whole;
+}
+
+// One line of framing without its line end: a chunk's size (hex digits,
+// perhaps extensions after a ";", which mean nothing here) or a trailer
+// field, read only to see that it is one.
+bool HttpRequestReader::chunkLine(const char *line, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char c = line[i];
+        if ((c < ' ' && c != '\t') || c == 127) {
+            refuse(400, "Bad Request");
+            return false;
+        }
+    }
+    if (m_step == TrailerLine) {
+        const QByteArray field = QByteArray::fromRawData(line, size);
+        const int colon = field.indexOf(':');
+        if (colon <= 0 || !isToken(field.left(colon))) {
+            refuse(400, "Bad Request");
+            return false;
+        }
+        return true;
+    }
+    // Each digit is checked against the room left before the next is
+    // taken: no size, however many digits it has, can wrap around.
+    const qint64 room = maxBodySize - m_current.body.size();
+    qint64 chunk = 0;
+    int i = 0;
+    for (; i < size && hexValue(line[i]) >= 0; ++i) {
+        chunk = chunk * 16 + hexValue(line[i]);
+        if (chunk > room) {
+            refuse(413, "Payload Too Large");
+            return false;
+        }
+    }
+    int rest = i;
+    while (rest < size && (line[rest] == ' ' || line[rest] == '\t'))
+        ++rest;
+    if (i == 0 || (rest < size && line[rest] != ';') || (rest == size && rest != i)) {
+        refuse(400, "Bad Request");
+        return false;
+    }
+    m_chunkLeft = chunk;
+    m_step = chunk == 0 ? TrailerLine : Data;
+    return true;
 }
 
 bool HttpRequestReader::parseHead(const QByteArray &head)
@@ -154,6 +294,30 @@ bool HttpRequestReader::parseHead(const QByteArray &head)
             refuse(400, "Bad Request");
             return false;
         }
+    }
+    // A target in absolute form names the host itself, and that host is the
+    // one meant, whatever the Host header says (which 1.1 still requires).
+    QByteArray target = requestLine.at(1);
+    QByteArray targetHost;
+    if (!target.startsWith('/') && target != "*") {
+        const int colon = target.indexOf("://");
+        const QByteArray scheme = target.left(qMax(colon, 0)).toLower();
+        if (scheme != "http" && scheme != "https") {
+            refuse(400, "Bad Request");
+            return false;
+        }
+        int end = colon + 3;
+        while (end < target.size() && target.at(end) != '/' && target.at(end) != '?' && target.at(end) != '#')
+            ++end;
+        targetHost = target.mid(colon + 3, end - colon - 3);
+        targetHost = targetHost.mid(targetHost.lastIndexOf('@') + 1);
+        if (targetHost.isEmpty() || targetHost.startsWith(':') || (end < target.size() && target.at(end) == '#')) {
+            refuse(400, "Bad Request");
+            return false;
+        }
+        target = target.mid(end);
+        if (!target.startsWith('/'))
+            target.prepend('/');
     }
 
     QMap<QByteArray, QByteArray> headers;
@@ -189,9 +353,27 @@ bool HttpRequestReader::parseHead(const QByteArray &head)
         refuse(400, "Bad Request");
         return false;
     }
+    if (!targetHost.isNull())
+        headers.insert("host", targetHost);
+    // Chunked is the one coding read. It must come last, or the body's end
+    // cannot be told; with a length beside it, or from a 1.0 client (which
+    // knows no codings), the framing is in doubt: which of the two a proxy
+    // in between believed is anybody's guess.
+    bool chunked = false;
     if (headers.contains("transfer-encoding")) {
-        refuse(501, "Not Implemented");
-        return false;
+        const QList<QByteArray> codings = headers.value("transfer-encoding").toLower().split(',');
+        int chunks = 0;
+        for (const QByteArray &coding : codings)
+            chunks += coding.trimmed() == "chunked" ? 1 : 0;
+        if (version == "HTTP/1.0" || !length.isNull() || codings.last().trimmed() != "chunked" || chunks != 1) {
+            refuse(400, "Bad Request");
+            return false;
+        }
+        if (codings.size() != 1) {
+            refuse(501, "Not Implemented");
+            return false;
+        }
+        chunked = true;
     }
     qint64 size = 0;
     if (!length.isNull()) {
@@ -221,8 +403,12 @@ bool HttpRequestReader::parseHead(const QByteArray &head)
     // A 1.0 client does not know the interim answer.
     m_continue = version == "HTTP/1.1" && headers.value("expect").toLower() == "100-continue";
     headers.insert("_requestType", requestLine.at(0));
-    headers.insert("_path", requestLine.at(1));
+    headers.insert("_path", target);
     m_current.headers = headers;
     m_bodySize = size;
+    m_chunked = chunked;
+    m_step = SizeLine;
+    m_chunkLeft = 0;
+    m_framing = 0;
     return true;
 }

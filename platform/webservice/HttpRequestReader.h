@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 
 // One HTTP/1.x request as the service answers it. Header names are in
-// lower case; "_requestType" holds the method and "_path" the target, so
-// that the whole request travels as one map.
+// lower case; "_requestType" holds the method and "_path" the target in
+// origin form ("/path?query"), so that the whole request travels as one
+// map.
 struct HttpRequest
 {
     QMap<QByteArray, QByteArray> headers;
@@ -17,10 +19,25 @@ struct HttpRequest
     bool http10 = false;
 };
 
+// The moment as the Date header of an answer gives it:
+// "Sun, 06 Nov 1994 08:49:37 GMT", in English whatever the locale.
+QByteArray httpDate(const QDateTime &when);
+
 // Cuts the bytes of one connection into requests, in the order they came.
 // It never holds more than one request's head and body: a head over
 // maxHeadSize or a body claimed over maxBodySize is refused as soon as it
 // is seen, before its bytes are read, and the connection is then closed.
+//
+// A body comes with its length, or chunked (what clients send for a body
+// streamed from a file or a generator): chunks are taken off as they
+// arrive, and their decoded bytes are held to maxBodySize too, refused at
+// the size line that would pass it. Their framing (the size lines with
+// any extensions, the line ends, the trailer fields, which are read and
+// dropped) is bounded as well: a line to maxChunkLine, all of it to
+// maxChunkFraming.
+//
+// A target in absolute form ("http://host:port/path") is taken as its
+// path, and the host it names stands for the Host header's.
 //
 //   reader.append(socket->readAll());
 //   HttpRequest request;
@@ -35,6 +52,11 @@ public:
     // under a megabyte.
     static constexpr int maxBodySize = 4 * 1024 * 1024;
     static constexpr int maxHeadSize = 64 * 1024;
+    // Clients send a few hex digits and no extension; a chunk of one byte
+    // costs five bytes of framing, so a body in chunks of 26 bytes or more
+    // stays within the whole allowance.
+    static constexpr int maxChunkLine = 4096;
+    static constexpr int maxChunkFraming = 1024 * 1024;
 
     HttpRequestReader() = default;
 
@@ -60,12 +82,22 @@ public:
     void release();
 
 private:
+    // Where a chunked body stands.
+    enum ChunkStep { SizeLine, Data, DataEnd, TrailerLine };
+
     bool parseHead(const QByteArray &head);
+    // Takes the chunks held off the buffer; true once the body is whole.
+    bool readChunks();
+    bool chunkLine(const char *line, int size);
 
     QByteArray m_buffer;
     HttpRequest m_current;
     qint64 m_bodySize = -1; // -1: the head is not read yet
-    int m_scanned = 0;      // bytes of the head already searched for its end
+    int m_scanned = 0;      // bytes of the head (or chunk line) already searched for its end
+    bool m_chunked = false;
+    ChunkStep m_step = SizeLine;
+    qint64 m_chunkLeft = 0; // bytes of the current chunk still to come
+    qint64 m_framing = 0;   // bytes of chunk framing taken so far
     bool m_continue = false;
     State m_state = NeedMore;
     int m_status = 0;

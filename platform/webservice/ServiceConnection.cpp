@@ -180,10 +180,16 @@ void ServiceConnection::watchAnswers()
 void ServiceConnection::write(QByteArray reply, bool closeAfter, bool http10)
 {
     const int endOfStatus = reply.indexOf("\r\n");
-    // A 1.0 client that asked to keep the connection is told it stays;
-    // otherwise it waits for a close that never comes.
-    if (endOfStatus >= 0 && (closeAfter || http10) && !reply.startsWith("HTTP/1.1 1"))
-        reply.insert(endOfStatus + 2, closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n");
+    if (endOfStatus >= 0 && !reply.startsWith("HTTP/1.1 1")) {
+        // Every final answer says when it was made (clients and caches
+        // date what they keep by it).
+        QByteArray fields = "Date: " + httpDate(QDateTime::currentDateTimeUtc()) + "\r\n";
+        // A 1.0 client that asked to keep the connection is told it stays;
+        // otherwise it waits for a close that never comes.
+        if (closeAfter || http10)
+            fields += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
+        reply.insert(endOfStatus + 2, fields);
+    }
     m_socket->write(reply);
     m_queued += reply.size();
     m_pending.push_back({m_queued, now()});

@@ -236,6 +236,30 @@ bool ServiceOperations::handle(const QString &operation, const QMap<QString, QSt
     return true;
 }
 
+bool ServiceOperations::handleEnciphered(const QString &operation, const QMap<QString, QString> &enciphered,
+                                         QString &resultXml)
+{
+    if (!operations().contains(operation))
+        return false;
+    // Every operation first looks up the account. The test hooks see each
+    // call whole, so with them the call goes the long way.
+    if (!m_recording && !m_refusals.contains(operation) && !m_empties.contains(operation)) {
+        const QString key = operation == QLatin1String("ChangePasswordToXml") ? QStringLiteral("oldpwd")
+                                                                              : QStringLiteral("userpwd");
+        QMap<QString, QString> credentials;
+        credentials.insert(QStringLiteral("userid"), m_scrambler.decodeWithKey(enciphered.value(QStringLiteral("userid"))));
+        credentials.insert(key, m_scrambler.decodeWithKey(enciphered.value(key)));
+        if (!account(credentials, key)) {
+            resultXml = failure(rejected);
+            return true;
+        }
+    }
+    QMap<QString, QString> arguments;
+    for (auto it = enciphered.cbegin(); it != enciphered.cend(); ++it)
+        arguments.insert(it.key(), m_scrambler.decodeWithKey(it.value()));
+    return handle(operation, arguments, resultXml);
+}
+
 QJsonObject *ServiceOperations::account(const QMap<QString, QString> &args, const QString &passwordKey)
 {
     const QString userid = args.value(QStringLiteral("userid")).trimmed();

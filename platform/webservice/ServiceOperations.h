@@ -32,6 +32,10 @@ public:
     static const QStringList &operations();
     // False for an operation the service does not know.
     bool handle(const QString &operation, const QMap<QString, QString> &arguments, QString &resultXml);
+    // The same for arguments as a call brings them, enciphered. A wrong
+    // account or password is answered once those two are deciphered: the
+    // rest (an upload's megabyte of training data) is not, for nothing.
+    bool handleEnciphered(const QString &operation, const QMap<QString, QString> &enciphered, QString &resultXml);
 
     void setRecording(bool on);
     QList<Call> calls() const;

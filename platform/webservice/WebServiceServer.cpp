@@ -2,7 +2,7 @@
 
 #include "ServiceConnection.h"
 #include "ServiceEndpoint.h"
-#include "XmlScan.h"
+#include "SoapCallReader.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,8 +16,6 @@
 #include <QXmlStreamReader>
 
 namespace {
-
-const QString soapEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
 QByteArray xmlText(const QString &text)
 {
@@ -84,18 +82,6 @@ QByteArray typeOf(const QString &path)
     if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
         return "text/html; charset=utf-8";
     return "application/octet-stream";
-}
-
-// Whether the document is one whole, well-formed XML document. A call is
-// only answered once all of it is here: a request cut short after its
-// arguments must not count as a call. Read as a stream, after XmlScan has
-// passed it, so that nothing in it costs more than its bytes.
-bool wellFormed(const QByteArray &document)
-{
-    QXmlStreamReader reader(document);
-    while (!reader.atEnd())
-        reader.readNext();
-    return !reader.hasError();
 }
 
 } // namespace
@@ -341,102 +327,12 @@ QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &hea
         action = action.mid(1, action.size() - 2);
     const QString soapAction = QString::fromUtf8(action);
 
-    // Refused before any reader sees a byte: a document type's parameter
-    // entities are expanded before a reader reports the declaration (SOAP
-    // 1.1 forbids one anyway), nesting without end costs stack further on,
-    // and floods of attributes or namespace declarations cost time that
-    // grows with their square while every other client waits. A declared
-    // encoding other than the bytes' own would have the reader read another
-    // text than the scan did.
-    XmlScan::Limits limits;
-    limits.depth = maxXmlDepth;
-    const XmlScan::Result scan = XmlScan::check(body, limits);
-    switch (scan.refusal) {
-    case XmlScan::DocumentType:
-        return soapFault(QStringLiteral("soap:Client"),
-                         QStringLiteral("Server was unable to read request. A SOAP message must not contain a "
-                                        "Document Type Declaration."));
-    case XmlScan::TooDeep:
-        return soapFault(QStringLiteral("soap:Client"),
-                         QStringLiteral("Server was unable to read request. The request is nested too deeply."));
-    case XmlScan::TooManyAttributes:
-        return soapFault(QStringLiteral("soap:Client"),
-                         QStringLiteral("Server was unable to read request. An element of the request carries more "
-                                        "than %1 attributes.").arg(limits.attributes));
-    case XmlScan::TooManyNamespaceDeclarations:
-        return soapFault(QStringLiteral("soap:Client"),
-                         QStringLiteral("Server was unable to read request. The request declares more than %1 "
-                                        "namespaces at once.").arg(limits.namespaceDeclarations));
-    case XmlScan::TooLongComment:
-        return soapFault(QStringLiteral("soap:Client"),
-                         QStringLiteral("Server was unable to read request. The request carries a comment or "
-                                        "processing instruction longer than %1 characters.").arg(limits.commentLength));
-    case XmlScan::DeclaredEncoding:
-        return soapFault(QStringLiteral("soap:Client"),
-                         QStringLiteral("Server was unable to read request. The request declares an encoding other "
-                                        "than the one its bytes are in (UTF-8 or UTF-16)."));
-    case XmlScan::NotRefused:
-        break;
-    }
-    if (!wellFormed(body))
-        return soapFault(QStringLiteral("soap:Client"),
-                         QStringLiteral("Server was unable to read request. The request is no well-formed XML."));
-
-    QXmlStreamReader reader(body);
-    QString operation;
-    QMap<QString, QString> arguments;
-    bool inEnvelope = false;
-    bool inBody = false;
-    bool emptyBody = false;
-    while (!reader.atEnd() && operation.isEmpty()) {
-        if (!reader.readNextStartElement()) {
-            if (reader.hasError())
-                break;
-            // An end tag here closes the body, or the envelope, with no
-            // operation inside; reading on would only run past the end.
-            emptyBody = inBody;
-            if (inEnvelope)
-                break;
-            continue;
-        }
-        if (!inEnvelope) {
-            if (reader.name() != QLatin1String("Envelope") || reader.namespaceUri() != soapEnvelopeNs)
-                break;
-            inEnvelope = true;
-        } else if (!inBody) {
-            if (reader.name() == QLatin1String("Body") && reader.namespaceUri() == soapEnvelopeNs)
-                inBody = true;
-            else
-                reader.skipCurrentElement();
-        } else {
-            if (reader.namespaceUri() != m_namespace || !ServiceOperations::operations().contains(reader.name().toString()))
-                return soapFault(QStringLiteral("soap:Client"),
-                                 QStringLiteral("Server did not recognize the value of HTTP Header SOAPAction: %1.").arg(soapAction));
-            operation = reader.name().toString();
-            while (reader.readNextStartElement()) {
-                const QString name = reader.name().toString();
-                if (reader.namespaceUri() != m_namespace)
-                    return soapFault(QStringLiteral("soap:Client"),
-                                     QStringLiteral("Server was unable to read request. Argument '%1' is not in the namespace '%2'.")
-                                         .arg(name, m_namespace));
-                const QString value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-                arguments.insert(name, TextScrambler().decodeWithKey(value));
-            }
-        }
-    }
-    if (reader.hasError() && operation.isEmpty())
-        return soapFault(QStringLiteral("soap:Client"), QStringLiteral("Server was unable to read request. The request is no well-formed XML."));
-    if (emptyBody)
-        return soapFault(QStringLiteral("soap:Client"),
-                         QStringLiteral("Server was unable to read request. The SOAP body carries no operation."));
-    if (operation.isEmpty())
-        return soapFault(QStringLiteral("soap:Client"), QStringLiteral("Server was unable to read request. No SOAP body element."));
-    if (soapAction != m_namespace + QLatin1Char('/') + operation)
-        return soapFault(QStringLiteral("soap:Client"),
-                         QStringLiteral("Server did not recognize the value of HTTP Header SOAPAction: %1.").arg(soapAction));
-
+    const SoapCall call = readSoapCall(body, m_namespace, ServiceOperations::operations(), soapAction, maxXmlDepth);
+    if (call.refused())
+        return soapFault(call.faultCode, call.faultString);
+    const QString &operation = call.operation;
     QString resultXml;
-    m_operations->handle(operation, arguments, resultXml);
+    m_operations->handleEnciphered(operation, call.arguments, resultXml);
     const QByteArray reply = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                              "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
                              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "

@@ -16,7 +16,9 @@
 // maker's ASMX service reads it: the SOAPAction header must be the
 // namespace + "/" + the body element's name, the body element and every
 // argument must be in the service namespace; otherwise, or for an unknown
-// operation, a SOAP fault with HTTP 500. Arguments are deciphered, the
+// operation, a SOAP fault with HTTP 500 (VersionMismatch for an envelope of
+// another SOAP version, MustUnderstand for a header block it must
+// understand: SoapCallReader). Arguments are deciphered, the
 // operation answers its "resultXml", which goes back enciphered in
 // <OperationResult>. No call is ever logged.
 //

@@ -82,7 +82,9 @@ void TestHttpRequestReader::refusals_data()
         << QByteArray("POST /svc HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n") << 400;
     QTest::newRow("two lengths") << QByteArray("POST /svc HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n") << 400;
     QTest::newRow("negative length") << QByteArray("POST /svc HTTP/1.1\r\nContent-Length: -1\r\n\r\n") << 400;
-    QTest::newRow("chunked body") << QByteArray("POST /svc HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n") << 501;
+    // Chunked bodies are read (tst_serviceprotocol); no other coding is.
+    QTest::newRow("compressed, then chunked")
+        << QByteArray("POST /svc HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n") << 501;
     QTest::newRow("head without end over the limit") << "GET /" + QByteArray(HttpRequestReader::maxHeadSize, 'a') << 431;
     QTest::newRow("no version") << QByteArray("GET /\r\n\r\n") << 400;
     QTest::newRow("other protocol") << QByteArray("GET / HTTP/2.0\r\n\r\n") << 505;
