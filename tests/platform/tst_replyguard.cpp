@@ -197,19 +197,33 @@ void TestReplyGuard::takeNeverPassesTheLimit()
 void TestReplyGuard::bodyHeldToTheEndIsBounded()
 {
     // A reader that waits for the end holds whatever is unread; Qt tells the
-    // progress only every 100 ms, by which time loopback has brought far more.
+    // progress only every 100 ms, by which time loopback has brought far
+    // more. The guard looks at each piece as it is handed over: the reply
+    // never holds more than the limit while it runs. (What the network
+    // thread has read and not yet handed over grows with how late this
+    // thread gets to run, on a busy machine, and is dropped with the reply;
+    // it says nothing of the guard.)
     FloodHttpServer server;
     QVERIFY(server.listen());
     server.setFlood("/reply", "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n",
                     zeros64k);
     const qint64 limit = 8 * 1024 * 1024;
     QNetworkAccessManager manager;
-    PeakMemory memory;
-    QVERIFY(memory.isValid());
     Exchange exchange(manager, urlOf(server, "/reply"), {limit, 0, 0}, Exchange::AtTheEnd);
+    // Connected after the guard, so it sees each piece as the guard left it.
+    qint64 heldWhileRunning = 0;
+    int pieces = 0;
+    QObject::connect(exchange.reply.get(), &QNetworkReply::readyRead, exchange.reply.get(), [&] {
+        ++pieces;
+        if (exchange.reply->isRunning())
+            heldWhileRunning = qMax(heldWhileRunning, exchange.reply->bytesAvailable());
+    });
     QVERIFY(exchange.waitForEnd());
     QCOMPARE(ReplyGuard::breachOf(exchange.reply.get()), ReplyGuard::TooLarge);
-    QVERIFY2(memory.grownBytes() < limit + 24 * 1024 * 1024, QByteArray::number(memory.grownBytes()).constData());
+    QVERIFY(pieces > 1);
+    QVERIFY2(heldWhileRunning <= 8 * 1024 * 1024, QByteArray::number(heldWhileRunning).constData());
+    // Nothing of the flood reaches the reader at the end.
+    QCOMPARE(exchange.taken, qint64(0));
 }
 
 void TestReplyGuard::breachNamesTheLimitMet_data()
@@ -259,6 +273,8 @@ void TestReplyGuard::breachNamesTheLimitMet()
     QVERIFY(exchange.waitForEnd());
     QCOMPARE(int(ReplyGuard::breachOf(exchange.reply.get())), breach);
     QCOMPARE(ReplyGuard::of(exchange.reply.get())->breachText(), text);
+}
+
 // A limit of 1000 bytes met by bodies of 999, 1000 and 1001: not one byte
 // past it ever reaches a reader, and a body of exactly the limit is whole.
 // The reader that takes the body as it comes is served before the guard's
