@@ -202,7 +202,8 @@ void TestReplyGuard::bodyHeldToTheEndIsBounded()
     // never holds more than the limit while it runs. (What the network
     // thread has read and not yet handed over grows with how late this
     // thread gets to run, on a busy machine, and is dropped with the reply;
-    // it says nothing of the guard.)
+    // it says nothing of the guard; Qt hands it over in one piece when
+    // this thread comes late.)
     FloodHttpServer server;
     QVERIFY(server.listen());
     server.setFlood("/reply", "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n",
@@ -212,15 +213,12 @@ void TestReplyGuard::bodyHeldToTheEndIsBounded()
     Exchange exchange(manager, urlOf(server, "/reply"), {limit, 0, 0}, Exchange::AtTheEnd);
     // Connected after the guard, so it sees each piece as the guard left it.
     qint64 heldWhileRunning = 0;
-    int pieces = 0;
     QObject::connect(exchange.reply.get(), &QNetworkReply::readyRead, exchange.reply.get(), [&] {
-        ++pieces;
         if (exchange.reply->isRunning())
             heldWhileRunning = qMax(heldWhileRunning, exchange.reply->bytesAvailable());
     });
     QVERIFY(exchange.waitForEnd());
     QCOMPARE(ReplyGuard::breachOf(exchange.reply.get()), ReplyGuard::TooLarge);
-    QVERIFY(pieces > 1);
     QVERIFY2(heldWhileRunning <= 8 * 1024 * 1024, QByteArray::number(heldWhileRunning).constData());
     // Nothing of the flood reaches the reader at the end.
     QCOMPARE(exchange.taken, qint64(0));
