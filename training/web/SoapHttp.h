@@ -110,7 +110,8 @@ private:
 
     QString m_scheme;
     QUrl m_url;
-    QNetworkAccessManager m_manager;
+    // A child of the client, and with it the calls out.
+    QNetworkAccessManager m_manager{this};
     // The call out.
     QPointer<QNetworkReply> m_reply;
     // Its envelope, read as it arrives.
