@@ -12,6 +12,7 @@
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -129,6 +130,8 @@ QByteArray SoapHttp::envelope(const QString &operation, const QMap<QString, QStr
 
 void SoapHttp::dropCall()
 {
+    // A result still being read goes unused; the worker ends on its own.
+    m_reading.reset();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -294,12 +297,32 @@ void SoapHttp::getSoapResponse()
         return;
     }
     // A courseware package runs to tens of megabytes in each form: every
-    // form goes as soon as the next one is made.
-    QByteArray result = reader->takeResult();
+    // form goes as soon as the next one is made. The worker owns all it
+    // reads: nothing of the client is touched there.
+    auto result = std::make_shared<QByteArray>(reader->takeResult());
     reader.reset();
-    QString xml = scrambler.decodeWithKeyLatin1(std::move(result));
-    std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(xml, m_dataSetForm));
-    xml = QString();
-    document->tip = ServerText::forBox(document->tip);
+    const TextScrambler decoder = scrambler;
+    const SoapXmlDocument::DataSetForm form = m_dataSetForm;
+    m_reading = std::make_unique<QFutureWatcher<SoapXmlDocument::Contents>>();
+    connect(m_reading.get(), &QFutureWatcherBase::finished, this, &SoapHttp::documentRead);
+    m_reading->setFuture(QtConcurrent::run([result, decoder, form] {
+        QString xml = decoder.decodeWithKeyLatin1(std::move(*result));
+        SoapXmlDocument::Contents contents = SoapXmlDocument::read(xml, form);
+        xml = QString();
+        contents.tip = ServerText::forBox(contents.tip);
+        return contents;
+    }));
+}
+
+void SoapHttp::documentRead()
+{
+    if (!m_reading)
+        return;
+    QFutureWatcher<SoapXmlDocument::Contents> *watcher = m_reading.release();
+    std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(watcher->result()));
+    // The future would hold the result as long as the watcher lives.
+    watcher->disconnect(this);
+    watcher->setFuture(QFuture<SoapXmlDocument::Contents>());
+    watcher->deleteLater();
     emit signalSoapResponse(document.get());
 }
