@@ -1,6 +1,7 @@
 #include "CannedHttpServer.h"
 #include "EndlessHttpServer.h"
 #include "PeakMemory.h"
+#include "PoolHold.h"
 #include "ProgramConfig.h"
 #include "RecordingProxy.h"
 #include "SoapHttp.h"
@@ -12,8 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkReply>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -97,36 +96,6 @@ private:
     QTcpServer m_server;
     QList<QByteArray> m_pieces;
     int m_pause = 0;
-};
-
-// Holds every thread of the global pool, where the client reads a result,
-// until released (or gone).
-class PoolHold
-{
-public:
-    PoolHold()
-        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        for (int i = 0; i < m_threads; ++i)
-            QThreadPool::globalInstance()->start([this] {
-                m_started.release();
-                m_gate.acquire();
-            });
-        m_started.acquire(m_threads);
-    }
-    ~PoolHold() { release(); }
-
-    void release()
-    {
-        m_gate.release(m_threads);
-        m_threads = 0;
-        QThreadPool::globalInstance()->waitForDone();
-    }
-
-private:
-    int m_threads;
-    QSemaphore m_started;
-    QSemaphore m_gate;
 };
 
 // What one call of a client ended with.
