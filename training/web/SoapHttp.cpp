@@ -35,6 +35,12 @@ const QString envelopeNamespace = QStringLiteral("http://schemas.xmlsoap.org/soa
 SoapHttp::SoapHttp(QObject *parent)
     : QObject(parent)
 {
+    // A timer, not a queued call: Qt's event loop runs timers only when no
+    // posted event waits once one has fired, so a chain of queued slices
+    // would hold the window's own timers back for every other slice.
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, &SoapHttp::readReply);
     const ServiceEndpoint endpoint = ServiceEndpoint::fromConfig();
     m_scheme = endpoint.scheme;
     setup(endpoint.host, endpoint.port, endpoint.serviceNamespace(), ServiceEndpoint::servicePath());
@@ -132,6 +138,7 @@ void SoapHttp::dropCall()
 {
     // A result still being read goes unused; the worker ends on its own.
     m_reading.reset();
+    m_nextSlice.stop();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -189,13 +196,8 @@ void SoapHttp::readReply()
     m_replyReader->addData(piece);
     if (!m_replyReader->refused()) {
         if (m_reply->bytesAvailable() > 0) {
-            if (!m_sliceQueued) {
-                m_sliceQueued = true;
-                QTimer::singleShot(0, this, [this] {
-                    m_sliceQueued = false;
-                    readReply();
-                });
-            }
+            if (!m_nextSlice.isActive())
+                m_nextSlice.start();
         } else if (m_replyEnded) {
             callFinished();
         }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -128,8 +129,8 @@ private:
     bool m_hasResponse = false;
     // The reply has ended while some of it is still to be read.
     bool m_replyEnded = false;
-    // A next slice of the reply is due from the event loop.
-    bool m_sliceQueued = false;
+    // Takes the next slice of the reply from the event loop.
+    QTimer m_nextSlice;
     // The result text of the call being deciphered and read on a worker.
     std::unique_ptr<QFutureWatcher<SoapXmlDocument::Contents>> m_reading;
     SoapXmlDocument::DataSetForm m_dataSetForm = SoapXmlDocument::Tree;
