@@ -161,7 +161,10 @@ void TestSoapEncoding::largeReplyLeavesTheEventLoopRunning()
     // leave nothing waiting; this one took a slice and left the rest for
     // the next turns.
     QVERIFY2(mostWaiting >= 768 * 1024, QByteArray::number(mostWaiting).constData());
-    QVERIFY2(turnsWithBytesWaiting >= 3, QByteArray::number(turnsWithBytesWaiting).constData());
+    // Dense markup costs the reader up to 150 ms a megabyte: no more than
+    // 128 KB is read between two turns.
+    QVERIFY2(turnsWithBytesWaiting >= mostWaiting / (128 * 1024),
+             qPrintable(QStringLiteral("%1 turns for %2 bytes").arg(turnsWithBytesWaiting).arg(mostWaiting)));
 }
 
 QTEST_MAIN(TestSoapEncoding)

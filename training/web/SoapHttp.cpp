@@ -28,6 +28,11 @@ int silenceMilliseconds = defaultSilenceMilliseconds;
 int callMilliseconds = defaultCallMilliseconds;
 qint64 replySizeBytes = defaultReplySize;
 
+// The most of a reply read in one step of the event loop: dense markup
+// costs the reader up to 150 ms a megabyte, so 64 KB take it some 10 ms,
+// well inside a frame even on a busy machine.
+const qint64 sliceBytes = 64 * 1024;
+
 const QString envelopeNamespace = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
 } // namespace
@@ -181,9 +186,9 @@ void SoapHttp::readReply()
     // whose end (callFinished) then tells the breach.
     // Taken a slice at a time, the event loop running between slices: Qt
     // may have buffered megabytes by the time the first readyRead comes, and
-    // dense markup takes the reader some 100 ms a megabyte, which the window
-    // must not wait for.
-    const QByteArray piece = ReplyGuard::take(m_reply, ReplyGuard::streamBufferBytes);
+    // dense markup takes the reader some 100 to 150 ms a megabyte, which the
+    // window must not wait for.
+    const QByteArray piece = ReplyGuard::take(m_reply, sliceBytes);
     if (!m_reply || !m_replyReader)
         return;
     if (ReplyGuard::breachOf(m_reply) != ReplyGuard::NoBreach) {
