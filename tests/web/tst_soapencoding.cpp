@@ -128,9 +128,11 @@ void TestSoapEncoding::largeReplyLeavesTheEventLoopRunning()
     const QPointer<QNetworkReply> reply = client.findChild<QNetworkReply *>();
     QVERIFY(reply);
 
-    // Turns of the event loop that found some of the reply waiting, and the
-    // most that waited after the client's read, each time the reply told of
-    // new bytes.
+    // Turns of a timer of the window (its clock, say) that found some of the
+    // reply waiting, and the most that waited after the client's read, each
+    // time the reply told of new bytes. Qt runs timers only when no posted
+    // event waits once one has fired: slices queued one after the other
+    // would hold the timer back.
     int turnsWithBytesWaiting = 0;
     qint64 mostWaiting = 0;
     QTimer turn;
@@ -149,7 +151,7 @@ void TestSoapEncoding::largeReplyLeavesTheEventLoopRunning()
         while (server.bodyBytesSent() < body.size() && !busy.hasExpired())
             QThread::yieldCurrentThread();
     });
-    turn.start(0);
+    turn.start(1);
     QTRY_VERIFY_WITH_TIMEOUT(faults.size() + responses.size() > 0, 60000);
     turn.stop();
 
