@@ -10,10 +10,12 @@
 // login opens it: the longest time the GUI thread did not get back to its
 // event loop, the time of the import alone (reading the package and
 // storing it), and the peak resident memory above the idle process.
-// Goals: GUI thread blocked under 400 ms; peak under 60 MB above idle.
+// Goals: GUI thread blocked under 100 ms at a time; peak under 60 MB above
+// idle.
 //
 // Then the same with a package of 5,001 articles (1,667 of each kind): the
-// peak resident memory of the trainer process. Goal: under 200 MB.
+// peak resident memory of the trainer process and the longest time the GUI
+// thread was blocked. Goals: under 200 MB; under 100 ms at a time.
 //
 // Then a 20 MB exercise picture from the web service program through the
 // picture window: throughput from its file being made to the window
@@ -99,6 +101,14 @@ qint64 timedCall(SoapHttp &client, const QString &operation, const QMap<QString,
     QObject::disconnect(response);
     QObject::disconnect(fault);
     return ok ? elapsed : -1;
+}
+
+// The longest the GUI thread may go without a turn of its event loop.
+const qint64 stallGoalMs = 100;
+
+const char *overOrWithin(qint64 ms)
+{
+    return ms < stallGoalMs ? "within" : "over";
 }
 
 qint64 peakKiB()
@@ -305,16 +315,20 @@ int packageBench(QTextStream &out)
         return 1;
     out << "bench_web: first download of " << figures.articles << " articles and " << figures.questions << " questions"
         << (figures.userStored ? "" : " (the user was not stored!)") << "\n";
-    out << "  GUI thread blocked at most " << figures.longestStallMs << " ms (goal: under 400 ms); reply to stored "
-        << figures.importMs << " ms\n";
+    out << "  GUI thread blocked at most " << figures.longestStallMs << " ms (goal: under " << stallGoalMs << " ms, "
+        << overOrWithin(figures.longestStallMs) << "); reply to stored " << figures.importMs << " ms\n";
     out << "  resident " << figures.idleKiB << " KiB idle, peak " << figures.peakKiB << " KiB, "
         << (figures.peakKiB - figures.idleKiB) / 1024 << " MB above idle (goal: under 60 MB)\n";
-    return figures.userStored && figures.articles == 300 && figures.questions == 1500 ? 0 : 1;
+    return figures.userStored && figures.articles == 300 && figures.questions == 1500
+                   && figures.longestStallMs < stallGoalMs
+               ? 0
+               : 1;
 }
 
 // A package of 5,001 articles (1,667 of each kind, 25,005 questions): the
 // peak resident memory of the whole trainer process while it is fetched,
-// read and stored. Goal: under 200 MB.
+// read and stored, and the longest time the GUI thread was blocked meanwhile.
+// Goals: under 200 MB; under 100 ms at a time.
 int hugePackageBench(QTextStream &out)
 {
     const int perKind = 1667;
@@ -325,7 +339,12 @@ int hugePackageBench(QTextStream &out)
         << (figures.userStored ? "" : " (the user was not stored!)") << "\n";
     out << "  peak resident " << figures.peakKiB / 1024 << " MB (goal: under 200 MB), " << figures.idleKiB / 1024
         << " MB idle; reply to stored " << figures.importMs << " ms\n";
-    return figures.userStored && figures.articles == 3 * perKind && figures.peakKiB < 200 * 1024 ? 0 : 1;
+    out << "  GUI thread blocked at most " << figures.longestStallMs << " ms (goal: under " << stallGoalMs << " ms, "
+        << overOrWithin(figures.longestStallMs) << ")\n";
+    return figures.userStored && figures.articles == 3 * perKind && figures.peakKiB < 200 * 1024
+                   && figures.longestStallMs < stallGoalMs
+               ? 0
+               : 1;
 }
 
 int pictureBench(QTextStream &out)

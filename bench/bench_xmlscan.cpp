@@ -5,7 +5,8 @@
 // meets them: sent by a server on loopback, from threads of its own, to
 // the trainer's SoapHttp, timed to the answer, beside the longest the event
 // loop stood still meanwhile (a 10 ms timer stands for the window's
-// repaints).
+// repaints). Goal: the event loop still for under 100 ms at a time, for
+// every kind; the program fails when any is over.
 //
 // First, one long comment, instruction or CDATA section, 8 to 60 MB, read
 // in slices: time and memory against their lengths.
@@ -59,11 +60,17 @@ void measure(const char *name, const QByteArray &bytes)
 }
 
 
+// The longest the window may stand still while a reply is read.
+const qint64 stillGoalMs = 100;
+bool allWithinGoal = true;
+
 void call(const char *name, const QByteArray &bytes)
 {
     FloodHttpServer server;
-    if (!server.listen())
+    if (!server.listen()) {
+        allWithinGoal = false;
         return;
+    }
     server.setAnswer("/Webservice/Service.asmx",
                      "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
                          + QByteArray::number(bytes.size()) + "\r\nConnection: close\r\n\r\n",
@@ -92,8 +99,12 @@ void call(const char *name, const QByteArray &bytes)
     client.sendRequest(QStringLiteral("R"), {});
     loop.exec();
     longestStill = qMax(longestStill, sinceTick.elapsed());
-    std::printf("%-44s %5.1f MB  answered after %6lld ms, event loop still at most %4lld ms (%s)\n", name,
-                bytes.size() / 1048576.0, timer.elapsed(), longestStill, qPrintable(outcome));
+    const bool within = longestStill < stillGoalMs;
+    allWithinGoal = allWithinGoal && within;
+    std::printf("%-44s %5.1f MB  answered after %6lld ms, event loop still at most %4lld ms (goal: under %lld ms, %s) "
+                "(%s)\n",
+                name, bytes.size() / 1048576.0, timer.elapsed(), longestStill, stillGoalMs, within ? "within" : "over",
+                qPrintable(outcome));
 }
 
 using Step = void (*)(const char *, const QByteArray &);
@@ -172,5 +183,5 @@ int main(int argc, char **argv)
     // The client with its own limits (64 MB), in a program folder of its own.
     TempProgramFolder folder;
     everyKind(call);
-    return 0;
+    return allWithinGoal ? 0 : 1;
 }

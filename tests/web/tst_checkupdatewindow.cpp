@@ -7,6 +7,7 @@
 #include "ManualClock.h"
 #include "ProgramConfig.h"
 #include "Question.h"
+#include "PoolHold.h"
 #include "ScriptedPrompter.h"
 #include "SoapXmlDocument.h"
 #include "TempProgramFolder.h"
@@ -108,6 +109,7 @@ private slots:
     void longFieldInTheAccountReplyStoresNothing_data();
     void longFieldInTheAccountReplyStoresNothing();
     void longFieldInThePackageStoresNothing();
+    void packageIsReadAndStoredAside();
     void longCoursewareNameRefusesTheList();
     void storeFailureKeepsEverything();
     void closedBeforeTheStore();
@@ -708,6 +710,62 @@ void TestCheckUpdateWindow::longFieldInThePackageStoresNothing()
     QCOMPARE(count(QStringLiteral("select count(*) from table4")), 0);
     QVERIFY(!storedUser(QStringLiteral("newbie")));
     delete window;
+}
+
+// A package of thousands of articles takes seconds to read and store: both
+// are done on workers while the window's events go on. Held back from the
+// workers, the package is neither read nor stored, however often the event
+// loop turns; let go, it is.
+void TestCheckUpdateWindow::packageIsReadAndStoredAside()
+{
+    AppConst::currentUser = nullptr;
+    const QString result =
+        QStringLiteral("<resultXml><success>TRUE</success><tip/><NewDataSet>"
+                       "<TestArticle><ID>101</ID><Category>测试类</Category><Content>正文</Content></TestArticle>"
+                       "<Questions><ArticleID>101</ArticleID><QuestionType>1</QuestionType><Question>问</Question>"
+                       "<Option1>甲</Option1></Questions>"
+                       "<UserInfo><UserID>newbie</UserID><UserNameCN>新人</UserNameCN></UserInfo>"
+                       "</NewDataSet></resultXml>");
+    QPointer<CheckUpdateWindow> window = new CheckUpdateWindow(QStringLiteral("newbie"), QStringLiteral("secret"));
+    QSignalSpy stored(window.data(), &CheckUpdateWindow::newAccountStored);
+    SoapXmlDocument reply(result, SoapXmlDocument::Text);
+    QVERIFY(reply.success);
+
+    // 50 turns held while the package is read, then 50 while it is stored.
+    auto hold = std::make_unique<PoolHold>();
+    int turns = 0;
+    bool noteWhileReading = true;
+    bool noteWhileStoring = false;
+    int articlesWhileStoring = -1;
+    QTimer turn;
+    connect(&turn, &QTimer::timeout, this, [&] {
+        ++turns;
+        if (turns == 50) {
+            // The note of the store comes once the package has been read.
+            noteWhileReading = window && window->waitingWindow && window->waitingWindow->isVisible();
+            hold->release();
+            hold = std::make_unique<PoolHold>();
+        } else if (turns == 100) {
+            noteWhileStoring = window && window->waitingWindow && window->waitingWindow->isVisible();
+            articlesWhileStoring = count(QStringLiteral("select count(*) from table5"));
+            hold->release();
+        }
+    });
+    turn.start(0);
+    window->handleDownloadResult(&reply);
+    turn.stop();
+    hold.reset();
+
+    QVERIFY2(turns >= 100, QByteArray::number(turns).constData());
+    QVERIFY(!noteWhileReading);
+    QVERIFY(noteWhileStoring);
+    QCOMPARE(articlesWhileStoring, 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from table5")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from table4")), 1);
+    QCOMPARE(stored.count(), 1);
+    QVERIFY(storedUser(QStringLiteral("newbie")));
+    QCOMPARE(m_prompter->texts().first(), CheckUpdateWindow::successText(QStringLiteral("00:00")));
+    QTRY_VERIFY(!window);
 }
 
 void TestCheckUpdateWindow::longCoursewareNameRefusesTheList()

@@ -7,8 +7,11 @@
 #include "SoapHttp.h"
 #include "TempProgramFolder.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -101,12 +104,15 @@ void TestSoapEncoding::compressedReplyIsATransportFault()
 // Qt's network thread may have megabytes of a fast reply buffered by the
 // time the client first reads, and dense markup costs the reader about a
 // tenth of a second a megabyte: read whole, 16 MB of it held the window
-// still for one to two seconds.
+// still for one to two seconds. The client takes it a slice at a time and
+// lets the event loop turn between slices: while the window is busy, the
+// reply piles up, and the turns after that find part of it still waiting.
+// 4 MB are enough to see it.
 void TestSoapEncoding::largeReplyLeavesTheEventLoopRunning()
 {
     QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                       "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Header>";
-    body += QByteArray("<h/>").repeated(4 * 1024 * 1024);
+    body += QByteArray("<h/>").repeated(1024 * 1024);
     body += "</soap:Header><soap:Body/></soap:Envelope>";
     FloodHttpServer server;
     QVERIFY(server.listen());
@@ -118,20 +124,49 @@ void TestSoapEncoding::largeReplyLeavesTheEventLoopRunning()
     client.setup(QStringLiteral("127.0.0.1"), server.port(), ns, path);
     QSignalSpy faults(&client, &SoapHttp::signalFault);
     QSignalSpy responses(&client, &SoapHttp::signalSoapResponse);
-    QElapsedTimer sinceTick;
-    qint64 longestStill = 0;
-    QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&] { longestStill = qMax(longestStill, sinceTick.restart()); });
-    ticker.start(10);
-    sinceTick.start();
     client.sendRequest(QStringLiteral("GetWsktImagesListToXml"), {});
+    const QPointer<QNetworkReply> reply = client.findChild<QNetworkReply *>();
+    QVERIFY(reply);
+
+    // Turns of a timer of the window (its clock, say) that found some of the
+    // reply waiting, and the most that waited after the client's read, each
+    // time the reply told of new bytes. Qt runs timers only when no posted
+    // event waits once one has fired: slices queued one after the other
+    // would hold the timer back.
+    int turnsWithBytesWaiting = 0;
+    qint64 mostWaiting = 0;
+    QTimer turn;
+    connect(&turn, &QTimer::timeout, this, [&] {
+        if (reply && reply->bytesAvailable() > 0)
+            ++turnsWithBytesWaiting;
+    });
+    bool busyOnce = false;
+    connect(reply, &QNetworkReply::readyRead, this, [&] {
+        mostWaiting = qMax(mostWaiting, reply->bytesAvailable());
+        if (busyOnce)
+            return;
+        // The window is busy until the server has sent the whole reply.
+        busyOnce = true;
+        QDeadlineTimer busy(10000);
+        while (server.bodyBytesSent() < body.size() && !busy.hasExpired())
+            QThread::yieldCurrentThread();
+    });
+    turn.start(1);
     QTRY_VERIFY_WITH_TIMEOUT(faults.size() + responses.size() > 0, 60000);
-    longestStill = qMax(longestStill, sinceTick.elapsed());
+    turn.stop();
+
     // All of it was read: the envelope carries no result.
     QCOMPARE(responses.size(), 0);
     QCOMPARE(faults.size(), 1);
     QCOMPARE(faults.first().first().toString(), QStringLiteral("Invalid return value"));
-    QVERIFY2(longestStill < 500, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestStill)));
+    // With the whole reply sent, a client that took it all at once would
+    // leave nothing waiting; this one took a slice and left the rest for
+    // the next turns.
+    QVERIFY2(mostWaiting >= 768 * 1024, QByteArray::number(mostWaiting).constData());
+    // Dense markup costs the reader up to 150 ms a megabyte: no more than
+    // 128 KB is read between two turns.
+    QVERIFY2(turnsWithBytesWaiting >= mostWaiting / (128 * 1024),
+             qPrintable(QStringLiteral("%1 turns for %2 bytes").arg(turnsWithBytesWaiting).arg(mostWaiting)));
 }
 
 QTEST_MAIN(TestSoapEncoding)

@@ -1,6 +1,7 @@
 #include "CannedHttpServer.h"
 #include "EndlessHttpServer.h"
 #include "PeakMemory.h"
+#include "PoolHold.h"
 #include "ProgramConfig.h"
 #include "RecordingProxy.h"
 #include "SoapHttp.h"
@@ -11,6 +12,7 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -132,6 +134,9 @@ private slots:
     void documentIsFreedAfterTheSignal();
     void clientMayDieInsideItsSignal();
     void replyAfterTheClientDiedIsDropped();
+    void resultIsReadOffTheGuiThread();
+    void resultReadForACallGoneIsDropped_data();
+    void resultReadForACallGoneIsDropped();
     void proxyOnlyWhenEnabledIsOne_data();
     void proxyOnlyWhenEnabledIsOne();
     void proxyChangeBetweenCallsCounts();
@@ -663,6 +668,84 @@ void TestSoapHttp::replyAfterTheClientDiedIsDropped()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QCOMPARE(answers, 0);
+}
+
+// The result's text is deciphered and parsed while the window goes on: held
+// back from the worker, it answers nothing, however often the event loop
+// turns, and answers once let go.
+void TestSoapHttp::resultIsReadOffTheGuiThread()
+{
+    m_server->enqueue(CannedReply::ok(enciphered(
+        QStringLiteral("X"), QStringLiteral("<resultXml><success>true</success><tip>read</tip></resultXml>"))));
+    SoapHttp client;
+    client.setup(QStringLiteral("127.0.0.1"), m_server->port(), ns, path);
+    QSignalSpy responses(&client, &SoapHttp::signalSoapResponse);
+    QSignalSpy faults(&client, &SoapHttp::signalFault);
+    QString tip;
+    connect(&client, &SoapHttp::signalSoapResponse, this, [&](SoapXmlDocument *doc) { tip = doc->tip; });
+    PoolHold hold;
+    client.sendRequest(QStringLiteral("X"), {});
+    const QPointer<QNetworkReply> reply = client.findChild<QNetworkReply *>();
+    QVERIFY(reply);
+    QTRY_VERIFY_WITH_TIMEOUT(!reply || reply->isFinished(), 10000);
+    int turns = 0;
+    QTimer turn;
+    connect(&turn, &QTimer::timeout, this, [&] { ++turns; });
+    turn.start(0);
+    QTRY_VERIFY(turns >= 20);
+    QCOMPARE(responses.size() + faults.size(), 0);
+    hold.release();
+    QTRY_COMPARE(responses.size(), 1);
+    QCOMPARE(tip, QStringLiteral("read"));
+    QCoreApplication::processEvents();
+    QCOMPARE(responses.size() + faults.size(), 1);
+}
+
+void TestSoapHttp::resultReadForACallGoneIsDropped_data()
+{
+    QTest::addColumn<bool>("clientDeleted");
+    // The window and its client went away meanwhile.
+    QTest::newRow("client deleted") << true;
+    // A new call forgets the one before: only its own answer comes, here a
+    // fault that needs no worker.
+    QTest::newRow("new call") << false;
+}
+
+void TestSoapHttp::resultReadForACallGoneIsDropped()
+{
+    QFETCH(bool, clientDeleted);
+    m_server->enqueue(CannedReply::ok(enciphered(
+        QStringLiteral("X"), QStringLiteral("<resultXml><success>true</success><tip>first</tip></resultXml>"))));
+    m_server->enqueue(CannedReply::error(500, "Internal Server Error"));
+    auto client = std::make_unique<SoapHttp>();
+    client->setup(QStringLiteral("127.0.0.1"), m_server->port(), ns, path);
+    QStringList tips;
+    connect(client.get(), &SoapHttp::signalSoapResponse, this, [&](SoapXmlDocument *doc) { tips << doc->tip; });
+    connect(client.get(), &SoapHttp::signalFault, this, [&](const QString &fault) { tips << fault; });
+    auto hold = std::make_unique<PoolHold>();
+    client->sendRequest(QStringLiteral("X"), {});
+    QPointer<QNetworkReply> reply = client->findChild<QNetworkReply *>();
+    QVERIFY(reply);
+    // The answer is read as the reply ends: then the call goes.
+    QTRY_VERIFY_WITH_TIMEOUT(!reply || reply->isFinished(), 10000);
+    QCoreApplication::processEvents();
+    if (clientDeleted) {
+        client.reset();
+        hold.reset();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(tips, QStringList());
+        return;
+    }
+    client->sendRequest(QStringLiteral("X"), {});
+    reply = client->findChild<QNetworkReply *>();
+    QVERIFY(reply);
+    QTRY_VERIFY_WITH_TIMEOUT(!tips.isEmpty(), 10000);
+    hold.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(tips.size(), 1);
+    QVERIFY2(tips.first().startsWith(QLatin1String("Network transport error")), qPrintable(tips.first()));
 }
 
 void TestSoapHttp::proxyOnlyWhenEnabledIsOne_data()

@@ -16,6 +16,7 @@
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
 #include "TextLabel.h"
+#include "ThreadConnection.h"
 #include "TrainHistoryService.h"
 #include "User.h"
 #include "UserService.h"
@@ -26,9 +27,11 @@
 #include <QDomNode>
 #include <QHBoxLayout>
 #include <QMap>
+#include <QMetaProperty>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
 
 #include <memory>
@@ -43,6 +46,38 @@ bool loggedIn()
 {
     return AppConst::currentUser && AppConst::currentUser->id() > 0;
 }
+
+// A user of its own for a worker, with every stored field of the one given.
+std::shared_ptr<User> copyOf(const User &user)
+{
+    auto copy = std::make_shared<User>();
+    const QMetaObject *meta = user.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        property.write(copy.get(), property.read(&user));
+    }
+    return copy;
+}
+
+// Waits for work on a worker thread while the window's events go on, so
+// that a large package holds the window still for no step of its reading
+// or storing. False when the window closed meanwhile: the work then ends on
+// its own, with nothing of the window.
+template<typename T>
+bool awaitAside(QObject *window, const QFuture<T> &future)
+{
+    while (!future.isFinished()) {
+        if (!HandlerWait::wait(window, 10))
+            return false;
+    }
+    return true;
+}
+
+struct StoreOutcome
+{
+    bool stored = false;
+    QString message;
+};
 
 QScrollArea *scrollAreaFor(QWidget *inner)
 {
@@ -444,26 +479,39 @@ void CheckUpdateWindow::requestUploadData()
 
 void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
 {
+    const QString elapsed = waitingWindow ? waitingWindow->elapsedText : QStringLiteral("00:00");
     // While nobody is logged in the package makes a new user, stored by the
     // import; the login then loads its stored copy.
-    std::unique_ptr<User> newUser;
+    std::shared_ptr<User> newUser;
     User *target = AppConst::currentUser;
     if (!loggedIn()) {
-        newUser = std::make_unique<User>();
+        newUser = std::make_shared<User>();
         target = newUser.get();
     }
-    // Both requests that bring a package ask for its text form.
-    CoursewarePackage package;
-    const bool read = package.readText(xmlDoc->resultText, scrambler);
-    // The package holds all of it now; the result of a large one would be
-    // the biggest thing in memory while the package is stored.
+    // Both requests that bring a package ask for its text form. The package
+    // is read and stored on a worker, which owns all it touches: a package
+    // of thousands of articles takes it seconds.
+    auto package = std::make_shared<CoursewarePackage>();
+    QString text = xmlDoc->resultText;
+    // The package holds all of it once read; the result of a large one would
+    // be the biggest thing in memory while the package is stored.
     xmlDoc->resultText = QString();
-    if (!read) {
+    const TextScrambler decoder = scrambler;
+    auto source = std::make_shared<QString>(std::move(text));
+    const QFuture<bool> reading = QtConcurrent::run([package, source, decoder] {
+        const bool read = package->readText(*source, decoder);
+        *source = QString();
+        return read;
+    });
+    QPointer<CheckUpdateWindow> self(this);
+    if (!awaitAside(this, reading))
+        return;
+    if (!reading.result()) {
         // Told as a reply that does not read, and nothing of it stored.
-        message(Prompter::Critical, tipTitle, package.refusal, true);
+        message(Prompter::Critical, tipTitle, package->refusal, true);
         return;
     }
-    package.applyTo(target, selectedDict ? selectedDict->name() : QString());
+    package->applyTo(target, selectedDict ? selectedDict->name() : QString());
     if (newUser) {
         // A user stored without account or password could never log in.
         if (newUser->account().trimmed().isEmpty())
@@ -473,20 +521,37 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
     }
 
     showWaiting(QStringLiteral("联网提示"), QStringLiteral("正在处理课件资料，请稍候……"), this);
-    // The store blocks the GUI thread: let the note paint first.
-    QPointer<CheckUpdateWindow> self(this);
+    // Let the note paint first.
     if (!HandlerWait::wait(this, 100)) {
         if (self)
             closeWaiting();
         return;
     }
 
-    const bool stored = articleService->saveDownloadedArticles(
-        target, package.testArticles, package.readArticles, package.shortArticles, package.questions,
-        package.usedTestIds, package.usedReadIds, package.usedShortIds);
+    // The worker stores a copy of a logged-in user, which the window may
+    // read meanwhile; a new user is the worker's alone.
+    const std::shared_ptr<User> storedUser = newUser ? newUser : copyOf(*target);
+    const QFuture<StoreOutcome> storing = QtConcurrent::run([package, storedUser] {
+        StoreOutcome outcome;
+        const ThreadConnection connection;
+        if (!connection.isOpen()) {
+            outcome.message = QStringLiteral("保存课件失败！") + connection.lastError().text();
+            return outcome;
+        }
+        ArticleService service;
+        outcome.stored = service.saveDownloadedArticles(storedUser.get(), package->testArticles,
+                                                        package->readArticles, package->shortArticles,
+                                                        package->questions, package->usedTestIds,
+                                                        package->usedReadIds, package->usedShortIds);
+        outcome.message = service.message();
+        return outcome;
+    });
+    if (!awaitAside(this, storing))
+        return;
     closeWaiting();
-    if (!stored) {
-        message(Prompter::Critical, tipTitle, articleService->message(), true);
+    const StoreOutcome outcome = storing.result();
+    if (!outcome.stored) {
+        message(Prompter::Critical, tipTitle, outcome.message, true);
         return;
     }
 
@@ -500,12 +565,12 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
         emit newAccountStored(userid);
     if (!self)
         return;
-    if (!package.localData.trimmed().isEmpty() && loggedIn())
-        userService->settingsStringToUser(AppConst::currentUser, package.localData);
-    if (!package.sysMessage.trimmed().isEmpty())
-        message(Prompter::Information, QStringLiteral("慧眸达系统公告"), package.sysMessage, true);
+    if (!package->localData.trimmed().isEmpty() && loggedIn())
+        userService->settingsStringToUser(AppConst::currentUser, package->localData);
+    if (!package->sysMessage.trimmed().isEmpty())
+        message(Prompter::Information, QStringLiteral("慧眸达系统公告"), package->sysMessage, true);
 
-    const QString address = package.feedbackUrl.trimmed();
+    const QString address = package->feedbackUrl.trimmed();
     if (address.isEmpty())
         return;
     if (!FeedbackPageWindow::canOpen(QUrl(address, QUrl::TolerantMode))) {

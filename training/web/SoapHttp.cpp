@@ -12,6 +12,7 @@
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -27,6 +28,11 @@ int silenceMilliseconds = defaultSilenceMilliseconds;
 int callMilliseconds = defaultCallMilliseconds;
 qint64 replySizeBytes = defaultReplySize;
 
+// The most of a reply read in one step of the event loop: dense markup
+// costs the reader up to 150 ms a megabyte, so 64 KB take it some 10 ms,
+// well inside a frame even on a busy machine.
+const qint64 sliceBytes = 64 * 1024;
+
 const QString envelopeNamespace = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
 } // namespace
@@ -34,6 +40,12 @@ const QString envelopeNamespace = QStringLiteral("http://schemas.xmlsoap.org/soa
 SoapHttp::SoapHttp(QObject *parent)
     : QObject(parent)
 {
+    // A timer, not a queued call: Qt's event loop runs timers only when no
+    // posted event waits once one has fired, so a chain of queued slices
+    // would hold the window's own timers back for every other slice.
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, &SoapHttp::readReply);
     const ServiceEndpoint endpoint = ServiceEndpoint::fromConfig();
     m_scheme = endpoint.scheme;
     setup(endpoint.host, endpoint.port, endpoint.serviceNamespace(), ServiceEndpoint::servicePath());
@@ -129,6 +141,9 @@ QByteArray SoapHttp::envelope(const QString &operation, const QMap<QString, QStr
 
 void SoapHttp::dropCall()
 {
+    // A result still being read goes unused; the worker ends on its own.
+    m_reading.reset();
+    m_nextSlice.stop();
     if (!m_reply)
         return;
     QNetworkReply *reply = m_reply;
@@ -171,9 +186,9 @@ void SoapHttp::readReply()
     // whose end (callFinished) then tells the breach.
     // Taken a slice at a time, the event loop running between slices: Qt
     // may have buffered megabytes by the time the first readyRead comes, and
-    // dense markup takes the reader some 100 ms a megabyte, which the window
-    // must not wait for.
-    const QByteArray piece = ReplyGuard::take(m_reply, ReplyGuard::streamBufferBytes);
+    // dense markup takes the reader some 100 to 150 ms a megabyte, which the
+    // window must not wait for.
+    const QByteArray piece = ReplyGuard::take(m_reply, sliceBytes);
     if (!m_reply || !m_replyReader)
         return;
     if (ReplyGuard::breachOf(m_reply) != ReplyGuard::NoBreach) {
@@ -186,13 +201,8 @@ void SoapHttp::readReply()
     m_replyReader->addData(piece);
     if (!m_replyReader->refused()) {
         if (m_reply->bytesAvailable() > 0) {
-            if (!m_sliceQueued) {
-                m_sliceQueued = true;
-                QTimer::singleShot(0, this, [this] {
-                    m_sliceQueued = false;
-                    readReply();
-                });
-            }
+            if (!m_nextSlice.isActive())
+                m_nextSlice.start();
         } else if (m_replyEnded) {
             callFinished();
         }
@@ -294,12 +304,32 @@ void SoapHttp::getSoapResponse()
         return;
     }
     // A courseware package runs to tens of megabytes in each form: every
-    // form goes as soon as the next one is made.
-    QByteArray result = reader->takeResult();
+    // form goes as soon as the next one is made. The worker owns all it
+    // reads: nothing of the client is touched there.
+    auto result = std::make_shared<QByteArray>(reader->takeResult());
     reader.reset();
-    QString xml = scrambler.decodeWithKeyLatin1(std::move(result));
-    std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(xml, m_dataSetForm));
-    xml = QString();
-    document->tip = ServerText::forBox(document->tip);
+    const TextScrambler decoder = scrambler;
+    const SoapXmlDocument::DataSetForm form = m_dataSetForm;
+    m_reading = std::make_unique<QFutureWatcher<SoapXmlDocument::Contents>>();
+    connect(m_reading.get(), &QFutureWatcherBase::finished, this, &SoapHttp::documentRead);
+    m_reading->setFuture(QtConcurrent::run([result, decoder, form] {
+        QString xml = decoder.decodeWithKeyLatin1(std::move(*result));
+        SoapXmlDocument::Contents contents = SoapXmlDocument::read(xml, form);
+        xml = QString();
+        contents.tip = ServerText::forBox(contents.tip);
+        return contents;
+    }));
+}
+
+void SoapHttp::documentRead()
+{
+    if (!m_reading)
+        return;
+    QFutureWatcher<SoapXmlDocument::Contents> *watcher = m_reading.release();
+    std::unique_ptr<SoapXmlDocument> document(new SoapXmlDocument(watcher->result()));
+    // The future would hold the result as long as the watcher lives.
+    watcher->disconnect(this);
+    watcher->setFuture(QFuture<SoapXmlDocument::Contents>());
+    watcher->deleteLater();
     emit signalSoapResponse(document.get());
 }

@@ -3,12 +3,14 @@
 #include "SoapXmlDocument.h"
 #include "TextScrambler.h"
 
+#include <QFutureWatcher>
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -30,7 +32,10 @@ class SoapReplyReader;
 // - signalSoapResponse(doc): the first child of the reply's body element,
 //   deciphered and parsed. The document is freed as soon as the receiving
 //   slots return: keep nothing of it. A text that does not parse still
-//   makes a document (success false, the reason in tip).
+//   makes a document (success false, the reason in tip). Deciphering and
+//   parsing run on a worker thread (a 64 MB result takes most of a second),
+//   the window going on meanwhile; a call dropped or a client gone by the
+//   time they end leaves their work unused, and no signal.
 // - signalFault(text): a SOAP fault's faultstring; a transport failure
 //   (refused, dropped, HTTP error without a SOAP fault) as
 //   "Network transport error (CODE): DESCRIPTION"; a reply without a result
@@ -107,10 +112,13 @@ private:
     // Answers with a document that did not parse, for the reason given.
     void emitUnreadable(const QString &reason);
     void emitFault(const QString &fault);
+    // The worker has read the result text of the call.
+    void documentRead();
 
     QString m_scheme;
     QUrl m_url;
-    QNetworkAccessManager m_manager;
+    // A child of the client, and with it the calls out.
+    QNetworkAccessManager m_manager{this};
     // The call out.
     QPointer<QNetworkReply> m_reply;
     // Its envelope, read as it arrives.
@@ -121,7 +129,9 @@ private:
     bool m_hasResponse = false;
     // The reply has ended while some of it is still to be read.
     bool m_replyEnded = false;
-    // A next slice of the reply is due from the event loop.
-    bool m_sliceQueued = false;
+    // Takes the next slice of the reply from the event loop.
+    QTimer m_nextSlice;
+    // The result text of the call being deciphered and read on a worker.
+    std::unique_ptr<QFutureWatcher<SoapXmlDocument::Contents>> m_reading;
     SoapXmlDocument::DataSetForm m_dataSetForm = SoapXmlDocument::Tree;
 };

@@ -10,34 +10,63 @@ SoapXmlDocument::SoapXmlDocument(const QString &xml, QObject *parent)
 }
 
 SoapXmlDocument::SoapXmlDocument(const QString &xml, DataSetForm form)
-    : QObject(nullptr)
+    : SoapXmlDocument(read(xml, form))
 {
-    const XmlScan::Result scan = XmlScan::check(xml);
-    if (!scan.accepted) {
-        tip = parseErrorText(scan.line, scan.column, scan.message);
-        return;
-    }
-    if (form == Text)
-        readText(xml);
-    else
-        readTree(xml);
 }
 
-void SoapXmlDocument::readTree(const QString &xml)
+SoapXmlDocument::SoapXmlDocument(Contents contents)
+    : QObject(nullptr)
+    , document(std::move(contents.document))
+    , success(contents.success)
+    , tip(std::move(contents.tip))
+    , dataSet(std::move(contents.dataSet))
+    , resultText(std::move(contents.resultText))
+    , m_textDataSetContent(contents.textDataSetContent)
+{
+}
+
+SoapXmlDocument::Contents SoapXmlDocument::read(const QString &xml, DataSetForm form)
+{
+    Contents contents;
+    const XmlScan::Result scan = XmlScan::check(xml);
+    if (!scan.accepted) {
+        contents.tip = parseErrorText(scan.line, scan.column, scan.message);
+        return contents;
+    }
+    if (form == Text)
+        readText(xml, contents);
+    else
+        readTree(xml, contents);
+    return contents;
+}
+
+void SoapXmlDocument::readTree(const QString &xml, Contents &contents)
 {
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(xml, false, &message, &line, &column)) {
-        tip = parseErrorText(line, column, message);
+    if (!contents.document.setContent(xml, false, &message, &line, &column)) {
+        contents.tip = parseErrorText(line, column, message);
         return;
     }
-    const QDomElement root = document.documentElement();
+    const QDomElement root = contents.document.documentElement();
     if (root.tagName() != QLatin1String("resultXml")) {
-        tip = QStringLiteral("Not a 'resultXml' root element");
+        contents.tip = QStringLiteral("Not a 'resultXml' root element");
         return;
     }
-    parseXmlElement(root);
+    // The last of each under the root counts.
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement child = node.toElement();
+        if (child.isNull())
+            continue;
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("success"))
+            contents.success = child.text().toUpper().trimmed() == QLatin1String("TRUE");
+        else if (tag == QLatin1String("tip"))
+            contents.tip = child.text();
+        else if (tag == QLatin1String("NewDataSet"))
+            contents.dataSet = child;
+    }
 }
 
 bool SoapXmlDocument::hasDataSetContent() const
@@ -47,7 +76,7 @@ bool SoapXmlDocument::hasDataSetContent() const
 
 // The same reading as the tree's, in one pass over the text: the last
 // "success", "tip" and "NewDataSet" under the root count.
-void SoapXmlDocument::readText(const QString &xml)
+void SoapXmlDocument::readText(const QString &xml, Contents &contents)
 {
     ResultTextReader reader;
     bool readSuccess = false;
@@ -60,17 +89,17 @@ void SoapXmlDocument::readText(const QString &xml)
     };
     reader.dataSetStarted = [&reader] { reader.dataSetContent = false; };
     if (!reader.read(xml)) {
-        tip = parseErrorText(reader.errorLine, reader.errorColumn, reader.errorMessage);
+        contents.tip = parseErrorText(reader.errorLine, reader.errorColumn, reader.errorMessage);
         return;
     }
     if (reader.rootName != QLatin1String("resultXml")) {
-        tip = QStringLiteral("Not a 'resultXml' root element");
+        contents.tip = QStringLiteral("Not a 'resultXml' root element");
         return;
     }
-    success = readSuccess;
-    tip = readTip;
-    m_textDataSetContent = reader.dataSetContent;
-    resultText = xml;
+    contents.success = readSuccess;
+    contents.tip = readTip;
+    contents.textDataSetContent = reader.dataSetContent;
+    contents.resultText = xml;
 }
 
 void SoapXmlDocument::parseXmlElement(const QDomElement &element)

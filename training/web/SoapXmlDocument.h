@@ -13,6 +13,10 @@
 // The receiving slot is its only user: SoapHttp frees the document as soon
 // as the slot returns, so keep neither the pointer nor `dataSet` (which
 // points into `document`).
+//
+// read() does the work in plain values, on any thread (SoapHttp reads a
+// result on a worker, as a large one takes the parser most of a second);
+// the document is then made of them at no cost on the thread that uses it.
 class SoapXmlDocument : public QObject
 {
     Q_OBJECT
@@ -23,9 +27,24 @@ public:
     // (the tree of one is many times its text).
     enum DataSetForm { Tree, Text };
 
+    // What reading a result text came to, the members below by name.
+    struct Contents
+    {
+        QDomDocument document;
+        bool success = false;
+        QString tip;
+        QDomElement dataSet;
+        QString resultText;
+        bool textDataSetContent = false;
+    };
+
+    // Reads the text; touches nothing but its own values.
+    static Contents read(const QString &xml, DataSetForm form);
+
     // parent is not used: a result document never has one.
     explicit SoapXmlDocument(const QString &xml, QObject *parent = nullptr);
     SoapXmlDocument(const QString &xml, DataSetForm form);
+    explicit SoapXmlDocument(Contents contents);
 
     QDomDocument document;
     bool success = false;
@@ -47,8 +66,8 @@ public slots:
     void parseXmlElement(const QDomElement &element);
 
 private:
-    void readTree(const QString &xml);
-    void readText(const QString &xml);
+    static void readTree(const QString &xml, Contents &contents);
+    static void readText(const QString &xml, Contents &contents);
 
     bool m_textDataSetContent = false;
 };
