@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -14,6 +15,8 @@ namespace {
 struct Hold
 {
     int waits = 0;
+    // Signal-woken waits to end when the deletion is asked for.
+    QList<QPointer<QEventLoop>> loops;
     bool deletionPending = false;
     QMetaObject::Connection destroyed;
 };
@@ -64,6 +67,9 @@ protected:
         if (entry == holds.end())
             return false;
         entry->deletionPending = true;
+        for (const QPointer<QEventLoop> &loop : qAsConst(entry->loops))
+            if (loop)
+                loop->quit();
         return true;
     }
 };
@@ -76,7 +82,11 @@ DeletionHolder &holder()
 
 } // namespace
 
-bool HandlerWait::wait(QObject *owner, int ms)
+namespace {
+
+// Holds the owner and every object above it for the length of `waiting`,
+// then tells whether the owner is still there and not closing.
+bool holding(QObject *owner, const std::function<void(const QList<QPointer<QObject>> &)> &waiting)
 {
     if (!owner)
         return false;
@@ -87,7 +97,7 @@ bool HandlerWait::wait(QObject *owner, int ms)
     }
     const QPointer<QObject> self(owner);
 
-    Clock::current()->waitProcessingEvents(ms);
+    waiting(held);
 
     // A close handled during the wait may have asked for the deletion
     // without the wait's last round of events delivering it; it is fetched
@@ -105,4 +115,51 @@ bool HandlerWait::wait(QObject *owner, int ms)
         if (object)
             holder().release(object);
     return going;
+}
+
+} // namespace
+
+bool HandlerWait::wait(QObject *owner, int ms)
+{
+    return holding(owner, [ms](const QList<QPointer<QObject>> &) { Clock::current()->waitProcessingEvents(ms); });
+}
+
+bool HandlerWait::waitUntil(QObject *owner,
+                            const std::function<QMetaObject::Connection(const std::function<void()> &)> &connectWake,
+                            const std::function<bool()> &done)
+{
+    return holding(owner, [&](const QList<QPointer<QObject>> &held) {
+        QEventLoop loop;
+        const QPointer<QEventLoop> guard(&loop);
+        const QMetaObject::Connection wake = connectWake([guard] {
+            if (guard)
+                guard->quit();
+        });
+        QList<QMetaObject::Connection> gone;
+        for (const QPointer<QObject> &object : held) {
+            holder().holds[object.data()].loops.append(guard);
+            gone.append(QObject::connect(object.data(), &QObject::destroyed, &loop, &QEventLoop::quit));
+        }
+        // A deletion asked for by an event handled before the loop began is
+        // handed out only at that depth: fetched here, as wait() does.
+        const auto going = [&] {
+            for (const QPointer<QObject> &object : held) {
+                if (object)
+                    QCoreApplication::sendPostedEvents(object, QEvent::DeferredDelete);
+                if (!object || holder().pending(object))
+                    return false;
+            }
+            return true;
+        };
+        // Pending events are handled at least once, as a wait of 0 does.
+        QCoreApplication::processEvents();
+        while (going() && !done())
+            loop.exec();
+        QObject::disconnect(wake);
+        for (const QMetaObject::Connection &connection : qAsConst(gone))
+            QObject::disconnect(connection);
+        for (const QPointer<QObject> &object : held)
+            if (object && holder().holds.contains(object.data()))
+                holder().holds[object.data()].loops.removeAll(guard);
+    });
 }

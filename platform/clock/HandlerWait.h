@@ -1,6 +1,8 @@
 #pragma once
 
-class QObject;
+#include <QObject>
+
+#include <functional>
 
 // A wait inside an event handler of a window (a click, a timer, a key):
 // the clock's busy wait, with the window kept alive until the handler has
@@ -21,4 +23,21 @@ public:
     // it, was asked for during the wait): the caller then returns at once
     // and leaves the window alone.
     static bool wait(QObject *owner, int ms);
+
+    // Waits, processing events, until done() holds, looked at again each
+    // time `sender` emits `signal` (work on another thread telling its
+    // end): no time passes on the clock for it and nothing polls. False as
+    // wait() is, the moment the owner is gone or closing.
+    template<typename Sender, typename Signal>
+    static bool waitUntil(QObject *owner, Sender *sender, Signal signal, const std::function<bool()> &done)
+    {
+        return waitUntil(owner, [&](const std::function<void()> &wake) {
+            return QObject::connect(sender, signal, sender, wake);
+        }, done);
+    }
+
+private:
+    static bool waitUntil(QObject *owner,
+                          const std::function<QMetaObject::Connection(const std::function<void()> &)> &connectWake,
+                          const std::function<bool()> &done);
 };

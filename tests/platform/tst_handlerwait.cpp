@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "ManualClock.h"
+
 #include <memory>
 
 // Waits inside handlers on the system clock: an object closed during such a
@@ -21,6 +23,9 @@ private slots:
     void nestedWaitHoldsUntilTheOuterReturns();
     void untouchedOwnerGoesOn();
     void ownerDeletedOutright();
+    void waitUntilEndsWithTheWork();
+    void waitUntilEndsAtAClose_data();
+    void waitUntilEndsAtAClose();
 };
 
 namespace {
@@ -129,6 +134,53 @@ void TestHandlerWait::ownerDeletedOutright()
     parent->deleteLater();
     backInTheEventLoop();
     QVERIFY(!alive);
+}
+
+// Work on another thread tells its end by a signal: the wait returns then,
+// with no time on the clock and no polling, and goes on through other
+// signals of the same sender until the work is done.
+void TestHandlerWait::waitUntilEndsWithTheWork()
+{
+    ManualClock clock;
+    QObject owner;
+    QTimer worker;
+    int ticks = 0;
+    connect(&worker, &QTimer::timeout, [&] { ++ticks; });
+    worker.start(1);
+    const bool going = HandlerWait::waitUntil(&owner, &worker, &QTimer::timeout, [&] { return ticks >= 3; });
+    QVERIFY(going);
+    QCOMPARE(ticks, 3);
+    QVERIFY(clock.waits().isEmpty());
+    QCOMPARE(clock.pendingShots(), 0);
+}
+
+void TestHandlerWait::waitUntilEndsAtAClose_data()
+{
+    QTest::addColumn<bool>("outright");
+    QTest::newRow("deletion asked") << false;
+    QTest::newRow("deleted outright") << true;
+}
+
+// A close during the wait ends it at once, though the work never ends.
+void TestHandlerWait::waitUntilEndsAtAClose()
+{
+    QFETCH(bool, outright);
+    auto *parent = new QObject;
+    QPointer<QObject> owner = new QObject(parent);
+    QTimer never;
+    duringTheWait(parent, [&] {
+        if (outright)
+            delete owner.data();
+        else
+            parent->deleteLater();
+    });
+    const bool going = HandlerWait::waitUntil(owner.data(), &never, &QTimer::timeout, [] { return false; });
+    QVERIFY(!going);
+    QCOMPARE(owner.isNull(), outright);
+    backInTheEventLoop();
+    if (outright)
+        delete parent;
+    QVERIFY(owner.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestHandlerWait)

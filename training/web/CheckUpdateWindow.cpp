@@ -26,6 +26,7 @@
 #include <QDomElement>
 #include <QDomNode>
 #include <QHBoxLayout>
+#include <QFutureWatcher>
 #include <QMap>
 #include <QMetaProperty>
 #include <QScrollArea>
@@ -66,11 +67,10 @@ std::shared_ptr<User> copyOf(const User &user)
 template<typename T>
 bool awaitAside(QObject *window, const QFuture<T> &future)
 {
-    while (!future.isFinished()) {
-        if (!HandlerWait::wait(window, 10))
-            return false;
-    }
-    return true;
+    QFutureWatcher<T> watcher;
+    watcher.setFuture(future);
+    return HandlerWait::waitUntil(window, &watcher, &QFutureWatcherBase::finished,
+                                  [&future] { return future.isFinished(); });
 }
 
 struct StoreOutcome
@@ -479,7 +479,6 @@ void CheckUpdateWindow::requestUploadData()
 
 void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
 {
-    const QString elapsed = waitingWindow ? waitingWindow->elapsedText : QStringLiteral("00:00");
     // While nobody is logged in the package makes a new user, stored by the
     // import; the login then loads its stored copy.
     std::shared_ptr<User> newUser;
