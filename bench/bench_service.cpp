@@ -19,10 +19,11 @@
 //   its budget: how much the service grows.
 // Each figure is printed beside its goal.
 //
-//   build/bench/bench_service [--program PATH] [--seconds N]
+//   build/bench/bench_service [--program PATH] [--seconds N] [--loads-only]
 //
 // --program runs another build of the service (to compare with an older
-// one); --seconds is how long each load runs (default 5).
+// one); --seconds is how long each load runs (default 5); --loads-only
+// stops after the 64 and the 256 keep-alive clients.
 
 #include "ServiceEndpoint.h"
 #include "TextScrambler.h"
@@ -663,7 +664,8 @@ void refusedBodies(int count)
     int refused = 0;
     for (auto &c : senders)
         refused += c->status == 503 ? 1 : 0;
-    std::printf("%-40s service peak grew %ld KB (goal under 65,536 KB: the budget); %d told 503\n",
+    std::printf("%-40s service peak grew %ld KB (goal under 65,536 KB, the budget, and 256 KB of socket buffer a "
+                "connection); %d told 503\n",
                 qPrintable(QStringLiteral("%1 connections sending 4 MB bodies").arg(count)), serviceKiB("VmHWM") - before,
                 refused);
 }
@@ -695,6 +697,7 @@ int main(int argc, char *argv[])
     QString program = QStringLiteral(WEBSERVICE_PROGRAM);
     double seconds = 5;
     const QStringList args = app.arguments();
+    const bool loadsOnly = args.contains(QStringLiteral("--loads-only"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--program"))
             program = args.at(i + 1);
@@ -731,6 +734,8 @@ int main(int argc, char *argv[])
     const Figures f256 = run(256, 0, seconds);
     printLoad("256 keep-alive clients", f256);
     std::printf("%-40s %.0f%% of the 64's (goal at least 100%%)\n", "", 100.0 * f256.perSecond / std::max(1.0, f64.perSecond));
+    if (loadsOnly)
+        return 0;
     const Figures crowd = run(256, 500, seconds);
     printLoad("256 keep-alive beside 500 hostile", crowd);
     const Figures alone = run(0, 500, seconds, "127.0.0.1", "127.0.0.1");
