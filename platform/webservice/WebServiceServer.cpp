@@ -145,6 +145,11 @@ void WebServiceServer::incomingConnection(qintptr descriptor)
 
 void WebServiceServer::acceptWaiting()
 {
+    // Closed (QTcpServer::close): its descriptor is no longer ours.
+    if (!isListening()) {
+        m_accepting->setEnabled(false);
+        return;
+    }
     while (m_waiting.size() < maxWaiting) {
         const int descriptor = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor < 0) {
@@ -207,7 +212,7 @@ void WebServiceServer::seatWaiting()
         m_seating->stop();
     else if (!m_seating->isActive())
         m_seating->start();
-    if (m_accepting && m_waiting.size() < maxWaiting && !m_accepting->isEnabled()) {
+    if (m_accepting && isListening() && m_waiting.size() < maxWaiting && !m_accepting->isEnabled()) {
         m_accepting->setEnabled(true);
         // What came while it was off is taken now, not at the next newcomer.
         scheduleSeating();
