@@ -1221,6 +1221,8 @@ void TestServiceLimits::acknowledgedWritesSurviveAKill()
 void TestServiceLimits::uploadKeepsItsPlaceBesideIdleNewcomers()
 {
     m_service->setConnectionLimits(4, 512);
+    // However slow the machine, silence alone closes none of them here.
+    m_service->setIdleLimit(10 * 60 * 1000);
     const QByteArray request = post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(1200 * 1000));
     Client uploader(m_service->port());
     QTRY_VERIFY(uploader.connected());
@@ -1249,12 +1251,15 @@ void TestServiceLimits::uploadKeepsItsPlaceBesideIdleNewcomers()
     QCOMPARE(status, 200);
     QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
     QVERIFY2(most <= 4, qPrintable(QString::number(most)));
-    // The newcomers are let in as the ones idle longest give way, until the
-    // four places hold four of them and nobody waits.
-    QTRY_COMPARE_WITH_TIMEOUT(int(std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<Client> &c) { return c->closed(); })),
-                              4, 20000);
-    QTRY_COMPARE(m_service->load().waiting, 0);
-    QCOMPARE(m_service->load().connections, 4);
+    // The newcomers are let in as the ones idle longest give way, until
+    // nobody waits: four or five of them have gone (the fifth when the
+    // upload's place was still held), none for its silence alone.
+    const auto gone = [&] {
+        return int(std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<Client> &c) { return c->closed(); }));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->load().waiting == 0 && gone() >= 4, 20000);
+    QVERIFY2(gone() <= 5, qPrintable(QString::number(gone())));
+    QVERIFY(m_service->load().connections <= 4);
 }
 
 // A full house: a sound upload opened first, a request trickling a byte
