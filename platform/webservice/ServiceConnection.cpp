@@ -2,15 +2,14 @@
 
 #include "WebServiceServer.h"
 
+#include <QFile>
 #include <QTcpSocket>
 
 #include <chrono>
 
-#ifdef Q_OS_LINUX
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#endif
 
 ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *server, const Limits &limits, QObject *parent)
     : QObject(parent)
@@ -30,13 +29,29 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
     m_idle.setInterval(m_limits.idleMs);
     m_requestDeadline.setSingleShot(true);
     m_answerDeadline.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, &ServiceConnection::closeIdle);
+    m_linger.setSingleShot(true);
+    m_linger.setInterval(lingerMs);
+    // The client neither closes nor stops sending: dropped.
+    connect(&m_linger, &QTimer::timeout, this, [this] {
+        reset();
+        deleteLater();
+    });
+    // The timers are started again only when they run out, never on each
+    // byte: a restart costs a search through every connection's timers.
+    connect(&m_idle, &QTimer::timeout, this, [this] {
+        const qint64 left = m_stirredAt + m_limits.idleMs - now();
+        if (left > 0)
+            m_idle.start(int(left));
+        else
+            closeIdle();
+    });
     connect(&m_requestDeadline, &QTimer::timeout, this, &ServiceConnection::requestTimedOut);
     connect(&m_answerDeadline, &QTimer::timeout, this, &ServiceConnection::answerTimedOut);
     connect(m_socket, &QTcpSocket::readyRead, this, &ServiceConnection::stirred);
     // Answers drained: the requests held back can be read now.
     connect(m_socket, &QTcpSocket::bytesWritten, this, &ServiceConnection::taken);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    m_stirredAt = now();
     m_idle.start();
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         deleteLater();
@@ -67,7 +82,18 @@ qint64 ServiceConnection::heldRequest() const
 
 bool ServiceConnection::isHeldBack() const
 {
-    return !m_closing && m_socket->bytesToWrite() >= maxUnsentOutput;
+    return !m_closing && heldBack();
+}
+
+bool ServiceConnection::heldBack() const
+{
+    return m_file || m_socket->bytesToWrite() >= maxUnsentOutput;
+}
+
+bool ServiceConnection::inProgress() const
+{
+    return m_reader.inRequest() || !m_pending.empty() || m_file || m_socket->bytesToWrite() > 0
+        || m_socket->bytesAvailable() > 0;
 }
 
 QString ServiceConnection::peer() const
@@ -85,24 +111,103 @@ bool ServiceConnection::isClosing() const
     return m_closing;
 }
 
+int ServiceConnection::giveWayRank(qint64 at) const
+{
+    // Its last answer is all with the system, which sends it before the
+    // FIN whether or not the connection waits for the client.
+    if (m_closing && m_shutDown)
+        return 0;
+    if (!m_closing && !inProgress()) {
+        // A keep-alive client between two calls is not idle: its next
+        // request may be on its way.
+        if (at - m_since < judgedAfterMs)
+            return -1;
+        // A request the system holds, not yet read, is business too.
+        char byte;
+        const int descriptor = int(m_socket->socketDescriptor());
+        if (descriptor < 0 || ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0)
+            return 1;
+        return -1;
+    }
+    if (!m_busy || at - m_busySince < judgedAfterMs)
+        return -1;
+    // The bytes of the last one to two seconds, over the time they span.
+    const qint64 second = (at - m_busySince) / 1000;
+    qint64 bytes = 0;
+    qint64 span = at - (m_busySince + (second - 1) * 1000);
+    if (second == m_second)
+        bytes = m_secondBytes + m_lastSecondBytes;
+    else if (second == m_second + 1)
+        bytes = m_secondBytes;
+    return bytes * 1000 < WebServiceServer::soundPace * span ? 2 : -1;
+}
+
+void ServiceConnection::moved(qint64 bytes)
+{
+    const qint64 at = now();
+    if (!m_busy) {
+        m_busy = true;
+        m_busySince = at;
+        m_second = 0;
+        m_secondBytes = 0;
+        m_lastSecondBytes = 0;
+    }
+    const qint64 second = (at - m_busySince) / 1000;
+    if (second == m_second + 1) {
+        m_lastSecondBytes = m_secondBytes;
+        m_secondBytes = 0;
+    } else if (second > m_second + 1) {
+        m_lastSecondBytes = 0;
+        m_secondBytes = 0;
+    }
+    m_second = second;
+    m_secondBytes += bytes;
+}
+
+// Nothing in progress any more: its pace starts again with its next
+// business, and a client waiting for a place may have this one.
+void ServiceConnection::settle()
+{
+    if (m_busy && !inProgress()) {
+        m_busy = false;
+        m_server->placeMayBeFree();
+    }
+}
+
 void ServiceConnection::stirred()
 {
-    m_idle.start();
+    m_stirredAt = now();
+    if (!m_idle.isActive())
+        m_idle.start(m_limits.idleMs);
     readRequests();
 }
 
-void ServiceConnection::taken(qint64 bytes)
+void ServiceConnection::taken()
 {
-    m_taken += bytes;
+    drained();
+    stirred();
+}
+
+// What has gone to the system is what was written less what Qt still
+// holds: counted so, not from bytesWritten, which Qt does not emit for a
+// flush made while it emits it.
+void ServiceConnection::drained()
+{
+    const qint64 taken = m_queued - m_socket->bytesToWrite();
+    if (taken > m_taken) {
+        moved(taken - m_taken);
+        m_taken = taken;
+    }
     bool done = false;
     while (!m_pending.empty() && m_pending.front().end <= m_taken) {
         m_pending.pop_front();
         done = true;
     }
-    if (done && m_pending.empty())
+    pump();
+    if (done && m_pending.empty() && !m_file)
         m_since = now();
     watchAnswers();
-    stirred();
+    shutDownOnceWritten();
 }
 
 void ServiceConnection::readRequests()
@@ -112,20 +217,24 @@ void ServiceConnection::readRequests()
     m_reading = true;
     while (!m_closing) {
         HttpRequest request;
-        while (!m_closing && m_socket->bytesToWrite() < maxUnsentOutput
-               && m_reader.next(request) == HttpRequestReader::Ready) {
+        while (!m_closing && !heldBack() && m_reader.next(request) == HttpRequestReader::Ready) {
             m_since = now();
             m_requestDeadline.stop();
-            QByteArray reply;
+            WebServiceServer::Answer answer;
             if (!m_socket->peerAddress().isLoopback())
-                reply = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
+                answer = WebServiceServer::Answer("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
             else
-                reply = m_server->respond(request.headers, request.body);
-            if (!m_server->reserveOutput(this, reply.size())) {
+                answer = m_server->answer(request.headers, request.body);
+            if (!m_server->reserveOutput(this, answer.bytes.size())) {
                 writeStatus(503, "Service Unavailable");
                 break;
             }
-            write(reply, !request.keepAlive, request.http10);
+            // A client waiting for a place gets this one once the answer is
+            // out: nothing is lost, and the client knows to reconnect.
+            send(answer, !request.keepAlive || m_server->wanted(this), request.http10);
+            // Out now, not at the next turn of the event loop.
+            m_socket->flush();
+            drained();
         }
         if (m_closing)
             break;
@@ -137,7 +246,7 @@ void ServiceConnection::readRequests()
         if (m_reader.takeContinue())
             write("HTTP/1.1 100 Continue\r\n\r\n", false);
         // Held back, or nothing more to read for the request in progress.
-        if (m_socket->bytesToWrite() >= maxUnsentOutput || m_socket->bytesAvailable() <= 0)
+        if (heldBack() || m_socket->bytesAvailable() <= 0)
             break;
         acknowledgeNow();
         const qint64 size = qMin(m_socket->bytesAvailable(), socketBufferSize);
@@ -146,15 +255,21 @@ void ServiceConnection::readRequests()
             break;
         }
         m_reader.append(m_socket->read(size));
+        moved(size);
     }
-    // After a refusal the rest of the stream means nothing; it is read
-    // only so that the reply goes out before the connection closes.
-    if (m_closing) {
-        while (m_socket->bytesAvailable() > 0)
-            m_socket->skip(m_socket->bytesAvailable());
-    }
+    // After a refusal the rest of the stream means nothing: read and
+    // dropped, never kept, while the answer goes out.
+    if (m_closing)
+        dropInput();
     watchRequest();
+    settle();
     m_reading = false;
+}
+
+void ServiceConnection::dropInput()
+{
+    while (m_socket->bytesAvailable() > 0)
+        m_socket->skip(m_socket->bytesAvailable());
 }
 
 // The clock of a request runs from its first byte to its last, except
@@ -162,7 +277,7 @@ void ServiceConnection::readRequests()
 // the answers' deadline.
 void ServiceConnection::watchRequest()
 {
-    if (m_closing || !m_reader.inRequest() || m_socket->bytesToWrite() >= maxUnsentOutput)
+    if (m_closing || !m_reader.inRequest() || heldBack())
         m_requestDeadline.stop();
     else if (!m_requestDeadline.isActive())
         m_requestDeadline.start(m_limits.requestMs);
@@ -171,13 +286,70 @@ void ServiceConnection::watchRequest()
 void ServiceConnection::watchAnswers()
 {
     if (m_pending.empty()) {
-        m_answerDeadline.stop();
+        if (m_answerDeadline.isActive())
+            m_answerDeadline.stop();
         return;
     }
-    m_answerDeadline.start(int(qBound<qint64>(0, m_pending.front().writtenAt + m_limits.answerMs - now(), m_limits.answerMs)));
+    if (!m_answerDeadline.isActive())
+        m_answerDeadline.start(int(qBound<qint64>(0, m_pending.front().writtenAt + m_limits.answerMs - now(), m_limits.answerMs)));
 }
 
-void ServiceConnection::write(QByteArray reply, bool closeAfter, bool http10)
+void ServiceConnection::send(const WebServiceServer::Answer &answer, bool closeAfter, bool http10)
+{
+    if (answer.file.isEmpty()) {
+        write(answer.bytes, closeAfter, http10);
+        return;
+    }
+    auto file = std::make_unique<QFile>(answer.file);
+    if (!file->open(QIODevice::ReadOnly)) {
+        writeStatus(500, "Internal Server Error");
+        return;
+    }
+    write(answer.bytes, closeAfter, http10, true);
+    if (closeAfter) {
+        // Said in the head; done once the file is out.
+        m_closing = true;
+        m_reader.release();
+        m_requestDeadline.stop();
+    }
+    m_file = std::move(file);
+    m_fileLeft = answer.fileSize;
+    m_closeAfterFile = closeAfter;
+    pump();
+}
+
+void ServiceConnection::pump()
+{
+    while (m_file && !m_evicted && m_socket->bytesToWrite() < filePiece) {
+        const qint64 size = qMin(m_fileLeft, filePiece);
+        if (!m_server->reserveOutput(this, size)) {
+            evict();
+            deleteLater();
+            return;
+        }
+        const QByteArray piece = m_file->read(size);
+        if (piece.size() != size) {
+            // The file was cut while it was sent: the length said cannot be
+            // kept, and only a reset tells the client so.
+            m_file.reset();
+            evict();
+            deleteLater();
+            return;
+        }
+        m_socket->write(piece);
+        m_fileLeft -= size;
+        m_queued += size;
+        m_pending.push_back({m_queued, now()});
+        if (m_fileLeft == 0) {
+            m_file.reset();
+            if (m_closeAfterFile)
+                beginClose();
+        }
+    }
+    watchAnswers();
+}
+
+void ServiceConnection::write(QByteArray reply, bool closeAfter, bool http10, bool fileFollows)
 {
     const int endOfStatus = reply.indexOf("\r\n");
     if (endOfStatus >= 0 && !reply.startsWith("HTTP/1.1 1")) {
@@ -194,13 +366,30 @@ void ServiceConnection::write(QByteArray reply, bool closeAfter, bool http10)
     m_queued += reply.size();
     m_pending.push_back({m_queued, now()});
     watchAnswers();
-    if (closeAfter) {
-        m_closing = true;
-        m_reader.release();
-        m_requestDeadline.stop();
-        // Closes once every byte of the reply has gone out.
-        m_socket->disconnectFromHost();
-    }
+    if (closeAfter && !fileFollows)
+        beginClose();
+}
+
+void ServiceConnection::beginClose()
+{
+    m_closing = true;
+    m_reader.release();
+    m_requestDeadline.stop();
+    shutDownOnceWritten();
+}
+
+// Our side is shut once every byte of the last answer has gone to the
+// system, which sends them before the FIN. Reading goes on, dropping what
+// comes, so that the close is not made a reset by bytes left unread.
+void ServiceConnection::shutDownOnceWritten()
+{
+    if (!m_closing || m_shutDown || m_evicted || m_file || m_socket->bytesToWrite() > 0)
+        return;
+    m_shutDown = true;
+    if (m_socket->socketDescriptor() >= 0)
+        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+    m_linger.start();
+    dropInput();
 }
 
 void ServiceConnection::writeStatus(int status, const QByteArray &reason)
@@ -228,11 +417,44 @@ void ServiceConnection::evict()
 {
     m_closing = true;
     m_evicted = true;
+    m_file.reset();
     m_reader.release();
     m_idle.stop();
     m_requestDeadline.stop();
     m_answerDeadline.stop();
+    m_linger.stop();
     reset();
+}
+
+void ServiceConnection::giveWay()
+{
+    const int rank = giveWayRank(now());
+    if (rank == 0 || rank == 1) {
+        closeQuietly();
+        return;
+    }
+    evict();
+}
+
+// Nothing in progress: what the client sent since is read and dropped (a
+// close with bytes unread would be a reset), then a plain close, a FIN.
+void ServiceConnection::closeQuietly()
+{
+    m_closing = true;
+    m_evicted = true;
+    m_reader.release();
+    m_idle.stop();
+    m_requestDeadline.stop();
+    m_answerDeadline.stop();
+    m_linger.stop();
+    dropInput();
+    const int descriptor = int(m_socket->socketDescriptor());
+    if (descriptor >= 0) {
+        char drop[16384];
+        for (int i = 0; i < 64 && ::recv(descriptor, drop, sizeof drop, MSG_DONTWAIT) > 0; ++i) {
+        }
+    }
+    m_socket->abort();
 }
 
 void ServiceConnection::refuseForBudget()
@@ -256,16 +478,28 @@ void ServiceConnection::requestTimedOut()
 // The client does not take its answers: nothing more can be said to it.
 void ServiceConnection::answerTimedOut()
 {
-    closeIdle();
+    if (m_pending.empty())
+        return;
+    // Run out for an answer taken since: the next one's own time is left.
+    const qint64 left = m_pending.front().writtenAt + m_limits.answerMs - now();
+    if (left > 0)
+        m_answerDeadline.start(int(left));
+    else
+        closeIdle();
 }
 
 // A client that neither sends nor takes anything holds a socket of a
-// bounded number; its answers, if any, are given up.
+// bounded number. With nothing left to send it is closed quietly; answers
+// it has not taken are given up with a reset.
 void ServiceConnection::closeIdle()
 {
-    m_closing = true;
-    m_reader.release();
-    reset();
+    if (m_pending.empty() && !m_file && m_socket->bytesToWrite() == 0)
+        closeQuietly();
+    else {
+        m_closing = true;
+        m_reader.release();
+        reset();
+    }
     deleteLater();
 }
 

@@ -12,8 +12,12 @@
 #include <QTextCodec>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QXmlStreamReader>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,13 +26,17 @@ QByteArray xmlText(const QString &text)
     return text.toHtmlEscaped().toUtf8();
 }
 
-QByteArray httpResponse(int status, const QByteArray &reason, const QByteArray &contentType, const QByteArray &body)
+QByteArray httpHead(int status, const QByteArray &reason, const QByteArray &contentType, qint64 length)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
     if (!contentType.isEmpty())
         out += "Content-Type: " + contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
-    return out + body;
+    return out + "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+}
+
+QByteArray httpResponse(int status, const QByteArray &reason, const QByteArray &contentType, const QByteArray &body)
+{
+    return httpHead(status, reason, contentType, body.size()) + body;
 }
 
 QByteArray notFound()
@@ -64,12 +72,16 @@ QString fileUnder(const QString &folder, const QString &relative)
     return canonical;
 }
 
-QByteArray fileResponse(const QString &path, const QByteArray &contentType)
+// The head here, the file sent from the disk as the client takes it.
+WebServiceServer::Answer fileResponse(const QString &path, const QByteArray &contentType)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return notFound();
-    return httpResponse(200, "OK", contentType, file.readAll());
+    WebServiceServer::Answer answer(httpHead(200, "OK", contentType, file.size()));
+    answer.file = path;
+    answer.fileSize = file.size();
+    return answer;
 }
 
 QByteArray typeOf(const QString &path)
@@ -91,70 +103,226 @@ WebServiceServer::WebServiceServer(const QString &dataDir, QObject *parent)
     , m_store(dataDir)
     , m_namespace(ServiceEndpoint().serviceNamespace())
 {
-    connect(this, &QTcpServer::newConnection, this, &WebServiceServer::takeConnections);
+    // While clients wait: a connection may have come to move too slowly.
+    m_seating = new QTimer(this);
+    m_seating->setInterval(250);
+    connect(m_seating, &QTimer::timeout, this, &WebServiceServer::seatWaiting);
 }
 
 WebServiceServer::~WebServiceServer()
 {
     // The connections still open answer nothing more: they go before the
     // store and the operations they would call.
+    delete m_accepting;
+    m_accepting = nullptr;
     close();
+    for (const Waiting &waiting : qAsConst(m_waiting))
+        ::close(int(waiting.descriptor));
+    m_waiting.clear();
     qDeleteAll(findChildren<ServiceConnection *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
-void WebServiceServer::takeConnections()
+// Accepted here, not by QTcpServer, so that accepting stops while
+// maxWaiting clients wait: the rest wait in the system's queue.
+void WebServiceServer::incomingConnection(qintptr descriptor)
 {
-    while (QTcpSocket *socket = nextPendingConnection()) {
-        const QString peer = socket->peerAddress().toString();
-        if (m_perPeer.value(peer) >= m_maxPerPeer && !makeRoom(peer)) {
-            socket->abort();
-            socket->deleteLater();
+    ::close(int(descriptor));
+}
+
+void WebServiceServer::acceptWaiting()
+{
+    // Closed (QTcpServer::close): its descriptor is no longer ours.
+    if (!isListening()) {
+        m_accepting->setEnabled(false);
+        return;
+    }
+    while (m_waiting.size() < maxWaiting) {
+        const int descriptor = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (descriptor < 0) {
+            // Out of files, say: tried again as places free.
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
+                m_accepting->setEnabled(false);
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            break;
+        }
+        sockaddr_storage address = {};
+        socklen_t size = sizeof address;
+        if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
+            ::close(descriptor);
             continue;
         }
-        if (m_connections >= m_maxConnections) {
-            // The address holding the most gives way.
-            QString busiest;
-            for (auto it = m_perPeer.cbegin(); it != m_perPeer.cend(); ++it) {
-                if (busiest.isNull() || it.value() > m_perPeer.value(busiest))
-                    busiest = it.key();
-            }
-            if (busiest.isNull() || !makeRoom(busiest)) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
+        m_waiting.append({descriptor, QHostAddress(reinterpret_cast<sockaddr *>(&address)).toString()});
+    }
+    if (m_waiting.size() >= maxWaiting)
+        m_accepting->setEnabled(false);
+    seatWaiting();
+}
+
+void WebServiceServer::seatWaiting()
+{
+    m_seatingScheduled = false;
+    for (int i = 0; i < m_waiting.size();) {
+        const Waiting waiting = m_waiting.at(i);
+        if (!placeFor(waiting.peer)) {
+            ++i;
+            continue;
         }
+        m_waiting.removeAt(i);
+        auto *socket = new QTcpSocket;
+        if (!socket->setSocketDescriptor(waiting.descriptor)) {
+            ::close(int(waiting.descriptor));
+            delete socket;
+            continue;
+        }
+        const QString peer = waiting.peer;
         ++m_connections;
         ++m_perPeer[peer];
         auto *connection = new ServiceConnection(socket, this, {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs}, this);
         m_open.append(connection);
         connect(connection, &QObject::destroyed, this, [this, peer, connection] {
             m_open.removeOne(connection);
+            const auto accounted = m_accounted.constFind(connection);
+            if (accounted != m_accounted.constEnd()) {
+                m_inputAccounted -= accounted->input;
+                m_outputAccounted -= accounted->output;
+                m_accounted.erase(accounted);
+            }
             --m_connections;
             if (--m_perPeer[peer] <= 0)
                 m_perPeer.remove(peer);
+            scheduleSeating();
         });
+    }
+    if (m_waiting.isEmpty())
+        m_seating->stop();
+    else if (!m_seating->isActive())
+        m_seating->start();
+    if (m_accepting && isListening() && m_waiting.size() < maxWaiting && !m_accepting->isEnabled()) {
+        m_accepting->setEnabled(true);
+        // What came while it was off is taken now, not at the next newcomer.
+        scheduleSeating();
     }
 }
 
-bool WebServiceServer::makeRoom(const QString &peer)
+// Later, never from inside a connection's own code or a deletion.
+void WebServiceServer::scheduleSeating()
 {
-    ServiceConnection *oldest = nullptr;
-    for (ServiceConnection *connection : qAsConst(m_open)) {
-        if (connection->peer() == peer && (!oldest || connection->since() < oldest->since()))
-            oldest = connection;
+    if (m_seatingScheduled)
+        return;
+    m_seatingScheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_accepting && m_accepting->isEnabled())
+            acceptWaiting();
+        else
+            seatWaiting();
+    }, Qt::QueuedConnection);
+}
+
+void WebServiceServer::placeMayBeFree()
+{
+    if (!m_waiting.isEmpty())
+        scheduleSeating();
+}
+
+bool WebServiceServer::placeFor(const QString &peer)
+{
+    if (m_perPeer.value(peer) >= m_maxPerPeer) {
+        ServiceConnection *away = giver(peer);
+        if (!away)
+            return false;
+        // Deleted here, not later: its place counts as free at once. No
+        // connection is inside its own code while another one is seated.
+        away->giveWay();
+        delete away;
     }
-    if (!oldest)
-        return false;
-    // Deleted here, not later: its place counts as free at once. No
-    // connection is inside its own code while another one connects.
-    oldest->evict();
-    delete oldest;
+    if (m_connections >= m_maxConnections) {
+        ServiceConnection *away = giver(QString());
+        if (!away)
+            return false;
+        away->giveWay();
+        delete away;
+    }
     return true;
+}
+
+// Of peer's connections (of all, for a null peer): the one closing, else
+// the one with nothing in progress, idle longest, else the one moving
+// slowest of all; of all, the address holding the most gives way first.
+ServiceConnection *WebServiceServer::giver(const QString &peer) const
+{
+    const qint64 at = ServiceConnection::now();
+    ServiceConnection *best = nullptr;
+    int bestRank = 0;
+    int bestHeld = 0;
+    for (ServiceConnection *connection : m_open) {
+        if (!peer.isNull() && connection->peer() != peer)
+            continue;
+        const int rank = connection->giveWayRank(at);
+        if (rank < 0)
+            continue;
+        const int held = peer.isNull() ? m_perPeer.value(connection->peer()) : 0;
+        if (!best || rank < bestRank || (rank == bestRank && held > bestHeld)
+            || (rank == bestRank && held == bestHeld && connection->since() < best->since())) {
+            best = connection;
+            bestRank = rank;
+            bestHeld = held;
+        }
+    }
+    return best;
+}
+
+bool WebServiceServer::wanted(const ServiceConnection *connection)
+{
+    if (m_waiting.isEmpty())
+        return false;
+    // A connection that gives way without a turn is there: the clients
+    // waiting get its place, not this one's.
+    const bool full = m_perPeer.value(connection->peer()) >= m_maxPerPeer;
+    if ((full && giver(connection->peer())) || (!full && giver(QString()))) {
+        scheduleSeating();
+        return false;
+    }
+    int waitingHere = 0;
+    for (const Waiting &waiting : m_waiting)
+        waitingHere += waiting.peer == connection->peer() ? 1 : 0;
+    int closing = 0;
+    int closingHere = 0;
+    for (const ServiceConnection *other : m_open) {
+        if (other->isClosing()) {
+            ++closing;
+            closingHere += other->peer() == connection->peer() ? 1 : 0;
+        }
+    }
+    // As many give way as wait, no more.
+    return (full && waitingHere > closingHere)
+        || (m_connections >= m_maxConnections && m_waiting.size() > closing);
+}
+
+// What each connection held at its last reservation, summed: a connection
+// grows only through a reservation, so the sum is never below what they
+// hold, and only a sum over the budget costs a count through them all.
+void WebServiceServer::recount()
+{
+    m_inputAccounted = 0;
+    m_outputAccounted = 0;
+    for (ServiceConnection *connection : qAsConst(m_open)) {
+        Accounted &accounted = m_accounted[connection];
+        accounted.input = connection->heldRequest();
+        accounted.output = connection->heldOutput();
+        m_inputAccounted += accounted.input;
+        m_outputAccounted += accounted.output;
+    }
 }
 
 bool WebServiceServer::reserveInput(ServiceConnection *connection, qint64 size)
 {
+    Accounted &mine = m_accounted[connection];
+    const qint64 held = connection->heldRequest() + size;
+    m_inputAccounted += held - mine.input;
+    mine.input = held;
+    if (m_inputAccounted <= m_inputBudget)
+        return true;
     for (;;) {
         qint64 held = size;
         ServiceConnection *largest = connection;
@@ -168,16 +336,26 @@ bool WebServiceServer::reserveInput(ServiceConnection *connection, qint64 size)
                 largestSize = other->heldRequest();
             }
         }
-        if (held <= m_inputBudget)
+        if (held <= m_inputBudget || largest == connection) {
+            recount();
+            if (held > m_inputBudget)
+                return false;
+            m_accounted[connection].input += size;
+            m_inputAccounted += size;
             return true;
-        if (largest == connection)
-            return false;
+        }
         largest->refuseForBudget();
     }
 }
 
 bool WebServiceServer::reserveOutput(ServiceConnection *connection, qint64 size)
 {
+    Accounted &mine = m_accounted[connection];
+    const qint64 held = connection->heldOutput() + size;
+    m_outputAccounted += held - mine.output;
+    mine.output = held;
+    if (m_outputAccounted <= m_outputBudget)
+        return true;
     for (;;) {
         qint64 held = size;
         ServiceConnection *largest = connection;
@@ -191,10 +369,14 @@ bool WebServiceServer::reserveOutput(ServiceConnection *connection, qint64 size)
                 largestSize = other->heldOutput();
             }
         }
-        if (held <= m_outputBudget)
+        if (held <= m_outputBudget || largest == connection) {
+            recount();
+            if (held > m_outputBudget)
+                return false;
+            m_accounted[connection].output += size;
+            m_outputAccounted += size;
             return true;
-        if (largest == connection)
-            return false;
+        }
         // Its answers are let go at once; the object goes with its socket.
         largest->evict();
         largest->deleteLater();
@@ -241,6 +423,7 @@ WebServiceServer::Load WebServiceServer::load() const
         load.input += connection->heldInput();
         load.output += connection->heldOutput();
     }
+    load.waiting = m_waiting.size();
     return load;
 }
 
@@ -250,6 +433,12 @@ bool WebServiceServer::start(quint16 port)
         m_error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(errorString());
         return false;
     }
+    // Accepted by acceptWaiting from now on; a crowd waits in a deeper
+    // queue than Qt's own (50).
+    pauseAccepting();
+    ::listen(int(socketDescriptor()), listenBacklog);
+    m_accepting = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
+    connect(m_accepting, &QSocketNotifier::activated, this, &WebServiceServer::acceptWaiting);
     m_operations = std::make_unique<ServiceOperations>(m_store, origin());
     // Damaged data files are left as they are: every call then answers a
     // fault, and nothing is written.
@@ -295,6 +484,17 @@ ServiceOperations &WebServiceServer::operations()
 
 QByteArray WebServiceServer::respond(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
 {
+    const Answer reply = answer(headers, body);
+    if (reply.file.isEmpty())
+        return reply.bytes;
+    QFile file(reply.file);
+    if (!file.open(QIODevice::ReadOnly))
+        return notFound();
+    return reply.bytes + file.read(reply.fileSize);
+}
+
+WebServiceServer::Answer WebServiceServer::answer(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
+{
     const QByteArray method = headers.value("_requestType");
     QByteArray target = headers.value("_path");
     if (method == "POST")
@@ -304,13 +504,14 @@ QByteArray WebServiceServer::respond(const QMap<QByteArray, QByteArray> &headers
     // What GET would answer, without its body: the same length, type and
     // status.
     if (method == "HEAD") {
-        QByteArray reply = respondGet(headers, target);
-        const int end = reply.indexOf("\r\n\r\n");
+        Answer reply = respondGet(headers, target);
+        reply.file.clear();
+        const int end = reply.bytes.indexOf("\r\n\r\n");
         if (end >= 0)
-            reply.truncate(end + 4);
+            reply.bytes.truncate(end + 4);
         return reply;
     }
-    return "HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD, POST\r\nContent-Length: 0\r\n\r\n";
+    return QByteArray("HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD, POST\r\nContent-Length: 0\r\n\r\n");
 }
 
 QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
@@ -343,7 +544,7 @@ QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &hea
     return httpResponse(200, "OK", "text/xml; charset=utf-8", reply);
 }
 
-QByteArray WebServiceServer::respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target)
+WebServiceServer::Answer WebServiceServer::respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target)
 {
     const int q = target.indexOf('?');
     const QByteArray rawPath = q < 0 ? target : target.left(q);

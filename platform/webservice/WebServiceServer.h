@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMap>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <memory>
 
@@ -38,19 +39,27 @@
 // own, or one that is not a whole, well-formed XML document gets a fault
 // before anything reads it.
 //
-// Connections are bounded: at most 64 from one address and 512 in all
-// unless setConnectionLimits says otherwise. A client over either takes
-// the place of the connection whose business is oldest (idle longest, or
-// slowest with its request or its answers): of its own address when that
-// is full, else of the address holding the most. So a house full of
-// clients that trickle or never read keeps no new client out. A
-// connection with no byte in either direction for a minute is closed, a
+// Connections are bounded: at most 256 from one address and 512 in all
+// unless setConnectionLimits says otherwise. A client over either waits
+// for a place, and is given one where nothing is lost: first a connection
+// that is closing or has nothing in progress (idle longest first), then
+// one whose request or answers have moved slower than soundPace for a
+// second (of its own address when that is full, else of the address
+// holding the most); a request or answer moving at a sound pace never
+// gives way. While clients wait for a place of one that is busy, the next
+// answer it sends says "Connection: close" and it closes after it, so
+// that keep-alive clients take turns. Up to maxWaiting accepted clients
+// wait so; past them, new ones wait in the system's queue of connections
+// (listenBacklog), which is taken again as places free.
+//
+// A connection with no byte in either direction for a minute is closed, a
 // request must be in whole within 30 s of its first byte (408), an answer
 // taken within 30 s of its writing (else the connection is dropped), and
 // the requests being read by all connections together hold at most
 // 64 MB (past that the largest is refused with 503), their answers not yet
 // taken another 64 MB (past that the connection holding the most is
-// dropped).
+// dropped). A file is sent from the disk as the client takes it: what it
+// holds of memory is a piece or two, whatever the file's size.
 class WebServiceServer : public QTcpServer
 {
     Q_OBJECT
@@ -73,8 +82,23 @@ public:
     ServiceStore &store();
     ServiceOperations &operations();
 
+    // An answer: its bytes, then (when file is set) the file's fileSize
+    // bytes, read from the disk as the client takes them.
+    struct Answer
+    {
+        Answer(const QByteArray &bytes = QByteArray())
+            : bytes(bytes)
+        {
+        }
+        QByteArray bytes;
+        QString file;
+        qint64 fileSize = 0;
+    };
+
     // One HTTP exchange, as the connections run it: the headers as
-    // HttpRequest holds them, the body; the whole reply.
+    // HttpRequest holds them, the body; the answer.
+    Answer answer(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
+    // The same, its file read into it: the whole reply.
     QByteArray respond(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
 
     // A connection is about to take size more bytes of its request. Room
@@ -89,12 +113,22 @@ public:
     // The service's own documents need fewer than 10 levels.
     static constexpr int maxXmlDepth = 32;
 
-    // The trainer holds a few connections at once (its web views up to six
-    // to a host, a SOAP call, the updater). The whole stays well under the
-    // 1,024 open files a process commonly gets, leaving room for the files
-    // each request reads, the data files and Qt's own.
-    static constexpr int defaultMaxConnectionsPerPeer = 64;
+    // Every local client comes from 127.0.0.1: the trainer (its web views
+    // up to six to a host, a SOAP call, the updater) beside whatever else
+    // runs there, standard load tools with 256 connections among them.
+    // The whole, with those waiting, stays well under the 1,024 open files
+    // a process commonly gets, leaving room for the files being sent, the
+    // data files and Qt's own.
+    static constexpr int defaultMaxConnectionsPerPeer = 256;
     static constexpr int defaultMaxConnections = 512;
+    static constexpr int maxWaiting = 64;
+    // The system's queue of connections not yet accepted: a crowd waits
+    // there instead of being refused (the system may cap it lower).
+    static constexpr int listenBacklog = 1024;
+    // A request or answer that moves fewer bytes a second than this, a
+    // second after it began, may give way to a newcomer: the trainer's
+    // largest call, 1.5 MB, would take six minutes at this pace.
+    static constexpr qint64 soundPace = 4096;
     static constexpr int defaultIdleLimitMs = 60 * 1000;
     // A 4 MB body takes milliseconds on loopback; 30 s is room for a client
     // on a busy machine, and frees the place of one that trickles.
@@ -117,24 +151,39 @@ public:
     // Bytes of answers not yet taken, all connections together.
     void setOutputBudget(qint64 bytes);
 
+    // Whether a client waits for a place this connection could give: it
+    // then closes after its answer.
+    bool wanted(const class ServiceConnection *connection);
+    // A connection has nothing in progress any more.
+    void placeMayBeFree();
+
     // What the open connections hold, for tests and the curious.
     struct Load
     {
         int connections = 0;
+        int waiting = 0;   // accepted, waiting for a place
         int heldBack = 0;  // waiting for their answers to drain
         qint64 input = 0;  // bytes received, not yet answered
         qint64 output = 0; // answers not yet sent
     };
     Load load() const;
 
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
 private:
-    void takeConnections();
-    // Closes the connection of those given whose business is oldest; false
-    // when there is none.
-    bool makeRoom(const QString &peer);
+    void acceptWaiting();
+    // Gives the clients waiting the places there are or can be made.
+    void seatWaiting();
+    void scheduleSeating();
+    // A place for a client of peer, made if need be by closing a connection
+    // that gives way; false when none does.
+    bool placeFor(const QString &peer);
+    class ServiceConnection *giver(const QString &peer) const;
+    void recount();
 
     QByteArray respondSoap(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
-    QByteArray respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target);
+    Answer respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target);
     QByteArray statisticsPage(const QByteArray &query);
     QByteArray updateList();
 
@@ -153,4 +202,21 @@ private:
     int m_connections = 0;
     QHash<QString, int> m_perPeer;
     QList<class ServiceConnection *> m_open;
+    struct Accounted
+    {
+        qint64 input = 0;
+        qint64 output = 0;
+    };
+    QHash<const class ServiceConnection *, Accounted> m_accounted;
+    qint64 m_inputAccounted = 0;
+    qint64 m_outputAccounted = 0;
+    struct Waiting
+    {
+        qintptr descriptor;
+        QString peer;
+    };
+    QList<Waiting> m_waiting;
+    class QSocketNotifier *m_accepting = nullptr;
+    QTimer *m_seating = nullptr;
+    bool m_seatingScheduled = false;
 };

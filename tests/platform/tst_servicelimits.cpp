@@ -25,6 +25,11 @@
 
 #include <malloc.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using Args = QList<QPair<QString, QString>>;
@@ -201,6 +206,152 @@ private:
     QByteArray m_piece;
 };
 
+
+// A client on a plain socket, so that a FIN is told from a reset.
+class RawClient
+{
+public:
+    enum End { Open, Fin, Reset };
+
+    explicit RawClient(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        ::connect(m_fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    }
+    ~RawClient()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawClient(const RawClient &) = delete;
+    RawClient &operator=(const RawClient &) = delete;
+
+    // Sends what the socket takes now of bytes from offset on; the new
+    // offset.
+    qint64 sendSome(const QByteArray &bytes, qint64 offset)
+    {
+        while (offset < bytes.size()) {
+            const ssize_t n = ::send(m_fd, bytes.constData() + offset, size_t(bytes.size() - offset), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            offset += n;
+        }
+        return offset;
+    }
+
+    // Reads what has come; how the connection stands.
+    End read()
+    {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) {
+                received.append(buffer, int(n));
+                continue;
+            }
+            if (n == 0)
+                return Fin;
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN ? Open : Reset;
+        }
+    }
+
+    QByteArray received;
+
+private:
+    int m_fd = -1;
+};
+
+// Takes what a socket receives without keeping it: bytes counted, the head
+// kept.
+class Counter
+{
+public:
+    Counter(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            const QByteArray bytes = socket.readAll();
+            if (head.size() < 1024)
+                head += bytes.left(1024);
+            received += bytes.size();
+        });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    QTcpSocket socket;
+    QByteArray head;
+    qint64 received = 0;
+};
+
+// A client that calls the login again as soon as it is answered, and
+// connects again when an answer says the connection closes. lost counts
+// the calls whose connection closed before their answer.
+class Caller
+{
+public:
+    Caller(quint16 port)
+        : m_port(port)
+    {
+        connect();
+    }
+
+    int answered = 0;
+    int lost = 0;
+    int closedAfterSaying = 0;
+
+private:
+    void connect()
+    {
+        m_client = std::make_unique<Client>(m_port);
+        m_waiting = true;
+        m_client->send(post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                            envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin)));
+        // Taken at the next turn, when the whole answer may be in; never
+        // after the caller is gone.
+        QObject::connect(&m_client->socket, &QTcpSocket::readyRead, &m_context,
+                         [this] { QTimer::singleShot(0, &m_context, [this] { take(); }); });
+        QObject::connect(&m_client->socket, &QTcpSocket::disconnected, &m_context,
+                         [this] { QTimer::singleShot(0, &m_context, [this] { closed(); }); });
+    }
+
+    void take()
+    {
+        if (!m_client)
+            return;
+        const QByteArray head = m_client->received.left(m_client->received.indexOf("\r\n\r\n")).toLower();
+        int status = 0;
+        QByteArray body;
+        if (!m_client->takeReply(status, body))
+            return;
+        m_waiting = false;
+        answered += status == 200 && resultOf(body).contains(QLatin1String("<success>TRUE</success>")) ? 1 : 0;
+        if (head.contains("\r\nconnection: close")) {
+            ++closedAfterSaying;
+            connect();
+            return;
+        }
+        m_waiting = true;
+        m_client->send(post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                            envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin)));
+    }
+
+    void closed()
+    {
+        take();
+        if (m_waiting && m_client && m_client->closed()) {
+            ++lost;
+            connect();
+        }
+    }
+
+    quint16 m_port;
+    QObject m_context;
+    std::unique_ptr<Client> m_client;
+    bool m_waiting = false;
+};
+
 // The service program, run as a child on a data folder.
 class ServiceProgram
 {
@@ -285,6 +436,15 @@ private slots:
     void continueIsSentForTheBody();
     void programHoldsUnderItsFileLimit();
     void acknowledgedWritesSurviveAKill();
+    void uploadKeepsItsPlaceBesideIdleNewcomers();
+    void tricklerGivesWayNotASoundUpload();
+    void fullHouseOfWorkMakesANewcomerWait();
+    void largeFileIsServedWhole();
+    void stuckDownloadsHoldLittle();
+    void refusedRequestIsToldAndClosedWithAFin_data();
+    void refusedRequestIsToldAndClosedWithAFin();
+    void idleConnectionIsClosedWithAFin_data();
+    void idleConnectionIsClosedWithAFin();
 
 private:
     QString freshDataDir(const QString &name) const;
@@ -847,10 +1007,12 @@ void TestServiceLimits::partialBodiesShareABudget()
 }
 
 // Many clients asking for a 3.8 MB picture and taking none of it: the
-// service holds the answers' budget, not one answer per client.
+// service holds the answers' budget, not what each would hold. Counted in
+// the bytes the service holds for them, sampled all along (the peak of
+// the process's memory alone misses it where freed memory is reused).
 void TestServiceLimits::untakenAnswersShareABudget()
 {
-    m_service->setOutputBudget(16 * 1024 * 1024);
+    m_service->setOutputBudget(1024 * 1024);
     QVERIFY(writeFile(QDir(m_service->store().dataDir()).filePath(QStringLiteral("wsktImages/big.jpg")),
                       QByteArray(3800 * 1024, 'j')));
     std::vector<std::unique_ptr<Client>> readers;
@@ -859,6 +1021,14 @@ void TestServiceLimits::untakenAnswersShareABudget()
     QTRY_VERIFY(std::all_of(readers.begin(), readers.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
     const PeakMemory peak;
     QVERIFY(peak.isValid());
+    qint64 mostHeld = 0;
+    const auto held = [&] {
+        mostHeld = std::max(mostHeld, m_service->load().output);
+        return true;
+    };
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, held);
+    sampler.start(0);
     for (auto &reader : readers)
         reader->send("GET /Webservice/wsktImages/big.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     // Each has the start of its answer, or has been dropped.
@@ -867,10 +1037,16 @@ void TestServiceLimits::untakenAnswersShareABudget()
                                              return c->closed() || c->socket.bytesAvailable() > 0;
                                          }),
                              20000);
-    QTest::qWait(200);
+    // A few more turns with the ones kept stuck.
+    for (int i = 0; i < 20; ++i)
+        QTest::qWait(10);
+    sampler.stop();
     const qint64 grownKb = peak.grownBytes() / 1024;
-    qInfo("40 untaken answers of 3.8 MB: peak grew by %lld KB", grownKb);
-    // Held, they would be 152 MB.
+    qInfo("40 untaken answers of 3.8 MB: at most %lld bytes held, peak grew by %lld KB", mostHeld, grownKb);
+    // Each kept holds a piece or two of 64 KB; forty would hold 2.5 MB
+    // and more.
+    QVERIFY2(mostHeld <= 1024 * 1024, qPrintable(QString::number(mostHeld)));
+    // Held whole, they would be 152 MB.
     QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
     Client trainer(m_service->port());
     QVERIFY(loginSucceeds(trainer));
@@ -1088,6 +1264,250 @@ void TestServiceLimits::acknowledgedWritesSurviveAKill()
     const QStringList uploads = QDir(QDir(dataDir).filePath(QStringLiteral("uploads"))).entryList(QDir::Files);
     QCOMPARE(uploads.size(), 1);
     QVERIFY(readFile(QDir(dataDir).filePath(QStringLiteral("uploads/")) + uploads.first()).contains("uploaded-before-the-kill"));
+}
+
+
+// An upload at a sound pace while clients that never send a byte keep
+// coming from the same address, more than it may hold: they wait, or give
+// way to each other; the upload is answered.
+void TestServiceLimits::uploadKeepsItsPlaceBesideIdleNewcomers()
+{
+    m_service->setConnectionLimits(4, 512);
+    // However slow the machine, silence alone closes none of them here.
+    m_service->setIdleLimit(10 * 60 * 1000);
+    const QByteArray request = post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(1200 * 1000));
+    Client uploader(m_service->port());
+    QTRY_VERIFY(uploader.connected());
+    int sent = 0;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        uploader.send(request.mid(sent, 16 * 1024));
+        sent += 16 * 1024;
+        if (sent >= request.size())
+            pace.stop();
+    });
+    pace.start(20);
+    QTRY_VERIFY(sent >= 64 * 1024);
+    std::vector<std::unique_ptr<Client>> idle;
+    int most = 0;
+    for (int i = 0; i < 8; ++i)
+        idle.push_back(std::make_unique<Client>(m_service->port()));
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            most = std::max(most, m_service->load().connections);
+            return uploader.takeReply(status, reply);
+        },
+        60000));
+    QCOMPARE(status, 200);
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+    QVERIFY2(most <= 4, qPrintable(QString::number(most)));
+    // The newcomers are let in as the ones idle longest give way, until
+    // nobody waits: four or five of them have gone (the fifth when the
+    // upload's place was still held), none for its silence alone.
+    const auto gone = [&] {
+        return int(std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<Client> &c) { return c->closed(); }));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->load().waiting == 0 && gone() >= 4, 20000);
+    QVERIFY2(gone() <= 5, qPrintable(QString::number(gone())));
+    QVERIFY(m_service->load().connections <= 4);
+}
+
+// A full house: a sound upload opened first, a request trickling a byte
+// at a time after it. A newcomer's place is the trickler's.
+void TestServiceLimits::tricklerGivesWayNotASoundUpload()
+{
+    m_service->setConnectionLimits(2, 512);
+    const QByteArray upload = post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(1500 * 1000));
+    const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                  envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    Client uploader(m_service->port());
+    QTRY_VERIFY(uploader.connected());
+    Client trickler(m_service->port());
+    QTRY_VERIFY(trickler.connected());
+    QTRY_COMPARE(m_service->load().connections, 2);
+    int sent = 0;
+    int trickled = 0;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        if (sent < upload.size())
+            uploader.send(upload.mid(sent, 16 * 1024));
+        sent += 16 * 1024;
+        trickler.send(login.mid(trickled++, 1));
+    });
+    pace.start(20);
+    Client newcomer(m_service->port());
+    QVERIFY(loginSucceeds(newcomer));
+    QVERIFY(trickler.closed());
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(uploader.waitReply(status, reply, 60000));
+    QCOMPARE(status, 200);
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+}
+
+// Clients that keep calling fill the house; a newcomer waits for a place
+// and is answered, and none of them loses a call: the one that gives way
+// is told so with its answer.
+void TestServiceLimits::fullHouseOfWorkMakesANewcomerWait()
+{
+    m_service->setConnectionLimits(4, 512);
+    std::vector<std::unique_ptr<Caller>> callers;
+    for (int i = 0; i < 4; ++i)
+        callers.push_back(std::make_unique<Caller>(m_service->port()));
+    QTRY_VERIFY(std::all_of(callers.begin(), callers.end(), [](const std::unique_ptr<Caller> &c) { return c->answered >= 3; }));
+    Client newcomer(m_service->port());
+    QVERIFY(loginSucceeds(newcomer));
+    std::vector<int> before;
+    for (auto &caller : callers)
+        before.push_back(caller->answered);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(callers.begin(), callers.end(),
+                                         [&](const std::unique_ptr<Caller> &c) {
+                                             return c->answered >= before[size_t(&c - &callers[0])] + 3;
+                                         }),
+                             20000);
+    int lost = 0;
+    int told = 0;
+    for (auto &caller : callers) {
+        lost += caller->lost;
+        told += caller->closedAfterSaying;
+    }
+    QCOMPARE(lost, 0);
+    QVERIFY(told >= 1);
+    QVERIFY(m_service->load().connections <= 4);
+}
+
+// A file larger than the budget of untaken answers is sent whole, from the
+// disk, the service holding a piece or two of it at a time.
+void TestServiceLimits::largeFileIsServedWhole()
+{
+    const QString path = QDir(m_service->store().dataDir()).filePath(QStringLiteral("update/large.bin"));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    // Sparse: no disk is spent on it.
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(80) * 1024 * 1024));
+    file.close();
+    Counter reader(m_service->port());
+    QTRY_VERIFY(reader.socket.state() == QAbstractSocket::ConnectedState);
+    const PeakMemory peak;
+    QVERIFY(peak.isValid());
+    qint64 mostHeld = 0;
+    reader.socket.write("GET /update/large.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            mostHeld = std::max(mostHeld, m_service->load().output);
+            return reader.received >= qint64(80) * 1024 * 1024 || reader.socket.state() != QAbstractSocket::ConnectedState;
+        },
+        120000));
+    QTRY_VERIFY(reader.head.indexOf("\r\n\r\n") > 0 && reader.received >= reader.head.indexOf("\r\n\r\n") + 4 + qint64(80) * 1024 * 1024);
+    QVERIFY2(reader.head.startsWith("HTTP/1.1 200 ") && reader.head.contains("\r\nContent-Length: 83886080\r\n"),
+             reader.head.left(200).constData());
+    QCOMPARE(reader.received, reader.head.indexOf("\r\n\r\n") + 4 + qint64(80) * 1024 * 1024);
+    const qint64 grownKb = peak.grownBytes() / 1024;
+    qInfo("80 MB sent: peak grew by %lld KB, at most %lld bytes waiting to go out", grownKb, mostHeld);
+    QVERIFY2(mostHeld <= 1024 * 1024, qPrintable(QString::number(mostHeld)));
+    QVERIFY2(grownKb < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+}
+
+// 32 clients ask for a large file and take none of it: the service holds a
+// piece or two for each, and answers a call beside them.
+void TestServiceLimits::stuckDownloadsHoldLittle()
+{
+    const QString path = QDir(m_service->store().dataDir()).filePath(QStringLiteral("update/large.bin"));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(40) * 1024 * 1024));
+    file.close();
+    std::vector<std::unique_ptr<Client>> stuck;
+    for (int i = 0; i < 32; ++i)
+        stuck.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.2"), false, 4096));
+    QTRY_VERIFY(std::all_of(stuck.begin(), stuck.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
+    const PeakMemory peak;
+    QVERIFY(peak.isValid());
+    for (auto &client : stuck)
+        client->send("GET /update/large.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(stuck.begin(), stuck.end(),
+                                         [](const std::unique_ptr<Client> &c) { return c->socket.bytesAvailable() > 0; }),
+                             20000);
+    Client trainer(m_service->port());
+    QVERIFY(loginSucceeds(trainer));
+    const qint64 grownKb = peak.grownBytes() / 1024;
+    const qint64 held = m_service->load().output;
+    qInfo("32 stuck downloads of 40 MB: peak grew by %lld KB, %lld bytes waiting to go out", grownKb, held);
+    // Read whole, they would be 1.3 GB; a piece or two each is 4 MB.
+    QVERIFY2(held <= 32 * 2 * 64 * 1024, qPrintable(QString::number(held)));
+    QVERIFY2(grownKb < 32 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+    QVERIFY(std::all_of(stuck.begin(), stuck.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
+}
+
+// A refused request whose client goes on sending its body: the status
+// arrives whole, then a FIN; what the client sent after is read and
+// dropped, never left to turn the close into a reset.
+void TestServiceLimits::refusedRequestIsToldAndClosedWithAFin_data()
+{
+    QTest::addColumn<qint64>("declared");
+    QTest::addColumn<qint64>("inputBudget");
+    QTest::addColumn<QByteArray>("status");
+    QTest::newRow("too large") << qint64(99999999) << qint64(64 * 1024 * 1024) << QByteArray("413");
+    QTest::newRow("over the budget") << qint64(3 * 1024 * 1024) << qint64(1024 * 1024) << QByteArray("503");
+}
+
+void TestServiceLimits::refusedRequestIsToldAndClosedWithAFin()
+{
+    QFETCH(qint64, declared);
+    QFETCH(qint64, inputBudget);
+    QFETCH(QByteArray, status);
+    m_service->setInputBudget(inputBudget);
+    const QByteArray request = "POST " + ServiceEndpoint::servicePath().toLatin1()
+                             + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"x\"\r\n"
+                               "Content-Length: " + QByteArray::number(declared) + "\r\n\r\n"
+                             + QByteArray(3 * 1024 * 1024, 'x');
+    RawClient client(m_service->port());
+    qint64 sent = 0;
+    RawClient::End end = RawClient::Open;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            sent = client.sendSome(request, sent);
+            end = client.read();
+            return end != RawClient::Open;
+        },
+        30000));
+    QVERIFY2(client.received.startsWith("HTTP/1.1 " + status + ' '), client.received.left(200).constData());
+    QVERIFY(client.received.contains("\r\nConnection: close\r\n"));
+    QVERIFY2(end == RawClient::Fin, "closed with a reset");
+    QTRY_COMPARE(m_service->load().connections, 0);
+    Client next(m_service->port());
+    QVERIFY(loginSucceeds(next));
+}
+
+// A connection closed for its silence is closed with a FIN, whatever it
+// had begun.
+void TestServiceLimits::idleConnectionIsClosedWithAFin_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("nothing sent") << QByteArray();
+    QTest::newRow("half a head") << QByteArray("GET /update/list HTTP/1.1\r\n");
+    QTest::newRow("after an answer") << QByteArray("GET /thanks.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+}
+
+void TestServiceLimits::idleConnectionIsClosedWithAFin()
+{
+    QFETCH(QByteArray, sent);
+    m_service->setIdleLimit(300);
+    RawClient client(m_service->port());
+    QTRY_COMPARE(m_service->load().connections, 1);
+    qint64 offset = 0;
+    RawClient::End end = RawClient::Open;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            offset = client.sendSome(sent, offset);
+            end = client.read();
+            return end != RawClient::Open;
+        },
+        10000));
+    QVERIFY2(end == RawClient::Fin, "closed with a reset");
+    QTRY_COMPARE(m_service->load().connections, 0);
 }
 
 QTEST_GUILESS_MAIN(TestServiceLimits)

@@ -212,6 +212,8 @@ private slots:
     void httpDateIsImfFixdate();
     void everyAnswerIsDated_data();
     void everyAnswerIsDated();
+    void fileAnswerSaysTheClose_data();
+    void fileAnswerSaysTheClose();
     void chunkedUploadFromCurl();
     void absoluteTargetFromCurl();
     void streamedCallAsRequestsSendsIt();
@@ -549,6 +551,41 @@ void TestServiceProtocol::everyAnswerIsDated()
     QVERIFY2(when.isValid(), date.constData());
     QVERIFY2(when.toSecsSinceEpoch() >= sent.toSecsSinceEpoch() && when.toSecsSinceEpoch() <= received.toSecsSinceEpoch(),
              date.constData());
+}
+
+void TestServiceProtocol::fileAnswerSaysTheClose_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("connection");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("1.1, close asked") << QByteArray("GET /feedback.html HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")
+                                      << QByteArray("close") << true;
+    QTest::newRow("1.1, kept") << QByteArray("GET /feedback.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << QByteArray()
+                               << false;
+    QTest::newRow("1.0") << QByteArray("GET /feedback.html HTTP/1.0\r\n\r\n") << QByteArray("close") << true;
+    QTest::newRow("1.0, keep-alive asked")
+        << QByteArray("GET /feedback.html HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") << QByteArray("keep-alive") << false;
+}
+
+// A page or file sent from disk says in its head what becomes of the
+// connection after it, as any other answer does.
+void TestServiceProtocol::fileAnswerSaysTheClose()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, connection);
+    QFETCH(bool, closes);
+    Client client(m_service->port());
+    QTRY_VERIFY(client.socket.state() == QAbstractSocket::ConnectedState);
+    client.send(request);
+    QByteArray head;
+    QByteArray body;
+    QVERIFY(client.waitAnswer(head, body));
+    QVERIFY2(head.startsWith("HTTP/1.1 200 "), head.constData());
+    QVERIFY(!body.isEmpty());
+    QCOMPARE(headerOf(head, "connection").toLower(), connection);
+    if (closes)
+        QTRY_VERIFY(client.closed());
 }
 
 // curl streams a body from its standard input in chunks.

@@ -1,0 +1,762 @@
+// The local web service under a crowd, run as its own program so that only
+// its memory counts, with clients on plain non-blocking sockets driven by
+// one poll loop:
+// - 64 and then 256 keep-alive clients from one address, each calling the
+//   login again as soon as it is answered: calls per second, errors, p99;
+// - the 256 again with 500 hostile connections held beside them from
+//   127.0.0.3 (silent, trickling a head a byte at a time, asking for a
+//   large file and never reading), and meanwhile a login and a 1.33 MB
+//   upload on new connections from 127.0.0.2 (each load has them);
+// - 500 hostile connections from the trainer's own address, and a login
+//   and an upload from there;
+// - a 1.33 MB upload sent at 200 KB/s while 64 connections that never send
+//   a byte are opened after it from the same address, on a service that
+//   lets an address hold 64;
+// - a normal call while one client downloads a 50 MB file, and while 32
+//   clients ask for a 256 MB file and never read; one client then takes the
+//   256 MB whole; the service's memory meanwhile;
+// - 64 and 1,024 connections sending 4 MB bodies the service refuses over
+//   its budget: how much the service grows.
+// Each figure is printed beside its goal.
+//
+//   build/bench/bench_service [--program PATH] [--seconds N] [--loads-only]
+//
+// --program runs another build of the service (to compare with an older
+// one); --seconds is how long each load runs (default 5); --loads-only
+// stops after the 64 and the 256 keep-alive clients.
+
+#include "ServiceEndpoint.h"
+#include "TextScrambler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+quint16 servicePort = 0;
+qint64 servicePid = 0;
+
+QByteArray envelope(const QString &operation, const QList<QPair<QString, QString>> &args)
+{
+    const QString ns = ServiceEndpoint().serviceNamespace();
+    QString body = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                                  "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><%1 xmlns=\"%2\">")
+                       .arg(operation, ns);
+    for (const auto &arg : args)
+        body += QStringLiteral("<%1>%2</%1>").arg(arg.first, TextScrambler().encodeWithKey(arg.second));
+    body += QStringLiteral("</%1></soap:Body></soap:Envelope>").arg(operation);
+    return body.toUtf8();
+}
+
+QByteArray post(const QString &operation, const QByteArray &body)
+{
+    return "POST " + ServiceEndpoint::servicePath().toLatin1()
+         + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \""
+         + (ServiceEndpoint().serviceNamespace() + QLatin1Char('/') + operation).toUtf8()
+         + "\"\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+const QByteArray &loginRequest()
+{
+    static const QByteArray request =
+        post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+             envelope(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                      {{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("userpwd"), QStringLiteral("trial123")}}));
+    return request;
+}
+
+// The trainer's largest call: about 1.33 MB of training data.
+const QByteArray &uploadRequest()
+{
+    static const QByteArray request =
+        post(QStringLiteral("ReceiveUpLoadDataToXml"),
+             envelope(QStringLiteral("ReceiveUpLoadDataToXml"),
+                      {{QStringLiteral("userid"), QStringLiteral("trial")},
+                       {QStringLiteral("userpwd"), QStringLiteral("trial123")},
+                       {QStringLiteral("dictid"), QStringLiteral("1")},
+                       {QStringLiteral("speedlevel"), QStringLiteral("3")},
+                       {QStringLiteral("trainDataString"), QString(660 * 1024, QLatin1Char('7'))}}));
+    return request;
+}
+
+long serviceKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(servicePid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// The service's peak resident set starts again from what it holds now.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(servicePid));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A client connection on a non-blocking socket.
+struct Conn
+{
+    enum Kind { Honest, Silent, Trickle, NonReader, Body, Once };
+    Kind kind = Honest;
+    int fd = -1;
+    bool connected = false;
+    QByteArray out;
+    qint64 sent = 0;
+    qint64 bodyLeft = 0; // Body: bytes of filler still to send
+    QByteArray in;
+    qint64 received = 0; // bytes received in all
+    Clock::time_point started;
+    bool waiting = false; // a request is out, its answer awaited
+    int status = 0;
+    bool done = false;
+    bool closeAfter = false;
+    double tookMs = -1;
+    // Upload at a pace: bytes per second, 0 for full speed.
+    double pace = 0;
+
+    ~Conn()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    bool open(const char *from, int receiveBuffer = 0)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (receiveBuffer > 0)
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in local = {};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local);
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(servicePort);
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        connected = false;
+        in.clear();
+        out.clear();
+        sent = 0;
+        waiting = false;
+        const int r = ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        return r == 0 || errno == EINPROGRESS;
+    }
+
+    void request(const QByteArray &bytes)
+    {
+        out = bytes;
+        sent = 0;
+        in.clear();
+        waiting = true;
+        closeAfter = false;
+        started = Clock::now();
+    }
+
+    // Whether a whole answer is in; its status and whether the service
+    // said it closes after it.
+    bool answered()
+    {
+        const int end = in.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        const QByteArray head = in.left(end + 2).toLower();
+        const int at = head.indexOf("\r\ncontent-length:");
+        const qint64 length = at < 0 ? 0 : head.mid(at + 17, head.indexOf('\r', at + 2) - at - 17).trimmed().toLongLong();
+        if (in.size() < end + 4 + length)
+            return false;
+        status = in.mid(9, 3).toInt();
+        closeAfter = head.contains("\r\nconnection: close\r\n");
+        in.remove(0, int(end + 4 + length));
+        return true;
+    }
+};
+
+// Runs every connection given until until() says so or the time is out.
+// Honest ones call the login again and again; each answer's time is kept.
+struct Loop
+{
+    std::vector<Conn *> conns;
+    std::vector<double> latencies;
+    int errors = 0;
+    int closedEarly = 0; // of the errors: closed before the whole answer
+    int refusedConnect = 0;
+    int badStatus = 0;
+    qint64 calls = 0;
+    const char *from = "127.0.0.1";
+    bool honestGoOn = true;
+
+    void step(int timeoutMs)
+    {
+        std::vector<pollfd> fds;
+        std::vector<Conn *> which;
+        for (Conn *c : conns) {
+            if (c->fd < 0)
+                continue;
+            short events = 0;
+            if (!c->connected || c->sent < c->out.size() || c->bodyLeft > 0)
+                events |= POLLOUT;
+            if (c->kind != Conn::NonReader && c->kind != Conn::Silent && c->kind != Conn::Trickle)
+                events |= POLLIN;
+            fds.push_back({c->fd, events, 0});
+            which.push_back(c);
+        }
+        if (::poll(fds.data(), nfds_t(fds.size()), timeoutMs) <= 0)
+            return;
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].revents)
+                handle(*which[i], fds[i].revents);
+        }
+    }
+
+    void fail(Conn &c)
+    {
+        if (c.kind == Conn::Honest) {
+            ++errors;
+            reopen(c);
+        } else {
+            c.done = true;
+            ::close(c.fd);
+            c.fd = -1;
+        }
+    }
+
+    void reopen(Conn &c)
+    {
+        if (!honestGoOn) {
+            ::close(c.fd);
+            c.fd = -1;
+            return;
+        }
+        c.open(from);
+        c.request(loginRequest());
+    }
+
+    void handle(Conn &c, short revents)
+    {
+        if (!c.connected && (revents & (POLLOUT | POLLERR | POLLHUP))) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            ::getsockopt(c.fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            if (error) {
+                ++refusedConnect;
+                fail(c);
+                return;
+            }
+            c.connected = true;
+        }
+        if (revents & POLLOUT) {
+            qint64 allowed = c.out.size() - c.sent;
+            if (c.pace > 0)
+                allowed = std::min<qint64>(allowed, qint64(c.pace * msSince(c.started) / 1000.0) - c.sent);
+            if (allowed > 0) {
+                const ssize_t n = ::send(c.fd, c.out.constData() + c.sent, size_t(allowed), MSG_NOSIGNAL);
+                if (n > 0)
+                    c.sent += n;
+                else if (n < 0 && errno != EAGAIN) {
+                    fail(c);
+                    return;
+                }
+            }
+            if (c.sent == c.out.size() && c.bodyLeft > 0) {
+                static const QByteArray filler(64 * 1024, 'x');
+                const ssize_t n = ::send(c.fd, filler.constData(), size_t(std::min<qint64>(filler.size(), c.bodyLeft)),
+                                         MSG_NOSIGNAL);
+                if (n > 0)
+                    c.bodyLeft -= n;
+                else if (n < 0 && errno != EAGAIN) {
+                    fail(c);
+                    return;
+                }
+            }
+        }
+        if (revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+                if (n > 0) {
+                    c.received += n;
+                    // A download is counted, not kept.
+                    if (c.kind != Conn::Once || c.in.size() < 4096)
+                        c.in.append(buffer, int(n));
+                    continue;
+                }
+                if (n < 0 && errno == EAGAIN)
+                    break;
+                // Closed or reset: after a whole answer that said so, a
+                // new connection.
+                if (c.kind == Conn::Honest && c.waiting && c.answered()) {
+                    latencies.push_back(msSince(c.started));
+                    ++calls;
+                    if (c.status != 200) {
+                        ++errors;
+                        ++badStatus;
+                    }
+                    reopen(c);
+                    return;
+                }
+                if (c.kind == Conn::Honest && (c.waiting || !c.in.isEmpty())) {
+                    if (qEnvironmentVariableIsSet("BENCH_SERVICE_DEBUG"))
+                        std::printf("closed: n=%zd errno=%d connected=%d sent=%lld/%d in=%d after %.1f ms\n", n, n < 0 ? errno : 0, c.connected, c.sent, c.out.size(), c.in.size(), msSince(c.started));
+                    ++closedEarly;
+                    fail(c);
+                    return;
+                }
+                if (c.kind == Conn::Honest) {
+                    reopen(c);
+                    return;
+                }
+                if (c.waiting && c.answered()) {
+                    c.waiting = false;
+                    c.tookMs = msSince(c.started);
+                }
+                c.done = true;
+                ::close(c.fd);
+                c.fd = -1;
+                return;
+            }
+            if (c.kind == Conn::Once && !c.done) {
+                if (c.status == 0 && c.in.indexOf("\r\n\r\n") >= 0) {
+                    const int end = c.in.indexOf("\r\n\r\n");
+                    c.status = c.in.mid(9, 3).toInt();
+                    const QByteArray head = c.in.left(end + 2).toLower();
+                    const int at = head.indexOf("\r\ncontent-length:");
+                    const qint64 length = at < 0 ? 0 : head.mid(at + 17, head.indexOf('\r', at + 2) - at - 17).trimmed().toLongLong();
+                    c.bodyLeft = -(end + 4 + length); // the whole answer's size, negated
+                }
+                if (c.status && c.received >= -c.bodyLeft) {
+                    c.done = true;
+                    c.tookMs = msSince(c.started);
+                    c.bodyLeft = 0;
+                }
+                return;
+            }
+            if (c.waiting && c.answered()) {
+                c.waiting = false;
+                if (c.kind == Conn::Honest) {
+                    latencies.push_back(msSince(c.started));
+                    ++calls;
+                    if (c.status != 200) {
+                        ++errors;
+                        ++badStatus;
+                    }
+                    if (c.closeAfter)
+                        reopen(c);
+                    else if (honestGoOn)
+                        c.request(loginRequest());
+                } else {
+                    c.done = true;
+                    c.tookMs = msSince(c.started);
+                }
+            }
+        }
+    }
+};
+
+struct Figures
+{
+    double perSecond = 0;
+    int errors = 0;
+    double p99 = 0;
+    double tookMs = -1; // login or upload on the side
+    double uploadMs = -1;
+    int uploadStatus = 0;
+    int loginStatus = 0;
+    int closedEarly = 0;
+    int badStatus = 0;
+    int refusedConnect = 0;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * values.size()))];
+}
+
+// Opens count hostile connections of the three kinds in turn, in steps,
+// and gives them time to be taken.
+void openHostile(std::vector<std::unique_ptr<Conn>> &hostile, Loop &loop, int count, const char *from)
+{
+    for (int i = 0; i < count; ++i) {
+        auto c = std::make_unique<Conn>();
+        switch (i % 3) {
+        case 0: c->kind = Conn::Silent; c->open(from); break;
+        case 1: c->kind = Conn::Trickle; c->open(from); break;
+        default:
+            c->kind = Conn::NonReader;
+            c->open(from, 2048);
+            c->request("GET /update/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            break;
+        }
+        loop.conns.push_back(c.get());
+        hostile.push_back(std::move(c));
+        if (i % 50 == 49) {
+            const auto start = Clock::now();
+            while (msSince(start) < 100)
+                loop.step(10);
+        }
+    }
+}
+
+// The honest clients (from 127.0.0.1) for seconds, with the hostile ones
+// (if any) trickling a byte of a head every 100 ms, and a login and an
+// upload on the side.
+Figures run(int honest, int hostileCount, double seconds, const char *hostileFrom = "127.0.0.3",
+            const char *sideFrom = "127.0.0.2")
+{
+    Loop loop;
+    std::vector<std::unique_ptr<Conn>> hostile;
+    openHostile(hostile, loop, hostileCount, hostileFrom);
+    std::vector<std::unique_ptr<Conn>> clients;
+    for (int i = 0; i < honest; ++i) {
+        clients.push_back(std::make_unique<Conn>());
+        clients.back()->open("127.0.0.1");
+        clients.back()->request(loginRequest());
+        loop.conns.push_back(clients.back().get());
+    }
+    Conn login;
+    Conn upload;
+    login.kind = Conn::Once;
+    upload.kind = Conn::Once;
+    const auto start = Clock::now();
+    auto lastDrip = start;
+    int dripped = 0;
+    bool sideStarted = false;
+    while (msSince(start) < seconds * 1000 || (sideStarted && (!login.done || !upload.done) && msSince(start) < seconds * 1000 + 60000)) {
+        loop.step(5);
+        if (msSince(lastDrip) >= 100) {
+            lastDrip = Clock::now();
+            for (auto &c : hostile) {
+                if (c->kind == Conn::Trickle && c->fd >= 0 && c->connected && dripped < loginRequest().size() - 1)
+                    ::send(c->fd, loginRequest().constData() + dripped, 1, MSG_NOSIGNAL);
+            }
+            ++dripped;
+        }
+        // Once the crowd is in: a login and an upload on new connections.
+        if (!sideStarted && msSince(start) >= seconds * 500) {
+            sideStarted = true;
+            login.open(sideFrom);
+            login.request(loginRequest());
+            upload.open(sideFrom);
+            upload.request(uploadRequest());
+            loop.conns.push_back(&login);
+            loop.conns.push_back(&upload);
+        }
+        if (msSince(start) >= seconds * 1000)
+            loop.honestGoOn = false;
+    }
+    Figures f;
+    const double elapsed = msSince(start) / 1000.0;
+    f.perSecond = loop.calls / std::max(seconds, std::min(elapsed, seconds));
+    f.errors = loop.errors;
+    f.closedEarly = loop.closedEarly;
+    f.badStatus = loop.badStatus;
+    f.refusedConnect = loop.refusedConnect;
+    f.p99 = percentile(loop.latencies, 0.99);
+    f.tookMs = login.done ? login.tookMs : -1;
+    f.loginStatus = login.status;
+    f.uploadMs = upload.done ? upload.tookMs : -1;
+    f.uploadStatus = upload.status;
+    return f;
+}
+
+void printLoad(const char *name, const Figures &f)
+{
+    std::printf("%-40s %7.0f calls/s  %5d errors (goal 0)  p99 %7.1f ms\n", name, f.perSecond, f.errors, f.p99);
+    if (f.errors)
+        std::printf("%-40s errors: %d closed before the answer, %d not 200, %d connections refused\n", "", f.closedEarly,
+                    f.badStatus, f.refusedConnect);
+    std::printf("%-40s login %s in %.1f ms (goal under 1000 ms); upload %s in %.1f ms (goal answered)\n", "",
+                f.loginStatus == 200 ? "answered" : "NOT answered", f.tookMs,
+                f.uploadStatus == 200 ? "answered" : "NOT answered", f.uploadMs);
+}
+
+// A 1.33 MB upload at 200 KB/s; 200 ms after it began, 64 connections
+// from the same address that never send a byte.
+void uploadBesideNewcomers()
+{
+    Loop loop;
+    Conn upload;
+    upload.kind = Conn::Once;
+    upload.pace = 200 * 1024;
+    upload.open("127.0.0.1");
+    upload.request(uploadRequest());
+    loop.conns.push_back(&upload);
+    std::vector<std::unique_ptr<Conn>> idle;
+    const auto start = Clock::now();
+    while (!upload.done && msSince(start) < 30000) {
+        loop.step(5);
+        if (idle.empty() && msSince(start) >= 200) {
+            for (int i = 0; i < 64; ++i) {
+                idle.push_back(std::make_unique<Conn>());
+                idle.back()->kind = Conn::Silent;
+                idle.back()->open("127.0.0.1");
+                loop.conns.push_back(idle.back().get());
+            }
+        }
+    }
+    int open = 0;
+    for (auto &c : idle)
+        open += c->fd >= 0 ? 1 : 0;
+    std::printf("%-40s %s (status %d) in %.0f ms, %d of 64 newcomers still open (goal answered)\n",
+                "upload at 200 KB/s, 64 idle newcomers", upload.status == 200 ? "answered" : "NOT answered",
+                upload.status, upload.done ? upload.tookMs : -1.0, open);
+}
+
+// The longest of count logins in a row on one connection, while loop runs
+// whatever else it holds.
+double longestLogin(Loop &loop, int count)
+{
+    Conn call;
+    call.kind = Conn::Once;
+    call.open("127.0.0.1");
+    loop.conns.push_back(&call);
+    double longest = 0;
+    int answered = 0;
+    for (int i = 0; i < count; ++i) {
+        call.done = false;
+        call.kind = Conn::Once;
+        Conn probe;
+        probe.kind = Conn::Once;
+        probe.open("127.0.0.1");
+        probe.request(loginRequest());
+        loop.conns.push_back(&probe);
+        const auto start = Clock::now();
+        while (!probe.done && msSince(start) < 60000)
+            loop.step(5);
+        loop.conns.pop_back();
+        if (probe.done && probe.status == 200)
+            ++answered;
+        longest = std::max(longest, probe.done ? probe.tookMs : 60000.0);
+    }
+    loop.conns.pop_back();
+    return answered == count ? longest : -1;
+}
+
+void downloads()
+{
+    // One client taking a 50 MB file as fast as it can; a login beside it.
+    {
+        Loop loop;
+        Conn reader;
+        reader.kind = Conn::Once;
+        reader.open("127.0.0.1");
+        reader.request("GET /update/medium.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        loop.conns.push_back(&reader);
+        const auto start = Clock::now();
+        while (reader.sent < reader.out.size() && msSince(start) < 10000)
+            loop.step(5);
+        const double longest = longestLogin(loop, 5);
+        while (!reader.done && msSince(start) < 60000)
+            loop.step(5);
+        std::printf("%-40s longest login %.1f ms (goal under 100 ms); the 50 MB in %.0f ms\n",
+                    "login beside a 50 MB download", longest, reader.done ? reader.tookMs : -1.0);
+    }
+    // 32 clients that ask for 256 MB and never read.
+    {
+        resetPeak();
+        const long before = serviceKiB("VmRSS");
+        Loop loop;
+        std::vector<std::unique_ptr<Conn>> stuck;
+        for (int i = 0; i < 32; ++i) {
+            stuck.push_back(std::make_unique<Conn>());
+            stuck.back()->kind = Conn::NonReader;
+            stuck.back()->open("127.0.0.1", 2048);
+            stuck.back()->request("GET /update/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            loop.conns.push_back(stuck.back().get());
+        }
+        const auto start = Clock::now();
+        while (msSince(start) < 1000)
+            loop.step(5);
+        const double longest = longestLogin(loop, 20);
+        std::printf("%-40s longest login %.1f ms (goal under 100 ms); service grew %ld KB (peak %ld)\n",
+                    "login beside 32 stuck 256 MB downloads", longest, serviceKiB("VmRSS") - before,
+                    serviceKiB("VmHWM") - before);
+    }
+    // One client taking the 256 MB whole.
+    {
+        resetPeak();
+        const long before = serviceKiB("VmRSS");
+        Loop loop;
+        Conn reader;
+        reader.kind = Conn::Once;
+        reader.open("127.0.0.1");
+        reader.request("GET /update/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        loop.conns.push_back(&reader);
+        const auto start = Clock::now();
+        while (!reader.done && reader.fd >= 0 && msSince(start) < 120000)
+            loop.step(5);
+        std::printf("%-40s %s, %lld bytes (status %d) in %.0f ms; service peak grew %ld KB (goal flat)\n",
+                    "a 256 MB file taken whole", reader.done && reader.status == 200 ? "served" : "NOT served",
+                    reader.received, reader.status, reader.done ? reader.tookMs : -1.0, serviceKiB("VmHWM") - before);
+    }
+}
+
+// count connections each sending a 4 MB body as fast as the service takes
+// it: the budget holds 16; the rest are refused.
+void refusedBodies(int count)
+{
+    resetPeak();
+    const long before = serviceKiB("VmRSS");
+    Loop loop;
+    const qint64 body = 4000 * 1000;
+    const QByteArray head = "POST " + ServiceEndpoint::servicePath().toLatin1()
+                          + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"x\"\r\n"
+                            "Content-Length: " + QByteArray::number(body) + "\r\n\r\n";
+    std::vector<std::unique_ptr<Conn>> senders;
+    for (int i = 0; i < count; ++i) {
+        senders.push_back(std::make_unique<Conn>());
+        senders.back()->kind = Conn::Body;
+        senders.back()->open(i < 512 ? "127.0.0.2" : "127.0.0.3");
+        senders.back()->request(head);
+        senders.back()->bodyLeft = body;
+        loop.conns.push_back(senders.back().get());
+    }
+    const auto start = Clock::now();
+    while (msSince(start) < 8000) {
+        loop.step(5);
+        if (std::all_of(senders.begin(), senders.end(), [](const std::unique_ptr<Conn> &c) {
+                return c->fd < 0 || (c->bodyLeft == 0 && c->sent == c->out.size());
+            }))
+            break;
+    }
+    int refused = 0;
+    for (auto &c : senders)
+        refused += c->status == 503 ? 1 : 0;
+    std::printf("%-40s service peak grew %ld KB (goal under 65,536 KB, the budget, and 256 KB of socket buffer a "
+                "connection); %d told 503\n",
+                qPrintable(QStringLiteral("%1 connections sending 4 MB bodies").arg(count)), serviceKiB("VmHWM") - before,
+                refused);
+}
+
+bool startService(QProcess &service, const QString &program, const QString &dataDir, const QStringList &more)
+{
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(program, QStringList{QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0")} + more);
+    QByteArray out;
+    const QByteArray mark = "listening on http://127.0.0.1:";
+    for (int i = 0; i < 200; ++i) {
+        service.waitForReadyRead(100);
+        out += service.readAllStandardOutput();
+        const int at = out.indexOf(mark);
+        if (at >= 0 && out.indexOf(' ', at + mark.size()) > 0) {
+            servicePort = quint16(out.mid(at + mark.size(), out.indexOf(' ', at + mark.size()) - at - mark.size()).toUInt());
+            servicePid = service.processId();
+            return servicePort != 0;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QString program = QStringLiteral(WEBSERVICE_PROGRAM);
+    double seconds = 5;
+    const QStringList args = app.arguments();
+    const bool loadsOnly = args.contains(QStringLiteral("--loads-only"));
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--program"))
+            program = args.at(i + 1);
+        else if (args.at(i) == QLatin1String("--seconds"))
+            seconds = args.at(i + 1).toDouble();
+    }
+    // Clients and the service's places together pass the common 1,024.
+    rlimit files = {};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 8192);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+
+    QTemporaryDir dir;
+    const QString dataDir = dir.filePath(QStringLiteral("data"));
+    QProcess service;
+    if (!startService(service, program, dataDir, {})) {
+        std::printf("bench_service: the service program did not start\n");
+        return 1;
+    }
+    // Written once the service has seeded its folder; sparse, so read back
+    // as zeros at the speed of memory.
+    QDir().mkpath(dataDir + QStringLiteral("/update"));
+    for (const auto &file : {qMakePair(QStringLiteral("big.bin"), qint64(256) * 1000 * 1000),
+                             qMakePair(QStringLiteral("medium.bin"), qint64(50) * 1000 * 1000)}) {
+        QFile f(dataDir + QStringLiteral("/update/") + file.first);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(file.second)) {
+            std::printf("bench_service: cannot write %s\n", qPrintable(f.fileName()));
+            return 1;
+        }
+    }
+    std::printf("service %s, each load %.0f s\n", qPrintable(program), seconds);
+    const Figures f64 = run(64, 0, seconds);
+    printLoad("64 keep-alive clients", f64);
+    const Figures f256 = run(256, 0, seconds);
+    printLoad("256 keep-alive clients", f256);
+    std::printf("%-40s %.0f%% of the 64's (goal at least 100%%)\n", "", 100.0 * f256.perSecond / std::max(1.0, f64.perSecond));
+    if (loadsOnly)
+        return 0;
+    const Figures crowd = run(256, 500, seconds);
+    printLoad("256 keep-alive beside 500 hostile", crowd);
+    const Figures alone = run(0, 500, seconds, "127.0.0.1", "127.0.0.1");
+    std::printf("%-40s login %s in %.1f ms (goal under 1000 ms); upload %s in %.1f ms (goal answered)\n",
+                "500 hostile on the trainer's address", alone.loginStatus == 200 ? "answered" : "NOT answered",
+                alone.tookMs, alone.uploadStatus == 200 ? "answered" : "NOT answered", alone.uploadMs);
+    downloads();
+    refusedBodies(64);
+    refusedBodies(1024);
+    service.kill();
+    service.waitForFinished(5000);
+
+    // The newcomers' case on a service that lets an address hold 64.
+    QProcess small;
+    if (!startService(small, program, dataDir, {QStringLiteral("--max-per-peer"), QStringLiteral("64")})) {
+        std::printf("bench_service: the service program did not start\n");
+        return 1;
+    }
+    for (int i = 0; i < 3; ++i)
+        uploadBesideNewcomers();
+    small.kill();
+    small.waitForFinished(5000);
+    return 0;
+}
