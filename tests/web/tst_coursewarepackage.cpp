@@ -380,7 +380,7 @@ void TestCoursewarePackage::fieldOverItsLimitRefusesThePackage()
                                           "</ReadArticle></NewDataSet></resultXml>")
                                .arg(records(limit + 1)),
                            TextScrambler()));
-    QVERIFY2(over.refusal.startsWith(QStringLiteral("Field '%1' holds %2 characters").arg(field).arg(limit + 1)),
+    QVERIFY2(over.refusal.startsWith(QStringLiteral("服务器回复中的“%1”一项有 %2 个字符").arg(field).arg(limit + 1)),
              qPrintable(over.refusal));
     QVERIFY(over.testArticles.isEmpty());
     QVERIFY(over.readArticles.isEmpty());
@@ -423,7 +423,7 @@ void TestCoursewarePackage::fieldOverItsLimitRefusesTheAccountReply()
 
     const QDomDocument over = dataSet(rows(limit + 1));
     const AccountReply r = AccountReply::read(over.documentElement(), TextScrambler());
-    QVERIFY2(r.refusal.startsWith(QStringLiteral("Field '%1' holds %2 characters").arg(field).arg(limit + 1)),
+    QVERIFY2(r.refusal.startsWith(QStringLiteral("服务器回复中的“%1”一项有 %2 个字符").arg(field).arg(limit + 1)),
              qPrintable(r.refusal));
     // Not even the rows before it count.
     QVERIFY(!r.hasPassword && r.password.isEmpty() && r.nameCN.isEmpty() && !r.hasSpeedLevel);
