@@ -186,8 +186,9 @@ void greyedButton(QWidget *window, const QString &colour)
     button->setEnabled(false);
 }
 
-// A drill's stage, grey as the drills' are, with a large word drawn on it.
-void stageText(QWidget *window, const QColor &colour)
+// A drill's stage, grey as the drills' are, with a large word drawn on it,
+// and a red dot over the word's top edge when `dot` is set.
+void stageText(QWidget *window, const QColor &colour, bool dot = false)
 {
     auto *view = new QGraphicsView(window);
     view->setGeometry(0, 0, 320, 200);
@@ -202,6 +203,8 @@ void stageText(QWidget *window, const QColor &colour)
     QGraphicsSimpleTextItem *text = scene->addSimpleText(QStringLiteral("左"), font);
     text->setBrush(colour);
     text->setPos(-text->boundingRect().width() / 2, -text->boundingRect().height() / 2);
+    if (dot)
+        scene->addEllipse(-20, -text->boundingRect().height() / 2 - 30, 40, 40, QPen(Qt::red), QBrush(Qt::red));
 }
 
 } // namespace
@@ -386,6 +389,9 @@ void TestLayoutCheck::findings_data()
     }) << QStringLiteral("QLabel \"博物馆\" text contrast 1.3:1");
     QTest::newRow("text a graphics view draws, pale") << Build([](QWidget *window) {
         stageText(window, Qt::gray);
+    }) << QStringLiteral("QGraphicsSimpleTextItem \"左\" text contrast 1.6:1 (#a0a0a4 on #c9c9c9), under 4.5:1");
+    QTest::newRow("text a graphics view draws, under a red dot") << Build([](QWidget *window) {
+        stageText(window, Qt::gray, true);
     }) << QStringLiteral("QGraphicsSimpleTextItem \"左\" text contrast 1.6:1 (#a0a0a4 on #c9c9c9), under 4.5:1");
     QTest::newRow("text a graphics view draws, dark") << Build([](QWidget *window) {
         stageText(window, Qt::black);

@@ -403,6 +403,32 @@ QRect textRect(const QWidget *widget)
     return QRect();
 }
 
+// The colours of `area` of the picture and how often each comes, and the
+// commonest of them where it fills 40% or more: the plain colour behind
+// what is drawn there. Empty over a picture or a gradient.
+QHash<QRgb, int> coloursOf(const QImage &image, const QRect &area, QRgb *background)
+{
+    const QRect inside = area & image.rect();
+    if (inside.width() < 4 || inside.height() < 4)
+        return {};
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[line[x] | 0xff000000u];
+    }
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            *background = it.key();
+        }
+    }
+    if (most * 10 < inside.width() * inside.height() * 4)
+        return {};
+    return counts;
+}
+
 // The contrast of the text in `area` of the window's picture with the plain
 // colour behind it: the commonest colour is the background, the text the
 // colour of its ink. A glyph's edge blends the ink into the background, so
@@ -412,25 +438,9 @@ QRect textRect(const QWidget *widget)
 // or a gradient.
 QString lowContrast(const QImage &image, const QRect &area, double needed)
 {
-    const QRect inside = area & image.rect();
-    if (inside.width() < 4 || inside.height() < 4)
-        return QString();
-    QHash<QRgb, int> counts;
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[line[x] | 0xff000000u];
-    }
-    const int total = inside.width() * inside.height();
     QRgb background = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
-        }
-    }
-    if (most * 10 < total * 4)
+    const QHash<QRgb, int> counts = coloursOf(image, area, &background);
+    if (counts.isEmpty())
         return QString();
     struct Shade
     {
@@ -709,9 +719,22 @@ QStringList sceneTextContrast(const QGraphicsItem *item, const QGraphicsView *vi
         return QStringList();
     const QRect pixels(qRound(place.x() * ratio), qRound(place.y() * ratio), qRound(place.width() * ratio),
                        qRound(place.height() * ratio));
-    const QString low = lowContrast(image, pixels, 4.5);
-    if (low.isEmpty())
+    // The item's own colour: its box may reach over other items (a drill's
+    // dots), whose colours are no text's.
+    QColor ink;
+    if (auto *simple = qgraphicsitem_cast<const QGraphicsSimpleTextItem *>(item))
+        ink = simple->brush().color();
+    else
+        ink = static_cast<const QGraphicsTextItem *>(item)->defaultTextColor();
+    QRgb background = 0;
+    if (coloursOf(image, pixels, &background).isEmpty())
         return QStringList();
+    const double contrast = LayoutCheck::contrast(ink, QColor(background));
+    if (contrast >= 4.5)
+        return QStringList();
+    const QString low = QStringLiteral("text contrast %1:1 (%2 on %3), under 4.5:1")
+                            .arg(contrast, 0, 'f', 1)
+                            .arg(ink.name(), QColor(background).name());
     text = text.simplified();
     if (text.size() > 20)
         text = text.left(20) + QStringLiteral("…");
