@@ -37,7 +37,10 @@ void DialogPlacement::centre(QWidget *box)
     }
     if (around.isEmpty())
         return;
-    // The inside's place: a move() would take the frame's, which is not
-    // known yet while the box is being shown under a window manager.
-    box->setGeometry(QRect(centred(around, box->size(), frame, room), box->size()));
+    // move() takes the frame's corner, less the frame Qt knows of now (none
+    // before a window manager has framed the box): the inside lands where
+    // it is meant to either way. A window manager honours a move, where it
+    // may place a box by its own rules after a setGeometry().
+    const QPoint inside = centred(around, box->size(), frame, room);
+    box->move(inside - (box->geometry().topLeft() - box->pos()));
 }
