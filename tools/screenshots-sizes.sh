@@ -7,8 +7,9 @@
 # area cuts its last line, which scroll area cuts its content or tab bar a
 # tab with nothing to reach the rest, which text stands out from its
 # background by less than 4.5:1 (an answered question's greyed options
-# too) and which control moved between two looks at one state ("layout:"
-# lines, collected in OUT_DIR/layout.txt).
+# and the words a drill draws on its stage too; a greyed command button's
+# text by less than 3:1) and which control moved between two looks at one
+# state ("layout:" lines, collected in OUT_DIR/layout.txt).
 # Usage: tools/screenshots-sizes.sh [BUILD_DIR [OUT_DIR [SIZE...]]]
 # Writes OUT_DIR/SIZE/PROGRAM/*.png (default OUT_DIR:
 # BUILD_DIR/screenshots-sizes). A failing script is named at the end and

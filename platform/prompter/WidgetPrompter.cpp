@@ -1,15 +1,19 @@
 #include "WidgetPrompter.h"
 
+#include "DialogPlacement.h"
 #include "MessageBoxStyle.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 
 namespace {
 
@@ -50,11 +54,40 @@ private:
     static constexpr int dateColumn = 3;
 };
 
+// Qt's own dialog opens at 603 x 421 with its columns sized for short
+// English texts: the date column lay out of view and the type column was
+// cut. The columns after the name take the width of what they show, and
+// the dialog opens wide enough for them beside a name column of some 30
+// characters, within the screen's free area.
+void showEveryColumn(QFileDialog *dialog)
+{
+    auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return; // a desktop's native dialog
+    QHeaderView *header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setMinimumSectionSize(view->fontMetrics().averageCharWidth() * 6);
+    const QFontMetrics metrics = dialog->fontMetrics();
+    // Room for the side bar, a name of 30 characters, a size, a type such
+    // as "txt File" or "文件夹", and a date written in full.
+    const QSize wanted(metrics.averageCharWidth() * 90, metrics.height() * 30);
+    QSize size = wanted.expandedTo(dialog->sizeHint());
+    if (const QScreen *screen = dialog->screen()) {
+        const QRect room = screen->availableGeometry();
+        // Some room for a window manager's frame.
+        size = size.boundedTo(QSize(room.width() - 40, room.height() - 60));
+    }
+    dialog->resize(size);
+}
+
 } // namespace
 
 int WidgetPrompter::showMessage(const Message &message)
 {
-    QMessageBox box(boxIcon(message.icon), message.title, message.text, QMessageBox::NoButton, message.parent);
+    CentredDialog<QMessageBox> box(boxIcon(message.icon), message.title, message.text, QMessageBox::NoButton,
+                                   message.parent);
     MessageBoxStyle::apply(&box);
     if (message.plainText)
         box.setTextFormat(Qt::PlainText);
@@ -79,7 +112,7 @@ int WidgetPrompter::showMessage(const Message &message)
 
 QStringList WidgetPrompter::chooseFiles(const FileRequest &request)
 {
-    QFileDialog dialog(request.parent, request.caption, request.directory, request.filter);
+    CentredDialog<QFileDialog> dialog(request.parent, request.caption, request.directory, request.filter);
     switch (request.mode) {
     case OpenFile:
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -99,6 +132,7 @@ QStringList WidgetPrompter::chooseFiles(const FileRequest &request)
     // Used by Qt's own dialog only; a desktop's native one formats as the
     // desktop does.
     dialog.setProxyModel(new LocaleFileModel(&dialog));
+    showEveryColumn(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList paths = dialog.selectedFiles();

@@ -156,10 +156,13 @@ void TestMainMenu::aboutBox()
     QString text;
     QString okText;
     bool deletesItself = false;
+    QColor background;
     m_prompter->answerExec([&](QDialog *dialog) {
         auto *box = qobject_cast<QMessageBox *>(dialog);
         if (!box)
             return 0;
+        const QImage shot = box->grab().toImage();
+        background = shot.pixelColor(shot.width() - 3, 3);
         text = box->text();
         okText = box->button(QMessageBox::Ok)->text();
         deletesItself = box->testAttribute(Qt::WA_DeleteOnClose);
@@ -171,6 +174,8 @@ void TestMainMenu::aboutBox()
     QCOMPARE(m_prompter->execCount(), 1);
     QCOMPARE(okText, QStringLiteral("确定"));
     QVERIFY(deletesItself);
+    // White like the other boxes, not the window's grey.
+    QCOMPARE(background, QColor(Qt::white));
     const QStringList lines = text.split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), QStringLiteral("      软件版本号：2.3.0"));
     QVERIFY(text.contains(QStringLiteral("2005-2031")));

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "DialogPlacement.h"
 #include "ManualClock.h"
 #include "MessageBoxStyle.h"
 #include "Prompter.h"
@@ -7,10 +8,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -52,7 +59,15 @@ void answerNextBox(const QString &buttonText)
     timer->start(10);
 }
 
+// The width the entries of a column need, as the view measures them.
+int contentWidth(const QAbstractItemView *view, int column)
+{
+    return view->sizeHintForColumn(column);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QMargins)
 
 class TestPrompter : public QObject
 {
@@ -74,6 +89,11 @@ private slots:
     void widgetPrompterShowsPlainTextAsItStands();
     void widgetPrompterBoxesLookAlike_data();
     void widgetPrompterBoxesLookAlike();
+    void boxesOpenCentredOnTheParentWindow_data();
+    void boxesOpenCentredOnTheParentWindow();
+    void placementAllowsForTheFrame_data();
+    void placementAllowsForTheFrame();
+    void fileDialogShowsEveryColumn();
 
     void waitsGoThroughTheInstalledClock();
     void manualClockWaitsWithoutRealTime();
@@ -304,6 +324,155 @@ void TestPrompter::widgetPrompterBoxesLookAlike()
     // or the desktop's grey.
     const QColor face(shot.pixel(buttonRect.center().x(), buttonRect.bottom() - 4));
     QVERIFY2(face.blue() > 235 && face.red() < face.blue() - 10 && face.green() > 215, qPrintable(face.name()));
+}
+
+void TestPrompter::boxesOpenCentredOnTheParentWindow_data()
+{
+    QTest::addColumn<QRect>("parentGeometry");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a window larger than the box") << QRect(60, 50, 640, 480) << QStringLiteral("密码修改成功！");
+    QTest::newRow("a dialog smaller than the box")
+        << QRect(300, 200, 180, 90) << QStringLiteral("您的新密码已经生效，请牢记新密码。下次登录时请使用新密码。");
+}
+
+void TestPrompter::boxesOpenCentredOnTheParentWindow()
+{
+    QFETCH(QRect, parentGeometry);
+    QFETCH(QString, text);
+    QWidget parent;
+    parent.setGeometry(parentGeometry);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QRect box;
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        box = shown->frameGeometry();
+        shown->buttons().value(0)->click();
+    });
+    timer->start(10);
+    Prompter::information(&parent, QStringLiteral("温馨提示"), text);
+    QVERIFY(!box.isEmpty());
+    // Centred to the pixel, halves rounded alike on both sides.
+    const QRect frame = parent.frameGeometry();
+    QVERIFY2(qAbs((box.left() + box.right()) - (frame.left() + frame.right())) <= 1,
+             qPrintable(QStringLiteral("box %1,%2 %3x%4 over %5,%6 %7x%8")
+                            .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                            .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    QVERIFY2(qAbs((box.top() + box.bottom()) - (frame.top() + frame.bottom())) <= 1,
+             qPrintable(QStringLiteral("box %1,%2 %3x%4 over %5,%6 %7x%8")
+                            .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                            .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+}
+
+void TestPrompter::placementAllowsForTheFrame_data()
+{
+    QTest::addColumn<QRect>("parentFrame");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("inside");
+
+    const QRect screen(0, 0, 1024, 768);
+    // A title bar of 30 px and borders of 4: the frame of 408 x 238 is
+    // centred on the parent's frame (100..699, 100..499), its inside 4 px
+    // right of and 30 px below the frame's corner.
+    QTest::newRow("with a window manager")
+        << QRect(100, 100, 600, 400) << QSize(400, 204) << QMargins(4, 30, 4, 4) << screen << QPoint(200, 211);
+    QTest::newRow("without one") << QRect(100, 100, 600, 400) << QSize(400, 200) << QMargins() << screen
+                                 << QPoint(200, 200);
+    // Past the right and bottom edges: pushed back onto the screen.
+    QTest::newRow("parent at the far corner")
+        << QRect(800, 600, 300, 200) << QSize(400, 200) << QMargins(4, 30, 4, 4) << screen << QPoint(620, 564);
+    // Larger than the screen: the title bar stays in view.
+    QTest::newRow("box larger than the screen")
+        << QRect(0, 0, 1024, 768) << QSize(1100, 900) << QMargins(4, 30, 4, 4) << screen << QPoint(4, 30);
+    QTest::newRow("screen not at the origin")
+        << QRect(1100, 0, 400, 300) << QSize(600, 200) << QMargins() << QRect(1024, 0, 1280, 1024) << QPoint(1024, 50);
+}
+
+void TestPrompter::placementAllowsForTheFrame()
+{
+    QFETCH(QRect, parentFrame);
+    QFETCH(QSize, size);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, inside);
+    QCOMPARE(DialogPlacement::centred(parentFrame, size, frame, screen), inside);
+}
+
+void TestPrompter::fileDialogShowsEveryColumn()
+{
+    // Qt's dialog takes the columns it last had from the user's settings:
+    // the test starts from none, as a new machine does.
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                  + QStringLiteral("/QtProject.conf"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        QFile file(dir.filePath(QStringLiteral("一篇很长的文章名字，长到名字一栏放不下.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("text");
+    }
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("乐曲")));
+    QWidget parent;
+    parent.setGeometry(20, 20, 700, 500);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+
+    QStringList cut;
+    QRect dialogFrame;
+    bool looked = false;
+    QTimer look;
+    connect(&look, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QAbstractItemModel *model = view ? view->model() : nullptr;
+        // Once both entries are listed and the columns have taken them in.
+        if (!model || model->rowCount(view->rootIndex()) < 2)
+            return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        look.stop();
+        looked = true;
+        dialogFrame = dialog->frameGeometry();
+        const QHeaderView *header = view->header();
+        const int room = view->viewport()->width();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const int left = header->sectionViewportPosition(column);
+            const int width = header->sectionSize(column);
+            const QString title = model->headerData(column, Qt::Horizontal).toString();
+            if (left < 0 || left + width > room)
+                cut << QStringLiteral("%1 at %2..%3 of %4").arg(title).arg(left).arg(left + width).arg(room);
+            // The name column may cut a long name; the others show theirs whole.
+            else if (column > 0 && width < contentWidth(view, column))
+                cut << QStringLiteral("%1 %2 px for %3").arg(title).arg(width).arg(contentWidth(view, column));
+            else if (width < header->sectionSizeHint(column))
+                cut << QStringLiteral("%1's title: %2 px for %3").arg(title).arg(width).arg(header->sectionSizeHint(column));
+        }
+        dialog->reject();
+    });
+    look.start(20);
+    QTimer::singleShot(10000, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    WidgetPrompter prompter;
+    prompter.chooseFiles({&parent, Prompter::OpenFiles, QStringLiteral("添加"), dir.path(), QString()});
+    QVERIFY(looked);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    // Within the screen it opens on.
+    QVERIFY2(parent.screen()->availableGeometry().contains(dialogFrame),
+             qPrintable(QStringLiteral("%1x%2 at %3,%4").arg(dialogFrame.width()).arg(dialogFrame.height())
+                            .arg(dialogFrame.x()).arg(dialogFrame.y())));
 }
 
 void TestPrompter::waitsGoThroughTheInstalledClock()

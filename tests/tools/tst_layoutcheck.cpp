@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 #include <QWebView>
 #include <QPaintEvent>
@@ -173,6 +174,39 @@ QTabWidget *tabs(QWidget *window, bool scrollButtons)
     return tabs;
 }
 
+// A start button greyed while it cannot be pressed, its text in `colour`
+// on white.
+void greyedButton(QWidget *window, const QString &colour)
+{
+    auto *button = new QPushButton(QStringLiteral("开始训练"), window);
+    button->setGeometry(10, 10, 120, 34);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; }"
+                                         "QPushButton:disabled { color: %1; }")
+                              .arg(colour));
+    button->setEnabled(false);
+}
+
+// A drill's stage, grey as the drills' are, with a large word drawn on it,
+// and a red dot over the word's top edge when `dot` is set.
+void stageText(QWidget *window, const QColor &colour, bool dot = false)
+{
+    auto *view = new QGraphicsView(window);
+    view->setGeometry(0, 0, 320, 200);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setStyleSheet(QStringLiteral("background-color: #c9c9c9; border: 0px;"));
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scene = new QGraphicsScene(-160, -100, 320, 200, view);
+    view->setScene(scene);
+    QFont font = view->font();
+    font.setPointSize(40);
+    QGraphicsSimpleTextItem *text = scene->addSimpleText(QStringLiteral("左"), font);
+    text->setBrush(colour);
+    text->setPos(-text->boundingRect().width() / 2, -text->boundingRect().height() / 2);
+    if (dot)
+        scene->addEllipse(-20, -text->boundingRect().height() / 2 - 30, 40, 40, QPen(Qt::red), QBrush(Qt::red));
+}
+
 } // namespace
 
 void TestLayoutCheck::findings_data()
@@ -322,12 +356,45 @@ void TestLayoutCheck::findings_data()
         dialog->setGeometry(10, 10, 220, 60);
         dialog->show();
     }) << QStringLiteral("QLabel \"请输入登录密码\" text contrast 2.3:1");
-    QTest::newRow("greyed command button") << Build([](QWidget *window) {
-        auto *button = new QPushButton(QStringLiteral("开始训练"), window);
-        button->setGeometry(10, 10, 120, 34);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; }"
-                                             "QPushButton:disabled { color: #bebebe; }"));
+    QTest::newRow("greyed command button too pale to read") << Build([](QWidget *window) {
+        greyedButton(window, QStringLiteral("#bebebe"));
+    }) << QStringLiteral("QPushButton \"开始训练\" text contrast 1.9:1 (#bebebe on #ffffff), under 3:1");
+    QTest::newRow("greyed command button still read") << Build([](QWidget *window) {
+        greyedButton(window, QStringLiteral("#888888"));
+    }) << QString();
+    QTest::newRow("greyed command button with a dark icon") << Build([](QWidget *window) {
+        auto *button = new QPushButton(QStringLiteral("上传更新"), window);
+        button->setGeometry(10, 10, 160, 40);
+        QPixmap icon(24, 24);
+        icon.fill(Qt::black);
+        button->setIcon(QIcon(icon));
+        button->setIconSize(QSize(24, 24));
+        button->setStyleSheet(QStringLiteral("color:white;background-color:#D3D3D3;border:none;"));
         button->setEnabled(false);
+        // The icon's black is not the text's colour.
+    }) << QStringLiteral("text contrast 1.5:1 (#ffffff on #d3d3d3), under 3:1");
+    QTest::newRow("a small dark figure in a wide label") << Build([](QWidget *window) {
+        // Few pixels of the glyph are its ink, fewer than those of a faint
+        // band below it.
+        label(window, QStringLiteral("0"), QRect(10, 10, 300, 180),
+              QStringLiteral("color: #202020; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fcfcfc,"
+                             " stop:0.6 #fcfcfc, stop:0.61 #f0f0f0, stop:1 #f0f0f0);"));
+    }) << QString();
+    QTest::newRow("a small pale figure in a wide label") << Build([](QWidget *window) {
+        label(window, QStringLiteral("0"), QRect(10, 10, 300, 180), QStringLiteral("color: #a0a0a0"));
+    }) << QStringLiteral("text contrast 2.6:1 (#a0a0a0 on #ffffff), under 4.5:1");
+    QTest::newRow("a word in orange on the drills' grey") << Build([](QWidget *window) {
+        label(window, QStringLiteral("博物馆"), QRect(10, 10, 200, 40),
+              QStringLiteral("color: #ff9900; background: #c9c9c9; font-size: 22pt"));
+    }) << QStringLiteral("QLabel \"博物馆\" text contrast 1.3:1");
+    QTest::newRow("text a graphics view draws, pale") << Build([](QWidget *window) {
+        stageText(window, Qt::gray);
+    }) << QStringLiteral("QGraphicsSimpleTextItem \"左\" text contrast 1.6:1 (#a0a0a4 on #c9c9c9), under 4.5:1");
+    QTest::newRow("text a graphics view draws, under a red dot") << Build([](QWidget *window) {
+        stageText(window, Qt::gray, true);
+    }) << QStringLiteral("QGraphicsSimpleTextItem \"左\" text contrast 1.6:1 (#a0a0a4 on #c9c9c9), under 4.5:1");
+    QTest::newRow("text a graphics view draws, dark") << Build([](QWidget *window) {
+        stageText(window, Qt::black);
     }) << QString();
 
     QTest::newRow("scroll area content cut with no scroll bar") << Build([](QWidget *window) {
@@ -363,6 +430,20 @@ void TestLayoutCheck::findings_data()
               QStringLiteral("color: black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f0f0f0,"
                              " stop:0.1 #f0f0f0, stop:0.11 white, stop:1 white);"));
     }) << QString();
+    QTest::newRow("label lower than its line, its characters whole") << Build([](QWidget *window) {
+        // Only the room under the baseline that capitals never use is cut.
+        QLabel *capitals = label(window, QStringLiteral("ABC"), QRect(10, 10, 120, 10));
+        capitals->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const QFontMetrics metrics(capitals->font());
+        capitals->setFixedHeight(metrics.ascent() + metrics.tightBoundingRect(QStringLiteral("ABC")).bottom() + 1);
+        QVERIFY(capitals->height() < capitals->sizeHint().height());
+    }) << QString();
+    QTest::newRow("label cutting its characters' feet") << Build([](QWidget *window) {
+        QLabel *capitals = label(window, QStringLiteral("ABC"), QRect(10, 10, 120, 10));
+        capitals->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const QFontMetrics metrics(capitals->font());
+        capitals->setFixedHeight(metrics.ascent() - 3);
+    }) << QStringLiteral("cuts its text");
     QTest::newRow("tab bar cutting its last tabs") << Build([](QWidget *window) {
         tabs(window, false);
     }) << QStringLiteral("no scroll buttons");

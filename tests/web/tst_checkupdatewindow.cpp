@@ -665,7 +665,8 @@ void TestCheckUpdateWindow::longFieldInTheAccountReplyStoresNothing()
     QCOMPARE(box.icon, Prompter::Warning);
     QCOMPARE(box.title, QStringLiteral("温馨提示"));
     QVERIFY(box.plainText);
-    QVERIFY2(box.text.startsWith(QStringLiteral("Field 'UserNameCN' holds 257 characters")), qPrintable(box.text));
+    QVERIFY2(box.text.startsWith(QStringLiteral("服务器回复中的“UserNameCN”一项有 257 个字符，超过了允许的 256 个")),
+             qPrintable(box.text));
     QCOMPARE(count(QStringLiteral("select count(*) from table8")), usersBefore);
     QCOMPARE(count(QStringLiteral("select count(*) from table5")), articlesBefore);
     QCOMPARE(TrainHistoryService().levelTestCount(), historyBefore);
@@ -703,7 +704,8 @@ void TestCheckUpdateWindow::longFieldInThePackageStoresNothing()
     const Prompter::Message box = m_prompter->messages().first();
     QCOMPARE(box.icon, Prompter::Critical);
     QCOMPARE(box.title, QStringLiteral("温馨提示"));
-    QVERIFY2(box.text.startsWith(QStringLiteral("Field 'Option1' holds 4097 characters")), qPrintable(box.text));
+    QVERIFY2(box.text.startsWith(QStringLiteral("服务器回复中的“Option1”一项有 4097 个字符，超过了允许的 4096 个")),
+             qPrintable(box.text));
     QCOMPARE(stored.count(), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from table8")), usersBefore);
     QCOMPARE(count(QStringLiteral("select count(*) from table5")), 0);
@@ -785,7 +787,8 @@ void TestCheckUpdateWindow::longCoursewareNameRefusesTheList()
     const Prompter::Message box = m_prompter->messages().last();
     QCOMPARE(box.icon, Prompter::Critical);
     QCOMPARE(box.title, QStringLiteral("温馨提示"));
-    QVERIFY2(box.text.startsWith(QStringLiteral("Field 'DictRootName' holds 257 characters")), qPrintable(box.text));
+    QVERIFY2(box.text.startsWith(QStringLiteral("服务器回复中的“DictRootName”一项有 257 个字符，超过了允许的 256 个")),
+             qPrintable(box.text));
     QVERIFY(!storedUser(QStringLiteral("newbie")));
 }
 

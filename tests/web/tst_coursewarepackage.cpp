@@ -382,7 +382,7 @@ void TestCoursewarePackage::fieldOverItsLimitRefusesThePackage()
                                           "</ReadArticle></NewDataSet></resultXml>")
                                .arg(records(limit + 1)),
                            TextScrambler()));
-    QVERIFY2(over.refusal.startsWith(QStringLiteral("Field '%1' holds %2 characters").arg(field).arg(limit + 1)),
+    QVERIFY2(over.refusal.startsWith(QStringLiteral("服务器回复中的“%1”一项有 %2 个字符").arg(field).arg(limit + 1)),
              qPrintable(over.refusal));
     QVERIFY(over.testArticles.isEmpty());
     QVERIFY(over.readArticles.isEmpty());
@@ -425,7 +425,7 @@ void TestCoursewarePackage::fieldOverItsLimitRefusesTheAccountReply()
 
     const QDomDocument over = dataSet(rows(limit + 1));
     const AccountReply r = AccountReply::read(over.documentElement(), TextScrambler());
-    QVERIFY2(r.refusal.startsWith(QStringLiteral("Field '%1' holds %2 characters").arg(field).arg(limit + 1)),
+    QVERIFY2(r.refusal.startsWith(QStringLiteral("服务器回复中的“%1”一项有 %2 个字符").arg(field).arg(limit + 1)),
              qPrintable(r.refusal));
     // Not even the rows before it count.
     QVERIFY(!r.hasPassword && r.password.isEmpty() && r.nameCN.isEmpty() && !r.hasSpeedLevel);
@@ -440,7 +440,7 @@ void TestCoursewarePackage::fieldLengthCountsCharacters_data()
     QTest::addColumn<QString>("refusal");
 
     const QString astral = QStringLiteral("\U00020000");
-    const QString over = QStringLiteral("Field 'UserNameCN' holds 257 characters, more than the 256 allowed");
+    const QString over = QStringLiteral("服务器回复中的“UserNameCN”一项有 257 个字符，超过了允许的 256 个，回复未被采用。");
     QTest::newRow("256 beyond the basic plane") << astral.repeated(256) << QString();
     QTest::newRow("257 beyond the basic plane") << astral.repeated(257) << over;
     QTest::newRow("mixed, at the limit") << astral.repeated(128) + QStringLiteral("甲").repeated(128) << QString();

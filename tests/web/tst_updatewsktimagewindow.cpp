@@ -350,15 +350,16 @@ void TestUpdateWsktImageWindow::hostilePictureFailsAndKeepsTheOldSet_data()
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<QByteArray>("piece");
     QTest::addColumn<int>("pause");
+    // As the box says it, in Chinese.
     QTest::addColumn<QString>("reason");
     const QByteArray endless = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\n\r\n";
-    QTest::newRow("endless") << endless << QByteArray(64 * 1024, 'x') << 2 << QStringLiteral("the reply is larger than 1 MB");
+    QTest::newRow("endless") << endless << QByteArray(64 * 1024, 'x') << 2 << QStringLiteral("服务器的回复超过 1 MB，已停止接收");
     // Never silent for long: only the limit on the whole call ends it.
     QTest::newRow("one byte at a time") << endless << QByteArray("x") << 50
-                                        << QStringLiteral("the reply took longer than 1.5 s");
+                                        << QStringLiteral("服务器的回复用时超过 1.5 秒，已停止接收");
     QTest::newRow("announced too large")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 1073741824\r\n\r\n")
-        << QByteArray("x") << 200 << QStringLiteral("the reply is larger than 1 MB");
+        << QByteArray("x") << 200 << QStringLiteral("服务器的回复超过 1 MB，已停止接收");
 }
 
 void TestUpdateWsktImageWindow::hostilePictureFailsAndKeepsTheOldSet()

@@ -13,6 +13,8 @@
 #include <QEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -28,6 +30,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -43,6 +46,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 
 namespace {
@@ -92,6 +96,70 @@ bool partOfQtControl(const QWidget *widget)
         || qobject_cast<const QSplitter *>(parent);
 }
 
+// A label QLabel draws as one block of plain text in one font.
+bool plainLabel(const QLabel *label)
+{
+    if (label->wordWrap() || label->textFormat() == Qt::RichText || label->textFormat() == Qt::MarkdownText)
+        return false;
+    return label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text());
+}
+
+// Where a plain label draws its text, and where its characters' ink lands,
+// both in its own coordinates. QLabel lays its lines out in its contents
+// (less margin and indent) by its alignment and clips them there; the ink
+// is found by drawing the same text unclipped, so that the leading and the
+// room a line keeps under its characters count for nothing. A pixel counts
+// as ink from half its coverage: a faint edge lost says nothing.
+QRect labelInk(const QLabel *label, QRect *room)
+{
+    const QFontMetrics metrics(label->font());
+    QRect inside = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    const Qt::Alignment alignment = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = metrics.horizontalAdvance(QLatin1Char('x')) / 2 - label->margin();
+    if (indent > 0) {
+        if (alignment & Qt::AlignLeft)
+            inside.setLeft(inside.left() + indent);
+        if (alignment & Qt::AlignRight)
+            inside.setRight(inside.right() - indent);
+        if (alignment & Qt::AlignTop)
+            inside.setTop(inside.top() + indent);
+        if (alignment & Qt::AlignBottom)
+            inside.setBottom(inside.bottom() - indent);
+    }
+    *room = inside;
+    // A label with a buddy shows "&x" as an underlined x.
+    const int flags = int(alignment) | (label->buddy() ? int(Qt::TextShowMnemonic) : 0);
+    const QRect needed = metrics.boundingRect(inside, flags, label->text());
+    const QRect canvas = (needed | inside).adjusted(-metrics.height(), -metrics.height(), metrics.height(), metrics.height());
+    QImage ink(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    QPainter painter(&ink);
+    painter.setFont(label->font());
+    painter.setPen(Qt::black);
+    painter.drawText(inside.translated(-canvas.topLeft()), flags | Qt::TextDontClip, label->text());
+    painter.end();
+    int left = ink.width();
+    int right = -1;
+    int top = ink.height();
+    int bottom = -1;
+    for (int y = 0; y < ink.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(ink.constScanLine(y));
+        for (int x = 0; x < ink.width(); ++x) {
+            if (qAlpha(row[x]) < 128)
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    if (right < 0)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(canvas.topLeft());
+}
+
 // The text a control shows needs more room than it has.
 QString cutText(const QWidget *widget)
 {
@@ -106,6 +174,24 @@ QString cutText(const QWidget *widget)
             return QString();
         }
         const QSize hint = label->sizeHint();
+        // A plain line's box holds its leading and descent as well: a label
+        // narrower or lower than its hint may still show every character
+        // whole.
+        if (plainLabel(label)) {
+            QRect room;
+            const QRect ink = labelInk(label, &room);
+            if (ink.isEmpty() || room.contains(ink))
+                return QString();
+            return QStringLiteral("its characters need %1x%2 at (%3,%4), has %5x%6 at (%7,%8)")
+                .arg(ink.width())
+                .arg(ink.height())
+                .arg(ink.x())
+                .arg(ink.y())
+                .arg(room.width())
+                .arg(room.height())
+                .arg(room.x())
+                .arg(room.y());
+        }
         if (hint.width() > size.width() || hint.height() > size.height())
             return QStringLiteral("needs %1x%2, has %3x%4")
                 .arg(hint.width())
@@ -290,8 +376,19 @@ QRect textRect(const QWidget *widget)
         return button->style()->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
                                                &option, button);
     }
-    if (auto *button = qobject_cast<const QPushButton *>(widget))
-        return button->text().isEmpty() ? QRect() : button->rect().adjusted(4, 4, -4, -4);
+    if (auto *button = qobject_cast<const QPushButton *>(widget)) {
+        if (button->text().isEmpty())
+            return QRect();
+        QRect inside = button->rect().adjusted(4, 4, -4, -4);
+        // The icon stands before the text, the two centred together: its
+        // colours are no text's.
+        if (!button->icon().isNull()) {
+            const int icon = button->iconSize().width() + 4;
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            inside.setLeft(qMin(inside.right(), inside.left() + qMax(0, (inside.width() - icon - text) / 2) + icon));
+        }
+        return inside;
+    }
     if (auto *edit = qobject_cast<const QLineEdit *>(widget)) {
         if (edit->text().isEmpty() && edit->placeholderText().isEmpty())
             return QRect();
@@ -306,51 +403,75 @@ QRect textRect(const QWidget *widget)
     return QRect();
 }
 
-// The contrast of the text in `area` of the window's picture with the plain
-// colour behind it: the commonest colour is the background, the text the
-// colour, found often enough not to be an edge's blend, that stands out
-// most from it. Nothing is said over a picture or a gradient.
-QString lowContrast(const QImage &image, const QRect &area)
+// The colours of `area` of the picture and how often each comes, and the
+// commonest of them where it fills 40% or more: the plain colour behind
+// what is drawn there. Empty over a picture or a gradient.
+QHash<QRgb, int> coloursOf(const QImage &image, const QRect &area, QRgb *background)
 {
     const QRect inside = area & image.rect();
     if (inside.width() < 4 || inside.height() < 4)
-        return QString();
+        return {};
     QHash<QRgb, int> counts;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = inside.left(); x <= inside.right(); ++x)
             ++counts[line[x] | 0xff000000u];
     }
-    const int total = inside.width() * inside.height();
-    QRgb background = 0;
     int most = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.value() > most) {
             most = it.value();
-            background = it.key();
+            *background = it.key();
         }
     }
-    if (most * 10 < total * 4)
+    if (most * 10 < inside.width() * inside.height() * 4)
+        return {};
+    return counts;
+}
+
+// The contrast of the text in `area` of the window's picture with the plain
+// colour behind it: the commonest colour is the background, the text the
+// colour of its ink. A glyph's edge blends the ink into the background, so
+// every blend lies between the two and the ink is the colour that stands
+// out most; the few pixels farthest out must make up a handful together, so
+// that one stray pixel does not pass for it. Nothing is said over a picture
+// or a gradient.
+QString lowContrast(const QImage &image, const QRect &area, double needed)
+{
+    QRgb background = 0;
+    const QHash<QRgb, int> counts = coloursOf(image, area, &background);
+    if (counts.isEmpty())
         return QString();
-    // A line of text picked out in a large, dimmed area (the paced-reading
-    // drill's) is enough to count.
-    const int often = qBound(3, total / 1000, 40);
-    double best = 0;
-    QRgb text = background;
+    struct Shade
+    {
+        double ratio;
+        QRgb colour;
+        int count;
+    };
+    std::vector<Shade> shades;
+    shades.reserve(size_t(counts.size()));
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.key() == background || it.value() < often)
-            continue;
-        const double ratio = LayoutCheck::contrast(QColor(it.key()), QColor(background));
-        if (ratio > best) {
-            best = ratio;
-            text = it.key();
+        if (it.key() != background)
+            shades.push_back({LayoutCheck::contrast(QColor(it.key()), QColor(background)), it.key(), it.value()});
+    }
+    std::sort(shades.begin(), shades.end(), [](const Shade &a, const Shade &b) { return a.ratio > b.ratio; });
+    const int handful = 3;
+    int taken = 0;
+    const Shade *ink = nullptr;
+    for (const Shade &shade : shades) {
+        taken += shade.count;
+        if (taken >= handful) {
+            ink = &shade;
+            break;
         }
     }
-    if (text == background || best >= 4.5)
+    // Not a handful of pixels stand out: nothing is written there.
+    if (!ink || ink->ratio >= needed)
         return QString();
-    return QStringLiteral("text contrast %1:1 (%2 on %3), under 4.5:1")
-        .arg(best, 0, 'f', 1)
-        .arg(QColor(text).name(), QColor(background).name());
+    return QStringLiteral("text contrast %1:1 (%2 on %3), under %4:1")
+        .arg(ink->ratio, 0, 'f', 1)
+        .arg(QColor(ink->colour).name(), QColor(background).name())
+        .arg(needed, 0, 'g', 2);
 }
 
 // The part of widget its window shows, in the window's coordinates: what
@@ -384,6 +505,22 @@ bool readWhileDisabled(const QWidget *widget)
                 set << sibling;
     }
     return std::any_of(set.cbegin(), set.cend(), [](const QAbstractButton *button) { return button->isChecked(); });
+}
+
+// The contrast a control's text must have, 0 where it is not judged.
+// Text that is read, 4.5:1. A greyed command button, 3:1: it must stay lighter than
+// the buttons one can press, so that its state shows, yet the trainee still
+// reads which command waits there (the start button during a run, the
+// pause button before it); 3:1 is the least that large text and the parts
+// of a control one must make out are given. Other greyed controls (a
+// setting that does not apply) are not judged.
+double contrastNeeded(const QWidget *widget)
+{
+    if (widget->isEnabled() || readWhileDisabled(widget))
+        return 4.5;
+    if (qobject_cast<const QPushButton *>(widget))
+        return 3.0;
+    return 0;
 }
 
 // A bar takes the user to what its area cuts only when it shows and has
@@ -511,7 +648,9 @@ QStringList overlaps(const QWidget *parent)
         if (!child->isWidgetType())
             continue;
         auto *widget = static_cast<const QWidget *>(child);
-        if (shown(widget, widget->window()) && !widget->isWindow() && !partOfQtControl(widget))
+        // A size grip lies in its window's corner over whatever is there.
+        if (shown(widget, widget->window()) && !widget->isWindow() && !partOfQtControl(widget)
+            && !qobject_cast<const QSizeGrip *>(widget))
             siblings << widget;
     }
     for (int i = 0; i < siblings.size(); ++i) {
@@ -543,7 +682,8 @@ QStringList overlaps(const QWidget *parent)
 // height.
 QStringList textContrast(const QWidget *widget, const QPoint &at, const QRect &shown, const QImage &image, qreal ratio)
 {
-    if (!widget->isEnabled() && !readWhileDisabled(widget))
+    const double needed = contrastNeeded(widget);
+    if (needed <= 0)
         return QStringList();
     const QRect text = textRect(widget);
     if (text.isEmpty())
@@ -556,10 +696,52 @@ QStringList textContrast(const QWidget *widget, const QPoint &at, const QRect &s
         return QStringList();
     const QRect pixels(qRound(inWindow.x() * ratio), qRound(inWindow.y() * ratio), qRound(inWindow.width() * ratio),
                        qRound(inWindow.height() * ratio));
-    const QString low = lowContrast(image, pixels);
+    const QString low = lowContrast(image, pixels, needed);
     if (low.isEmpty())
         return QStringList();
     return QStringList{describe(widget) + QLatin1Char(' ') + low};
+}
+
+// Text a graphics view draws itself (a drill's words on its stage), judged
+// like a label's where the view shows it whole and no panel lies over it.
+QStringList sceneTextContrast(const QGraphicsItem *item, const QGraphicsView *view, const QPoint &origin,
+                              const QRect &stage, const QRegion &covered, const QImage &image, qreal ratio)
+{
+    QString text;
+    if (auto *simple = qgraphicsitem_cast<const QGraphicsSimpleTextItem *>(item))
+        text = simple->text();
+    else if (auto *rich = qgraphicsitem_cast<const QGraphicsTextItem *>(item))
+        text = rich->toPlainText();
+    if (text.trimmed().isEmpty() || !item->isVisible() || item->opacity() <= 0)
+        return QStringList();
+    const QRect place = view->mapFromScene(item->sceneBoundingRect()).boundingRect().translated(origin);
+    if (!stage.contains(place) || covered.intersects(place))
+        return QStringList();
+    const QRect pixels(qRound(place.x() * ratio), qRound(place.y() * ratio), qRound(place.width() * ratio),
+                       qRound(place.height() * ratio));
+    // The item's own colour: its box may reach over other items (a drill's
+    // dots), whose colours are no text's.
+    QColor ink;
+    if (auto *simple = qgraphicsitem_cast<const QGraphicsSimpleTextItem *>(item))
+        ink = simple->brush().color();
+    else
+        ink = static_cast<const QGraphicsTextItem *>(item)->defaultTextColor();
+    QRgb background = 0;
+    if (coloursOf(image, pixels, &background).isEmpty())
+        return QStringList();
+    const double contrast = LayoutCheck::contrast(ink, QColor(background));
+    if (contrast >= 4.5)
+        return QStringList();
+    const QString low = QStringLiteral("text contrast %1:1 (%2 on %3), under 4.5:1")
+                            .arg(contrast, 0, 'f', 1)
+                            .arg(ink.name(), QColor(background).name());
+    text = text.simplified();
+    if (text.size() > 20)
+        text = text.left(20) + QStringLiteral("…");
+    return QStringList{QStringLiteral("%1 \"%2\" %3").arg(QLatin1String(item->type() == QGraphicsSimpleTextItem::Type
+                                                                                ? "QGraphicsSimpleTextItem"
+                                                                                : "QGraphicsTextItem"),
+                                                          text, low)};
 }
 
 } // namespace
@@ -646,6 +828,7 @@ QStringList LayoutCheck::problems(const QWidget *window)
         QRegion covered;
         const QList<QGraphicsItem *> items = view->scene()->items(Qt::DescendingOrder);
         for (const QGraphicsItem *item : items) {
+            found << sceneTextContrast(item, view, origin, stage, covered, image, ratio);
             auto *proxy = qgraphicsitem_cast<const QGraphicsProxyWidget *>(item);
             if (!proxy || !proxy->isVisible() || !proxy->widget())
                 continue;

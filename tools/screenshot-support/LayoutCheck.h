@@ -19,13 +19,17 @@ class QWidget;
 // that runs past the bottom with no scroll bar to reach it, a tab bar
 // cutting a tab with no scroll buttons, siblings lying over each other (a
 // control crossing a group box's frame among them), text whose contrast
-// with what is drawn behind it is under 4.5:1, and a control that moves
-// between two looks at the same state.
-// Disabled controls are greyed on purpose and their text is not judged,
-// except the options of an answered question: a disabled radio button or
-// check box whose set holds the checked one still shows the answer.
+// with what is drawn behind it is under 4.5:1 (its colour read from the
+// glyphs' ink, not their blended edges), and a control that moves between
+// two looks at the same state.
+// Disabled controls are greyed on purpose: a greyed command button's text needs
+// 3:1 (its command must still be read), other greyed controls are not
+// judged, except the options of an answered question: a disabled radio
+// button or check box whose set holds the checked one still shows the
+// answer, at 4.5:1.
 // Controls inside scroll areas and the panels a graphics view shows are
-// looked at like any other, their contrast where the window shows them;
+// looked at like any other, their contrast where the window shows them,
+// and so is the text a graphics view draws itself;
 // a dialog over the window is a window of its own.
 class LayoutCheck
 {

@@ -10,14 +10,19 @@
 // jllt.png, jxtx.png), the upload page blocked and, once the history
 // allows it, ready (scgx-blocked.png, scgx-ready.png), the main menu with
 // the developer entry (menu.png), the music settings (music.png) and the
-// developer dialog's three tabs (zortest-0.png .. zortest-2.png). Prints
-// what the background music is doing.
+// developer dialog's three tabs (zortest-0.png .. zortest-2.png), the About
+// box (about.png), the file dialog of the music settings' "添 加"
+// (music-add.png) and a message box over the music settings
+// (music-box.png), each of the last three also with the whole screen
+// around it (*-screen.png), to show where it opens. Prints what the
+// background music is doing.
 #include "AppConst.h"
 #include "LocalWebView.h"
 #include "LoginWindow.h"
 #include "MainMenu.h"
 #include "MainWindow.h"
 #include "MusicSetupWindow.h"
+#include "Prompter.h"
 #include "ScreenshotSession.h"
 #include "Trainees.h"
 #include "TrainHistory.h"
@@ -28,17 +33,24 @@
 #include "UserService.h"
 #include "ZorTestWindow.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QTabWidget>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QtTest/QTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -128,6 +140,37 @@ int saveDialog(ScreenshotSession &session, QWidget *dialog, const QString &name)
     return session.save(dialog, name) ? 0 : 1;
 }
 
+// Runs `open`, which shows a modal box or dialog through the real widgets,
+// saves that box as NAME.png and the whole screen as NAME-screen.png, and
+// closes the box.
+int saveModal(ScreenshotSession &session, const QString &outDir, const QString &name, const std::function<void()> &open)
+{
+    int failures = 0;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (seen || !modal || !modal->isVisible())
+            return;
+        seen = true;
+        poll.stop();
+        QTest::qWait(400);
+        failures += session.save(modal, name + QStringLiteral(".png")) ? 0 : 1;
+        const QString screen = outDir + QLatin1Char('/') + name + QStringLiteral("-screen.png");
+        if (!QGuiApplication::primaryScreen()->grabWindow(0).save(screen))
+            ++failures;
+        std::printf("%s\n", qPrintable(screen));
+        modal->reject();
+    });
+    poll.start(50);
+    open();
+    if (!seen) {
+        std::fprintf(stderr, "screenshots-shell: %s never showed\n", qPrintable(name));
+        ++failures;
+    }
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -210,8 +253,19 @@ int main(int argc, char *argv[])
     failures += saveDialog(session, &menu, QStringLiteral("menu.png"));
     menu.hide();
 
+    const QString outDir = app.arguments().value(1);
+    failures += saveModal(session, outDir, QStringLiteral("about"), [&menu] {
+        menu.findChild<QAction *>(QStringLiteral("about"))->trigger();
+    });
+
     auto *music = new MusicSetupWindow(main);
     failures += saveDialog(session, music, QStringLiteral("music.png"));
+    failures += saveModal(session, outDir, QStringLiteral("music-add"), [music] {
+        music->findChild<QAbstractButton *>(QStringLiteral("addButton"))->click();
+    });
+    failures += saveModal(session, outDir, QStringLiteral("music-box"), [music] {
+        Prompter::information(music, QStringLiteral("温馨提示"), QStringLiteral("密码修改成功，请牢记您的新密码！"));
+    });
     music->close();
 
     auto *zorTest = new ZorTestWindow(main);

@@ -6,6 +6,8 @@
 #include "ChangePasswordWindow.h"
 #include "CheckUpdateWindow.h"
 #include "Clock.h"
+#include "DialogPlacement.h"
+#include "MessageBoxStyle.h"
 #include "MusicSetupWindow.h"
 #include "Prompter.h"
 #include "SelfArticleWindow.h"
@@ -169,9 +171,12 @@ void MainMenu::checkNewVersion()
 
 void MainMenu::aboutUs()
 {
-    auto *box = new QMessageBox(QMessageBox::Information, AppConst::applicationName(),
-                                aboutText(QDateTime::fromMSecsSinceEpoch(Clock::current()->msecsSinceEpoch()).date().year()),
-                                QMessageBox::Ok, AppConst::mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    auto *box = new CentredDialog<QMessageBox>(
+        QMessageBox::Information, AppConst::applicationName(),
+        aboutText(QDateTime::fromMSecsSinceEpoch(Clock::current()->msecsSinceEpoch()).date().year()), QMessageBox::Ok,
+        AppConst::mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    // White like every other box, not the skin's grey.
+    MessageBoxStyle::apply(box);
     box->setObjectName(QStringLiteral("aboutBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);

@@ -5,6 +5,7 @@
 #include "NetErrorBox.h"
 #include "Prompter.h"
 #include "PushButton3.h"
+#include "ReplyNotice.h"
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
 #include "TextLabel.h"
@@ -478,7 +479,7 @@ void ChangeAccountDetailWindow::getSoapResponse(SoapXmlDocument *xmlDoc)
         if (!xmlDoc)
             NetErrorBox::showNoReply(this);
         else
-            showBox(Prompter::Critical, xmlDoc->tip, true);
+            showBox(Prompter::Critical, ReplyNotice::forBox(xmlDoc->tip), true);
         if (reading)
             deleteLater(); // never shown, never used again
         return;

@@ -6,6 +6,7 @@
 #include "PasswordRule.h"
 #include "Prompter.h"
 #include "PushButton3.h"
+#include "ReplyNotice.h"
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
 #include "TextLabel.h"
@@ -166,7 +167,7 @@ void ChangePasswordWindow::getSoapResponse(SoapXmlDocument *xmlDoc)
         return;
     }
     if (!xmlDoc->success) {
-        showMessage(Prompter::Critical, QStringLiteral("温馨提示"), xmlDoc->tip, true);
+        showMessage(Prompter::Critical, QStringLiteral("温馨提示"), ReplyNotice::forBox(xmlDoc->tip), true);
         return;
     }
     finishChange();

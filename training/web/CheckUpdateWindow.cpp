@@ -13,6 +13,7 @@
 #include "Prompter.h"
 #include "PushButton3.h"
 #include "ReplyFieldLimits.h"
+#include "ReplyNotice.h"
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
 #include "TextLabel.h"
@@ -602,7 +603,7 @@ void CheckUpdateWindow::message(int icon, const QString &title, const QString &t
     box.parent = this;
     box.icon = static_cast<Prompter::Icon>(icon);
     box.title = title;
-    box.text = text;
+    box.text = ReplyNotice::forBox(text);
     box.buttons = QStringList{Prompter::okText};
     box.defaultButton = 0;
     box.plainText = plainText;

@@ -1,6 +1,7 @@
 #include "NetErrorBox.h"
 
 #include "Prompter.h"
+#include "ReplyNotice.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ QString NetErrorBox::noReplyText()
 
 QString NetErrorBox::faultText(const QString &fault)
 {
-    return advice + QStringLiteral("\n（") + fault + QStringLiteral("）");
+    return advice + QStringLiteral("\n（") + ReplyNotice::forBox(fault) + QStringLiteral("）");
 }
 
 void NetErrorBox::showNoReply(QWidget *parent)

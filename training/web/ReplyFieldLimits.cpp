@@ -60,7 +60,7 @@ QString ReplyFieldLimits::refusal(const QString &name, const QString &text)
     const int count = characters(text);
     if (count <= limit)
         return QString();
-    return QStringLiteral("Field '%1' holds %2 characters, more than the %3 allowed")
+    return QStringLiteral("服务器回复中的“%1”一项有 %2 个字符，超过了允许的 %3 个，回复未被采用。")
         .arg(name)
         .arg(count)
         .arg(limit);

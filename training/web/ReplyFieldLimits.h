@@ -47,8 +47,9 @@ constexpr int article = 1048576;
 // The limit of a field by its name, or -1 for a field without one.
 int forField(const QString &name);
 
-// Why a field's text is refused ("Field 'X' holds N characters, more than
-// the L allowed"), or an empty text when it is within its limit.
+// Why a field's text is refused, as a box says it ("服务器回复中的“X”一项有
+// N 个字符，超过了允许的 L 个…"), or an empty text when it is within its
+// limit.
 QString refusal(const QString &name, const QString &text);
 
 } // namespace ReplyFieldLimits

@@ -5,6 +5,7 @@
 #include "NetErrorBox.h"
 #include "Prompter.h"
 #include "ReplyGuard.h"
+#include "ReplyNotice.h"
 #include "ServiceEndpoint.h"
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
@@ -195,7 +196,7 @@ void UpdateWsktImageWindow::getSoapResponse(SoapXmlDocument *xmlDoc)
         return;
     }
     if (!xmlDoc->success) {
-        showBox(this, Prompter::Critical, QStringLiteral("温馨提示"), xmlDoc->tip, true);
+        showBox(this, Prompter::Critical, QStringLiteral("温馨提示"), ReplyNotice::forBox(xmlDoc->tip), true);
         deleteLater();
         return;
     }
@@ -365,7 +366,7 @@ void UpdateWsktImageWindow::failDownload(const QString &error)
     ended = true;
     dropReply();
     showBox(this, Prompter::Critical, QStringLiteral("提示"),
-            QStringLiteral("更新图片资源失败，可能是网络问题，请重试！\n错误：") + error, true);
+            QStringLiteral("更新图片资源失败，可能是网络问题，请重试！\n错误：") + ReplyNotice::forBox(error), true);
     removeCurrentFile();
     QDir(stagingFolder()).removeRecursively();
     close();
