@@ -228,6 +228,12 @@ Q_NEVER_INLINE double recallGrid(Cards &window)
     return timed(window, [&] { window.recallButton->click(); });
 }
 
+// The same for the score (--toggle-collect='*::scoreGrid(*Cards&)').
+Q_NEVER_INLINE double scoreGrid(Cards &window)
+{
+    return timed(window, [&] { window.submitButton->click(); });
+}
+
 // One deal, turned, recalled and scored; false, said, when the drill does
 // not go as the trainee expects.
 bool dealOnce(Cards &window, int d, Figures &figures)
@@ -262,7 +268,7 @@ bool dealOnce(Cards &window, int d, Figures &figures)
         std::fprintf(stderr, "bench_cards: deal %d: a picker stayed open or a place is still empty\n", d + 1);
         return false;
     }
-    figures.score.push_back(timed(window, [&] { window.submitButton->click(); }));
+    figures.score.push_back(scoreGrid(window));
     return true;
 }
 
