@@ -26,6 +26,8 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -204,6 +206,8 @@ private slots:
     void recallGridLayout();
     void submitWaitsForEveryPlace();
     void scoreRecordsAndShowsTheSentence();
+    void scoredGroupLabelsAreMeasuredOnce_data();
+    void scoredGroupLabelsAreMeasuredOnce();
     void scoredCellsAreDeadAndContinueDealsAgain();
     void dealingAgainLeavesNothingBehind();
     void nextDealShowsNothingOfTheLast_data();
@@ -958,6 +962,57 @@ void TestPokeTrainingWindow::scoreRecordsAndShowsTheSentence()
     QVERIFY(!window->submitButton->isEnabled());
     QVERIFY(window->continueButton->isEnabled());
     QCOMPARE(window->historyBox->title(), QStringLiteral("练习2、12张牌  | 已练习 1 次，共计 2 分钟 |"));
+}
+
+void TestPokeTrainingWindow::scoredGroupLabelsAreMeasuredOnce_data()
+{
+    QTest::addColumn<bool>("skin");
+    QTest::addColumn<int>("course");
+    QTest::newRow("12 cards") << false << 1;
+    QTest::newRow("52 cards under the skin") << true << 4;
+}
+
+void TestPokeTrainingWindow::scoredGroupLabelsAreMeasuredOnce()
+{
+    QFETCH(bool, skin);
+    QFETCH(int, course);
+    if (skin) {
+        AppConst::applySkin();
+        QVERIFY(!qApp->styleSheet().isEmpty());
+    }
+    openWindow();
+    window->toRecall(course);
+    recallAll({1});
+    window->submitButton->click();
+    // Every layout of a scored label's document, from the score until the
+    // page is laid out and painted.
+    int layouts = 0;
+    for (TextLabel *label : window->groupLabels) {
+        auto *document = label->findChild<QTextDocument *>();
+        QVERIFY(document);
+        connect(document->documentLayout(), &QAbstractTextDocumentLayout::update, this, [&layouts] { ++layouts; });
+    }
+    QCoreApplication::sendPostedEvents();
+    window->repaint();
+    const int groups = window->groupLabels.size();
+    QCOMPARE(groups, PokeTrainingWindow::dealSize(course) / 2);
+    // Taking the text in and painting it take six to eight layouts a label;
+    // the label's own measure took six more.
+    QVERIFY2(layouts <= 9 * groups, qPrintable(QString::number(layouts)));
+
+    // Measured at the size a label of its own would ask for: the page looks
+    // the same.
+    for (TextLabel *label : window->groupLabels) {
+        TextLabel reference(label->text(), 11, QStringLiteral("#000000"), 50, label->parentWidget());
+        reference.setTextFormat(Qt::RichText);
+        reference.setAlignment(label->alignment());
+        reference.ensurePolished();
+        QCOMPARE(label->font(), reference.font());
+        QCOMPARE(label->sizeHint(), reference.sizeHint());
+        QCOMPARE(label->minimumSizeHint(), reference.minimumSizeHint());
+    }
+    if (skin)
+        qApp->setStyleSheet(QString());
 }
 
 void TestPokeTrainingWindow::scoredCellsAreDeadAndContinueDealsAgain()

@@ -28,6 +28,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalMapper>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QtMath>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -119,6 +123,74 @@ protected:
 private:
     QColor markGround;
     int markBorder = 0;
+};
+
+// A group label of the recall grid. Once scored it holds a few lines of
+// rich text; a label measures such text by laying its document out six
+// times over (three widths asked, each set and put back) after the four
+// layouts of taking the text in, each shaping the text anew, and the 26
+// labels of a grid made that the most of the score's step. This one
+// measures its rich text on a document of its own laid out once, with the
+// settings the label gives its own (font, alignment, no wrapping, no
+// margin around the text): the size, and so the place of everything on the
+// page, comes out the same. Plain text is measured by the label itself.
+class GroupLabel : public TextLabel
+{
+public:
+    using TextLabel::TextLabel;
+
+    QSize sizeHint() const override
+    {
+        if (textFormat() != Qt::RichText || wordWrap())
+            return TextLabel::sizeHint();
+        if (measuredText != text() || measuredFont != font()) {
+            QTextDocument document;
+            document.setUndoRedoEnabled(false);
+            document.setDefaultFont(font());
+            document.setHtml(text());
+            QTextOption option = document.defaultTextOption();
+            option.setAlignment(alignment());
+            option.setWrapMode(QTextOption::ManualWrap);
+            document.setDefaultTextOption(option);
+            QTextFrameFormat frame = document.rootFrame()->frameFormat();
+            frame.setMargin(0);
+            document.rootFrame()->setFrameFormat(frame);
+            document.setTextWidth(-1);
+            const QSizeF size = document.size();
+            measuredText = text();
+            measuredFont = font();
+            measuredSize = QSize(qCeil(size.width()), qCeil(size.height()));
+        }
+        int hextra = 2 * margin();
+        int vextra = hextra;
+        int m = indent();
+        if (m < 0 && frameWidth())
+            m = fontMetrics().horizontalAdvance(QLatin1Char('x')) - 2 * margin();
+        if (m > 0) {
+            const Qt::Alignment align = QStyle::visualAlignment(Qt::LeftToRight, alignment());
+            if (align & (Qt::AlignLeft | Qt::AlignRight))
+                hextra += m;
+            if (align & (Qt::AlignTop | Qt::AlignBottom))
+                vextra += m;
+        }
+        const QMargins margins = contentsMargins();
+        return QSize(measuredSize.width() + hextra + margins.left() + margins.right(),
+                     measuredSize.height() + vextra + margins.top() + margins.bottom())
+            .expandedTo(minimumSize());
+    }
+
+    // Without wrapping the label asks no less than its size.
+    QSize minimumSizeHint() const override
+    {
+        if (textFormat() != Qt::RichText || wordWrap())
+            return TextLabel::minimumSizeHint();
+        return sizeHint();
+    }
+
+private:
+    mutable QString measuredText;
+    mutable QFont measuredFont;
+    mutable QSize measuredSize;
 };
 
 QScrollArea *scrollAreaFor(QWidget *page, const QString &name)
@@ -689,8 +761,9 @@ void PokeTrainingWindow::addRecallGroups(int upTo)
             connect(cell, &QToolButton::clicked, mapper, qOverload<>(&QSignalMapper::map));
             mapper->setMapping(cell, p + i);
         }
-        TextLabel *label = richLabel(groupName(p / 2), 11, QStringLiteral("#000000"),
-                                     QStringLiteral("groupLabel%1").arg(p / 2));
+        TextLabel *label = new GroupLabel(groupName(p / 2), 11, QStringLiteral("#000000"), 50);
+        label->setTextFormat(Qt::RichText);
+        label->setObjectName(QStringLiteral("groupLabel%1").arg(p / 2));
         // Plain until the score puts its pegs in: a rich-text label lays out
         // a whole document to measure itself, and the grid has 26 of them.
         label->setTextFormat(Qt::PlainText);
