@@ -45,6 +45,22 @@ const char *const lonelyWarning = "数据库语句失败：select 1 — disk I/O
 constexpr int nullDeviceRepeats = 185;
 constexpr int refusedRepeats = 177;
 
+bool writeTo(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode)
+{
+    QFile file(path);
+    return file.open(mode) && file.write(bytes) == bytes.size();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    return writeTo(path, bytes, QIODevice::WriteOnly);
+}
+
+bool appendTo(const QString &path, const QByteArray &bytes)
+{
+    return writeTo(path, bytes, QIODevice::WriteOnly | QIODevice::Append);
+}
+
 // What a session without a sound device printed: the programs' own progress
 // lines between Qt Multimedia's warnings, repeated for every sound.
 int talkInChild(const QString &logFile)
@@ -139,11 +155,7 @@ void TestProgramLog::linkInPlaceOfTheLogIsNotFollowed()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QStringLiteral("elsewhere"));
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("untouched\n");
-    }
+    QVERIFY(writeFile(target, "untouched\n"));
     const QString logFile = dir.filePath(QStringLiteral("Update.log"));
     QVERIFY(QFile::link(target, logFile));
 
@@ -161,11 +173,7 @@ void TestProgramLog::oversizedLogIsMovedAside()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString logFile = dir.filePath(QStringLiteral("Doder.log"));
-    {
-        QFile file(logFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(ProgramLog::maxLogBytes + 1, 'x'));
-    }
+    QVERIFY(writeFile(logFile, QByteArray(ProgramLog::maxLogBytes + 1, 'x')));
     const Run run = runChild(logFile, false);
     QVERIFY(run.ok);
     QVERIFY(!run.log.contains('x'));
@@ -180,11 +188,7 @@ void TestProgramLog::hardLinkedLogIsNotWritten()
     QTemporaryDir dir;
     QVERIFY(outside.isValid() && dir.isValid());
     const QString target = outside.filePath(QStringLiteral("elsewhere"));
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("outside\n");
-    }
+    QVERIFY(writeFile(target, "outside\n"));
     const QString logFile = dir.filePath(QStringLiteral("Redudade.log"));
     QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(logFile).constData()), 0);
 
@@ -218,11 +222,7 @@ void TestProgramLog::oversizedLogRotatesPastWhatStandsInItsPlace()
     QTemporaryDir dir;
     QVERIFY(outside.isValid() && dir.isValid());
     const QString target = outside.filePath(QStringLiteral("elsewhere"));
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("outside\n");
-    }
+    QVERIFY(writeFile(target, "outside\n"));
     const QString logFile = dir.filePath(QStringLiteral("Redudade.log"));
     const QString previous = logFile + QStringLiteral(".1");
     if (inPlace == QLatin1String("link"))
@@ -238,11 +238,7 @@ void TestProgramLog::oversizedLogRotatesPastWhatStandsInItsPlace()
 
     // Two runs: the second meets a log grown past 1 MB again.
     for (int round = 0; round < 2; ++round) {
-        {
-            QFile file(logFile);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
-            file.write(QByteArray(1024 * 1024 + 1, 'x'));
-        }
+        QVERIFY(appendTo(logFile, QByteArray(1024 * 1024 + 1, 'x')));
         const Run run = runChild(logFile, false);
         QVERIFY(run.ok);
         QVERIFY(!run.log.contains('x'));
@@ -271,11 +267,7 @@ void TestProgramLog::existingLogIsNarrowedToTheOwner()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString logFile = dir.filePath(QStringLiteral("Update.log"));
-    {
-        QFile file(logFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("earlier\n");
-    }
+    QVERIFY(writeFile(logFile, "earlier\n"));
     QCOMPARE(::chmod(QFile::encodeName(logFile).constData(), 0644), 0);
 
     const Run run = runChild(logFile, false);

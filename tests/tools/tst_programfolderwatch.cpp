@@ -123,6 +123,19 @@ void TestProgramFolderWatch::serviceEndsSoonAfterTheLastProgram_data()
 
 namespace {
 
+// The processes a test started, killed when it ends, however it ends.
+struct EndAll
+{
+    QList<QProcess *> processes;
+    ~EndAll()
+    {
+        for (QProcess *process : processes) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+};
+
 // Sleeping processes outside the program folder, ended with the test.
 struct Crowd
 {
@@ -177,17 +190,7 @@ void TestProgramFolderWatch::serviceEndsSoonAfterTheLastProgram()
     startSleep(program, 4, programDir.path());
     QProcess watch;
     startWatch(watch, programDir.path(), service);
-    struct EndAll
-    {
-        QProcess &service, &watch;
-        ~EndAll()
-        {
-            for (QProcess *p : {&service, &watch}) {
-                p->kill();
-                p->waitForFinished();
-            }
-        }
-    } endAll{service, watch};
+    const EndAll endAll{{&service, &watch}};
 
     QVERIFY(program.waitForFinished(20000));
     QElapsedTimer sinceLastProgram;
@@ -252,17 +255,7 @@ void TestProgramFolderWatch::programHoldingItsLockCostsNoProcessPerPass()
     watch.start(QStringLiteral("bash"),
                 {QStringLiteral(WATCH_SCRIPT), programDir.path(), QString::number(service.processId())});
     QVERIFY(watch.waitForStarted());
-    struct EndAll
-    {
-        QProcess &service, &watch, &trainer;
-        ~EndAll()
-        {
-            for (QProcess *p : {&service, &watch, &trainer}) {
-                p->kill();
-                p->waitForFinished();
-            }
-        }
-    } endAll{service, watch, trainer};
+    const EndAll endAll{{&service, &watch, &trainer}};
 
     QVERIFY(trainer.waitForFinished(60000));
     QCOMPARE(trainer.exitCode(), 0);
@@ -292,17 +285,7 @@ void TestProgramFolderWatch::lockFileIsReadNoFurtherThanAProcessId()
     startSleep(service, 300);
     QProcess watch;
     startWatch(watch, programDir.path(), service);
-    struct EndAll
-    {
-        QProcess &service, &watch;
-        ~EndAll()
-        {
-            for (QProcess *p : {&service, &watch}) {
-                p->kill();
-                p->waitForFinished();
-            }
-        }
-    } endAll{service, watch};
+    const EndAll endAll{{&service, &watch}};
 
     // Nothing runs: the service ends after the quiet time, and the watcher
     // has read a few pages (its own script) meanwhile, never the lock file.
