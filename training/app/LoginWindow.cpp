@@ -175,6 +175,7 @@ LoginWindow::LoginWindow(QWidget *parent)
     qDeleteAll(users);
     if (lastLoginIndex >= 0)
         accountCombo->setCurrentIndex(lastLoginIndex);
+    setKeyboardOrder(loginButton);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->geometry();
@@ -345,6 +346,19 @@ void LoginWindow::accountPressReturn()
         return;
     passwordEdit->setFocus(Qt::OtherFocusReason);
     passwordEdit->selectAll();
+}
+
+void LoginWindow::setKeyboardOrder(QWidget *loginButton)
+{
+    // The boxes are worked by the mouse without taking the focus from the
+    // field being typed in, and reached by Tab like the rest.
+    rememberPwdBox->setFocusPolicy(Qt::TabFocus);
+    autoLoginBox->setFocusPolicy(Qt::TabFocus);
+    // What a login needs, in the order it is typed, then the choices.
+    const QList<QWidget *> order{accountCombo, passwordEdit, loginButton, rememberPwdBox, autoLoginBox};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+    accountCombo->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginWindow::paintEvent(QPaintEvent *)

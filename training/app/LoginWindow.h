@@ -59,6 +59,9 @@ private:
     // to this window.
     void setCurrentUser(User *user);
     void fillPlaylist(User *user);
+    // Tab goes account, password, login button, then the two choices; the
+    // window opens with the focus in the account field.
+    void setKeyboardOrder(QWidget *loginButton);
     void showTip(QWidget *anchor, const QPoint &offset, const QString &text);
 
     std::unique_ptr<UserService> userService;
