@@ -17,6 +17,7 @@
 #include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
+#include "Workers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -168,6 +169,44 @@ int runClosingLogin(int argc, char *argv[])
     return startup.exec();
 }
 
+// The trainer's start and event loop on the program folder argv[2], quit
+// while a worker still runs, as one storing a courseware would: the worker
+// says whether the single-instance lock was still there when it was asked
+// to stop, or that it saw the lock go first.
+int runQuitWhileWorking(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString dir = QString::fromLocal8Bit(argv[2]);
+    Startup::prepareProgramFolder(dir);
+    ScriptedMusicBackend::install();
+    ImmediateClock clock;
+    Clock::install(&clock);
+    ScriptedPrompter prompter;
+    const QString lock = QDir(dir).filePath(SingleInstance::lockFileName(ProgramNames::trainerMutex));
+    QFuture<void> working;
+    {
+        Startup startup;
+        QTimer::singleShot(0, &app, [&] {
+            if (!startup.run())
+                return;
+            working = Workers::run([lock] {
+                while (!Workers::stopping()) {
+                    if (!QFile::exists(lock)) {
+                        std::printf("LOCK GONE WHILE WORKING\n");
+                        return;
+                    }
+                    QThread::msleep(1);
+                }
+                std::printf("ASKED TO STOP|%s\n", QFile::exists(lock) ? "lock held" : "lock gone");
+            });
+            QCoreApplication::quit();
+        });
+        app.exec();
+    }
+    std::printf("ENDED|worker %s\n", working.isFinished() ? "done" : "still running");
+    return 0;
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -186,6 +225,7 @@ private slots:
     void filesThatAreNoFilesNeverHoldUpTheStart();
     void closingLoginDuringStartupEndsProgram_data();
     void closingLoginDuringStartupEndsProgram();
+    void quitReleasesTheLockAfterTheWorkers();
 };
 
 void TestStartup::initTestCase()
@@ -500,8 +540,33 @@ void TestStartup::closingLoginDuringStartupEndsProgram()
     QVERIFY(next.tryAcquire());
 }
 
+void TestStartup::quitReleasesTheLockAfterTheWorkers()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUpdater(dir.path());
+    QProcess trainer;
+    trainer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--quit-while-working"), dir.path()});
+    QVERIFY(trainer.waitForStarted());
+    const bool ended = trainer.waitForFinished(60000);
+    if (!ended) {
+        trainer.kill();
+        trainer.waitForFinished();
+    }
+    QVERIFY2(ended, "the trainer did not end");
+    QCOMPARE(trainer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(trainer.exitCode(), 0);
+    // Asked to stop while the lock was held, and joined before the
+    // program's own end: a second trainer could not have started beside it.
+    QCOMPARE(QString::fromUtf8(trainer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("ASKED TO STOP|lock held"), QStringLiteral("ENDED|worker done")}));
+    QVERIFY(!QFile::exists(QDir(dir.path()).filePath(SingleInstance::lockFileName(ProgramNames::trainerMutex))));
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc >= 3 && qstrcmp(argv[1], "--quit-while-working") == 0)
+        return runQuitWhileWorking(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "--instance") == 0)
         return runInstance(argc, argv);
     if (argc >= 4 && qstrcmp(argv[1], "--close-login") == 0)
