@@ -161,6 +161,8 @@ private slots:
     void unwritableResourceFolderFailsCleanly();
     void workerThreadHasItsOwnConnection();
     void workerWithoutConnectionFailsCleanly();
+    void workerOfAClosedStoreGetsNoConnectionOfTheOwner_data();
+    void workerOfAClosedStoreGetsNoConnectionOfTheOwner();
     void closingUnderALiveQueryIsSafe();
 
 private:
@@ -615,6 +617,54 @@ void TestDbConn::workerWithoutConnectionFailsCleanly()
     QVERIFY(thread->wait(10000));
     delete thread;
     QVERIFY(!ran);
+}
+
+void TestDbConn::workerOfAClosedStoreGetsNoConnectionOfTheOwner_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("closed") << false << QString();
+    QTest::newRow("refused") << true << QStringLiteral("是空的");
+}
+
+void TestDbConn::workerOfAClosedStoreGetsNoConnectionOfTheOwner()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, problem);
+    TempProgramFolder folder;
+    QVERIFY(folder.openDatabase());
+    folder.closeDatabase();
+    if (refused) {
+        QVERIFY(QFile::resize(folder.filePath(QStringLiteral("resource/data")), 0));
+        QVERIFY(!folder.openDatabase());
+    }
+
+    bool opened = true;
+    QString error;
+    QString handedName;
+    bool handedValid = true;
+    QThread *thread = QThread::create([&] {
+        const ThreadConnection connection;
+        opened = connection.isOpen();
+        error = connection.lastError().text();
+        const QSqlDatabase handed = DbConn::connectionForThread();
+        handedValid = handed.isValid();
+        handedName = handed.connectionName();
+    });
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    delete thread;
+
+    // A clear error, and no handle at all: not the owner's connection,
+    // which belongs to the GUI thread open or closed.
+    QVERIFY2(handedName != QLatin1String(QSqlDatabase::defaultConnection), "the worker was handed the owner's connection");
+    QVERIFY(!handedValid);
+    QVERIFY(!opened);
+    QVERIFY2(error.startsWith(QStringLiteral("数据库未打开")), qPrintable(error));
+    QVERIFY2(error.contains(problem), qPrintable(error));
+    QCOMPARE(QSqlDatabase::connectionNames(), QStringList{QString::fromLatin1(QSqlDatabase::defaultConnection)});
+    // The owner's own connection is its as ever.
+    QCOMPARE(DbConn::connectionForThread().connectionName(), QLatin1String(QSqlDatabase::defaultConnection));
 }
 
 void TestDbConn::closingUnderALiveQueryIsSafe()
