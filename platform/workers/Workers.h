@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QFutureInterface>
+#include <QRunnable>
+#include <QThreadPool>
 
-#include <memory>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -23,6 +23,8 @@ class WorkerThread;
 // the worker was handed or will find. What a worker makes for itself on
 // its first use must need no teardown (a constant table, not a static
 // QHash); it would be registered after the hook and freed before it.
+// Each registration keeps a few bytes until the end: a long session starts
+// some hundreds of workers.
 //
 // A normal quit calls stopAll() itself, before the single-instance lock is
 // released.
@@ -30,9 +32,9 @@ class Workers
 {
 public:
     // Runs the job on Qt's global thread pool, as QtConcurrent::run does.
-    // The job counts as running from this call until it and everything it
-    // holds are gone, so that stopAll() waits for a job that has not begun
-    // as well.
+    // The job counts as running from this call until it, everything it
+    // holds and its task are gone, so that stopAll() waits for a job that
+    // has not begun as well.
     template<typename Job>
     static auto run(Job job) -> QFuture<std::invoke_result_t<Job>>;
 
@@ -68,6 +70,9 @@ private:
         Ticket &operator=(const Ticket &) = delete;
     };
 
+    template<typename Job, typename Result>
+    class Task;
+
     // The thread a job runs on counts as one of ours for as long as this
     // lives.
     class OnWorker
@@ -83,23 +88,41 @@ private:
 template<typename Job>
 auto Workers::run(Job job) -> QFuture<std::invoke_result_t<Job>>
 {
-    using Result = std::invoke_result_t<Job>;
-    // QtConcurrent keeps the functor it runs until after the result has
-    // been reported, past the count: the job and what it holds go inside.
-    auto held = std::make_shared<std::optional<Job>>(std::move(job));
-    auto ticket = std::make_shared<Ticket>();
-    return QtConcurrent::run([held, ticket]() mutable -> Result {
-        const OnWorker onWorker;
-        // Declared first, so that it goes last: after the job.
-        const std::shared_ptr<Ticket> counted = std::move(ticket);
-        const std::shared_ptr<std::optional<Job>> task = std::move(held);
-        if constexpr (std::is_void_v<Result>) {
-            (**task)();
-            task->reset();
-        } else {
-            Result result = (**task)();
-            task->reset();
-            return result;
-        }
-    });
+    return (new Task<Job, std::invoke_result_t<Job>>(std::move(job)))->start();
 }
+
+// The pool deletes a task once it has run: the count ends with it, after
+// the job, what it holds and its result have gone.
+template<typename Job, typename Result>
+class Workers::Task : public QRunnable
+{
+public:
+    explicit Task(Job job)
+        : m_job(std::move(job))
+    {
+    }
+
+    QFuture<Result> start()
+    {
+        m_promise.reportStarted();
+        QFuture<Result> future = m_promise.future();
+        QThreadPool::globalInstance()->start(this);
+        return future;
+    }
+
+    void run() override
+    {
+        const OnWorker onWorker;
+        if constexpr (std::is_void_v<Result>)
+            m_job();
+        else
+            m_promise.reportResult(m_job());
+        m_promise.reportFinished();
+    }
+
+private:
+    // Made first, so that it goes last.
+    Ticket m_ticket;
+    QFutureInterface<Result> m_promise;
+    Job m_job;
+};

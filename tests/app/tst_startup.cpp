@@ -91,18 +91,33 @@ QStringList updaterStarts(const QString &dir)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A child trainer's process on the program folder argv[2]: the scripted
+// music, busy waits that take no time, and boxes answered by the test.
+struct ChildTrainer
+{
+    ChildTrainer(int &argc, char *argv[])
+        : app(argc, argv)
+        , dir(QString::fromLocal8Bit(argv[2]))
+    {
+        Startup::prepareProgramFolder(dir);
+        ScriptedMusicBackend::install();
+        Clock::install(&clock);
+    }
+
+    QApplication app;
+    const QString dir;
+    ImmediateClock clock;
+    ScriptedPrompter prompter;
+};
+
 // The trainer's start-up in a process of its own, on the program folder
 // `dir`: prints "READY" once the login window is shown and then runs the
 // event loop, or prints the messages it showed when it was refused.
 int runInstance(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    const QString dir = QString::fromLocal8Bit(argv[2]);
-    Startup::prepareProgramFolder(dir);
-    ScriptedMusicBackend::install();
-    ImmediateClock clock;
-    Clock::install(&clock);
-    ScriptedPrompter prompter;
+    ChildTrainer child(argc, argv);
+    ImmediateClock &clock = child.clock;
+    ScriptedPrompter &prompter = child.prompter;
     prompter.answer(QStringLiteral("确定"));
 
     Startup startup;
@@ -125,7 +140,7 @@ int runInstance(int argc, char *argv[])
         out << "MESSAGE|" << message.title << '|' << message.text << '\n';
     out << "READY\n";
     out.flush();
-    return app.exec();
+    return child.app.exec();
 }
 
 // Closes the login window the moment start-up schedules its automatic
@@ -175,18 +190,12 @@ int runClosingLogin(int argc, char *argv[])
 // to stop, or that it saw the lock go first.
 int runQuitWhileWorking(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    const QString dir = QString::fromLocal8Bit(argv[2]);
-    Startup::prepareProgramFolder(dir);
-    ScriptedMusicBackend::install();
-    ImmediateClock clock;
-    Clock::install(&clock);
-    ScriptedPrompter prompter;
-    const QString lock = QDir(dir).filePath(SingleInstance::lockFileName(ProgramNames::trainerMutex));
+    ChildTrainer child(argc, argv);
+    const QString lock = QDir(child.dir).filePath(SingleInstance::lockFileName(ProgramNames::trainerMutex));
     QFuture<void> working;
     {
         Startup startup;
-        QTimer::singleShot(0, &app, [&] {
+        QTimer::singleShot(0, &child.app, [&] {
             if (!startup.run())
                 return;
             working = Workers::run([lock] {
@@ -201,7 +210,7 @@ int runQuitWhileWorking(int argc, char *argv[])
             });
             QCoreApplication::quit();
         });
-        app.exec();
+        child.app.exec();
     }
     std::printf("ENDED|worker %s\n", working.isFinished() ? "done" : "still running");
     return 0;

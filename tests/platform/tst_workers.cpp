@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 // exit() while workers run: they stop before anything made before them is
 // torn down. Each case runs in a child, which ends by exit().
@@ -52,10 +53,10 @@ Shared &shared()
 }
 
 // Uses the shared state until asked to stop.
-void work()
+void useSharedUntil(const std::function<bool()> &stopAsked)
 {
     ++shared().running;
-    while (!Workers::stopping()) {
+    while (!stopAsked()) {
         if (!shared().alive) {
             std::printf("USED AFTER TEARDOWN\n");
             std::fflush(stdout);
@@ -66,6 +67,11 @@ void work()
     --shared().running;
 }
 
+void work()
+{
+    useSharedUntil(&Workers::stopping);
+}
+
 class LoopingThread : public WorkerThread
 {
 public:
@@ -74,16 +80,7 @@ public:
 protected:
     void run() override
     {
-        ++shared().running;
-        while (!isInterruptionRequested()) {
-            if (!shared().alive) {
-                std::printf("USED AFTER TEARDOWN\n");
-                std::fflush(stdout);
-                std::_Exit(usedAfterTeardown);
-            }
-            QThread::msleep(1);
-        }
-        --shared().running;
+        useSharedUntil([this] { return isInterruptionRequested(); });
     }
 };
 
