@@ -1,9 +1,9 @@
 #include "DbConn.h"
+#include "MessageLog.h"
 #include "TempProgramFolder.h"
 #include "ThreadConnection.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
@@ -14,41 +14,11 @@ class TestThreadConnection : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void workerThreadHasItsOwnConnection();
     void workerWithoutConnectionFailsCleanly();
     void workerOfAClosedStoreGetsNoConnectionOfTheOwner_data();
     void workerOfAClosedStoreGetsNoConnectionOfTheOwner();
-
-private:
-    QtMessageHandler m_previousHandler = nullptr;
 };
-
-namespace {
-
-QMutex logMutex;
-QStringList capturedLog;
-
-void captureMessages(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    QMutexLocker lock(&logMutex);
-    capturedLog << message;
-}
-
-} // namespace
-
-void TestThreadConnection::init()
-{
-    capturedLog.clear();
-    m_previousHandler = qInstallMessageHandler(captureMessages);
-}
-
-void TestThreadConnection::cleanup()
-{
-    qInstallMessageHandler(m_previousHandler);
-}
 
 namespace {
 
@@ -75,6 +45,7 @@ protected:
 
 void TestThreadConnection::workerThreadHasItsOwnConnection()
 {
+    const MessageLog log;
     TempProgramFolder folder;
     QVERIFY(folder.openDatabase());
     QSqlQuery gui(DbConn::database);
@@ -95,8 +66,11 @@ void TestThreadConnection::workerThreadHasItsOwnConnection()
     QVERIFY(gui.exec(QStringLiteral("select count(*) from table7")) && gui.next());
     QCOMPARE(gui.value(0).toInt(), 2);
 
-    for (const QString &line : qAsConst(capturedLog))
-        QVERIFY2(!line.contains(QLatin1String("thread"), Qt::CaseInsensitive), qPrintable(line));
+    // Qt says so when a connection is used on a thread not its own.
+    for (const QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg}) {
+        for (const QString &line : log.lines(type))
+            QVERIFY2(!line.contains(QLatin1String("thread"), Qt::CaseInsensitive), qPrintable(line));
+    }
     QCOMPARE(QSqlDatabase::connectionNames(), QStringList{QString::fromLatin1(QSqlDatabase::defaultConnection)});
 }
 
