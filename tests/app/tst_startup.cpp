@@ -17,6 +17,7 @@
 #include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
+#include "Workers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,18 +91,33 @@ QStringList updaterStarts(const QString &dir)
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A child trainer's process on the program folder argv[2]: the scripted
+// music, busy waits that take no time, and boxes answered by the test.
+struct ChildTrainer
+{
+    ChildTrainer(int &argc, char *argv[])
+        : app(argc, argv)
+        , dir(QString::fromLocal8Bit(argv[2]))
+    {
+        Startup::prepareProgramFolder(dir);
+        ScriptedMusicBackend::install();
+        Clock::install(&clock);
+    }
+
+    QApplication app;
+    const QString dir;
+    ImmediateClock clock;
+    ScriptedPrompter prompter;
+};
+
 // The trainer's start-up in a process of its own, on the program folder
 // `dir`: prints "READY" once the login window is shown and then runs the
 // event loop, or prints the messages it showed when it was refused.
 int runInstance(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    const QString dir = QString::fromLocal8Bit(argv[2]);
-    Startup::prepareProgramFolder(dir);
-    ScriptedMusicBackend::install();
-    ImmediateClock clock;
-    Clock::install(&clock);
-    ScriptedPrompter prompter;
+    ChildTrainer child(argc, argv);
+    ImmediateClock &clock = child.clock;
+    ScriptedPrompter &prompter = child.prompter;
     prompter.answer(QStringLiteral("确定"));
 
     Startup startup;
@@ -124,7 +140,7 @@ int runInstance(int argc, char *argv[])
         out << "MESSAGE|" << message.title << '|' << message.text << '\n';
     out << "READY\n";
     out.flush();
-    return app.exec();
+    return child.app.exec();
 }
 
 // Closes the login window the moment start-up schedules its automatic
@@ -168,6 +184,38 @@ int runClosingLogin(int argc, char *argv[])
     return startup.exec();
 }
 
+// The trainer's start and event loop on the program folder argv[2], quit
+// while a worker still runs, as one storing a courseware would: the worker
+// says whether the single-instance lock was still there when it was asked
+// to stop, or that it saw the lock go first.
+int runQuitWhileWorking(int argc, char *argv[])
+{
+    ChildTrainer child(argc, argv);
+    const QString lock = QDir(child.dir).filePath(SingleInstance::lockFileName(ProgramNames::trainerMutex));
+    QFuture<void> working;
+    {
+        Startup startup;
+        QTimer::singleShot(0, &child.app, [&] {
+            if (!startup.run())
+                return;
+            working = Workers::run([lock] {
+                while (!Workers::stopping()) {
+                    if (!QFile::exists(lock)) {
+                        std::printf("LOCK GONE WHILE WORKING\n");
+                        return;
+                    }
+                    QThread::msleep(1);
+                }
+                std::printf("ASKED TO STOP|%s\n", QFile::exists(lock) ? "lock held" : "lock gone");
+            });
+            QCoreApplication::quit();
+        });
+        child.app.exec();
+    }
+    std::printf("ENDED|worker %s\n", working.isFinished() ? "done" : "still running");
+    return 0;
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -186,6 +234,7 @@ private slots:
     void filesThatAreNoFilesNeverHoldUpTheStart();
     void closingLoginDuringStartupEndsProgram_data();
     void closingLoginDuringStartupEndsProgram();
+    void quitReleasesTheLockAfterTheWorkers();
 };
 
 void TestStartup::initTestCase()
@@ -500,8 +549,33 @@ void TestStartup::closingLoginDuringStartupEndsProgram()
     QVERIFY(next.tryAcquire());
 }
 
+void TestStartup::quitReleasesTheLockAfterTheWorkers()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUpdater(dir.path());
+    QProcess trainer;
+    trainer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--quit-while-working"), dir.path()});
+    QVERIFY(trainer.waitForStarted());
+    const bool ended = trainer.waitForFinished(60000);
+    if (!ended) {
+        trainer.kill();
+        trainer.waitForFinished();
+    }
+    QVERIFY2(ended, "the trainer did not end");
+    QCOMPARE(trainer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(trainer.exitCode(), 0);
+    // Asked to stop while the lock was held, and joined before the
+    // program's own end: a second trainer could not have started beside it.
+    QCOMPARE(QString::fromUtf8(trainer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("ASKED TO STOP|lock held"), QStringLiteral("ENDED|worker done")}));
+    QVERIFY(!QFile::exists(QDir(dir.path()).filePath(SingleInstance::lockFileName(ProgramNames::trainerMutex))));
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc >= 3 && qstrcmp(argv[1], "--quit-while-working") == 0)
+        return runQuitWhileWorking(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "--instance") == 0)
         return runInstance(argc, argv);
     if (argc >= 4 && qstrcmp(argv[1], "--close-login") == 0)

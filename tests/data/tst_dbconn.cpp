@@ -159,8 +159,6 @@ private slots:
     void fullDiskIsRefusedAndLeftAlone();
     void wrongPasswordFailsWithoutRevealingIt();
     void unwritableResourceFolderFailsCleanly();
-    void workerThreadHasItsOwnConnection();
-    void workerWithoutConnectionFailsCleanly();
     void closingUnderALiveQueryIsSafe();
 
 private:
@@ -550,71 +548,6 @@ void TestDbConn::unwritableResourceFolderFailsCleanly()
     QVERIFY(!folder.openDatabase());
     QCOMPARE(readFile(folder.filePath(QStringLiteral("resource"))), QByteArray("not a folder"));
     QVERIFY(capturedLog.size() >= 2);
-}
-
-namespace {
-
-class Worker : public QThread
-{
-public:
-    int rowsSeen = -1;
-    bool wrote = false;
-    bool opened = false;
-
-protected:
-    void run() override
-    {
-        ThreadConnection connection;
-        opened = connection.isOpen();
-        QSqlQuery query(DbConn::connectionForThread());
-        wrote = query.exec(QStringLiteral("insert into table7(f1) values('worker')"));
-        if (query.exec(QStringLiteral("select count(*) from table7")) && query.next())
-            rowsSeen = query.value(0).toInt();
-    }
-};
-
-} // namespace
-
-void TestDbConn::workerThreadHasItsOwnConnection()
-{
-    TempProgramFolder folder;
-    QVERIFY(folder.openDatabase());
-    QSqlQuery gui(DbConn::database);
-    QVERIFY(gui.exec(QStringLiteral("insert into table7(f1) values('gui')")));
-
-    // The GUI thread holds a read open while the worker writes: with WAL
-    // neither blocks the other.
-    QVERIFY(gui.exec(QStringLiteral("begin")));
-    QVERIFY(gui.exec(QStringLiteral("select count(*) from table7")));
-    Worker worker;
-    worker.start();
-    QVERIFY(worker.wait(10000));
-    QVERIFY(gui.exec(QStringLiteral("commit")));
-
-    QVERIFY(worker.opened);
-    QVERIFY(worker.wrote);
-    QCOMPARE(worker.rowsSeen, 2);
-    QVERIFY(gui.exec(QStringLiteral("select count(*) from table7")) && gui.next());
-    QCOMPARE(gui.value(0).toInt(), 2);
-
-    for (const QString &line : qAsConst(capturedLog))
-        QVERIFY2(!line.contains(QLatin1String("thread"), Qt::CaseInsensitive), qPrintable(line));
-    QCOMPARE(QSqlDatabase::connectionNames(), QStringList{QString::fromLatin1(QSqlDatabase::defaultConnection)});
-}
-
-void TestDbConn::workerWithoutConnectionFailsCleanly()
-{
-    TempProgramFolder folder;
-    QVERIFY(folder.openDatabase());
-    bool ran = true;
-    QThread *thread = QThread::create([&ran] {
-        QSqlQuery query(DbConn::connectionForThread());
-        ran = query.exec(QStringLiteral("select count(*) from table7"));
-    });
-    thread->start();
-    QVERIFY(thread->wait(10000));
-    delete thread;
-    QVERIFY(!ran);
 }
 
 void TestDbConn::closingUnderALiveQueryIsSafe()

@@ -19,6 +19,7 @@
 #include "TextScrambler.h"
 #include "TrainItemService.h"
 #include "UpdateWsktImageWindow.h"
+#include "Workers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,6 +110,12 @@ void Startup::prepareProgramFolder(const QString &dir)
 
 Startup::~Startup()
 {
+    // A worker may still write the store (a window closed while its
+    // courseware was being stored): it stops and is waited for while the
+    // single-instance lock is still held, which goes last, with this
+    // object's members. A second trainer never starts beside one that
+    // writes.
+    Workers::stopAll();
     // The login and main windows live as long as the program and go with
     // it, before the sound effects they use.
     delete m_mainWindow.data();

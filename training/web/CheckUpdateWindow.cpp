@@ -22,6 +22,7 @@
 #include "User.h"
 #include "UserService.h"
 #include "WaitingWindow.h"
+#include "Workers.h"
 
 #include <QButtonGroup>
 #include <QDomElement>
@@ -33,7 +34,6 @@
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
 
 #include <memory>
@@ -498,7 +498,7 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
     xmlDoc->resultText = QString();
     const TextScrambler decoder = scrambler;
     auto source = std::make_shared<QString>(std::move(text));
-    const QFuture<bool> reading = QtConcurrent::run([package, source, decoder] {
+    const QFuture<bool> reading = Workers::run([package, source, decoder] {
         const bool read = package->readText(*source, decoder);
         *source = QString();
         return read;
@@ -531,7 +531,7 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
     // The worker stores a copy of a logged-in user, which the window may
     // read meanwhile; a new user is the worker's alone.
     const std::shared_ptr<User> storedUser = newUser ? newUser : copyOf(*target);
-    const QFuture<StoreOutcome> storing = QtConcurrent::run([package, storedUser] {
+    const QFuture<StoreOutcome> storing = Workers::run([package, storedUser] {
         StoreOutcome outcome;
         const ThreadConnection connection;
         if (!connection.isOpen()) {

@@ -95,10 +95,12 @@ bool CoursewarePackage::readText(const QString &resultXml, const TextScrambler &
 
 bool CoursewarePackage::knownRecord(const QString &kind)
 {
-    static const QString kinds[] = {QStringLiteral("TestArticle"), QStringLiteral("ReadArticle"),
-                                    QStringLiteral("ShortArticle"), QStringLiteral("Questions"),
-                                    QStringLiteral("UserInfo"),    QStringLiteral("UpgradeInfo"),
-                                    QStringLiteral("UsedArticle")};
+    // Made by the compiler: read on a worker, which may still run while the
+    // process's statics are torn down.
+    static constexpr QLatin1String kinds[] = {QLatin1String("TestArticle"), QLatin1String("ReadArticle"),
+                                              QLatin1String("ShortArticle"), QLatin1String("Questions"),
+                                              QLatin1String("UserInfo"),    QLatin1String("UpgradeInfo"),
+                                              QLatin1String("UsedArticle")};
     return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
 }
 

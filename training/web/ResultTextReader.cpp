@@ -1,5 +1,7 @@
 #include "ResultTextReader.h"
 
+#include "Workers.h"
+
 // QDom itself reads through this parser; QXmlStreamReader would refuse the
 // character references of control characters that the service's texts
 // carry (the record and unit separators).
@@ -56,6 +58,12 @@ public:
             if (m_reader.record)
                 m_reader.record(m_kind, m_fields);
             m_fields.clear();
+            // The program ends: the rest is left unread, and the text
+            // counts as one that does not read.
+            if (Workers::stopping()) {
+                m_stopped = true;
+                return false;
+            }
         } else if (m_depth == 2) {
             m_inDataSet = false;
         }
@@ -94,6 +102,10 @@ public:
 
     bool fatalError(const QXmlParseException &exception) override
     {
+        if (m_stopped) {
+            m_reader.errorMessage = QStringLiteral("the program ends");
+            return false;
+        }
         m_reader.errorMessage = exception.message();
         m_reader.errorLine = exception.lineNumber();
         m_reader.errorColumn = exception.columnNumber();
@@ -115,6 +127,7 @@ private:
     }
 
     ResultTextReader &m_reader;
+    bool m_stopped = false;
     int m_depth = 0;
     bool m_inDataSet = false;
     // The element whose text (its own and its descendants') is gathered.

@@ -12,6 +12,7 @@
 #include "SpeedLevelTable.h"
 #include "User.h"
 #include "WaitingProgramSwap.h"
+#include "Workers.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -293,7 +294,9 @@ void AppConst::restartApplication()
     }
     if (mainWindow)
         mainWindow->hide();
-    // The new instance must find the database closed and the lock free.
+    // The new instance must find the database closed and the lock free;
+    // no worker may write on past that.
+    Workers::stopAll();
     DbConn::close();
     SingleInstance::releaseAll();
     ProcessLauncher::startDetached(programDir(), QCoreApplication::applicationFilePath());

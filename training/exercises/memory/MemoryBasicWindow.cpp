@@ -18,6 +18,7 @@
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
 #include "TrainScoreText.h"
+#include "Workers.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -31,7 +32,6 @@
 #include <QSignalMapper>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -525,10 +525,13 @@ void MemoryBasicWindow::decodeAhead(const QStringList &paths)
     // Copies only: the window may go before the decoding ends.
     const QString programDir = AppConst::programDir();
     const QSize size = m_shownSize;
-    m_decoding = QtConcurrent::run([missing, programDir, size] {
+    m_decoding = Workers::run([missing, programDir, size] {
         QHash<QString, QImage> decoded;
-        for (const QString &path : missing)
+        for (const QString &path : missing) {
+            if (Workers::stopping())
+                break;
             decoded.insert(path, shownPicture(QDir(programDir).filePath(path), size));
+        }
         return decoded;
     });
     m_decodingAhead = true;
