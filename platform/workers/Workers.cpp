@@ -85,8 +85,19 @@ void Workers::armExitHook()
 
 void Workers::stopAll()
 {
+    waitAll(true);
+}
+
+void Workers::finishAll()
+{
+    waitAll(false);
+}
+
+void Workers::waitAll(bool askToStop)
+{
     State &s = state();
-    ++s.stopping;
+    if (askToStop)
+        ++s.stopping;
     {
         QMutexLocker lock(&s.mutex);
         // A job cannot wait for its own end.
@@ -96,11 +107,13 @@ void Workers::stopAll()
         for (WorkerThread *thread : qAsConst(s.threads)) {
             if (thread == QThread::currentThread())
                 continue;
-            thread->requestInterruption();
+            if (askToStop)
+                thread->requestInterruption();
             thread->wait();
         }
     }
-    --s.stopping;
+    if (askToStop)
+        --s.stopping;
 }
 
 void Workers::track(WorkerThread *thread)

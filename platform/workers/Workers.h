@@ -26,8 +26,8 @@ class WorkerThread;
 // Each registration keeps a few bytes until the end: a long session starts
 // some hundreds of workers.
 //
-// A normal quit calls stopAll() itself, before the single-instance lock is
-// released.
+// A normal quit lets the workers finish (finishAll()) before the
+// single-instance lock is released: a store the trainee waited for is kept.
 class Workers
 {
 public:
@@ -47,6 +47,9 @@ public:
     // only. Nothing it uses is ever torn down, so it may run at any point
     // of the process's end.
     static void stopAll();
+    // Waits until every worker has ended of itself, asking none to stop:
+    // what they were doing is done, not rolled back.
+    static void finishAll();
 
     // Registers the exit hook after everything registered so far. run() and
     // WorkerThread call it before each start.
@@ -57,6 +60,7 @@ public:
 
 private:
     friend class WorkerThread;
+    static void waitAll(bool askToStop);
     static void track(WorkerThread *thread);
     static void untrack(WorkerThread *thread);
 

@@ -199,14 +199,20 @@ int runQuitWhileWorking(int argc, char *argv[])
             if (!startup.run())
                 return;
             working = Workers::run([lock] {
-                while (!Workers::stopping()) {
+                // Long enough that the quit comes while it works; it is
+                // not asked to stop, and ends of itself.
+                for (int step = 0; step < 300; ++step) {
                     if (!QFile::exists(lock)) {
                         std::printf("LOCK GONE WHILE WORKING\n");
                         return;
                     }
+                    if (Workers::stopping()) {
+                        std::printf("ASKED TO STOP\n");
+                        return;
+                    }
                     QThread::msleep(1);
                 }
-                std::printf("ASKED TO STOP|%s\n", QFile::exists(lock) ? "lock held" : "lock gone");
+                std::printf("WORK DONE|%s\n", QFile::exists(lock) ? "lock held" : "lock gone");
             });
             QCoreApplication::quit();
         });
@@ -565,10 +571,11 @@ void TestStartup::quitReleasesTheLockAfterTheWorkers()
     QVERIFY2(ended, "the trainer did not end");
     QCOMPARE(trainer.exitStatus(), QProcess::NormalExit);
     QCOMPARE(trainer.exitCode(), 0);
-    // Asked to stop while the lock was held, and joined before the
-    // program's own end: a second trainer could not have started beside it.
+    // Let finish while the lock was held, and joined before the program's
+    // own end: a second trainer could not have started beside it, and the
+    // work was kept, not cut short.
     QCOMPARE(QString::fromUtf8(trainer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-             (QStringList{QStringLiteral("ASKED TO STOP|lock held"), QStringLiteral("ENDED|worker done")}));
+             (QStringList{QStringLiteral("WORK DONE|lock held"), QStringLiteral("ENDED|worker done")}));
     QVERIFY(!QFile::exists(QDir(dir.path()).filePath(SingleInstance::lockFileName(ProgramNames::trainerMutex))));
 }
 

@@ -111,11 +111,11 @@ void Startup::prepareProgramFolder(const QString &dir)
 Startup::~Startup()
 {
     // A worker may still write the store (a window closed while its
-    // courseware was being stored): it stops and is waited for while the
-    // single-instance lock is still held, which goes last, with this
-    // object's members. A second trainer never starts beside one that
-    // writes.
-    Workers::stopAll();
+    // courseware was being stored): it finishes, so that the download is
+    // kept, while the single-instance lock is still held, which goes last,
+    // with this object's members. A second trainer never starts beside one
+    // that writes.
+    Workers::finishAll();
     // The login and main windows live as long as the program and go with
     // it, before the sound effects they use.
     delete m_mainWindow.data();
