@@ -2,12 +2,12 @@
 
 #include "DownloadFolder.h"
 #include "TextScrambler.h"
+#include "WindowPlacement.h"
 
 #include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QRect>
 #include <QStringList>
-#include <QTimer>
 
 #include <memory>
 
@@ -82,7 +82,6 @@ private:
     // Shows the window over its owner (or the screen's centre) and above
     // every other window.
     void showOverOwner();
-    void raiseAboveOthers();
     void downloadNext();
     // The local record "update.xml" as text; empty when there is none.
     QString readLocalList() const;
@@ -125,8 +124,7 @@ private:
     QUrl downloadUrl(const QString &path) const;
     void exitProgram();
 
-    QRect owner;
-    QTimer keepOnTop;
+    WindowPlacement placement;
     TextScrambler scrambler;
     QString version;
     bool autoMode = false;
