@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTextCodec>
@@ -31,7 +32,8 @@ const QString unrequestedText = QStringLiteral("服务器发送了未经请求�
 
 MainWindow::MainWindow(const QString &mode, const QRect &ownerFrame, QWidget *parent)
     : QMainWindow(parent)
-    , placement(this, ownerFrame)
+    , presence(QDir::currentPath())
+    , placement(this, ownerFrame, &presence)
     , version(QStringLiteral("Ver：1.1.1"))
     , ui(std::make_unique<Ui::MainWindow>())
     , iniFile(ProgramNames::updateSettings)
@@ -239,6 +241,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // A list request still running must not bring up a box after the close.
     finished = true;
     event->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::removeDir(const QString &path)

@@ -1,7 +1,13 @@
 // The updater's window without a web service: its form, the two modes, the
-// failed check, closing and the removal of the download folder.
+// failed check, closing and the removal of the download folder, where it
+// opens and how it keeps above the others.
 #include "DownloadFolder.h"
 #include "MainWindow.h"
+#include "ManualClock.h"
+#include "ProgramNames.h"
+#include "SingleInstance.h"
+#include "UpdaterPresence.h"
+#include "WindowPlacement.h"
 #include "MessageLog.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
@@ -83,6 +89,8 @@ protected:
 
 } // namespace
 
+Q_DECLARE_METATYPE(QMargins)
+
 class TestUpdateWindow : public QObject
 {
     Q_OBJECT
@@ -104,8 +112,14 @@ private slots:
     void closingMidCheck();
     void ownerComesFromTheArguments_data();
     void ownerComesFromTheArguments();
-    void windowOpensOverItsOwner_data();
-    void windowOpensOverItsOwner();
+    void placementHidesNothingOfTheOwner_data();
+    void placementHidesNothingOfTheOwner();
+    void windowOpensWhereItHidesNothing_data();
+    void windowOpensWhereItHidesNothing();
+    void escapeClosesAsTheCloseButtonDoes_data();
+    void escapeClosesAsTheCloseButtonDoes();
+    void otherUpdatersSeeTheWindowOnlyWhileItShows();
+    void windowNeverCoversTheBoxOfASecondUpdater();
     void windowAndItsBoxesStayAboveOthers();
 };
 
@@ -462,31 +476,157 @@ void TestUpdateWindow::ownerComesFromTheArguments()
     QCOMPARE(MainWindow::ownerFromArguments(arguments), owner);
 }
 
-void TestUpdateWindow::windowOpensOverItsOwner_data()
+void TestUpdateWindow::placementHidesNothingOfTheOwner_data()
 {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QTest::addColumn<QRect>("owner");
-    QTest::addColumn<QPoint>("centre"); // of the window; null: the screen's
-    QTest::newRow("started alone") << QRect() << QPoint();
-    QTest::newRow("over the trainer") << QRect(screen.left() + 40, screen.top() + 30, 700, 500)
-                                      << QPoint(screen.left() + 40 + 350, screen.top() + 30 + 250);
-    // A trainer's window partly off the screen: the updater stays whole on it.
-    QTest::newRow("owner past the corner") << QRect(screen.left() - 600, screen.top() - 400, 800, 600)
-                                           << QPoint(screen.left() + 250, screen.top() + 80);
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("inside"); // the inside's top left corner
+    const QMargins none;
+    const QMargins managed(1, 24, 1, 1); // a window manager's title bar and border
+    const QRect small(0, 0, 1024, 768);
+    // The login window as it opens on the three common screens: the room
+    // below it takes the window.
+    QTest::newRow("login, 1024x768") << QRect(319, 229, 386, 310) << none << small << QPoint(262, 573);
+    QTest::newRow("login, 1024x768, framed") << QRect(319, 229, 386, 310) << managed << small << QPoint(262, 585);
+    QTest::newRow("login, 1366x768") << QRect(490, 229, 386, 310) << none << QRect(0, 0, 1366, 768) << QPoint(433, 573);
+    QTest::newRow("login, 1920x1080") << QRect(767, 385, 386, 310) << none << QRect(0, 0, 1920, 1080)
+                                      << QPoint(710, 807);
+    // No room below: right of it, else above it.
+    QTest::newRow("owner along the left, full height") << QRect(0, 0, 400, 768) << none << small << QPoint(462, 304);
+    QTest::newRow("owner on the bottom edge") << QRect(300, 500, 400, 268) << none << small << QPoint(250, 170);
+    // Room on no side: centred over it, the frame included.
+    QTest::newRow("main window, 1024x768") << QRect(62, 84, 900, 600) << none << small << QPoint(262, 304);
+    QTest::newRow("main window, framed") << QRect(62, 84, 900, 600) << managed << small << QPoint(262, 315);
+    // Started alone: the screen's centre, the frame included.
+    QTest::newRow("alone") << QRect() << none << small << QPoint(262, 304);
+    QTest::newRow("alone, framed") << QRect() << managed << small << QPoint(262, 315);
+    QTest::newRow("alone, screen beside another") << QRect() << none << QRect(1024, 0, 1366, 768) << QPoint(1457, 304);
 }
 
-void TestUpdateWindow::windowOpensOverItsOwner()
+void TestUpdateWindow::placementHidesNothingOfTheOwner()
 {
     QFETCH(QRect, owner);
-    QFETCH(QPoint, centre);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, inside);
+    const QSize size(500, 160);
+    const QPoint placed = WindowPlacement::placed(owner, size, frame, screen);
+    QCOMPARE(placed, inside);
+    const QRect outer = QRect(placed, size).marginsAdded(frame);
+    QVERIFY(screen.contains(outer));
+    // Only a window too large for room on any side is covered.
+    if (owner.isValid() && !QByteArray(QTest::currentDataTag()).startsWith("main window"))
+        QVERIFY2(!outer.intersects(owner), qPrintable(QStringLiteral("%1,%2").arg(outer.x()).arg(outer.y())));
+}
+
+void TestUpdateWindow::windowOpensWhereItHidesNothing_data()
+{
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QRect>("frame"); // the window's, title bar and border included
+    // The test platform's screen is 800x600 and frames a window with 2
+    // pixels all round: 504x164 in all.
+    QTest::newRow("started alone: the screen's centre") << QRect() << QRect(148, 218, 504, 164);
+    QTest::newRow("below a small trainer's window") << QRect(100, 50, 300, 200) << QRect(0, 343, 504, 164);
+}
+
+void TestUpdateWindow::windowOpensWhereItHidesNothing()
+{
+    QFETCH(QRect, owner);
+    QFETCH(QRect, frame);
     UpdaterFolder folder;
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600));
     MainWindow window(QStringLiteral("manual"), owner);
     QVERIFY(window.isVisible());
-    const QPoint expected = centre.isNull() ? screen.center() : centre;
-    QVERIFY2((window.frameGeometry().center() - expected).manhattanLength() <= 4,
-             qPrintable(QStringLiteral("%1,%2").arg(window.frameGeometry().center().x()).arg(window.frameGeometry().center().y())));
-    QVERIFY(screen.contains(window.frameGeometry()));
+    QCOMPARE(window.frameGeometry(), frame);
+    QVERIFY(!window.frameGeometry().intersects(owner));
+}
+
+void TestUpdateWindow::escapeClosesAsTheCloseButtonDoes_data()
+{
+    QTest::addColumn<bool>("checking");
+    QTest::addColumn<QString>("answer"); // empty: no question is asked
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("idle") << false << QString() << true;
+    QTest::newRow("checking, 否") << true << Prompter::noText << false;
+    QTest::newRow("checking, 是") << true << Prompter::yesText << true;
+}
+
+void TestUpdateWindow::escapeClosesAsTheCloseButtonDoes()
+{
+    QFETCH(bool, checking);
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+    UpdaterFolder folder;
+    // A server that takes the request and never answers: the check runs on.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort())));
+    QVERIFY(DownloadFolder(QStringLiteral("temp")).prepare(QStringLiteral("a.txt")));
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    if (checking) {
+        button(window, "btnCheck")->click();
+        QTRY_VERIFY(server.hasPendingConnections());
+        prompter.answer(answer);
+    }
+    // The key as the user types it, to the control that has the focus.
+    button(window, "btnUpdate")->setFocus();
+    QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QCOMPARE(window.isVisible(), !closes);
+    if (answer.isEmpty()) {
+        QVERIFY(prompter.messages().isEmpty());
+    } else {
+        QCOMPARE(prompter.messages().size(), 1);
+        QCOMPARE(prompter.messages().first().text, QStringLiteral("正在检测是否有新版本软件，要放弃检测吗？"));
+        QCOMPARE(prompter.messages().first().defaultButton, 1);
+    }
+    // What a close removes goes with Esc too.
+    QCOMPARE(QFileInfo::exists(folder.filePath(QStringLiteral("temp"))), !closes);
+}
+
+void TestUpdateWindow::otherUpdatersSeeTheWindowOnlyWhileItShows()
+{
+    UpdaterFolder folder;
+    const UpdaterPresence other(folder.path());
+    ScriptedPrompter prompter;
+    {
+        // The hidden check of automatic mode: nothing to point to.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort())));
+        MainWindow hidden(QStringLiteral("check"));
+        QTRY_VERIFY(server.hasPendingConnections());
+        QVERIFY(!other.otherWindowShown());
+    }
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(window.isVisible());
+    QVERIFY(other.otherWindowShown());
+    QVERIFY(window.close());
+    QVERIFY(!other.otherWindowShown());
+}
+
+void TestUpdateWindow::windowNeverCoversTheBoxOfASecondUpdater()
+{
+    // As with no window manager, which the test platform cannot be told.
+    MainWindow::setRaisesItself(true);
+    UpdaterFolder folder;
+    ManualClock clock;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(window.isVisible());
+    RaiseRecorder recorder;
+    window.installEventFilter(&recorder);
+    // A second updater's box saying that this window is open.
+    SingleInstance box(folder.path(), ProgramNames::updaterBoxMutex);
+    QVERIFY(box.tryAcquire());
+    for (int second = 0; second < 3; ++second)
+        clock.advance(1000);
+    QVERIFY(recorder.raised.isEmpty());
+    // Answered: the window keeps above the others again within a second.
+    box.release();
+    clock.advance(1000);
+    QCOMPARE(recorder.raised, QList<QObject *>{&window});
 }
 
 void TestUpdateWindow::windowAndItsBoxesStayAboveOthers()
