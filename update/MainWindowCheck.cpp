@@ -132,8 +132,11 @@ void MainWindow::checkFinished()
     }
 
     downloadQueue = check.queue;
+    filesInUpdate = downloadQueue.size();
+    // The total counts every file the update fetches, the hand-over script
+    // too: it never stands a file behind the one being fetched.
+    ui->progressBarTotal->setMaximum(filesInUpdate);
     scriptHash = check.scriptHash;
-    ui->progressBarTotal->setMaximum(check.totalMaximum);
     showRedTip(QStringLiteral("检测到有新的版本，要升级到新版本请点击[确认更新]按钮！"));
     ui->btnUpdate->setEnabled(true);
     state = 0;

@@ -161,6 +161,7 @@ void MainWindow::downloadNext()
     ui->btnUpdate->setEnabled(false);
 
     if (downloadQueue.isEmpty()) {
+        ui->progressBarTotal->setFormat(QStringLiteral("%p%"));
         handOver();
         return;
     }
@@ -168,6 +169,12 @@ void MainWindow::downloadNext()
     const QString path = downloadQueue.first();
     ui->labelTip->setText(QStringLiteral("正在下载文件 ") + path.toHtmlEscaped() + QStringLiteral("，请稍候……"));
     ui->widget->show();
+    // The bars show the file now fetched from its start, never the one
+    // before it full.
+    clearFileProgress();
+    ui->progressBarTotal->setFormat(QStringLiteral("正在下载第 %1 个，共 %2 个")
+                                        .arg(filesInUpdate - downloadQueue.size() + 1)
+                                        .arg(filesInUpdate));
 
     if (!downloads.prepareFolder()) {
         refuseUpdate(folderRefusedText.arg(tempDir), false);
@@ -199,7 +206,6 @@ void MainWindow::downloadNext()
     bytesReceived = 0;
 
     sendRequest(downloadUrl(path), qMin(UpdateLimits::fileSize(), budgetLeft), UpdateLimits::fileCallTimeout());
-    connect(reply, &QNetworkReply::downloadProgress, this, &MainWindow::updateDownloadFileProgress);
 }
 
 void MainWindow::updateDownloadFileProgress(qint64 bytesRead, qint64 totalBytes)
@@ -217,6 +223,11 @@ void MainWindow::updateDownloadFileProgress(qint64 bytesRead, qint64 totalBytes)
 void MainWindow::writeDownloaded(const QByteArray &data)
 {
     bytesReceived += data.size();
+    // The bar follows the bytes taken, as they are taken: Qt's own progress
+    // signal keeps quiet for a tenth of a second after each, and a file
+    // whose bytes stop coming would stand short of what arrived.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    updateDownloadFileProgress(bytesReceived, announced.isValid() ? announced.toLongLong() : -1);
     if (!downloadFile->isOpen() && !downloadFile->open(QIODevice::WriteOnly))
         fileWrittenWhole = false;
     // Flushed as it comes, so the file on disk grows with the download.
@@ -383,6 +394,7 @@ void MainWindow::clearFileProgress()
 {
     ui->progressBarDownloadFile->setRange(0, 100);
     ui->progressBarDownloadFile->setValue(0);
+    ui->progressBarTotal->setFormat(QStringLiteral("%p%"));
 }
 
 void MainWindow::closeDownloadFile()
