@@ -23,10 +23,12 @@ public:
     bool otherBoxShown() const;
 
 private:
-    static void hold(SingleInstance &mark, bool held);
+    static void hold(SingleInstance &mark, bool &unmarkable, bool held);
     bool heldElsewhere(const QString &mutexName) const;
 
     QString m_dir;
     SingleInstance m_window;
     SingleInstance m_box;
+    bool m_windowUnmarkable = false;
+    bool m_boxUnmarkable = false;
 };

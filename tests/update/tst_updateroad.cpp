@@ -138,6 +138,16 @@ bool checkAndWaitForOffer(MainWindow &window)
         && button(window, "btnUpdate")->isEnabled();
 }
 
+// Checks, and confirms the update offered with "是": the download starts.
+bool startDownload(MainWindow &window, ScriptedPrompter &prompter)
+{
+    if (!checkAndWaitForOffer(window))
+        return false;
+    prompter.answer(Prompter::yesText);
+    button(window, "btnUpdate")->click();
+    return true;
+}
+
 // Confirms the offered update ("是", then "确定" on the box that follows)
 // and waits for that box: the download of a file failed.
 bool confirmUntilAFileFails(MainWindow &window, ScriptedPrompter &prompter)
@@ -1362,9 +1372,7 @@ void TestUpdateRoad::barsShowTheFileBeingFetched()
 
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
-    QVERIFY(checkAndWaitForOffer(window));
-    prompter.answer(Prompter::yesText);
-    button(window, "btnUpdate")->click();
+    QVERIFY(startDownload(window, prompter));
     QTRY_VERIFY(road.requestedPaths().contains(QString::fromUtf8(routeOf(path))));
     const QProgressBar *fileBar = child<QProgressBar>(window, "progressBarDownloadFile");
     if (sent > 0)

@@ -51,6 +51,21 @@ QString tipOf(const QWidget &window)
     return child<QLabel>(window, "labelTip")->text();
 }
 
+// Points the folder's "update.ini" at a server of the test's own on
+// loopback, which takes the request and answers only when told.
+bool pointAtServer(UpdaterFolder &folder, QTcpServer &server)
+{
+    return server.listen(QHostAddress::LocalHost)
+        && folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort()));
+}
+
+// Starts a check and waits until the server has its request.
+bool startCheck(MainWindow &window, const QTcpServer &server)
+{
+    button(window, "btnCheck")->click();
+    return QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000);
+}
+
 // Records, in order, the widgets raised among the windows, and whether
 // each was painted after its last raise.
 class RaiseRecorder : public QObject
@@ -382,8 +397,7 @@ void TestUpdateWindow::silentServerFailsTheCheck()
     UpdaterFolder folder;
     // Takes the connection and never answers.
     QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort())));
+    QVERIFY(pointAtServer(folder, server));
     MainWindow::setSilenceTimeout(300);
     ScriptedPrompter prompter;
     ShowCounter shows;
@@ -418,13 +432,11 @@ void TestUpdateWindow::closingMidCheck()
     UpdaterFolder folder;
     // A server that takes the request and answers only when told.
     QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort())));
+    QVERIFY(pointAtServer(folder, server));
     QVERIFY(DownloadFolder(QStringLiteral("temp")).prepare(QStringLiteral("a.txt")));
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
-    button(window, "btnCheck")->click();
-    QTRY_VERIFY(server.hasPendingConnections());
+    QVERIFY(startCheck(window, server));
     QTcpSocket *connection = server.nextPendingConnection();
 
     prompter.answer(giveUp ? Prompter::yesText : Prompter::noText);
@@ -558,16 +570,14 @@ void TestUpdateWindow::escapeClosesAsTheCloseButtonDoes()
     QFETCH(QString, answer);
     QFETCH(bool, closes);
     UpdaterFolder folder;
-    // A server that takes the request and never answers: the check runs on.
+    // The server never answers: the check runs on.
     QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort())));
+    QVERIFY(pointAtServer(folder, server));
     QVERIFY(DownloadFolder(QStringLiteral("temp")).prepare(QStringLiteral("a.txt")));
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     if (checking) {
-        button(window, "btnCheck")->click();
-        QTRY_VERIFY(server.hasPendingConnections());
+        QVERIFY(startCheck(window, server));
         prompter.answer(answer);
     }
     // The key as the user types it, to the control that has the focus.
@@ -594,8 +604,7 @@ void TestUpdateWindow::otherUpdatersSeeTheWindowOnlyWhileItShows()
     {
         // The hidden check of automatic mode: nothing to point to.
         QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort())));
+        QVERIFY(pointAtServer(folder, server));
         MainWindow hidden(QStringLiteral("check"));
         QTRY_VERIFY(server.hasPendingConnections());
         QVERIFY(!other.otherWindowShown());
