@@ -59,6 +59,20 @@ bool pointAtServer(UpdaterFolder &folder, QTcpServer &server)
         && folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort()));
 }
 
+// A program folder whose check goes to a server that takes the request and
+// answers only when told, with a download folder of the updater's in it.
+struct CheckingFolder
+{
+    CheckingFolder()
+    {
+        ready = pointAtServer(folder, server) && DownloadFolder(QStringLiteral("temp")).prepare(QStringLiteral("a.txt"));
+    }
+
+    UpdaterFolder folder;
+    QTcpServer server;
+    bool ready = false;
+};
+
 // Starts a check and waits until the server has its request.
 bool startCheck(MainWindow &window, const QTcpServer &server)
 {
@@ -429,11 +443,10 @@ void TestUpdateWindow::closingMidCheck_data()
 void TestUpdateWindow::closingMidCheck()
 {
     QFETCH(bool, giveUp);
-    UpdaterFolder folder;
-    // A server that takes the request and answers only when told.
-    QTcpServer server;
-    QVERIFY(pointAtServer(folder, server));
-    QVERIFY(DownloadFolder(QStringLiteral("temp")).prepare(QStringLiteral("a.txt")));
+    CheckingFolder checking;
+    QVERIFY(checking.ready);
+    UpdaterFolder &folder = checking.folder;
+    QTcpServer &server = checking.server;
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(startCheck(window, server));
@@ -569,11 +582,10 @@ void TestUpdateWindow::escapeClosesAsTheCloseButtonDoes()
     QFETCH(bool, checking);
     QFETCH(QString, answer);
     QFETCH(bool, closes);
-    UpdaterFolder folder;
-    // The server never answers: the check runs on.
-    QTcpServer server;
-    QVERIFY(pointAtServer(folder, server));
-    QVERIFY(DownloadFolder(QStringLiteral("temp")).prepare(QStringLiteral("a.txt")));
+    CheckingFolder fixture;
+    QVERIFY(fixture.ready);
+    UpdaterFolder &folder = fixture.folder;
+    QTcpServer &server = fixture.server;
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     if (checking) {
