@@ -7,15 +7,7 @@ const QString tipTitle = QStringLiteral("提示");
 int ask(QWidget *parent, Prompter::Icon icon, const QString &title, const QString &text, const QStringList &buttons,
         int defaultButton)
 {
-    Prompter::Message message;
-    message.parent = parent;
-    message.icon = icon;
-    message.title = title;
-    message.text = text;
-    message.buttons = buttons;
-    message.defaultButton = defaultButton;
-    message.plainText = true;
-    return Prompter::current()->showMessage(message);
+    return Prompter::ask(parent, icon, title, text, buttons, defaultButton, -1, true);
 }
 
 bool confirm(QWidget *parent, const QString &text, bool yesIsDefault)
