@@ -108,8 +108,9 @@ if [ "$mode" = run ]; then
     echo "TRAINER_DEBUG=1 shows them here too)."
     if demo_update_pending; then
         echo "The demo update is not installed yet: the updater's window (\"检查新版本\") comes"
-        echo "up over the login window. \"确认更新\" asks to close the trainer, installs one"
-        echo "file and starts the trainer again; closing the window skips it for this run."
+        echo "up below the login window. \"确认更新\" asks to close the trainer, installs one"
+        echo "file and starts the trainer again; closing the window (or Esc) skips it until the"
+        echo "trainer starts again, as it does after a password change."
     fi
 
     # The service lives while a program works in the program folder: the

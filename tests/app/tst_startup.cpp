@@ -85,6 +85,13 @@ void writeUpdater(const QString &dir)
     QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
+// The start of the updater at start-up: told where the login window opens.
+QString startedAtStartUp()
+{
+    const QRect frame = LoginWindow::openingFrame();
+    return QStringLiteral("start check --over=%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
 QStringList updaterStarts(const QString &dir)
 {
     return QString::fromUtf8(readFile(QDir(dir).filePath(QStringLiteral("updater-starts.txt"))))
@@ -294,6 +301,8 @@ void TestStartup::startupLogsStoredUserInAutomatically()
         auto *main = qobject_cast<MainWindow *>(AppConst::mainWindow);
         QVERIFY(login && main);
         QVERIFY(login->isVisible());
+        // Where the updater started before it was told it would open.
+        QCOMPARE(login->frameGeometry(), LoginWindow::openingFrame());
         // Built under skin 0, whatever the stored user chose.
         QVERIFY(!main->isVisible());
         QCOMPARE(AppConst::skinImage(), QStringLiteral(":/skin/blue"));
@@ -344,7 +353,7 @@ void TestStartup::startupLogsStoredUserInAutomatically()
         QCOMPARE(AppConst::currentUser->id(), id);
         QCOMPARE(AppConst::skinImage(), QStringLiteral(":/skin/red"));
         QVERIFY(prompter.messages().isEmpty());
-        QTRY_COMPARE(updaterStarts(folder.path()), QStringList{QStringLiteral("start check")});
+        QTRY_COMPARE(updaterStarts(folder.path()), QStringList{startedAtStartUp()});
 
         // What the windows below the shell reach it through.
         QVERIFY(AppConst::musicPlayer);
@@ -440,7 +449,7 @@ void TestStartup::secondInstanceIsRefused()
     QVERIFY(first.waitForStarted());
     QByteArray firstOutput;
     QTRY_VERIFY_WITH_TIMEOUT((firstOutput += first.readAllStandardOutput()).contains("READY\n"), 30000);
-    QTRY_COMPARE(updaterStarts(dir.path()), QStringList{QStringLiteral("start check")});
+    QTRY_COMPARE(updaterStarts(dir.path()), QStringList{startedAtStartUp()});
 
     QProcess second;
     second.start(QCoreApplication::applicationFilePath(), arguments);
@@ -456,7 +465,7 @@ void TestStartup::secondInstanceIsRefused()
     first.terminate();
     QVERIFY(first.waitForFinished(30000));
     // Only the first instance started the updater.
-    QCOMPARE(updaterStarts(dir.path()), QStringList{QStringLiteral("start check")});
+    QCOMPARE(updaterStarts(dir.path()), QStringList{startedAtStartUp()});
 }
 
 void TestStartup::filesThatAreNoFilesNeverHoldUpTheStart_data()
@@ -549,7 +558,7 @@ void TestStartup::closingLoginDuringStartupEndsProgram()
     QCOMPARE(trainer.exitStatus(), QProcess::NormalExit);
     QCOMPARE(trainer.exitCode(), 0);
     // It took the lock and gave it back: the next start is not refused.
-    QTRY_COMPARE(updaterStarts(dir.path()), QStringList{QStringLiteral("start check")});
+    QTRY_COMPARE(updaterStarts(dir.path()), QStringList{startedAtStartUp()});
     QVERIFY(!QFile::exists(lock));
     SingleInstance next(dir.path(), ProgramNames::trainerMutex);
     QVERIFY(next.tryAcquire());

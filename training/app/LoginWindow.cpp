@@ -76,7 +76,7 @@ LoginWindow::LoginWindow(QWidget *parent)
 
     setTitleText(AppConst::applicationName() + QStringLiteral(" — ") + tr("login"));
     showCloseButtonOnly();
-    setFixedSizeWithinScreen(386, 310);
+    setFixedSizeWithinScreen(openingFrame().width(), openingFrame().height());
 
     accountCombo = new QComboBox;
     accountCombo->setObjectName(QStringLiteral("accountCombo"));
@@ -177,10 +177,7 @@ LoginWindow::LoginWindow(QWidget *parent)
         accountCombo->setCurrentIndex(lastLoginIndex);
     setKeyboardOrder(loginButton);
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();
-        move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
-    }
+    move(openingFrame().topLeft());
 
     articleService = std::make_unique<ArticleService>();
 }
@@ -195,6 +192,18 @@ LoginWindow::~LoginWindow()
 QString LoginWindow::adminCode()
 {
     return AppConst::configValue(Config::AdminCode).toString();
+}
+
+QRect LoginWindow::openingFrame()
+{
+    // Frameless: the frame is the window. Kept whole on a small screen.
+    QSize size(386, 310);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect(QPoint(0, 0), size);
+    const QRect desktop = screen->geometry();
+    size = size.boundedTo(desktop.size());
+    return QRect(QPoint((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2), size);
 }
 
 const QStringList &LoginWindow::defaultMusics()

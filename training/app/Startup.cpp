@@ -136,7 +136,9 @@ bool Startup::run()
         return false;
     }
 
-    AppConst::startUpdate(true);
+    // Before the login window exists; told where it opens, the updater
+    // hides none of it.
+    AppConst::startUpdate(true, LoginWindow::openingFrame());
     Clock::current()->waitProcessingEvents(1000);
 
     installTranslators();

@@ -303,7 +303,7 @@ void AppConst::restartApplication()
     ProcessLauncher::endProcessNow(0);
 }
 
-bool AppConst::startUpdate(bool automatic)
+bool AppConst::startUpdate(bool automatic, const QRect &owner)
 {
     const QString dir = programDir();
     WaitingProgramSwap(dir).swapIn(ProgramNames::updater, ProgramNames::waitingUpdater);
@@ -314,10 +314,10 @@ bool AppConst::startUpdate(bool automatic)
     } else if (!s_networkSettingsGate || !s_networkSettingsGate(mainWindow)) {
         return false;
     }
-    // The updater opens over the window it belongs to; without one shown it
+    // The updater opens beside the window it belongs to; without one it
     // takes the screen's centre.
-    if (mainWindow && mainWindow->isVisible()) {
-        const QRect frame = mainWindow->frameGeometry();
+    const QRect frame = mainWindow && mainWindow->isVisible() ? mainWindow->frameGeometry() : owner;
+    if (frame.isValid()) {
         if (!automatic)
             arguments << QStringLiteral("manual");
         arguments << QStringLiteral("--over=%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
