@@ -1,4 +1,5 @@
 #include "ProgramLog.h"
+#include "ProgramMemory.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 
 int main(int argc, char *argv[])
 {
+    // A reply of tens of megabytes must leave nothing behind once read.
+    ProgramMemory::returnLargeBlocks();
     QApplication app(argc, argv);
     ProgramLog::install(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Redudade.log")));
 
