@@ -126,13 +126,6 @@ struct Opening
     long afterKiB = 0;
 };
 
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 // Opens the window as the login does, nobody logged in, and runs it until
 // it is gone: a window shown stays until its list is drawn and 300 ms
 // more, then closes.
@@ -158,7 +151,7 @@ Opening open()
     });
 
     opening.idleKiB = residentKiB();
-    resetPeak();
+    resetPeakMemory();
     clock.start();
     sinceTick.start();
     ticker.start(5);
