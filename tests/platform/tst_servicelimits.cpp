@@ -23,7 +23,6 @@
 #include <memory>
 #include <vector>
 
-#include <malloc.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -153,8 +152,7 @@ bool loginSucceeds(Client &client)
 // holds, whatever the allocator keeps of what was freed.
 qint64 allocatedKb()
 {
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd) / 1024;
+    return allocatedBytes() / 1024;
 }
 
 // The head of the first reply received, in lower case, taken off with

@@ -82,3 +82,8 @@ QString ReplyFieldLimits::refusal(const QString &name, const QString &text)
         .arg(count)
         .arg(limit);
 }
+
+QString ReplyFieldLimits::recordRefusal(const QString &kind, int limit)
+{
+    return QStringLiteral("服务器回复中的“%1”记录超过了允许的 %2 条，回复未被采用。").arg(kind).arg(limit);
+}

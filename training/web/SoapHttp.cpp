@@ -74,7 +74,7 @@ void SoapHttp::setup(const QString &host, int port, const QString &serviceNamesp
     m_url.setPath(path);
 }
 
-void SoapHttp::setDataSetForm(SoapXmlDocument::DataSetForm form)
+void SoapHttp::setDataSetForm(const SoapXmlDocument::DataSetForm &form)
 {
     m_dataSetForm = form;
 }

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <malloc.h>
+
 namespace {
 
 // A "Name:   1234 kB" line of /proc/self/status, in bytes; -1 without it.
@@ -36,4 +38,15 @@ bool PeakMemory::isValid() const
 qint64 PeakMemory::grownBytes() const
 {
     return statusBytes("VmHWM:") - m_start;
+}
+
+qint64 anonymousResidentBytes()
+{
+    return statusBytes("RssAnon:");
+}
+
+qint64 allocatedBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
