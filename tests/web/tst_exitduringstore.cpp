@@ -122,7 +122,7 @@ int storeAndCut(const QString &folder, const QString &stage, int delayMs)
         cutAfter(delayMs);
     else
         watcher.started = [&] { readMs = elapsed.restart(); };
-    SoapXmlDocument reply(packageText(), SoapXmlDocument::Text);
+    SoapXmlDocument reply(packageText(), SoapXmlDocument::DataSetForm::wholeText());
     QPointer<CheckUpdateWindow> window = new CheckUpdateWindow(QStringLiteral("newbie"), QStringLiteral("secret"));
     elapsed.start();
     window->handleDownloadResult(&reply);
