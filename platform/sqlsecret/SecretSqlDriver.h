@@ -50,6 +50,11 @@ public:
 
     sqlite3 *connection() const { return m_db; }
 
+    // How many rows the selects of every connection of this process have
+    // handed out, since it started: what a reader costs in the rows it
+    // takes, for the tests that hold a window to the rows it shows.
+    static quint64 rowsReturned();
+
 private:
     friend class SecretSqlResult;
 

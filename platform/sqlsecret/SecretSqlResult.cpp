@@ -6,6 +6,19 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<quint64> rowsHandedOut{0};
+
+} // namespace
+
+quint64 SecretSqlDriver::rowsReturned()
+{
+    return rowsHandedOut.load(std::memory_order_relaxed);
+}
+
 SecretSqlResult::SecretSqlResult(const SecretSqlDriver *driver)
     : QSqlResult(driver)
     , m_driver(const_cast<SecretSqlDriver *>(driver))
@@ -246,6 +259,7 @@ bool SecretSqlResult::exec()
         return false;
     }
 
+    rowsHandedOut.fetch_add(quint64(m_rowCount), std::memory_order_relaxed);
     m_columns = columns;
     setSelect(columns > 0);
     setActive(true);
