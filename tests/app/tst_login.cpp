@@ -7,6 +7,7 @@
 #include "QuitProbe.h"
 #include "TextScrambler.h"
 #include "ScriptedMusicBackend.h"
+#include "SecretSqlDriver.h"
 #include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
@@ -115,7 +116,7 @@ private slots:
     void linkAddressesStayWhole();
     void placeholdersAreGreyNotTyped();
     void textsReadOnTheBackground();
-    void rowOfMegabyteColumnsLogsInQuickly();
+    void rowOfMegabyteColumnsIsRefusedUnread();
     void unusableRowIsNamedAtItsLogin_data();
     void unusableRowIsNamedAtItsLogin();
     void typedLoginLogsIn_data();
@@ -574,12 +575,13 @@ void TestLogin::textsReadOnTheBackground()
     }
 }
 
-void TestLogin::rowOfMegabyteColumnsLogsInQuickly()
+void TestLogin::rowOfMegabyteColumnsIsRefusedUnread()
 {
-    // As a server reply could once have had it stored: 16 columns of the
-    // row (name, courseware, settings texts, music list, numbers and flags)
-    // hold a megabyte each. Every login read and wrote them all several
-    // times over, and the windows laid the texts out: seconds a login.
+    // As a server reply could once have had it stored, or a damaged store
+    // holds it: 16 columns of the row (name, courseware, settings texts,
+    // music list, numbers and flags) hold a megabyte each, far past any
+    // real value. Read, they cost every login seconds and the windows their
+    // layout; cut, they would lose what they meant.
     const int id = storeUser(QStringLiteral("trainee"), QStringLiteral("pw"));
     const QString megabyte(1024 * 1024, QLatin1Char('7'));
     const QString stored = TextScrambler().encode(megabyte);
@@ -592,13 +594,26 @@ void TestLogin::rowOfMegabyteColumnsLogsInQuickly()
     query.addBindValue(id);
     QVERIFY(query.exec());
 
+    // Refused where the login window reads the accounts, none of its
+    // megabytes read.
+    const quint64 bytes = SecretSqlDriver::bytesReturned();
     makeWindows();
-    enter(QStringLiteral("trainee"), QStringLiteral("pw"));
-    m_login->login();
-    QVERIFY(m_main->isVisible());
-    QCOMPARE(AppConst::currentUser->id(), id);
+    QVERIFY2(SecretSqlDriver::bytesReturned() - bytes < 64 * 1024,
+             qPrintable(QString::number(SecretSqlDriver::bytesReturned() - bytes)));
+    QCOMPARE(m_login->accountCombo->count(), 0);
 
-    // The row is stored cut to what real values take.
+    // Its login says why, and offers the account check.
+    enter(QStringLiteral("trainee"), QStringLiteral("pw"));
+    m_prompter->answer(QStringLiteral("否"));
+    m_login->login();
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(!AppConst::currentUser);
+    QCOMPARE(m_prompter->messages().size(), 1);
+    QCOMPARE(m_prompter->messages().first().text,
+             QStringLiteral("本地第%1条用户记录的级别超过64个字符，远超任何正常的值，该记录未读入（原样保留）。").arg(id)
+                 + QStringLiteral("\n要使帐号生效，必须进行“核对更新帐号”。\n您确定要“核对更新帐号”吗？"));
+
+    // Nothing of the row is cut.
     QSqlQuery sizes(DbConn::database);
     QVERIFY(sizes.exec(QStringLiteral("select length(f5) + length(f6) + length(f7) + length(f8) + length(f9) + "
                                       "length(f10) + length(f11) + length(f12) + length(f13) + length(f14) + "
@@ -606,17 +621,7 @@ void TestLogin::rowOfMegabyteColumnsLogsInQuickly()
                                       "length(f23) from table8 where id = %1")
                            .arg(id)));
     QVERIFY(sizes.next());
-    QVERIFY2(sizes.value(0).toLongLong() < 1024 * 1024, qPrintable(sizes.value(0).toString()));
-
-    // So the next one reads a row of ordinary size and logs in as any
-    // does; bench_login times it beside its goal.
-    delete m_login;
-    delete m_main;
-    AppConst::currentUser = nullptr;
-    makeWindows();
-    enter(QStringLiteral("trainee"), QStringLiteral("pw"));
-    m_login->login();
-    QVERIFY(m_main->isVisible());
+    QCOMPARE(sizes.value(0).toLongLong(), 16 * qlonglong(stored.size()));
 }
 
 void TestLogin::unusableRowIsNamedAtItsLogin_data()

@@ -148,6 +148,7 @@ private slots:
     void cleanup();
 
     void firstStartCreatesDatabaseFromResource();
+    void historyIsIndexedByUserAndCourse();
     void existingFileIsLeftAlone_data();
     void existingFileIsLeftAlone();
     void badStoreIsRefusedAndLeftAlone_data();
@@ -199,6 +200,30 @@ void TestDbConn::firstStartCreatesDatabaseFromResource()
     QVERIFY(!DbConn::database.record(QStringLiteral("table8")).contains(QStringLiteral("f20")));
     QSqlQuery seq(DbConn::database);
     QVERIFY(seq.exec(QStringLiteral("select count(*) from sqlite_sequence")));
+}
+
+void TestDbConn::historyIsIndexedByUserAndCourse()
+{
+    // A store of before the index: made, the index dropped, closed.
+    TempProgramFolder folder;
+    QVERIFY(makeGoodStore(folder));
+    QVERIFY(folder.openDatabase());
+    QVERIFY(QSqlQuery(DbConn::database).exec(QStringLiteral("drop index if exists table7_user_item")));
+    folder.closeDatabase();
+
+    // Its next open makes it, and the reads of one trainee's records of a
+    // course go through it rather than through the whole table.
+    QVERIFY(folder.openDatabase());
+    QSqlQuery plan(DbConn::database);
+    QVERIFY(plan.exec(QStringLiteral("explain query plan select count(*) from table7 where f1 = '1' and f2 = '2'")));
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    QVERIFY2(steps.join(QLatin1Char('\n')).contains(QStringLiteral("INDEX table7_user_item")), qPrintable(steps.join(QLatin1Char('|'))));
+    QSqlQuery count(DbConn::database);
+    QVERIFY(count.exec(QStringLiteral("select count(*) from table7 where f1 = '1' and f2 = '2'")));
+    QVERIFY(count.next());
+    QCOMPARE(count.value(0).toInt(), 8);
 }
 
 void TestDbConn::existingFileIsLeftAlone_data()

@@ -88,6 +88,7 @@ void DbConn::open()
     }
     if (!canWrite())
         return;
+    indexHistory();
     setWorkerAccess(true);
     qDebug().noquote() << QStringLiteral("数据库打开成功！1");
 }
@@ -156,6 +157,18 @@ bool DbConn::canWrite()
     }
     refuse(QStringLiteral("无法写入数据库文件 %1（文件只读或磁盘已满）").arg(fileName), detail);
     return false;
+}
+
+void DbConn::indexHistory()
+{
+    // Every read of the history asks for one trainee's records, mostly of
+    // one course: without an index each is a pass over the whole table,
+    // which years of training make a second or more. Made once, on the
+    // first open of a store without it; a store the older programs open as
+    // before. Where it cannot be made the history is read without it.
+    QSqlQuery index(database);
+    if (!index.exec(QStringLiteral("create index if not exists table7_user_item on table7(f1, f2)"))) // uid, trainItemId
+        qWarning().noquote() << QStringLiteral("训练历史的索引无法建立：") + index.lastError().text();
 }
 
 bool DbConn::createFromResource(const QString &path)

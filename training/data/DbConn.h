@@ -59,6 +59,7 @@ private:
 
     static bool createFromResource(const QString &path);
     static bool canWrite();
+    static void indexHistory();
     static void refuse(const QString &problem, const QString &detail = QString());
 
     static QString s_password;

@@ -14,7 +14,6 @@
 #include "SoundEffects.h"
 #include "TextLabel.h"
 #include "Timer1.h"
-#include "TrainHistory.h"
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
 #include "TrainScoreText.h"
@@ -30,6 +29,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalMapper>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -195,10 +195,10 @@ void MemoryBasicWindow::loadTrainHistory()
         return;
     if (courseIndex >= courseItems.size() || courseIndex >= courseButtons.size())
         return;
-    const QList<TrainHistory *> histories = trainHistoryService->getHistories(courseItems.at(courseIndex)->id());
-    historyBox->setTitle(
-        QStringLiteral("练习%1  | 已测试 %2 次 |").arg(courseButtons.at(courseIndex)->text()).arg(histories.size()));
-    qDeleteAll(histories);
+    // The base's table holds one row per record of the course.
+    historyBox->setTitle(QStringLiteral("练习%1  | 已测试 %2 次 |")
+                             .arg(courseButtons.at(courseIndex)->text())
+                             .arg(historyTable->rowCount()));
 }
 
 // ------------------------------------------------------------ digit order
