@@ -115,6 +115,11 @@ private:
     void taken();
     void drained();
     void readRequests();
+    // An answer still being made (WebServiceServer::Answer::later) is
+    // awaited, ahead of every later request: false for an answer at hand.
+    bool awaitLater(WebServiceServer::Answer &answer, const HttpRequest &request);
+    bool laterIsReady() const;
+    WebServiceServer::Answer takeLater(HttpRequest &request);
     void send(const WebServiceServer::Answer &answer, bool closeAfter, bool http10);
     // A head whose body follows from a file (fileFollows) says a close to
     // come, which begins once the file is out.
@@ -168,7 +173,7 @@ private:
     bool m_shutDown = false;
     // The file being sent, what is left of it, and whether the connection
     // closes after it.
-    std::unique_ptr<QFile> m_file;
+    std::shared_ptr<QFile> m_file;
     qint64 m_fileLeft = 0;
     bool m_closeAfterFile = false;
     // The pace of its business: since when it has had something in
@@ -176,6 +181,9 @@ private:
     // one before.
     bool m_busy = false;
     qint64 m_busySince = 0;
+    // The answer awaited, and the request it answers.
+    std::shared_ptr<LaterReply> m_later;
+    HttpRequest m_laterRequest;
     qint64 m_second = 0;
     qint64 m_secondBytes = 0;
     qint64 m_lastSecondBytes = 0;
