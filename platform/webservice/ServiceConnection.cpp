@@ -30,7 +30,7 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
     m_requestDeadline.setSingleShot(true);
     m_answerDeadline.setSingleShot(true);
     m_linger.setSingleShot(true);
-    m_linger.setInterval(lingerMs);
+    m_linger.setInterval(m_limits.lingerMs);
     // The client neither closes nor stops sending: dropped.
     connect(&m_linger, &QTimer::timeout, this, [this] {
         reset();

@@ -22,7 +22,7 @@ class QTcpSocket;
 // byte is in; a refused request is answered with its status and the
 // connection is closed: once the answer is out, our side is shut (a FIN),
 // and what the client still sends is read and dropped until it closes too
-// (at most lingerMs), so that the answer is not lost to a reset.
+// (at most the linger limit), so that the answer is not lost to a reset.
 //
 // What one connection holds is bounded: while maxUnsentOutput bytes of
 // answers wait to be sent, no further request is read (the client that
@@ -50,6 +50,7 @@ public:
         int idleMs;
         int requestMs;
         int answerMs;
+        int lingerMs = WebServiceServer::defaultLingerLimitMs;
     };
 
     // Takes the socket (made a child of this) and reads it from now on.
@@ -98,9 +99,6 @@ public:
     // A file is read this much at a time, a piece whenever less than that
     // waits to go out.
     static constexpr qint64 filePiece = 64 * 1024;
-    // How long a closing connection reads and drops what its client still
-    // sends, waiting for the client to close.
-    static constexpr int lingerMs = 2000;
     // A connection is judged for giving way no sooner than this after its
     // business began, or ended (a keep-alive client between two calls is
     // not idle).

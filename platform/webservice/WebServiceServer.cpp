@@ -177,7 +177,7 @@ void WebServiceServer::seatWaiting()
         const QString peer = waiting.peer;
         ++m_connections;
         ++m_perPeer[peer];
-        auto *connection = new ServiceConnection(socket, this, {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs}, this);
+        auto *connection = new ServiceConnection(socket, this, {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs, m_lingerLimitMs}, this);
         m_open.append(connection);
         connect(connection, &QObject::destroyed, this, [this, peer, connection] {
             m_open.removeOne(connection);
@@ -401,6 +401,11 @@ void WebServiceServer::setRequestLimit(int ms)
 void WebServiceServer::setAnswerLimit(int ms)
 {
     m_answerLimitMs = qMax(1, ms);
+}
+
+void WebServiceServer::setLingerLimit(int ms)
+{
+    m_lingerLimitMs = qMax(1, ms);
 }
 
 void WebServiceServer::setInputBudget(qint64 bytes)

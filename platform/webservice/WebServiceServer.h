@@ -143,6 +143,10 @@ public:
     // on a busy machine, and frees the place of one that trickles.
     static constexpr int defaultRequestLimitMs = 30 * 1000;
     static constexpr int defaultAnswerLimitMs = 30 * 1000;
+    // How long a closing connection reads and drops what its client still
+    // sends, waiting for the client to close: room for the client to read
+    // the refusal and close, not for a client that never will.
+    static constexpr int defaultLingerLimitMs = 2000;
     // The trainer's largest call, an upload, is under 1.5 MB: sixteen
     // bodies of the largest size taken at once.
     static constexpr qint64 defaultInputBudget = 64 * 1024 * 1024;
@@ -155,6 +159,8 @@ public:
     void setIdleLimit(int ms);
     void setRequestLimit(int ms);
     void setAnswerLimit(int ms);
+    // How long a closing connection waits for its client to close.
+    void setLingerLimit(int ms);
     // Bytes of the requests being read by all connections together.
     void setInputBudget(qint64 bytes);
     // Bytes of answers not yet taken, all connections together.
@@ -206,6 +212,7 @@ private:
     int m_idleLimitMs = defaultIdleLimitMs;
     int m_requestLimitMs = defaultRequestLimitMs;
     int m_answerLimitMs = defaultAnswerLimitMs;
+    int m_lingerLimitMs = defaultLingerLimitMs;
     qint64 m_inputBudget = defaultInputBudget;
     qint64 m_outputBudget = defaultOutputBudget;
     int m_connections = 0;

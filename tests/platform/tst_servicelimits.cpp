@@ -1503,6 +1503,8 @@ void TestServiceLimits::refusedRequestIsToldAndClosedWithAFin()
     QFETCH(qint64, inputBudget);
     QFETCH(QByteArray, status);
     m_service->setInputBudget(inputBudget);
+    // The client never closes: the service lets it go after this long.
+    m_service->setLingerLimit(300);
     const QByteArray request = "POST " + ServiceEndpoint::servicePath().toLatin1()
                              + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"x\"\r\n"
                                "Content-Length: " + QByteArray::number(declared) + "\r\n\r\n"
