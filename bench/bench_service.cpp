@@ -186,6 +186,14 @@ struct Conn
         return r == 0 || errno == EINPROGRESS;
     }
 
+    // One request on a connection of its own, from 127.0.0.1.
+    void once(const QByteArray &bytes)
+    {
+        kind = Once;
+        open("127.0.0.1");
+        request(bytes);
+    }
+
     void request(const QByteArray &bytes)
     {
         out = bytes;
@@ -707,17 +715,13 @@ void loginWhileListing(const QString &updateDir, bool written)
         QThread::msleep(200);
         Loop loop;
         Conn list;
-        list.kind = Conn::Once;
-        list.open("127.0.0.1");
-        list.request("GET /update/list HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        list.once("GET /update/list HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         loop.conns.push_back(&list);
         const auto start = Clock::now();
         while (msSince(start) < 100)
             loop.step(5);
         Conn login;
-        login.kind = Conn::Once;
-        login.open("127.0.0.1");
-        login.request(loginRequest());
+        login.once(loginRequest());
         loop.conns.push_back(&login);
         while ((!login.done || !list.done) && msSince(start) < 120000)
             loop.step(5);

@@ -4,7 +4,7 @@
 #include "ServiceConnection.h"
 #include "ServiceEndpoint.h"
 #include "SoapCallReader.h"
-#include "UpdateList.h"
+#include "ServiceUpdateList.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -99,7 +99,7 @@ QByteArray typeOf(const QString &path)
 WebServiceServer::WebServiceServer(const QString &dataDir, QObject *parent)
     : QTcpServer(parent)
     , m_store(dataDir)
-    , m_updateList(std::make_unique<UpdateList>(m_store.path(QStringLiteral("update"))))
+    , m_updateList(std::make_unique<ServiceUpdateList>(m_store.path(QStringLiteral("update"))))
     , m_namespace(ServiceEndpoint().serviceNamespace())
 {
     // While clients wait: a connection may have come to move too slowly.
@@ -486,7 +486,7 @@ ServiceOperations &WebServiceServer::operations()
     return *m_operations;
 }
 
-UpdateList &WebServiceServer::updateList()
+ServiceUpdateList &WebServiceServer::updateList()
 {
     return *m_updateList;
 }

@@ -28,11 +28,12 @@
 // GET: "/Webservice/wsktImages/NAME" (pictures), the statistics page
 // "/ZidudUzuDede/UserInfo/trainStatistic.html?userid=..&userpwd=..",
 // "/feedback.html", "/thanks.html", "/" (the site; the forum when asked for
-// by the host name "localhost"), "/forum.html", "/update/list" (UpdateList:
-// made off the loop, the connection asking waits for it while the others
-// are served) and "/update/PATH". A path that leaves its folder, or names
-// nothing or a folder, gets 404; one naming a FIFO, a socket or a device
-// 403 at once (ServedFile: only regular files are served).
+// by the host name "localhost"), "/forum.html", "/update/list"
+// (ServiceUpdateList: made off the loop, the connection asking waits for
+// it while the others are served) and "/update/PATH". A path that leaves
+// its folder, or names nothing or a folder, gets 404; one naming a FIFO, a
+// socket or a device 403 at once (ServedFile: only regular files are
+// served).
 //
 // HTTP is served here, one ServiceConnection per client: requests are
 // answered in order, a body over HttpRequestReader::maxBodySize gets 413
@@ -85,7 +86,7 @@ public:
 
     ServiceStore &store();
     ServiceOperations &operations();
-    class UpdateList &updateList();
+    class ServiceUpdateList &updateList();
 
     // An answer: its bytes, then (when file is set) the file's fileSize
     // bytes, read from the disk as the client takes them: the file opened
@@ -203,7 +204,7 @@ private:
 
     ServiceStore m_store;
     std::unique_ptr<ServiceOperations> m_operations;
-    std::unique_ptr<class UpdateList> m_updateList;
+    std::unique_ptr<class ServiceUpdateList> m_updateList;
     QString m_namespace;
     QString m_error;
     bool m_ready = false;

@@ -5,7 +5,7 @@
 
 #include "ServiceClient.h"
 #include "TestFiles.h"
-#include "UpdateList.h"
+#include "ServiceUpdateList.h"
 #include "WebServiceServer.h"
 
 #include <QCryptographicHash>

@@ -1,10 +1,11 @@
 #include "ServiceClient.h"
 
+#include "LoopWait.h"
 #include "ServiceEndpoint.h"
 #include "TextScrambler.h"
 
+#include <QHostAddress>
 #include <QXmlStreamReader>
-#include <QtTest>
 
 ServiceClient::ServiceClient(quint16 port)
 {
@@ -43,7 +44,7 @@ bool ServiceClient::takeAnswer(QByteArray &head, QByteArray &body)
 
 bool ServiceClient::waitAnswer(QByteArray &head, QByteArray &body, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return takeAnswer(head, body); }, timeoutMs);
+    return waitUntil([&] { return takeAnswer(head, body); }, timeoutMs);
 }
 
 bool ServiceClient::closed() const

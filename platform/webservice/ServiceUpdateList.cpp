@@ -1,4 +1,4 @@
-#include "UpdateList.h"
+#include "ServiceUpdateList.h"
 
 #include "ServedFile.h"
 
@@ -46,13 +46,13 @@ qint64 nanoseconds(const struct timespec &at)
 
 } // namespace
 
-UpdateList::UpdateList(const QString &folder, QObject *parent)
+ServiceUpdateList::ServiceUpdateList(const QString &folder, QObject *parent)
     : QObject(parent)
     , m_folder(folder)
 {
 }
 
-UpdateList::~UpdateList()
+ServiceUpdateList::~ServiceUpdateList()
 {
     if (!m_worker.joinable())
         return;
@@ -64,7 +64,7 @@ UpdateList::~UpdateList()
     m_worker.join();
 }
 
-std::shared_ptr<LaterReply> UpdateList::request(LaterReply::Shape shape)
+std::shared_ptr<LaterReply> ServiceUpdateList::request(LaterReply::Shape shape)
 {
     auto reply = std::make_shared<LaterReply>(std::move(shape));
     m_next.push_back(reply);
@@ -73,13 +73,13 @@ std::shared_ptr<LaterReply> UpdateList::request(LaterReply::Shape shape)
     return reply;
 }
 
-void UpdateList::setBeforeHashing(std::function<void(const QString &)> hook)
+void ServiceUpdateList::setBeforeHashing(std::function<void(const QString &)> hook)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_beforeHashing = std::move(hook);
 }
 
-void UpdateList::begin()
+void ServiceUpdateList::begin()
 {
     m_asking.swap(m_next);
     m_making = true;
@@ -92,7 +92,7 @@ void UpdateList::begin()
     m_wake.notify_one();
 }
 
-void UpdateList::made(const QByteArray &list)
+void ServiceUpdateList::made(const QByteArray &list)
 {
     m_making = false;
     const std::vector<std::shared_ptr<LaterReply>> asking = std::move(m_asking);
@@ -103,7 +103,7 @@ void UpdateList::made(const QByteArray &list)
         begin();
 }
 
-void UpdateList::work()
+void ServiceUpdateList::work()
 {
     for (;;) {
         {
@@ -122,7 +122,7 @@ void UpdateList::work()
     }
 }
 
-QByteArray UpdateList::makeList()
+QByteArray ServiceUpdateList::makeList()
 {
     QStringList paths;
     // Never a link, whose target may lie anywhere.
@@ -152,7 +152,7 @@ QByteArray UpdateList::makeList()
     return gbk ? gbk->fromUnicode(text) : text.toUtf8();
 }
 
-bool UpdateList::digestOf(const QString &relative, const QString &path, QByteArray *digest)
+bool ServiceUpdateList::digestOf(const QString &relative, const QString &path, QByteArray *digest)
 {
     std::function<void(const QString &)> beforeHashing;
     {

@@ -33,13 +33,13 @@
 // one); one whose identity, or the file its name stands for, changed
 // while it was hashed is hashed again, and left out of this list when it
 // changes at every one of maxAttempts tries.
-class UpdateList : public QObject
+class ServiceUpdateList : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit UpdateList(const QString &folder, QObject *parent = nullptr);
-    ~UpdateList() override;
+    explicit ServiceUpdateList(const QString &folder, QObject *parent = nullptr);
+    ~ServiceUpdateList() override;
 
     // The next list, as shape makes it into a reply, once every hash in it
     // is known.
