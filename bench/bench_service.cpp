@@ -16,10 +16,14 @@
 //   clients ask for a 256 MB file and never read; one client then takes the
 //   256 MB whole; the service's memory meanwhile;
 // - 64 and 1,024 connections sending 4 MB bodies the service refuses over
-//   its budget: how much the service grows.
+//   its budget: how much the service grows;
+// - a login while the update list of a 1 GiB file is made (the file
+//   changed before each of three lists, so that each hashes it anew):
+//   sparse, read back as zeros from memory, or with --written-list-file
+//   written whole (1 GiB more on the disk for the run).
 // Each figure is printed beside its goal.
 //
-//   build/bench/bench_service [--program PATH] [--seconds N] [--loads-only]
+//   build/bench/bench_service [--program PATH] [--seconds N] [--loads-only] [--written-list-file]
 //
 // --program runs another build of the service (to compare with an older
 // one); --seconds is how long each load runs (default 5); --loads-only
@@ -180,6 +184,14 @@ struct Conn
         waiting = false;
         const int r = ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
         return r == 0 || errno == EINPROGRESS;
+    }
+
+    // One request on a connection of its own, from 127.0.0.1.
+    void once(const QByteArray &bytes)
+    {
+        kind = Once;
+        open("127.0.0.1");
+        request(bytes);
     }
 
     void request(const QByteArray &bytes)
@@ -670,6 +682,60 @@ void refusedBodies(int count)
                 refused);
 }
 
+// Three lists of an update folder holding a 1 GiB file, each with a
+// login sent on another connection once the list is asked for.
+void loginWhileListing(const QString &updateDir, bool written)
+{
+    const QString path = updateDir + QStringLiteral("/list.bin");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::printf("bench_service: cannot write %s\n", qPrintable(path));
+        return;
+    }
+    const qint64 size = qint64(1) << 30;
+    if (written) {
+        const QByteArray piece(8 * 1024 * 1024, 'u');
+        for (qint64 at = 0; at < size; at += piece.size())
+            file.write(piece);
+    } else {
+        file.resize(size);
+    }
+    file.close();
+    QStringList logins;
+    double longest = 0;
+    double slowestList = 0;
+    bool allAnswered = true;
+    for (int i = 0; i < 3; ++i) {
+        // Another file by its identity (and the first byte): hashed again.
+        if (file.open(QIODevice::ReadWrite)) {
+            file.write(QByteArray(1, char('a' + i)));
+            file.close();
+        }
+        // Past the moment the service waits for a file changed just now.
+        QThread::msleep(200);
+        Loop loop;
+        Conn list;
+        list.once("GET /update/list HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        loop.conns.push_back(&list);
+        const auto start = Clock::now();
+        while (msSince(start) < 100)
+            loop.step(5);
+        Conn login;
+        login.once(loginRequest());
+        loop.conns.push_back(&login);
+        while ((!login.done || !list.done) && msSince(start) < 120000)
+            loop.step(5);
+        allAnswered = allAnswered && login.done && login.status == 200 && list.done && list.status == 200;
+        longest = std::max(longest, login.done ? login.tookMs : 120000.0);
+        logins << QString::number(login.done ? login.tookMs : 120000.0, 'f', 1);
+        slowestList = std::max(slowestList, list.done ? list.tookMs : 120000.0);
+    }
+    QFile::remove(path);
+    std::printf("%-40s longest login %.1f ms (goal under 500 ms; %s)%s; slowest list %.0f ms\n",
+                written ? "login while listing 1 GiB (written)" : "login while listing 1 GiB (sparse)", longest,
+                qPrintable(logins.join(QStringLiteral(", "))), allAnswered ? "" : ", NOT all answered", slowestList);
+}
+
 bool startService(QProcess &service, const QString &program, const QString &dataDir, const QStringList &more)
 {
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -698,6 +764,7 @@ int main(int argc, char *argv[])
     double seconds = 5;
     const QStringList args = app.arguments();
     const bool loadsOnly = args.contains(QStringLiteral("--loads-only"));
+    const bool writtenListFile = args.contains(QStringLiteral("--written-list-file"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--program"))
             program = args.at(i + 1);
@@ -717,9 +784,15 @@ int main(int argc, char *argv[])
         std::printf("bench_service: the service program did not start\n");
         return 1;
     }
+    std::printf("service %s, each load %.0f s\n", qPrintable(program), seconds);
+    // First, on a service that has nothing else to do, the file alone in
+    // its update folder.
+    QDir(dataDir + QStringLiteral("/update")).removeRecursively();
+    QDir().mkpath(dataDir + QStringLiteral("/update"));
+    if (!loadsOnly)
+        loginWhileListing(dataDir + QStringLiteral("/update"), writtenListFile);
     // Written once the service has seeded its folder; sparse, so read back
     // as zeros at the speed of memory.
-    QDir().mkpath(dataDir + QStringLiteral("/update"));
     for (const auto &file : {qMakePair(QStringLiteral("big.bin"), qint64(256) * 1000 * 1000),
                              qMakePair(QStringLiteral("medium.bin"), qint64(50) * 1000 * 1000)}) {
         QFile f(dataDir + QStringLiteral("/update/") + file.first);
@@ -728,7 +801,6 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    std::printf("service %s, each load %.0f s\n", qPrintable(program), seconds);
     const Figures f64 = run(64, 0, seconds);
     printLoad("64 keep-alive clients", f64);
     const Figures f256 = run(256, 0, seconds);

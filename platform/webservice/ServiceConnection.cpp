@@ -30,7 +30,7 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
     m_requestDeadline.setSingleShot(true);
     m_answerDeadline.setSingleShot(true);
     m_linger.setSingleShot(true);
-    m_linger.setInterval(lingerMs);
+    m_linger.setInterval(m_limits.lingerMs);
     // The client neither closes nor stops sending: dropped.
     connect(&m_linger, &QTimer::timeout, this, [this] {
         reset();
@@ -42,6 +42,8 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
         const qint64 left = m_stirredAt + m_limits.idleMs - now();
         if (left > 0)
             m_idle.start(int(left));
+        else if (m_later)
+            m_idle.start(m_limits.idleMs); // the wait is ours, not the client's
         else
             closeIdle();
     });
@@ -87,12 +89,12 @@ bool ServiceConnection::isHeldBack() const
 
 bool ServiceConnection::heldBack() const
 {
-    return m_file || m_socket->bytesToWrite() >= maxUnsentOutput;
+    return m_file || (m_later && !m_later->isReady()) || m_socket->bytesToWrite() >= maxUnsentOutput;
 }
 
 bool ServiceConnection::inProgress() const
 {
-    return m_reader.inRequest() || !m_pending.empty() || m_file || m_socket->bytesToWrite() > 0
+    return m_reader.inRequest() || !m_pending.empty() || m_file || m_later || m_socket->bytesToWrite() > 0
         || m_socket->bytesAvailable() > 0;
 }
 
@@ -117,6 +119,9 @@ int ServiceConnection::giveWayRank(qint64 at) const
     // FIN whether or not the connection waits for the client.
     if (m_closing && m_shutDown)
         return 0;
+    // Waiting for an answer we make: the slowness is ours.
+    if (!m_closing && m_later)
+        return -1;
     if (!m_closing && !inProgress()) {
         // A keep-alive client between two calls is not idle: its next
         // request may be on its way.
@@ -217,14 +222,18 @@ void ServiceConnection::readRequests()
     m_reading = true;
     while (!m_closing) {
         HttpRequest request;
-        while (!m_closing && !heldBack() && m_reader.next(request) == HttpRequestReader::Ready) {
+        while (!m_closing && !heldBack() && (laterIsReady() || m_reader.next(request) == HttpRequestReader::Ready)) {
             m_since = now();
             m_requestDeadline.stop();
             WebServiceServer::Answer answer;
-            if (!m_socket->peerAddress().isLoopback())
+            if (m_later)
+                answer = takeLater(request);
+            else if (!m_socket->peerAddress().isLoopback())
                 answer = WebServiceServer::Answer("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
             else
                 answer = m_server->answer(request.headers, request.body);
+            if (awaitLater(answer, request))
+                break;
             if (!m_server->reserveOutput(this, answer.bytes.size())) {
                 writeStatus(503, "Service Unavailable");
                 break;
@@ -266,6 +275,37 @@ void ServiceConnection::readRequests()
     m_reading = false;
 }
 
+bool ServiceConnection::awaitLater(WebServiceServer::Answer &answer, const HttpRequest &request)
+{
+    if (!answer.later)
+        return false;
+    if (answer.later->isReady()) {
+        answer.bytes = answer.later->bytes();
+        answer.later.reset();
+        return false;
+    }
+    m_later = std::move(answer.later);
+    m_laterRequest = request;
+    // Read on at the next turn of the loop, whoever gives the reply.
+    connect(m_later.get(), &LaterReply::ready, this, &ServiceConnection::readRequests, Qt::QueuedConnection);
+    return true;
+}
+
+bool ServiceConnection::laterIsReady() const
+{
+    return m_later && m_later->isReady();
+}
+
+WebServiceServer::Answer ServiceConnection::takeLater(HttpRequest &request)
+{
+    const WebServiceServer::Answer answer(m_later->bytes());
+    request = m_laterRequest;
+    m_laterRequest = HttpRequest();
+    m_later->disconnect(this);
+    m_later.reset();
+    return answer;
+}
+
 void ServiceConnection::dropInput()
 {
     while (m_socket->bytesAvailable() > 0)
@@ -296,13 +336,8 @@ void ServiceConnection::watchAnswers()
 
 void ServiceConnection::send(const WebServiceServer::Answer &answer, bool closeAfter, bool http10)
 {
-    if (answer.file.isEmpty()) {
+    if (!answer.file) {
         write(answer.bytes, closeAfter, http10);
-        return;
-    }
-    auto file = std::make_unique<QFile>(answer.file);
-    if (!file->open(QIODevice::ReadOnly)) {
-        writeStatus(500, "Internal Server Error");
         return;
     }
     write(answer.bytes, closeAfter, http10, true);
@@ -312,7 +347,7 @@ void ServiceConnection::send(const WebServiceServer::Answer &answer, bool closeA
         m_reader.release();
         m_requestDeadline.stop();
     }
-    m_file = std::move(file);
+    m_file = answer.file;
     m_fileLeft = answer.fileSize;
     m_closeAfterFile = closeAfter;
     pump();

@@ -22,7 +22,7 @@ class QTcpSocket;
 // byte is in; a refused request is answered with its status and the
 // connection is closed: once the answer is out, our side is shut (a FIN),
 // and what the client still sends is read and dropped until it closes too
-// (at most lingerMs), so that the answer is not lost to a reset.
+// (at most the linger limit), so that the answer is not lost to a reset.
 //
 // What one connection holds is bounded: while maxUnsentOutput bytes of
 // answers wait to be sent, no further request is read (the client that
@@ -50,6 +50,7 @@ public:
         int idleMs;
         int requestMs;
         int answerMs;
+        int lingerMs = WebServiceServer::defaultLingerLimitMs;
     };
 
     // Takes the socket (made a child of this) and reads it from now on.
@@ -98,9 +99,6 @@ public:
     // A file is read this much at a time, a piece whenever less than that
     // waits to go out.
     static constexpr qint64 filePiece = 64 * 1024;
-    // How long a closing connection reads and drops what its client still
-    // sends, waiting for the client to close.
-    static constexpr int lingerMs = 2000;
     // A connection is judged for giving way no sooner than this after its
     // business began, or ended (a keep-alive client between two calls is
     // not idle).
@@ -115,6 +113,11 @@ private:
     void taken();
     void drained();
     void readRequests();
+    // An answer still being made (WebServiceServer::Answer::later) is
+    // awaited, ahead of every later request: false for an answer at hand.
+    bool awaitLater(WebServiceServer::Answer &answer, const HttpRequest &request);
+    bool laterIsReady() const;
+    WebServiceServer::Answer takeLater(HttpRequest &request);
     void send(const WebServiceServer::Answer &answer, bool closeAfter, bool http10);
     // A head whose body follows from a file (fileFollows) says a close to
     // come, which begins once the file is out.
@@ -168,7 +171,7 @@ private:
     bool m_shutDown = false;
     // The file being sent, what is left of it, and whether the connection
     // closes after it.
-    std::unique_ptr<QFile> m_file;
+    std::shared_ptr<QFile> m_file;
     qint64 m_fileLeft = 0;
     bool m_closeAfterFile = false;
     // The pace of its business: since when it has had something in
@@ -176,6 +179,9 @@ private:
     // one before.
     bool m_busy = false;
     qint64 m_busySince = 0;
+    // The answer awaited, and the request it answers.
+    std::shared_ptr<LaterReply> m_later;
+    HttpRequest m_laterRequest;
     qint64 m_second = 0;
     qint64 m_secondBytes = 0;
     qint64 m_lastSecondBytes = 0;
