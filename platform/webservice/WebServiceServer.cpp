@@ -646,5 +646,3 @@ QByteArray WebServiceServer::updateList()
     const QString text = records.join(QChar(0x1E));
     return gbk ? gbk->fromUnicode(text) : text.toUtf8();
 }
-
-#include "WebServiceServer.moc"
