@@ -116,7 +116,11 @@ if [ "$mode" = run ]; then
     # trainer, a restarted trainer, Doder, the updater and its update.sh.
     # Once none has for 3 s, it stops.
     bash tools/watch-program-folder.sh "$program_dir" "$service" 3 &
-    (cd build/program && ./Redudade) || true
+    # The updater stops the trainer (SIGTERM) to install an update and then
+    # starts it again; the shell would report the stopped trainer with a
+    # bare "Terminated". The shell's report goes nowhere, the trainer's own
+    # messages reach the terminal as before.
+    { (cd build/program && ./Redudade) 2>&3 3>&-; } 3>&2 2>/dev/null || true
     wait "$service" 2>/dev/null || true
     exit 0
 fi
