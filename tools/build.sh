@@ -35,7 +35,7 @@ if [ "$mode" = asan ]; then
     sanitize="-fsanitize=address -fno-omit-frame-pointer"
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
-        -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" >/dev/null
+        -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" -DTEST_TIMEOUT=360 >/dev/null
     # The generators run during the build are sanitized too; their leaks do
     # not concern the suite.
     ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan "${jobs[@]}"
