@@ -14,7 +14,8 @@
 //   lets an address hold 64;
 // - a normal call while one client downloads a 50 MB file, and while 32
 //   clients ask for a 256 MB file and never read; one client then takes the
-//   256 MB whole; the service's memory meanwhile;
+//   256 MB whole, first read from the disk (cold), then from the page cache
+//   (warm: the service's own cost); the service's memory meanwhile;
 // - 64 and 1,024 connections sending 4 MB bodies the service refuses over
 //   its budget: how much the service grows;
 // - a login while the update list of a 1 GiB file is made (the file
@@ -586,16 +587,66 @@ double longestLogin(Loop &loop, int count)
     return answered == count ? longest : -1;
 }
 
-void downloads()
+// The service's processor time so far (user and system), in ms.
+double serviceCpuMs()
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(servicePid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's name, which may hold blanks.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return 1000.0 * double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// Its pages leave the page cache, so that the next read of it comes from
+// the disk (or, sparse, from pages the kernel fills anew).
+void dropFromPageCache(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// reader asks for a file of the update folder, to take it at full speed.
+void askForFile(Loop &loop, Conn &reader, const char *name)
+{
+    reader.kind = Conn::Once;
+    reader.open("127.0.0.1");
+    reader.request("GET /update/" + QByteArray(name) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    loop.conns.push_back(&reader);
+}
+
+// One client taking /update/big.bin whole at full speed.
+void takeWhole(const char *label, const char *measures)
+{
+    resetPeak();
+    const long before = serviceKiB("VmRSS");
+    const double cpuBefore = serviceCpuMs();
+    Loop loop;
+    Conn reader;
+    askForFile(loop, reader, "big.bin");
+    const auto start = Clock::now();
+    while (!reader.done && reader.fd >= 0 && msSince(start) < 120000)
+        loop.step(5);
+    std::printf("%-40s %s, %lld bytes (status %d) in %.0f ms, the service's processor %.0f ms (%s); service peak "
+                "grew %ld KB (goal flat)\n",
+                label, reader.done && reader.status == 200 ? "served" : "NOT served", reader.received, reader.status,
+                reader.done ? reader.tookMs : -1.0, serviceCpuMs() - cpuBefore, measures, serviceKiB("VmHWM") - before);
+}
+
+void downloads(const QString &bigFile)
 {
     // One client taking a 50 MB file as fast as it can; a login beside it.
     {
         Loop loop;
         Conn reader;
-        reader.kind = Conn::Once;
-        reader.open("127.0.0.1");
-        reader.request("GET /update/medium.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        loop.conns.push_back(&reader);
+        askForFile(loop, reader, "medium.bin");
         const auto start = Clock::now();
         while (reader.sent < reader.out.size() && msSince(start) < 10000)
             loop.step(5);
@@ -626,23 +677,13 @@ void downloads()
                     "login beside 32 stuck 256 MB downloads", longest, serviceKiB("VmRSS") - before,
                     serviceKiB("VmHWM") - before);
     }
-    // One client taking the 256 MB whole.
-    {
-        resetPeak();
-        const long before = serviceKiB("VmRSS");
-        Loop loop;
-        Conn reader;
-        reader.kind = Conn::Once;
-        reader.open("127.0.0.1");
-        reader.request("GET /update/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        loop.conns.push_back(&reader);
-        const auto start = Clock::now();
-        while (!reader.done && reader.fd >= 0 && msSince(start) < 120000)
-            loop.step(5);
-        std::printf("%-40s %s, %lld bytes (status %d) in %.0f ms; service peak grew %ld KB (goal flat)\n",
-                    "a 256 MB file taken whole", reader.done && reader.status == 200 ? "served" : "NOT served",
-                    reader.received, reader.status, reader.done ? reader.tookMs : -1.0, serviceKiB("VmHWM") - before);
-    }
+    // One client taking the 256 MB whole: first with the file out of the
+    // page cache (the kernel reads it in, or for this sparse file fills
+    // pages with zeros, and that dominates), then again from the cache,
+    // which leaves the service's own cost.
+    dropFromPageCache(bigFile);
+    takeWhole("a 256 MB file taken whole, cold", "the first read of the file: mostly the kernel filling its page cache");
+    takeWhole("a 256 MB file taken whole, warm", "the file in the page cache: the service's own cost");
 }
 
 // count connections each sending a 4 MB body as fast as the service takes
@@ -791,8 +832,9 @@ int main(int argc, char *argv[])
     QDir().mkpath(dataDir + QStringLiteral("/update"));
     if (!loadsOnly)
         loginWhileListing(dataDir + QStringLiteral("/update"), writtenListFile);
-    // Written once the service has seeded its folder; sparse, so read back
-    // as zeros at the speed of memory.
+    // Written once the service has seeded its folder; sparse, so nothing is
+    // written to the disk: a first read has the kernel fill its page cache
+    // with zeros, a later one finds them there.
     for (const auto &file : {qMakePair(QStringLiteral("big.bin"), qint64(256) * 1000 * 1000),
                              qMakePair(QStringLiteral("medium.bin"), qint64(50) * 1000 * 1000)}) {
         QFile f(dataDir + QStringLiteral("/update/") + file.first);
@@ -814,7 +856,7 @@ int main(int argc, char *argv[])
     std::printf("%-40s login %s in %.1f ms (goal under 1000 ms); upload %s in %.1f ms (goal answered)\n",
                 "500 hostile on the trainer's address", alone.loginStatus == 200 ? "answered" : "NOT answered",
                 alone.tookMs, alone.uploadStatus == 200 ? "answered" : "NOT answered", alone.uploadMs);
-    downloads();
+    downloads(dataDir + QStringLiteral("/update/big.bin"));
     refusedBodies(64);
     refusedBodies(1024);
     service.kill();

@@ -637,4 +637,3 @@ QByteArray WebServiceServer::statisticsPage(const QByteArray &query)
     return httpResponse(200, "OK", "text/html; charset=utf-8", html.toUtf8());
 }
 
-#include "WebServiceServer.moc"

@@ -588,10 +588,11 @@ void TestServiceLimits::scanRefusalsAreFaults_data()
                                     + text.mid(prolog))
         << encoding;
     const int userid = plain.indexOf("<userid>") + 8;
-    QTest::newRow("short comment") << QByteArray(plain).insert(userid, "<!--" + QByteArray(4000, 'x') + "-->")
-                                   << QByteArray();
-    QTest::newRow("long comment") << QByteArray(plain).insert(userid, "<!--" + QByteArray(5000, 'x') + "-->")
-                                  << QByteArray("carries a comment or processing instruction longer than 4096 characters");
+    // What lies between "<!--" and "-->" counts.
+    QTest::newRow("comment at the limit") << QByteArray(plain).insert(userid, "<!--" + QByteArray(4096, 'x') + "-->")
+                                          << QByteArray();
+    QTest::newRow("comment one longer") << QByteArray(plain).insert(userid, "<!--" + QByteArray(4097, 'x') + "-->")
+                                        << QByteArray("carries a comment or processing instruction longer than 4096 characters");
 }
 
 void TestServiceLimits::scanRefusalsAreFaults()

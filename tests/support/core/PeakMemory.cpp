@@ -22,6 +22,28 @@ qint64 statusBytes(const char *name)
 
 } // namespace
 
+// GCC says so by a macro, clang by a feature (Qt defines __has_feature as 0
+// where the compiler has none, so the macro is asked first).
+#if defined(__SANITIZE_ADDRESS__)
+#define PEAK_MEMORY_UNDER_ASAN
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PEAK_MEMORY_UNDER_ASAN
+#endif
+#endif
+
+#ifdef PEAK_MEMORY_UNDER_ASAN
+// Under AddressSanitizer, memory freed is held back (its quarantine, 256 MB
+// by default) to catch a use after free, and stays resident meanwhile: a
+// test that bounds its peak would count every buffer it freed. A test that
+// measures memory links this file, and its process holds nothing back; the
+// other tests keep the quarantine. ASAN_OPTIONS may still say otherwise.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=0";
+}
+#endif
+
 PeakMemory::PeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
