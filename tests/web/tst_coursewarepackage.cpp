@@ -2,6 +2,7 @@
 #include "Article.h"
 #include "CoursewarePackage.h"
 #include "Question.h"
+#include "ReplyFieldLimits.h"
 #include "SoapXmlDocument.h"
 #include "TextScrambler.h"
 #include "User.h"
@@ -97,6 +98,8 @@ private slots:
     void fieldOverItsLimitRefusesTheAccountReply();
     void fieldLengthCountsCharacters_data();
     void fieldLengthCountsCharacters();
+    void recordsOfAKindAreBounded_data();
+    void recordsOfAKindAreBounded();
 };
 
 void TestCoursewarePackage::records_data()
@@ -473,6 +476,51 @@ void TestCoursewarePackage::fieldLengthCountsCharacters()
     const AccountRead read = accountOf(QStringLiteral("<Table><UserNameCN>%1</UserNameCN></Table>").arg(name));
     QVERIFY2(read.refusal.startsWith(refusal), qPrintable(read.refusal));
     QCOMPARE(read.reply.nameCN, refusal.isEmpty() ? name : QString());
+}
+
+void TestCoursewarePackage::recordsOfAKindAreBounded_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("taken");
+
+    const int most = ReplyFieldLimits::records;
+    const QString question = QStringLiteral("<Questions/>");
+    const QString article = QStringLiteral("<ShortArticle/>");
+    QTest::newRow("questions at the bound") << QStringLiteral("Questions") << question << most << true;
+    QTest::newRow("questions past it") << QStringLiteral("Questions") << question << most + 1 << false;
+    QTest::newRow("articles past it") << QStringLiteral("ShortArticle") << article << most + 1 << false;
+}
+
+void TestCoursewarePackage::recordsOfAKindAreBounded()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, record);
+    QFETCH(int, count);
+    QFETCH(bool, taken);
+
+    // Empty records cost a few bytes of the reply each but an object each
+    // kept: millions of them took the trainer to gigabytes. Another kind
+    // at the bound beside them counts apart.
+    const int most = ReplyFieldLimits::records;
+    const QString other = kind == QLatin1String("Questions") ? QStringLiteral("<TestArticle/>") : QStringLiteral("<Questions/>");
+    CoursewarePackage package;
+    const bool read = package.readText(
+        QStringLiteral("<resultXml><NewDataSet>%1%2<UserInfo><UserNameCN>甲</UserNameCN></UserInfo></NewDataSet></resultXml>")
+            .arg(other.repeated(most), record.repeated(count)),
+        TextScrambler());
+    QCOMPARE(read, taken);
+    if (taken) {
+        QVERIFY(package.refusal.isEmpty());
+        QCOMPARE(package.questions.size() + package.testArticles.size(), 2 * most);
+        QVERIFY(package.hasNameCN);
+        return;
+    }
+    QCOMPARE(package.refusal,
+             QStringLiteral("服务器回复中的“%1”记录超过了允许的 %2 条，回复未被采用。").arg(kind).arg(most));
+    QVERIFY(package.questions.isEmpty() && package.testArticles.isEmpty() && package.shortArticles.isEmpty());
+    QVERIFY(!package.hasUserInfo && !package.hasNameCN);
 }
 
 QTEST_GUILESS_MAIN(TestCoursewarePackage)

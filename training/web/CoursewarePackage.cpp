@@ -3,6 +3,7 @@
 #include "AccountReply.h"
 #include "Article.h"
 #include "Question.h"
+#include "ReplyFieldLimits.h"
 #include "ResultTextReader.h"
 #include "SoapXmlDocument.h"
 #include "TextScrambler.h"
@@ -63,6 +64,9 @@ bool CoursewarePackage::readText(const QString &resultXml, const TextScrambler &
     ResultTextReader reader;
     reader.picks = picks();
     reader.fieldLimits = true;
+    // A package's questions and articles are kept as objects: a reply of
+    // millions of empty records would cost gigabytes, not its bytes.
+    reader.recordLimit = ReplyFieldLimits::records;
     bool dataSetSeen = false;
     reader.dataSetStarted = [&] {
         // A tree would keep the last data set of a result: so does this.

@@ -45,8 +45,9 @@ constexpr int idList = 262144;
 constexpr int article = 1048576;
 
 // The most records of one kind a reply may bring a window (the courseware
-// list's rows, the account check's): the service sends one account row and
-// a few dozen coursewares, and 100,000 rows of a window's few short fields
+// list's rows, the account check's, a courseware package's articles and
+// questions): the service sends one account row, a few dozen coursewares
+// and a package of some thousands of records, and 100,000 rows of a window's few short fields
 // still take only some megabytes. A tree of every element a reply might
 // hold took the trainer to gigabytes; counting what is kept bounds it.
 constexpr int records = 100000;

@@ -68,7 +68,7 @@ public:
         if (m_pick && depth == 3) {
             const ResultTextReader::Pick *pick = m_pick;
             m_pick = nullptr;
-            if (m_reader.recordLimit >= 0 && ++m_kept > m_reader.recordLimit)
+            if (m_reader.recordLimit >= 0 && ++m_kept[pick->kind] > m_reader.recordLimit)
                 return stop(ReplyFieldLimits::recordRefusal(pick->kind, m_reader.recordLimit));
             if (m_reader.record)
                 m_reader.record(pick->kind, m_fields);
@@ -181,7 +181,7 @@ private:
     bool m_inDataSet = false;
     // The record being read, when it is of a kind picked.
     const ResultTextReader::Pick *m_pick = nullptr;
-    int m_kept = 0;
+    QHash<QString, int> m_kept;
     // The element whose text (its own and its descendants') is gathered.
     int m_textDepth = 0;
     QString m_textName;

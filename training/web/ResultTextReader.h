@@ -15,7 +15,8 @@
 // of what was sent: a tree of a result is some 40 times its text, and a
 // server may send millions of elements nobody reads.
 //
-// What is kept is bounded too: more kept records than recordLimit, or
+// What is kept is bounded too: more kept records of a kind than
+// recordLimit, or
 // with fieldLimits a kept field longer than its limit (ReplyFieldLimits),
 // stops the reading there; read() is then false and `refusal` says why.
 //
@@ -48,7 +49,7 @@ public:
     QVector<Pick> picks;
     // A record of a kind picked, once it ended; kind is the pick's.
     std::function<void(const QString &kind, const Fields &fields)> record;
-    // The most records kept in one reading; none when negative.
+    // The most records of one kind kept in one reading; none when negative.
     int recordLimit = -1;
     // Whether kept texts are held to their fields' limits.
     bool fieldLimits = false;
