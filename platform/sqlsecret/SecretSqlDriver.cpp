@@ -102,8 +102,16 @@ qint64 SecretSqlDriver::storedSize(const QSqlDatabase &db, const QString &table,
 
 void SecretSqlDriver::registerDriver()
 {
-    if (!QSqlDatabase::isDriverAvailable(QString::fromLatin1(name)))
-        QSqlDatabase::registerSqlDriver(QString::fromLatin1(name), new QSqlDriverCreator<SecretSqlDriver>);
+    // Qt's driver list owns the creator but frees it only as the
+    // application object goes; a program ended by exit() (as Qt's X11
+    // plug-in ends it when the display is lost) never gets there. The
+    // pointer kept here holds it as what it is, the process's own to the
+    // end, so that a leak check at exit() does not count it.
+    static QSqlDriverCreatorBase *registered = nullptr;
+    if (!QSqlDatabase::isDriverAvailable(QString::fromLatin1(name))) {
+        registered = new QSqlDriverCreator<SecretSqlDriver>;
+        QSqlDatabase::registerSqlDriver(QString::fromLatin1(name), registered);
+    }
 }
 
 SecretSqlDriver::SecretSqlDriver(QObject *parent)

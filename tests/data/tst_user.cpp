@@ -433,7 +433,7 @@ void TestUser::overlongStoredValueRefusesTheRow()
     QCOMPARE(service.message(), why);
     QVERIFY(!service.getUserByAccount(QStringLiteral("over")));
     QCOMPARE(service.refusals(), QStringList{why});
-    QVERIFY(service.getUserById(ids.at(0)));
+    QVERIFY(std::unique_ptr<User>(service.getUserById(ids.at(0))));
 
     // Marking every row (as a login does) passes it by: nothing of it is
     // cut or written.
