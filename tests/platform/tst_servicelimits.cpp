@@ -27,6 +27,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -427,6 +428,7 @@ private slots:
     void tricklingRequestIsCut();
     void slowReaderIsDropped();
     void partialBodiesShareABudget();
+    void uploadIsAnsweredBesideHeldBodies();
     void untakenAnswersShareABudget();
     void uploadsAreNotKeptInMemory();
     void answersAsHttpSays_data();
@@ -435,10 +437,12 @@ private slots:
     void headIsGetWithoutBody();
     void continueIsSentForTheBody();
     void programHoldsUnderItsFileLimit();
+    void acceptWaitsForADescriptor();
     void acknowledgedWritesSurviveAKill();
     void uploadKeepsItsPlaceBesideIdleNewcomers();
     void tricklerGivesWayNotASoundUpload();
     void fullHouseOfWorkMakesANewcomerWait();
+    void closingConnectionGivesItsPlaceAtOnce();
     void largeFileIsServedWhole();
     void stuckDownloadsHoldLittle();
     void refusedRequestIsToldAndClosedWithAFin_data();
@@ -953,14 +957,16 @@ void TestServiceLimits::slowReaderIsDropped()
     QVERIFY(loginSucceeds(next));
 }
 
-// Many connections each holding most of a 4 MB body: the service holds
-// the budget, not their sum, and refuses the ones over it with 503.
+// Many connections each sending a 4 MB body, their sum eight times the
+// budget: the service holds its budget, not their sum; the ones past it
+// wait, their clients held back by TCP, and each is answered in turn,
+// none refused.
 void TestServiceLimits::partialBodiesShareABudget()
 {
-    m_service->setInputBudget(8 * 1024 * 1024);
+    const qint64 budget = 24 * 1024 * 1024;
+    m_service->setInputBudget(budget);
     const int connections = 48;
     const qint64 declared = HttpRequestReader::maxBodySize;
-    const qint64 sent = declared - 100 * 1024;
     const QByteArray head = "POST " + ServiceEndpoint::servicePath().toLatin1()
                           + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
                             "SOAPAction: \"x\"\r\nContent-Length: "
@@ -972,38 +978,81 @@ void TestServiceLimits::partialBodiesShareABudget()
     QTRY_VERIFY(std::all_of(clients.begin(), clients.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
     const PeakMemory peak;
     QVERIFY(peak.isValid());
+    qint64 mostHeld = 0;
+    int mostWaiting = 0;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const WebServiceServer::Load load = m_service->load();
+        mostHeld = std::max(mostHeld, load.input);
+        mostWaiting = std::max(mostWaiting, load.waitingForRoom);
+    });
+    sampler.start(0);
     for (auto &client : clients) {
         client->send(head);
-        feeders.push_back(std::make_unique<Feeder>(*client, sent));
+        feeders.push_back(std::make_unique<Feeder>(*client, declared));
     }
-    // Each either sent all it had, or was refused.
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(clients.begin(), clients.end(),
-                                         [&](const std::unique_ptr<Client> &c) {
-                                             const size_t i = size_t(&c - &clients[0]);
-                                             return (feeders[i]->left() == 0 && c->socket.bytesToWrite() == 0)
-                                                 || c->closed();
-                                         }),
-                             30000);
-    QTest::qWait(200);
-    const qint64 grownKb = peak.grownBytes() / 1024;
-    qInfo("%d partial bodies of %lld bytes: peak grew by %lld KB", connections, sent, grownKb);
-    // Their sum is 187 MB.
-    QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
-    // Two bodies fit the budget; the others were refused, most with a 503
-    // read before the close (a reset may overtake it for a client still
-    // sending).
-    int refused = 0;
-    int held = 0;
-    for (auto &client : clients) {
-        refused += client->received.startsWith("HTTP/1.1 503 ") ? 1 : 0;
-        held += client->connected() ? 1 : 0;
-    }
-    QVERIFY2(held <= 3 && refused >= connections / 2, qPrintable(QStringLiteral("%1 held, %2 told 503").arg(held).arg(refused)));
-    QVERIFY(m_service->operations().calls().isEmpty());
-
-    // A call of normal size still goes through while those kept are held.
+    // A call of normal size goes through while they wait.
+    QTRY_VERIFY(mostWaiting > 0);
     Client trainer(m_service->port());
     QVERIFY(loginSucceeds(trainer));
+    // Each is answered: a fault, for its body is no XML.
+    int status = 0;
+    QByteArray reply;
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(clients.begin(), clients.end(),
+                                         [&](const std::unique_ptr<Client> &c) { return c->received.contains("\r\n\r\n"); }),
+                             120000);
+    sampler.stop();
+    int faults = 0;
+    for (auto &client : clients)
+        faults += client->takeReply(status, reply) && status == 500 ? 1 : 0;
+    const qint64 grownKb = peak.grownBytes() / 1024;
+    qInfo("%d bodies of %lld bytes: at most %lld bytes held, %d waiting for room; peak grew by %lld KB", connections,
+          declared, mostHeld, mostWaiting, grownKb);
+    QCOMPARE(faults, connections);
+    // Half the budget for the requests being read, and each connection's
+    // socket buffer; their sum is 192 MB.
+    const qint64 bound = budget / 2 + (connections + 1) * (ServiceConnection::socketBufferSize + 1024);
+    QVERIFY2(mostHeld <= bound, qPrintable(QStringLiteral("%1 bytes held").arg(mostHeld)));
+    QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+}
+
+// Connections from other addresses each hold a megabyte of a 4 MB body
+// and send no more for now, together nearly the whole budget: the
+// trainer's upload is read whole beside them and answered, where the
+// largest request (the upload) was refused to make room.
+void TestServiceLimits::uploadIsAnsweredBesideHeldBodies()
+{
+    const qint64 budget = 24 * 1024 * 1024;
+    m_service->setInputBudget(budget);
+    const qint64 declared = HttpRequestReader::maxBodySize;
+    const QByteArray head = "POST " + ServiceEndpoint::servicePath().toLatin1()
+                          + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
+                            "SOAPAction: \"x\"\r\nContent-Length: "
+                          + QByteArray::number(declared) + "\r\n\r\n";
+    std::vector<std::unique_ptr<Client>> posters;
+    std::vector<std::unique_ptr<Feeder>> feeders;
+    for (int i = 0; i < 24; ++i)
+        posters.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.%1").arg(2 + i % 4)));
+    QTRY_VERIFY(std::all_of(posters.begin(), posters.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
+    for (auto &poster : posters) {
+        poster->send(head);
+        feeders.push_back(std::make_unique<Feeder>(*poster, 1000 * 1000));
+    }
+    // Read as far as the service takes them.
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->load().waitingForRoom > 0 || m_service->load().input >= 23 * 1000 * 1000, 30000);
+    Client trainer(m_service->port());
+    QTRY_VERIFY(trainer.connected());
+    trainer.send(post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(1100 * 1000)));
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(trainer.waitReply(status, reply, 60000));
+    QCOMPARE(status, 200);
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+    QVERIFY(loginSucceeds(trainer));
+    // None of them was refused for it.
+    for (auto &poster : posters)
+        QVERIFY2(poster->connected() && poster->received.isEmpty(), poster->received.left(100).constData());
+    QVERIFY(m_service->load().input <= budget / 2 + 25 * (ServiceConnection::socketBufferSize + 1024));
 }
 
 // Many clients asking for a 3.8 MB picture and taking none of it: the
@@ -1223,6 +1272,44 @@ void TestServiceLimits::programHoldsUnderItsFileLimit()
     QCOMPARE(closed(), 1100 - held);
 }
 
+// Out of descriptors, the service waits for one to be given back (or a
+// while) before it accepts again, where it tried again at every turn of
+// the event loop; the clients waiting are taken once there are
+// descriptors again.
+void TestServiceLimits::acceptWaitsForADescriptor()
+{
+    // Connected, in the system's queue: no turn of the event loop has let
+    // the service take them.
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.push_back(std::make_unique<RawClient>(m_service->port()));
+    // No descriptor left to take: the lowest free one is the limit.
+    const int lowest = ::dup(0);
+    QVERIFY(lowest >= 0);
+    ::close(lowest);
+    rlimit files = {};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &files) == 0);
+    const rlim_t before = files.rlim_cur;
+    files.rlim_cur = rlim_t(lowest);
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &files) == 0);
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    while (turns < 500)
+        QCoreApplication::processEvents();
+    ticker.stop();
+    const int failures = m_service->load().acceptFailures;
+    files.rlim_cur = before;
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &files) == 0);
+    qInfo("%d turns of the event loop out of descriptors: %d accepts tried", turns, failures);
+    QVERIFY(failures >= 1);
+    QVERIFY2(failures * 10 < turns, qPrintable(QString::number(failures)));
+    QTRY_COMPARE(m_service->load().connections, int(clients.size()));
+    Client other(m_service->port());
+    QVERIFY(loginSucceeds(other));
+}
+
 // A call answered as done is in the data folder: the program killed right
 // after its answer and started again has it.
 void TestServiceLimits::acknowledgedWritesSurviveAKill()
@@ -1337,6 +1424,9 @@ void TestServiceLimits::tricklerGivesWayNotASoundUpload()
         trickler.send(login.mid(trickled++, 1));
     });
     pace.start(20);
+    // Both begun: a connection whose client has sent nothing at all gives
+    // way to a newcomer at once, and that is not what is tried here.
+    QTRY_VERIFY(trickled >= 3 && sent >= 64 * 1024);
     Client newcomer(m_service->port());
     QVERIFY(loginSucceeds(newcomer));
     QVERIFY(trickler.closed());
@@ -1376,6 +1466,48 @@ void TestServiceLimits::fullHouseOfWorkMakesANewcomerWait()
     QCOMPARE(lost, 0);
     QVERIFY(told >= 1);
     QVERIFY(m_service->load().connections <= 4);
+}
+
+// A keep-alive connection told to close for a client waiting gives its
+// place once its answer is out, though its own client keeps its end open:
+// the newcomer is served at once, not when the lingering runs out.
+void TestServiceLimits::closingConnectionGivesItsPlaceAtOnce()
+{
+    m_service->setConnectionLimits(1, 512);
+    const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                  envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    RawClient first(m_service->port());
+    qint64 sent = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        sent = first.sendSome(login, sent);
+        first.read();
+        return first.received.contains("</soap:Envelope>");
+    }, 10000));
+    first.received.clear();
+    Client newcomer(m_service->port());
+    newcomer.send(login);
+    QTRY_COMPARE(m_service->load().waiting, 1);
+    // Its next call is answered with the turn.
+    sent = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        sent = first.sendSome(login, sent);
+        first.read();
+        return first.received.contains("</soap:Envelope>");
+    }, 10000));
+    QVERIFY2(first.received.contains("\r\nConnection: close\r\n"), first.received.left(300).constData());
+    // Counted in turns of the event loop, kept turning: a place held until
+    // the lingering ran out (2 s) would take thousands.
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    int status = 0;
+    QByteArray reply;
+    while (!newcomer.takeReply(status, reply) && turns < 1000000)
+        QCoreApplication::processEvents();
+    QCOMPARE(status, 200);
+    qInfo("the newcomer answered after %d turns of the event loop", turns);
+    QVERIFY2(turns < 200, qPrintable(QStringLiteral("answered after %1 turns").arg(turns)));
 }
 
 // A file larger than the budget of untaken answers is sent whole, from the
