@@ -159,6 +159,8 @@ public:
     // Every client still waiting, taken off (to be closed).
     QList<Waiting> takeWaiting();
     int waiting() const;
+    // Of them, the ones that have sent their request.
+    int readyWaiting() const;
 
     // A client given its place (by next) is here.
     void seat(Occupant *occupant, const QString &peer);

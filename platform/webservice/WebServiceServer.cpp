@@ -374,6 +374,7 @@ WebServiceServer::Load WebServiceServer::load() const
     load.waiting = m_admission.waiting();
     load.files = m_admission.files();
     load.waitingForRoom = m_admission.waitingForRoom();
+    load.waitingWithRequest = m_admission.readyWaiting();
     load.acceptFailures = m_acceptFailures;
     return load;
 }

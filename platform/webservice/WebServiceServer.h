@@ -162,6 +162,7 @@ public:
         qint64 output = 0; // answers not yet sent
         int files = 0;     // files being sent
         int waitingForRoom = 0; // requests whose reading waits for room
+        int waitingWithRequest = 0; // of the waiting, the ones whose client has sent its request
         int acceptFailures = 0; // accepts refused for want of a descriptor
     };
     Load load() const;

@@ -132,6 +132,7 @@ private slots:
     void wholeHouseAddressHoldingMostGivesWay();
     void turnsAsManyAsWait();
     void requestsNearTheirEndFindRoom();
+    void nearestEndAlwaysGoesOn();
     void waitingRequestsGoOnNearestFirst();
     void aRequestAloneAlwaysGoesOn();
     void untakenAnswersDropTheLargest();
@@ -432,6 +433,30 @@ void TestAdmission::requestsNearTheirEndFindRoom()
     QVERIFY(f.admission.mayTake(&login, 0, 700, 700));
     QVERIFY(f.admission.input() <= room);
     QCOMPARE(upload.resumed, 0);
+}
+
+// The room nearly all held: the request nearest its end still takes its
+// last bytes and finishes, while one with more to come waits.
+void TestAdmission::nearestEndAlwaysGoesOn()
+{
+    Fixture f;
+    f.setLimits(512, 1024, 16 * MB);
+    // Room 8 MB, the largest body 4 MB.
+    Stand &near = f.seat(QStringLiteral("a"));
+    Stand &far = f.seat(QStringLiteral("b"));
+    f.admission.holdInput(&near, 3 * MB, 1 * MB);
+    f.admission.holdInput(&far, 1 * MB, 3 * MB);
+    QVERIFY(!f.admission.mayTake(&far, 1 * MB, 3 * MB, 64 * 1024));
+    qint64 held = 3 * MB;
+    while (held < 4 * MB) {
+        QVERIFY2(f.admission.mayTake(&near, held, 4 * MB - held, 64 * 1024), qPrintable(QString::number(held)));
+        held += 64 * 1024;
+        f.admission.holdInput(&near, held, 4 * MB - held);
+    }
+    QCOMPARE(far.resumed, 0);
+    // Answered, it lets its bytes go, and the other goes on.
+    f.admission.holdInput(&near, 0, -1);
+    QCOMPARE(far.resumed, 1);
 }
 
 // Room freed goes to the waiting request nearest its end first, and only to

@@ -180,6 +180,15 @@ QByteArray uploadEnvelope(int dataChars)
                      {QStringLiteral("trainDataString"), QString(dataChars, QLatin1Char('7'))}});
 }
 
+// The head of a call declaring a body of size bytes, no XML: refused, or
+// answered with a fault once the body is read.
+QByteArray bodyHead(qint64 size)
+{
+    return "POST " + ServiceEndpoint::servicePath().toLatin1()
+         + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"x\"\r\n"
+           "Content-Length: " + QByteArray::number(size) + "\r\n\r\n";
+}
+
 // Sends a body in pieces as the socket drains, so that what the sending
 // side holds stays small whatever the body's size.
 class Feeder
@@ -431,6 +440,7 @@ private slots:
     void uploadIsAnsweredBesideHeldBodies();
     void untakenAnswersShareABudget();
     void uploadsAreNotKeptInMemory();
+    void answeredBodiesLeaveNothingHeld();
     void answersAsHttpSays_data();
     void answersAsHttpSays();
     void http10KeepAliveIsToldSo();
@@ -967,10 +977,7 @@ void TestServiceLimits::partialBodiesShareABudget()
     m_service->setInputBudget(budget);
     const int connections = 48;
     const qint64 declared = HttpRequestReader::maxBodySize;
-    const QByteArray head = "POST " + ServiceEndpoint::servicePath().toLatin1()
-                          + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
-                            "SOAPAction: \"x\"\r\nContent-Length: "
-                          + QByteArray::number(declared) + "\r\n\r\n";
+    const QByteArray head = bodyHead(declared);
     std::vector<std::unique_ptr<Client>> clients;
     std::vector<std::unique_ptr<Feeder>> feeders;
     for (int i = 0; i < connections; ++i)
@@ -1011,7 +1018,7 @@ void TestServiceLimits::partialBodiesShareABudget()
     QCOMPARE(faults, connections);
     // Half the budget for the requests being read, and each connection's
     // socket buffer; their sum is 192 MB.
-    const qint64 bound = budget / 2 + (connections + 1) * (ServiceConnection::socketBufferSize + 1024);
+    const qint64 bound = budget / 2 + (connections + 1) * (16 * 1024 + 1024);
     QVERIFY2(mostHeld <= bound, qPrintable(QStringLiteral("%1 bytes held").arg(mostHeld)));
     QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
 }
@@ -1025,10 +1032,7 @@ void TestServiceLimits::uploadIsAnsweredBesideHeldBodies()
     const qint64 budget = 24 * 1024 * 1024;
     m_service->setInputBudget(budget);
     const qint64 declared = HttpRequestReader::maxBodySize;
-    const QByteArray head = "POST " + ServiceEndpoint::servicePath().toLatin1()
-                          + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\n"
-                            "SOAPAction: \"x\"\r\nContent-Length: "
-                          + QByteArray::number(declared) + "\r\n\r\n";
+    const QByteArray head = bodyHead(declared);
     std::vector<std::unique_ptr<Client>> posters;
     std::vector<std::unique_ptr<Feeder>> feeders;
     for (int i = 0; i < 24; ++i)
@@ -1052,7 +1056,7 @@ void TestServiceLimits::uploadIsAnsweredBesideHeldBodies()
     // None of them was refused for it.
     for (auto &poster : posters)
         QVERIFY2(poster->connected() && poster->received.isEmpty(), poster->received.left(100).constData());
-    QVERIFY(m_service->load().input <= budget / 2 + 25 * (ServiceConnection::socketBufferSize + 1024));
+    QVERIFY(m_service->load().input <= budget / 2 + 25 * (16 * 1024 + 1024));
 }
 
 // Many clients asking for a 3.8 MB picture and taking none of it: the
@@ -1136,6 +1140,32 @@ void TestServiceLimits::uploadsAreNotKeptInMemory()
     QVERIFY2(grownKb < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
     const QDir uploads(QDir(m_service->store().dataDir()).filePath(QStringLiteral("uploads")));
     QCOMPARE(uploads.entryList(QDir::Files).size(), 100);
+}
+
+// Keep-alive connections that each had a large body answered hold nothing
+// of it afterwards (a reader kept the room of a body it had taken, and a
+// body was held twice while it was taken off).
+void TestServiceLimits::answeredBodiesLeaveNothingHeld()
+{
+    const QByteArray request = bodyHead(3000000) + QByteArray(3000000, 'x');
+    std::vector<std::unique_ptr<Client>> clients;
+    const auto call = [&] {
+        clients.push_back(std::make_unique<Client>(m_service->port()));
+        clients.back()->send(request);
+        int status = 0;
+        QByteArray reply;
+        return clients.back()->waitReply(status, reply, 30000) && status == 500;
+    };
+    // The first settles what any call costs.
+    QVERIFY(call());
+    const qint64 before = allocatedKb();
+    for (int i = 0; i < 16; ++i)
+        QVERIFY2(call(), qPrintable(QString::number(i)));
+    QVERIFY(std::all_of(clients.begin(), clients.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
+    const qint64 grownKb = allocatedKb() - before;
+    qInfo("16 connections, each answered a body of 3 MB: memory in use grew by %lld KB", grownKb);
+    // Held, they would be 48 MB and more.
+    QVERIFY2(grownKb < 8 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
 }
 
 // Requests as standard clients send them, in raw bytes, and the head of
@@ -1486,7 +1516,7 @@ void TestServiceLimits::closingConnectionGivesItsPlaceAtOnce()
     first.received.clear();
     Client newcomer(m_service->port());
     newcomer.send(login);
-    QTRY_COMPARE(m_service->load().waiting, 1);
+    QTRY_COMPARE(m_service->load().waitingWithRequest, 1);
     // Its next call is answered with the turn.
     sent = 0;
     QVERIFY(QTest::qWaitFor([&] {
@@ -1591,10 +1621,7 @@ void TestServiceLimits::refusedRequestIsToldAndClosedWithAFin()
     QFETCH(qint64, inputBudget);
     QFETCH(QByteArray, status);
     m_service->setInputBudget(inputBudget);
-    const QByteArray request = "POST " + ServiceEndpoint::servicePath().toLatin1()
-                             + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"x\"\r\n"
-                               "Content-Length: " + QByteArray::number(declared) + "\r\n\r\n"
-                             + QByteArray(3 * 1024 * 1024, 'x');
+    const QByteArray request = bodyHead(declared) + QByteArray(3 * 1024 * 1024, 'x');
     RawClient client(m_service->port());
     qint64 sent = 0;
     RawClient::End end = RawClient::Open;
