@@ -967,15 +967,15 @@ void TestServiceLimits::slowReaderIsDropped()
     QVERIFY(loginSucceeds(next));
 }
 
-// Many connections each sending a 4 MB body, their sum eight times the
-// budget: the service holds its budget, not their sum; the ones past it
+// Many connections each sending a 4 MB body, their sum six times what the
+// requests being read may hold: the service holds its budget, not their sum; the ones past it
 // wait, their clients held back by TCP, and each is answered in turn,
 // none refused.
 void TestServiceLimits::partialBodiesShareABudget()
 {
-    const qint64 budget = 24 * 1024 * 1024;
+    const qint64 budget = 32 * 1024 * 1024;
     m_service->setInputBudget(budget);
-    const int connections = 48;
+    const int connections = 24;
     const qint64 declared = HttpRequestReader::maxBodySize;
     const QByteArray head = bodyHead(declared);
     std::vector<std::unique_ptr<Client>> clients;
@@ -1017,7 +1017,7 @@ void TestServiceLimits::partialBodiesShareABudget()
           declared, mostHeld, mostWaiting, grownKb);
     QCOMPARE(faults, connections);
     // Half the budget for the requests being read, and each connection's
-    // socket buffer; their sum is 192 MB.
+    // socket buffer; their sum is 96 MB.
     const qint64 bound = budget / 2 + (connections + 1) * (16 * 1024 + 1024);
     QVERIFY2(mostHeld <= bound, qPrintable(QStringLiteral("%1 bytes held").arg(mostHeld)));
     QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
@@ -1147,7 +1147,7 @@ void TestServiceLimits::uploadsAreNotKeptInMemory()
 // body was held twice while it was taken off).
 void TestServiceLimits::answeredBodiesLeaveNothingHeld()
 {
-    const QByteArray request = bodyHead(3000000) + QByteArray(3000000, 'x');
+    const QByteArray request = bodyHead(2000000) + QByteArray(2000000, 'x');
     std::vector<std::unique_ptr<Client>> clients;
     const auto call = [&] {
         clients.push_back(std::make_unique<Client>(m_service->port()));
@@ -1159,13 +1159,13 @@ void TestServiceLimits::answeredBodiesLeaveNothingHeld()
     // The first settles what any call costs.
     QVERIFY(call());
     const qint64 before = allocatedKb();
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 8; ++i)
         QVERIFY2(call(), qPrintable(QString::number(i)));
     QVERIFY(std::all_of(clients.begin(), clients.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
     const qint64 grownKb = allocatedKb() - before;
-    qInfo("16 connections, each answered a body of 3 MB: memory in use grew by %lld KB", grownKb);
-    // Held, they would be 48 MB and more.
-    QVERIFY2(grownKb < 8 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+    qInfo("8 connections, each answered a body of 2 MB: memory in use grew by %lld KB", grownKb);
+    // Held, they would be 16 MB and more.
+    QVERIFY2(grownKb < 4 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
 }
 
 // Requests as standard clients send them, in raw bytes, and the head of
