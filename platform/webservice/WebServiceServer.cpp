@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QXmlStreamReader>
 
+#include <dirent.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -162,6 +163,20 @@ void WebServiceServer::incomingConnection(qintptr descriptor)
 int WebServiceServer::descriptorsHeld() const
 {
     return m_admission.seats() + m_admission.waiting() + m_admission.files();
+}
+
+// The descriptors the process holds now (the folder read to count them
+// not among them).
+static int openDescriptors()
+{
+    DIR *folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return 0;
+    int open = 0;
+    while (const dirent *entry = ::readdir(folder))
+        open += entry->d_name[0] != '.' ? 1 : 0;
+    ::closedir(folder);
+    return qMax(0, open - 1);
 }
 
 // Whether a client has sent bytes (1), nothing yet (0), or went (-1).
@@ -393,8 +408,7 @@ bool WebServiceServer::start(quint16 port)
     // data files being written and Qt's own.
     rlimit files = {};
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
-        const int open = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
-        setDescriptorLimit(int(qMin<rlim_t>(files.rlim_cur, INT_MAX / 4)) - open - descriptorsForOthers);
+        setDescriptorLimit(int(qMin<rlim_t>(files.rlim_cur, INT_MAX / 4)) - openDescriptors() - descriptorsForOthers);
     }
     m_accepting = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
     connect(m_accepting, &QSocketNotifier::activated, this, &WebServiceServer::acceptWaiting);
