@@ -21,6 +21,15 @@ inline long statusKiB(const QByteArray &field)
     return -1;
 }
 
+// Forgets the process's peak resident set so far, so that "VmHWM" tells the
+// peak from here on.
+inline void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // The process's resident set in KiB, from /proc; -1 where it cannot be read.
 inline long residentKiB()
 {

@@ -3,11 +3,14 @@
 // user's row (the name and courseware name the server sends, the settings
 // texts, the music list, and nine number and flag columns) hold N MB each;
 // account and password stay short, as the login window's fields take no
-// more than 32767 characters. Timed from the login window's construction (it reads
-// every user) to the main window shown, for the first login after the row
-// was stored and for the next one; the peak resident memory of that
-// span beside it. Each size runs in a process of its own, so that one
-// size's peak cannot hide another's.
+// more than 32767 characters. Such a row is refused where it is read, its
+// long values never read, and left as stored: the login says so and offers
+// the account check (answered no here). Timed from the login window's
+// construction (it reads every user) to that refusal, for the first login
+// after the row was stored and for the next one (the same: nothing is cut
+// in between); the peak resident memory of that span beside it. Each size
+// runs in a process of its own, so that one size's peak cannot hide
+// another's.
 // Run by hand: build/bench/bench_login [MB ...] (default 1 3 10).
 #include "AppConst.h"
 #include "DbConn.h"
@@ -93,8 +96,10 @@ int runOne(int megabytes)
     AppConst::mainWindow = main;
 
     // The first login after the row was stored, then the next one.
-    bool loggedIn = true;
+    bool refused = true;
     for (int round = 1; round <= 2; ++round) {
+        prompter.answer(QStringLiteral("否"));
+        const int messages = prompter.messages().size();
         resetPeak();
         const long before = statusKiB("VmHWM");
         QElapsedTimer timer;
@@ -111,15 +116,14 @@ int runOne(int megabytes)
         const qint64 loginMs = timer.elapsed();
         const long peak = statusKiB("VmHWM");
 
-        const bool done = main->isVisible() && AppConst::currentUser && AppConst::currentUser->id() > 0;
-        loggedIn = loggedIn && done;
-        // The next login reads the row as stored, cut to what real values
-        // take: as quick as any login.
-        const char *goal = round == 1 ? "" : loginMs < 1000 ? "  goal under 1000 ms: met" : "  goal under 1000 ms: NOT met";
-        std::printf("%3d MB a field, %s login: login window %6lld ms, window to main window %6lld ms, peak resident "
+        const bool done = !main->isVisible() && !AppConst::currentUser && prompter.messages().size() == messages + 1
+                          && prompter.messages().last().text.contains(QStringLiteral("该记录未读入"));
+        refused = refused && done;
+        const char *goal = loginMs < 1000 ? "  goal under 1000 ms: met" : "  goal under 1000 ms: NOT met";
+        std::printf("%3d MB a field, %s login: login window %6lld ms, window to the refusal %6lld ms, peak resident "
                     "%7ld KiB (%+ld KiB)%s%s\n",
                     megabytes, round == 1 ? "first" : "next ", static_cast<long long>(shownMs),
-                    static_cast<long long>(loginMs), peak, peak - before, done ? "" : "  NOT LOGGED IN", goal);
+                    static_cast<long long>(loginMs), peak, peak - before, done ? "" : "  NOT REFUSED", goal);
         std::fflush(stdout);
         AppConst::currentUser = nullptr;
         AppConst::loginWindow = nullptr;
@@ -127,7 +131,7 @@ int runOne(int megabytes)
         main->hide();
     }
     delete main;
-    return loggedIn ? 0 : 1;
+    return refused ? 0 : 1;
 }
 
 } // namespace
@@ -141,7 +145,7 @@ int main(int argc, char *argv[])
         return runOne(sizes.first().toInt());
     if (sizes.isEmpty())
         sizes = QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("10")};
-    std::printf("Login of a user whose row holds 16 long columns\n");
+    std::printf("Login of a user whose row holds 16 long columns (refused, left as stored)\n");
     std::fflush(stdout);
     int failures = 0;
     for (const QString &size : sizes) {

@@ -14,9 +14,14 @@
 //   lets an address hold 64;
 // - a normal call while one client downloads a 50 MB file, and while 32
 //   clients ask for a 256 MB file and never read; one client then takes the
-//   256 MB whole; the service's memory meanwhile;
+//   256 MB whole, first read from the disk (cold), then from the page cache
+//   (warm: the service's own cost); the service's memory meanwhile;
 // - 64 and 1,024 connections sending 4 MB bodies the service refuses over
 //   its budget: how much the service grows;
+// - a login while the update list of a 1 GiB file is made (the file
+//   changed before each of three lists, so that each hashes it anew):
+//   sparse, read back as zeros from memory, or with --written-list-file
+//   written whole (1 GiB more on the disk for the run);
 // - and the crowd cases, each on a service of its own: 600 connections
 //   posting 4 MB bodies at 6 KB/s from four other addresses with the
 //   trainer's upload beside them; 1,024 keep-alive clients from one
@@ -25,7 +30,7 @@
 //   64 open files (its CPU time); one accepted call of 4 MB (its memory).
 // Each figure is printed beside its goal.
 //
-//   build/bench/bench_service [--program PATH] [--seconds N] [--loads-only]
+//   build/bench/bench_service [--program PATH] [--seconds N] [--loads-only] [--written-list-file]
 //                             [--crowd-only | --crowd NAME,...]
 //
 // --program runs another build of the service (to compare with an older
@@ -220,6 +225,14 @@ struct Conn
         waiting = false;
         const int r = ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
         return r == 0 || errno == EINPROGRESS;
+    }
+
+    // One request on a connection of its own, from 127.0.0.1.
+    void once(const QByteArray &bytes)
+    {
+        kind = Once;
+        open("127.0.0.1");
+        request(bytes);
     }
 
     void request(const QByteArray &bytes)
@@ -650,16 +663,66 @@ double longestLogin(Loop &loop, int count)
     return answered == count ? longest : -1;
 }
 
-void downloads()
+// The service's processor time so far (user and system), in ms.
+double serviceCpuMs()
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(servicePid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command's name, which may hold blanks.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return 1000.0 * double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// Its pages leave the page cache, so that the next read of it comes from
+// the disk (or, sparse, from pages the kernel fills anew).
+void dropFromPageCache(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// reader asks for a file of the update folder, to take it at full speed.
+void askForFile(Loop &loop, Conn &reader, const char *name)
+{
+    reader.kind = Conn::Once;
+    reader.open("127.0.0.1");
+    reader.request("GET /update/" + QByteArray(name) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    loop.conns.push_back(&reader);
+}
+
+// One client taking /update/big.bin whole at full speed.
+void takeWhole(const char *label, const char *measures)
+{
+    resetPeak();
+    const long before = serviceKiB("VmRSS");
+    const double cpuBefore = serviceCpuMs();
+    Loop loop;
+    Conn reader;
+    askForFile(loop, reader, "big.bin");
+    const auto start = Clock::now();
+    while (!reader.done && reader.fd >= 0 && msSince(start) < 120000)
+        loop.step(5);
+    std::printf("%-40s %s, %lld bytes (status %d) in %.0f ms, the service's processor %.0f ms (%s); service peak "
+                "grew %ld KB (goal flat)\n",
+                label, reader.done && reader.status == 200 ? "served" : "NOT served", reader.received, reader.status,
+                reader.done ? reader.tookMs : -1.0, serviceCpuMs() - cpuBefore, measures, serviceKiB("VmHWM") - before);
+}
+
+void downloads(const QString &bigFile)
 {
     // One client taking a 50 MB file as fast as it can; a login beside it.
     {
         Loop loop;
         Conn reader;
-        reader.kind = Conn::Once;
-        reader.open("127.0.0.1");
-        reader.request("GET /update/medium.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        loop.conns.push_back(&reader);
+        askForFile(loop, reader, "medium.bin");
         const auto start = Clock::now();
         while (reader.sent < reader.out.size() && msSince(start) < 10000)
             loop.step(5);
@@ -690,23 +753,13 @@ void downloads()
                     "login beside 32 stuck 256 MB downloads", longest, serviceKiB("VmRSS") - before,
                     serviceKiB("VmHWM") - before);
     }
-    // One client taking the 256 MB whole.
-    {
-        resetPeak();
-        const long before = serviceKiB("VmRSS");
-        Loop loop;
-        Conn reader;
-        reader.kind = Conn::Once;
-        reader.open("127.0.0.1");
-        reader.request("GET /update/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        loop.conns.push_back(&reader);
-        const auto start = Clock::now();
-        while (!reader.done && reader.fd >= 0 && msSince(start) < 120000)
-            loop.step(5);
-        std::printf("%-40s %s, %lld bytes (status %d) in %.0f ms; service peak grew %ld KB (goal flat)\n",
-                    "a 256 MB file taken whole", reader.done && reader.status == 200 ? "served" : "NOT served",
-                    reader.received, reader.status, reader.done ? reader.tookMs : -1.0, serviceKiB("VmHWM") - before);
-    }
+    // One client taking the 256 MB whole: first with the file out of the
+    // page cache (the kernel reads it in, or for this sparse file fills
+    // pages with zeros, and that dominates), then again from the cache,
+    // which leaves the service's own cost.
+    dropFromPageCache(bigFile);
+    takeWhole("a 256 MB file taken whole, cold", "the first read of the file: mostly the kernel filling its page cache");
+    takeWhole("a 256 MB file taken whole, warm", "the file in the page cache: the service's own cost");
 }
 
 // count connections each sending a 4 MB body as fast as the service takes
@@ -745,6 +798,60 @@ void refusedBodies(int count)
                 "connection); %d answered, %d told 503\n",
                 qPrintable(QStringLiteral("%1 connections sending 4 MB bodies").arg(count)), serviceKiB("VmHWM") - before,
                 answered, refused);
+}
+
+// Three lists of an update folder holding a 1 GiB file, each with a
+// login sent on another connection once the list is asked for.
+void loginWhileListing(const QString &updateDir, bool written)
+{
+    const QString path = updateDir + QStringLiteral("/list.bin");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        std::printf("bench_service: cannot write %s\n", qPrintable(path));
+        return;
+    }
+    const qint64 size = qint64(1) << 30;
+    if (written) {
+        const QByteArray piece(8 * 1024 * 1024, 'u');
+        for (qint64 at = 0; at < size; at += piece.size())
+            file.write(piece);
+    } else {
+        file.resize(size);
+    }
+    file.close();
+    QStringList logins;
+    double longest = 0;
+    double slowestList = 0;
+    bool allAnswered = true;
+    for (int i = 0; i < 3; ++i) {
+        // Another file by its identity (and the first byte): hashed again.
+        if (file.open(QIODevice::ReadWrite)) {
+            file.write(QByteArray(1, char('a' + i)));
+            file.close();
+        }
+        // Past the moment the service waits for a file changed just now.
+        QThread::msleep(200);
+        Loop loop;
+        Conn list;
+        list.once("GET /update/list HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        loop.conns.push_back(&list);
+        const auto start = Clock::now();
+        while (msSince(start) < 100)
+            loop.step(5);
+        Conn login;
+        login.once(loginRequest());
+        loop.conns.push_back(&login);
+        while ((!login.done || !list.done) && msSince(start) < 120000)
+            loop.step(5);
+        allAnswered = allAnswered && login.done && login.status == 200 && list.done && list.status == 200;
+        longest = std::max(longest, login.done ? login.tookMs : 120000.0);
+        logins << QString::number(login.done ? login.tookMs : 120000.0, 'f', 1);
+        slowestList = std::max(slowestList, list.done ? list.tookMs : 120000.0);
+    }
+    QFile::remove(path);
+    std::printf("%-40s longest login %.1f ms (goal under 500 ms; %s)%s; slowest list %.0f ms\n",
+                written ? "login while listing 1 GiB (written)" : "login while listing 1 GiB (sparse)", longest,
+                qPrintable(logins.join(QStringLiteral(", "))), allAnswered ? "" : ", NOT all answered", slowestList);
 }
 
 // openFiles: the service's limit of open files (both soft and hard), 0
@@ -1070,6 +1177,7 @@ int main(int argc, char *argv[])
     const bool loadsOnly = args.contains(QStringLiteral("--loads-only"));
     bool crowdOnly = args.contains(QStringLiteral("--crowd-only"));
     QStringList crowdNames;
+    const bool writtenListFile = args.contains(QStringLiteral("--written-list-file"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--program"))
             program = args.at(i + 1);
@@ -1093,9 +1201,22 @@ int main(int argc, char *argv[])
         std::printf("bench_service: the service program did not start\n");
         return 1;
     }
-    // Written once the service has seeded its folder; sparse, so read back
-    // as zeros at the speed of memory.
+    std::printf("service %s, each load %.0f s\n", qPrintable(program), seconds);
+    if (crowdOnly) {
+        service.kill();
+        service.waitForFinished(5000);
+        crowdCases(program, dataDir, crowdNames);
+        return 0;
+    }
+    // First, on a service that has nothing else to do, the file alone in
+    // its update folder.
+    QDir(dataDir + QStringLiteral("/update")).removeRecursively();
     QDir().mkpath(dataDir + QStringLiteral("/update"));
+    if (!loadsOnly)
+        loginWhileListing(dataDir + QStringLiteral("/update"), writtenListFile);
+    // Written once the service has seeded its folder; sparse, so nothing is
+    // written to the disk: a first read has the kernel fill its page cache
+    // with zeros, a later one finds them there.
     for (const auto &file : {qMakePair(QStringLiteral("big.bin"), qint64(256) * 1000 * 1000),
                              qMakePair(QStringLiteral("medium.bin"), qint64(50) * 1000 * 1000)}) {
         QFile f(dataDir + QStringLiteral("/update/") + file.first);
@@ -1103,13 +1224,6 @@ int main(int argc, char *argv[])
             std::printf("bench_service: cannot write %s\n", qPrintable(f.fileName()));
             return 1;
         }
-    }
-    std::printf("service %s, each load %.0f s\n", qPrintable(program), seconds);
-    if (crowdOnly) {
-        service.kill();
-        service.waitForFinished(5000);
-        crowdCases(program, dataDir, crowdNames);
-        return 0;
     }
     const Figures f64 = run(64, 0, seconds);
     printLoad("64 keep-alive clients", f64);
@@ -1124,7 +1238,7 @@ int main(int argc, char *argv[])
     std::printf("%-40s login %s in %.1f ms (goal under 1000 ms); upload %s in %.1f ms (goal answered)\n",
                 "500 hostile on the trainer's address", alone.loginStatus == 200 ? "answered" : "NOT answered",
                 alone.tookMs, alone.uploadStatus == 200 ? "answered" : "NOT answered", alone.uploadMs);
-    downloads();
+    downloads(dataDir + QStringLiteral("/update/big.bin"));
     refusedBodies(64);
     refusedBodies(1024);
     service.kill();

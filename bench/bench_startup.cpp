@@ -34,25 +34,21 @@
 // shown on the home page after a login (the automatic login's run; the
 // memory at the login window, before, is printed beside it).
 #include "AppConst.h"
-#include "Clock.h"
 #include "DbConn.h"
 #include "MainWindow.h"
 #include "ResidentMemory.h"
 #include "Startup.h"
+#include "StartupRun.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
 #include "TrainItemService.h"
-#include "ProgramNames.h"
 #include "User.h"
 #include "UserService.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -69,12 +65,6 @@ constexpr int pageCount = 8;
 const char *const pageNames[pageCount] = {"home",     "lecture hall", "web site", "forum",
                                           "breathing", "speed reading", "memory", "upload"};
 
-class NoWaitClock : public Clock
-{
-public:
-    void waitProcessingEvents(int) override { QCoreApplication::processEvents(); }
-};
-
 void report()
 {
     std::printf("SHOWN %ld %.1f\n", residentKiB(), processCpuMs());
@@ -83,13 +73,8 @@ void report()
 
 int runTrainer(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    const QString dir = QString::fromLocal8Bit(argv[2]);
-    Startup::prepareProgramFolder(dir);
-    NoWaitClock clock;
-    Clock::install(&clock);
-    Startup startup;
-    if (!startup.run())
+    WatchedStart start(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (!start.run())
         return 1;
     // The main window exists from here on; the login window is shown.
     report();
@@ -152,40 +137,14 @@ int storeAutoLoginTrainee(int argc, char *argv[])
     return stored > 0 ? 0 : 1;
 }
 
-// Notes when the login window and the main window are first shown. The
-// splash screen's finish() waits up to a second for the login window to be
-// exposed, and the automatic login runs inside that wait, so the main
+// The splash screen's finish() waits up to a second for the login window
+// to be exposed, and the automatic login runs inside that wait, so the main
 // window shows long before run() returns.
-class ShowWatcher : public QObject
-{
-public:
-    QElapsedTimer sinceStart;
-    double loginShownMs = -1;
-    double mainShownMs = -1;
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            if (loginShownMs < 0 && watched->inherits("LoginWindow"))
-                loginShownMs = sinceStart.nsecsElapsed() / 1e6;
-            if (mainShownMs < 0 && watched->inherits("MainWindow"))
-                mainShownMs = sinceStart.nsecsElapsed() / 1e6;
-        }
-        return false;
-    }
-};
-
 int runAutoLogin(int argc, char *argv[])
 {
-    ShowWatcher watcher;
-    watcher.sinceStart.start();
-    QApplication app(argc, argv);
-    app.installEventFilter(&watcher);
-    Startup::prepareProgramFolder(QString::fromLocal8Bit(argv[2]));
-    NoWaitClock clock;
-    Clock::install(&clock);
-    Startup startup;
-    if (!startup.run())
+    WatchedStart start(argc, argv, QString::fromLocal8Bit(argv[2]));
+    const ShowWatcher &watcher = start.watcher;
+    if (!start.run())
         return 1;
     QElapsedTimer waited;
     waited.start();
@@ -244,50 +203,23 @@ QString minimalProgram()
 
 bool runProgram(const QString &program, const QStringList &arguments, Sample *sample)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    QElapsedTimer timer;
-    timer.start();
-    child.start(program, arguments);
-    QByteArray output;
-    while (!output.contains('\n')) {
-        if (!child.waitForReadyRead(30000))
-            return false;
-        output += child.readAllStandardOutput();
-    }
-    sample->ms = timer.nsecsElapsed() / 1e6;
-    const QList<QByteArray> fields = output.left(output.indexOf('\n')).split(' ');
+    ChildLine line;
+    if (!firstLineOf(program, arguments, &line))
+        return false;
+    const QList<QByteArray> &fields = line.words;
+    sample->ms = line.ms;
     sample->rssKiB = fields.size() >= 2 ? fields.at(1).toLong() : -1;
     sample->cpuMs = fields.size() >= 3 ? fields.at(2).toDouble() : 0;
     sample->innerMs = fields.size() >= 4 ? fields.at(3).toDouble() : 0;
     sample->innerMs2 = fields.size() >= 5 ? fields.at(4).toDouble() : 0;
     for (int i = 5; i < fields.size(); ++i)
         sample->pageMs.push_back(fields.at(i).toDouble());
-    child.waitForFinished(30000);
     return fields.first() == "SHOWN";
 }
 
 bool runChild(const QString &mode, const QString &dir, Sample *sample)
 {
     return runProgram(QCoreApplication::applicationFilePath(), {mode, dir}, sample);
-}
-
-// The font file and an updater that ends at once, as in the delivered folder.
-bool furnishProgramFolder(const QString &dir)
-{
-    const QString font = QDir(dir).filePath(ProgramNames::fontFile);
-    const QString updater = QDir(dir).filePath(ProgramNames::updater);
-    return (QFile::exists(font) || QFile::copy(QStringLiteral(FONT_FILE), font))
-           && (QFile::exists(updater) || QFile::link(QStringLiteral("/bin/true"), updater));
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 } // namespace

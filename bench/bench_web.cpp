@@ -29,7 +29,6 @@
 #include "AppConst.h"
 #include "ArticleService.h"
 #include "CheckUpdateWindow.h"
-#include "DictRadioButton.h"
 #include "ProgramConfig.h"
 #include "ScriptedPrompter.h"
 #include "TempProgramFolder.h"

@@ -5,6 +5,10 @@
 // libFuzzer.
 //
 //   fuzz_NAME FILE_OR_FOLDER...
+//
+// Peak memory and time of one input: /usr/bin/time -f '%M KB %e s'
+// fuzz_NAME FILE, with FILE over 1 MB so that only the file is replayed
+// beside the few fixed inputs.
 
 #include <QByteArray>
 #include <QDir>
@@ -21,6 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 namespace {
+
+// The largest seed that inputs are made from. A fuzzer's inputs and the
+// corpus files are a few kilobytes; a larger file given by hand is a
+// measurement (a result near the reply cap, say), which is replayed as it
+// is: a copy twice its size would be past any reply the programs take, and
+// would measure the copy.
+const int largestMadeFrom = 1024 * 1024;
 
 void run(const QByteArray &input)
 {
@@ -59,23 +70,27 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s: cannot be read\n", qPrintable(path));
             return 2;
         }
-        seeds.append(file.readAll());
+        const QByteArray seed = file.readAll();
         std::fprintf(stderr, "%s\n", qPrintable(path));
-        run(seeds.last());
+        run(seed);
         ++inputs;
+        if (seed.size() <= largestMadeFrom)
+            seeds.append(seed);
     }
 
     // What a fuzzer tries first: nothing, a lone zero byte, a reply cut
     // off, a seed twice over, and nesting far deeper than any reader allows.
-    QList<QByteArray> made = {QByteArray(), QByteArray(1, '\0'), QByteArray("<a>").repeated(20000)};
-    for (const QByteArray &seed : qAsConst(seeds)) {
-        made.append(seed.left(seed.size() / 2));
-        made.append(seed.left(seed.size() - 1));
-        made.append(seed + seed);
-    }
-    for (const QByteArray &input : qAsConst(made)) {
+    // Each is made as it is replayed, so that only one is held at a time.
+    const QList<QByteArray> fixed = {QByteArray(), QByteArray(1, '\0'), QByteArray("<a>").repeated(20000)};
+    for (const QByteArray &input : fixed) {
         run(input);
         ++inputs;
+    }
+    for (const QByteArray &seed : qAsConst(seeds)) {
+        run(seed.left(seed.size() / 2));
+        run(seed.left(seed.size() - 1));
+        run(seed + seed);
+        inputs += 3;
     }
     std::fprintf(stderr, "%d inputs replayed\n", inputs);
     return 0;

@@ -2,10 +2,10 @@
 // its text form, then the package read from that text as it goes, and
 // written into a user. Records of any kind, order and number end as
 // articles, questions and texts, or as a refusal when a field is over its
-// limit, never a crash or a hang; the text the result document accepted
-// reads to the end; a package taken holds exactly the records of the data
-// set the tree form would keep, a refused one nothing; and the user gets
-// no blank account or password and no level outside the level table.
+// limit, never a crash or a hang; a package taken holds exactly the records
+// of the data set a tree of the text shows, a refused one nothing; and the
+// user gets no blank account or password and no level outside the level
+// table.
 
 #include "CoursewarePackage.h"
 #include "FuzzCheck.h"
@@ -13,41 +13,29 @@
 #include "SoapXmlDocument.h"
 #include "SpeedLevels.h"
 #include "TextScrambler.h"
+#include "TreeOracle.h"
 #include "User.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-int recordsOf(const QDomElement &dataSet, const QString &kind)
-{
-    int count = 0;
-    for (QDomElement record = dataSet.firstChildElement(kind); !record.isNull();
-         record = record.nextSiblingElement(kind))
-        ++count;
-    return count;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
-    const SoapXmlDocument document(text, SoapXmlDocument::Text);
+    const SoapXmlDocument document(text, SoapXmlDocument::DataSetForm::wholeText());
     if (document.resultText.isEmpty())
         return 0;
     const TextScrambler scrambler;
     CoursewarePackage package;
     if (readPackageChecked(package, document.resultText, scrambler)) {
-        const SoapXmlDocument tree(text, SoapXmlDocument::Tree);
-        FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("TestArticle")) == package.testArticles.size(),
+        const TreeOracle tree(text);
+        FUZZ_CHECK(tree.count(QStringLiteral("TestArticle")) == package.testArticles.size(),
                    "the test articles of the tree's data set");
-        FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("ReadArticle")) == package.readArticles.size(),
+        FUZZ_CHECK(tree.count(QStringLiteral("ReadArticle")) == package.readArticles.size(),
                    "the reading articles of the tree's data set");
-        FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("ShortArticle")) == package.shortArticles.size(),
+        FUZZ_CHECK(tree.count(QStringLiteral("ShortArticle")) == package.shortArticles.size(),
                    "the short articles of the tree's data set");
-        FUZZ_CHECK(recordsOf(tree.dataSet, QStringLiteral("Questions")) == package.questions.size(),
+        FUZZ_CHECK(tree.count(QStringLiteral("Questions")) == package.questions.size(),
                    "the questions of the tree's data set");
     }
 

@@ -2,9 +2,9 @@
 // 200 answer, served on loopback to a real SoapHttp, so that it passes the
 // nesting check, the envelope reader, the deciphering and the result
 // document, and then the readers the server windows use: the account check
-// reads the tree form, the courseware download the text form, so every
-// input is asked for twice, once in each. Every call must end with exactly
-// one answer of the client, never a crash or a hang.
+// reads its rows, the courseware download the text, so every input is
+// asked for twice, once in each form. Every call must end with exactly one
+// answer of the client, never a crash or a hang.
 
 #include "AccountReply.h"
 #include "CoursewarePackage.h"
@@ -105,21 +105,22 @@ struct Harness
 
 // One call answered with the current body; the answer read as the window
 // that asks in this form reads it.
-void call(Harness &harness, SoapXmlDocument::DataSetForm form)
+void call(Harness &harness, const SoapXmlDocument::DataSetForm &form)
 {
     int answers = 0;
     QEventLoop loop;
     const auto response = QObject::connect(
         harness.client.get(), &SoapHttp::signalSoapResponse, &loop, [&](SoapXmlDocument *document) {
             ++answers;
-            if (form == SoapXmlDocument::Tree) {
-                const AccountReply reply = AccountReply::read(document->dataSet, harness.client->scrambler);
+            if (!form.text) {
+                FUZZ_CHECK(document->resultText.isEmpty(), "a form of rows keeps no text");
+                const AccountReply reply = AccountReply::read(document->rows, harness.client->scrambler);
                 FUZZ_CHECK(!reply.hasSpeedLevel || (reply.speedLevel >= 1 && reply.speedLevel <= speedLevelCount),
                            "a level is one of the table's");
                 FUZZ_CHECK(!reply.hasPassword || !reply.password.isEmpty(),
                            "an empty password never replaces the stored one");
             } else {
-                FUZZ_CHECK(document->dataSet.isNull(), "the text form builds no tree");
+                FUZZ_CHECK(document->rows.isEmpty(), "the text form keeps no rows");
                 if (!document->resultText.isEmpty()) {
                     CoursewarePackage package;
                     readPackageChecked(package, document->resultText, harness.client->scrambler);
@@ -154,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Harness harness;
     harness.server->body = QByteArray(reinterpret_cast<const char *>(data), int(size));
-    call(harness, SoapXmlDocument::Tree);
-    call(harness, SoapXmlDocument::Text);
+    call(harness, AccountReply::form());
+    call(harness, SoapXmlDocument::DataSetForm::wholeText());
     return 0;
 }

@@ -35,7 +35,7 @@ if [ "$mode" = asan ]; then
     sanitize="-fsanitize=address -fno-omit-frame-pointer"
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
-        -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" >/dev/null
+        -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" -DTEST_TIMEOUT=360 >/dev/null
     # The generators run during the build are sanitized too; their leaks do
     # not concern the suite.
     ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan "${jobs[@]}"
@@ -108,15 +108,20 @@ if [ "$mode" = run ]; then
     echo "TRAINER_DEBUG=1 shows them here too)."
     if demo_update_pending; then
         echo "The demo update is not installed yet: the updater's window (\"检查新版本\") comes"
-        echo "up over the login window. \"确认更新\" asks to close the trainer, installs one"
-        echo "file and starts the trainer again; closing the window skips it for this run."
+        echo "up below the login window. \"确认更新\" asks to close the trainer, installs one"
+        echo "file and starts the trainer again; closing the window (or Esc) skips it until the"
+        echo "trainer starts again, as it does after a password change."
     fi
 
     # The service lives while a program works in the program folder: the
     # trainer, a restarted trainer, Doder, the updater and its update.sh.
     # Once none has for 3 s, it stops.
     bash tools/watch-program-folder.sh "$program_dir" "$service" 3 &
-    (cd build/program && ./Redudade) || true
+    # The updater stops the trainer (SIGTERM) to install an update and then
+    # starts it again; the shell would report the stopped trainer with a
+    # bare "Terminated". The shell's report goes nowhere, the trainer's own
+    # messages reach the terminal as before.
+    { (cd build/program && ./Redudade) 2>&3 3>&-; } 3>&2 2>/dev/null || true
     wait "$service" 2>/dev/null || true
     exit 0
 fi

@@ -2,12 +2,13 @@
 
 #include "DownloadFolder.h"
 #include "TextScrambler.h"
+#include "UpdaterPresence.h"
+#include "WindowPlacement.h"
 
 #include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QRect>
 #include <QStringList>
-#include <QTimer>
 
 #include <memory>
 
@@ -76,13 +77,15 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Esc closes the window as its close button does, with the same
+    // questions: without a window manager there is no close button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void readUpdateIni();
     // Shows the window over its owner (or the screen's centre) and above
     // every other window.
     void showOverOwner();
-    void raiseAboveOthers();
     void downloadNext();
     // The local record "update.xml" as text; empty when there is none.
     QString readLocalList() const;
@@ -110,7 +113,8 @@ private:
     // The reason of a failed request in the user's words.
     QString failureText() const;
     void showRedTip(const QString &text);
-    // The file's bar back at 0: the file in progress was given up.
+    // The file's bar back at 0, and no file named as fetched: the file in
+    // progress was given up, or the next one starts.
     void clearFileProgress();
     void releaseReply();
     void closeDownloadFile();
@@ -125,8 +129,8 @@ private:
     QUrl downloadUrl(const QString &path) const;
     void exitProgram();
 
-    QRect owner;
-    QTimer keepOnTop;
+    UpdaterPresence presence;
+    WindowPlacement placement;
     TextScrambler scrambler;
     QString version;
     bool autoMode = false;
@@ -148,6 +152,8 @@ private:
     // A GBK character may arrive split over two reads.
     std::unique_ptr<QTextDecoder> listDecoder;
     QString scriptHash;
+    // The files the update fetches, the hand-over script included.
+    int filesInUpdate = 0;
     qint64 bytesReceived = 0;
     // The bytes of the files of this update already in the download folder,
     // and the most they may come to: the update's bound, or less when the

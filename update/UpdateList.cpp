@@ -131,7 +131,6 @@ UpdateCheck UpdateList::compare(const QString &serverText, const QString &localT
         return check;
 
     check.outcome = UpdateCheck::UpdateFound;
-    check.totalMaximum = check.queue.size();
     if (!scriptQueued)
         check.queue.append(scriptName);
     return check;

@@ -11,8 +11,6 @@ struct UpdateCheck
 
     Outcome outcome = NoUpdate;
     QStringList queue;
-    // The number of queued paths before the hand-over script was appended.
-    int totalMaximum = 0;
     // The SHA-256 the server lists for the hand-over script, lower-case hex;
     // empty when it lists none.
     QString scriptHash;

@@ -10,12 +10,38 @@
 #include "Prompter.h"
 #include "SingleInstance.h"
 #include "TextScrambler.h"
+#include "UpdateLimits.h"
+#include "UpdaterPresence.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <QTranslator>
+
+namespace {
+
+enum class OtherUpdater { Ended, ShowsItsWindow, RunsOn };
+
+// Waits until the other updater ends (this one then holds the lock) or
+// shows its window, for at most the longest a check may take.
+OtherUpdater waitForTheOther(SingleInstance &instance, const UpdaterPresence &presence)
+{
+    qInfo() << "another updater is running; this one waits for it";
+    const QDeadlineTimer deadline(UpdateLimits::listCallTimeout() + 60 * 1000);
+    while (!deadline.hasExpired()) {
+        if (presence.otherWindowShown())
+            return OtherUpdater::ShowsItsWindow;
+        if (instance.tryAcquire())
+            return OtherUpdater::Ended;
+        QThread::msleep(100);
+    }
+    return OtherUpdater::RunsOn;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -44,12 +70,29 @@ int main(int argc, char *argv[])
     // offer it still once the first installed it.
     SingleInstance instance(QDir::currentPath(), ProgramNames::updaterMutex);
     if (!instance.tryAcquire()) {
-        qInfo() << "another updater is running; this one ends";
-        if (mode == QLatin1String("manual")) {
+        if (mode != QLatin1String("manual")) {
+            qInfo() << "another updater is running; this one ends";
+            return 0;
+        }
+        // Asked for by hand: the one running may be the trainer's hidden
+        // check, with no window to point to. This one waits until that
+        // shows its window, and then says so, or ends, and then goes on
+        // in its place.
+        UpdaterPresence presence(QDir::currentPath());
+        const OtherUpdater other = waitForTheOther(instance, presence);
+        if (other == OtherUpdater::RunsOn) {
+            qInfo() << "another updater still runs, with no window; this one ends";
+            return 0;
+        }
+        if (other == OtherUpdater::ShowsItsWindow) {
+            qInfo() << "another updater's window is open; this one ends";
+            // While this box is up the other window does not raise itself
+            // over it.
+            presence.setBoxShown(true);
             Prompter::ask(nullptr, Prompter::Information, QStringLiteral("提示"),
                           QStringLiteral("检查新版本的窗口已经打开，请在该窗口中完成更新。"), {Prompter::okText}, 0);
+            return 0;
         }
-        return 0;
     }
     MainWindow window(mode, MainWindow::ownerFromArguments(app.arguments().mid(2)));
     return app.exec();

@@ -71,6 +71,11 @@ QVariant ConfigRow::defaultVariant() const
     return QString::fromLatin1(defaultValue);
 }
 
+int ConfigRow::maxLength() const
+{
+    return type == Host ? 253 + 6 : 4096;
+}
+
 const ConfigRow &ConfigTable::row(Config id)
 {
     return table[static_cast<int>(id)];

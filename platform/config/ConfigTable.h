@@ -71,6 +71,11 @@ struct ConfigRow
     QString name() const;
     // The default, typed: QString, or int for Integer.
     QVariant defaultVariant() const;
+    // The longest value a sound file holds for the key, in characters: a
+    // host name 253 with ":" and a port of five digits, anything else
+    // (passwords, codes, folders) the 4,096 of the longest path. A longer
+    // one is refused where it is read, and its default used.
+    int maxLength() const;
 };
 
 class ConfigTable

@@ -1,11 +1,17 @@
 #include "ProgramConfig.h"
 
+#include "ConfigFileScan.h"
 #include "RegularFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QMutex>
 #include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -39,6 +45,83 @@ void makeOwnerOnly(const QString &path, const QString &programDir)
     }
     if (!QFile::setPermissions(target, ownerOnly))
         qWarning("%s: cannot make it readable by its owner only", ProgramConfig::fileName);
+}
+
+// What a scan of the file found, for as long as the file stays as it was
+// then. A sound file is read by QSettings itself, at every read, so that
+// what another program writes is seen; one with lines longer than any
+// sound one (ConfigFileScan) is read once without them, and those lines,
+// whose values would cost their size several times over in memory, are
+// never read at all.
+struct FileScan
+{
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    QList<ConfigFileScan::LongLine> longLines;
+    // The values of the rest of such a file.
+    QMap<QString, QVariant> values;
+};
+
+QMutex scanMutex;
+FileScan lastScan;
+
+// QSettings reads only from a file: the lines worth reading go to a copy
+// in a folder of the user's own, for as long as the read takes.
+QMap<QString, QVariant> readSoundLines(const QByteArray &lines)
+{
+    QMap<QString, QVariant> values;
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return values;
+    const QString path = folder.filePath(QStringLiteral("config.ini"));
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly) || !copy.setPermissions(ownerOnly) || copy.write(lines) != lines.size())
+        return values;
+    copy.close();
+    const QSettings settings(path, QSettings::IniFormat);
+    for (const QString &key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    return values;
+}
+
+// The scan of the file as it stands; scanned again once it changed. Holds
+// scanMutex.
+const FileScan &currentScan(const QString &path)
+{
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    if (lastScan.path == path && lastScan.size == info.size() && lastScan.modified == modified)
+        return lastScan;
+    lastScan = FileScan();
+    lastScan.path = path;
+    lastScan.size = info.size();
+    lastScan.modified = modified;
+    ConfigFileScan scan;
+    if (!scan.read(path))
+        return lastScan;
+    lastScan.longLines = scan.longLines;
+    for (const ConfigFileScan::LongLine &line : qAsConst(lastScan.longLines)) {
+        qWarning("%s: the line of %s is %lld bytes long, more than any sound setting (%lld); it is not read, its "
+                 "default is used, and the file is left as it is",
+                 ProgramConfig::fileName, line.key.isEmpty() ? "no key" : qUtf8Printable(line.key), line.bytes,
+                 ConfigFileScan::longestLine);
+    }
+    if (!lastScan.longLines.isEmpty())
+        lastScan.values = readSoundLines(scan.soundLines);
+    return lastScan;
+}
+
+// The characters of a value as read: a text, or a list where the value
+// held commas.
+int textLength(const QVariant &value)
+{
+    if (value.userType() != QMetaType::QStringList)
+        return value.toString().size();
+    int length = 0;
+    for (const QString &item : value.toStringList())
+        length += item.size() + 1;
+    return length;
 }
 
 } // namespace
@@ -94,8 +177,28 @@ QVariant ProgramConfig::value(const QString &key)
 {
     if (s_path.isEmpty() || !isUsable(s_path))
         return {};
-    QSettings settings(s_path, QSettings::IniFormat);
-    return settings.value(key);
+    QVariant stored;
+    {
+        QMutexLocker lock(&scanMutex);
+        const FileScan &scan = currentScan(s_path);
+        if (scan.longLines.isEmpty()) {
+            stored = QSettings(s_path, QSettings::IniFormat).value(key);
+        } else {
+            for (const ConfigFileScan::LongLine &line : scan.longLines) {
+                if (line.key == key)
+                    return {};
+            }
+            stored = scan.values.value(key);
+        }
+    }
+    const ConfigRow *row = ConfigTable::find(key);
+    if (row && stored.isValid() && textLength(stored) > row->maxLength()) {
+        qWarning("%s: %s holds %d characters, more than any sound value (%d); its default is used, and the file is "
+                 "left as it is",
+                 fileName, row->key, textLength(stored), row->maxLength());
+        return {};
+    }
+    return stored;
 }
 
 void ProgramConfig::setValue(const QString &key, const QVariant &value)

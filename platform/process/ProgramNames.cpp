@@ -12,6 +12,8 @@ const QString ProgramNames::trainer = QStringLiteral("Redudade");
 const QString ProgramNames::trainerMutex = QStringLiteral("TrainingAppMutex");
 const QString ProgramNames::breathingMutex = QStringLiteral("rarez");
 const QString ProgramNames::updaterMutex = QStringLiteral("UpdateMutex");
+const QString ProgramNames::updaterWindowMutex = QStringLiteral("UpdateWindow");
+const QString ProgramNames::updaterBoxMutex = QStringLiteral("UpdateBox");
 const QString ProgramNames::fontFile = QStringLiteral("vemodft.dll");
 const QString ProgramNames::updateSettings = QStringLiteral("update.ini");
 const QString ProgramNames::updateList = QStringLiteral("update.xml");
@@ -27,6 +29,8 @@ QStringList ProgramNames::ownNames()
             SingleInstance::lockFileName(trainerMutex),
             SingleInstance::lockFileName(breathingMutex),
             SingleInstance::lockFileName(updaterMutex),
+            SingleInstance::lockFileName(updaterWindowMutex),
+            SingleInstance::lockFileName(updaterBoxMutex),
             fontFile,
             updateSettings,
             updateList};

@@ -18,6 +18,10 @@ public:
     static const QString trainerMutex;
     static const QString breathingMutex; // Doder's
     static const QString updaterMutex;   // the updater's: one at a time
+    // Held by the updater while its window shows, and by a second updater
+    // while its box saying so is up.
+    static const QString updaterWindowMutex;
+    static const QString updaterBoxMutex;
     static const QString fontFile;       // the trainer's font, beside it
     static const QString updateSettings; // "update.ini", the updater's settings
     static const QString updateList;     // "update.xml", the installed files' stamps

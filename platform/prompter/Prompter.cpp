@@ -36,7 +36,7 @@ void Prompter::install(Prompter *prompter)
 }
 
 int Prompter::ask(QWidget *parent, Icon icon, const QString &title, const QString &text,
-                  const QStringList &buttons, int defaultButton, int escapeButton)
+                  const QStringList &buttons, int defaultButton, int escapeButton, bool plainText)
 {
     Message message;
     message.parent = parent;
@@ -46,6 +46,7 @@ int Prompter::ask(QWidget *parent, Icon icon, const QString &title, const QStrin
     message.buttons = buttons;
     message.defaultButton = defaultButton;
     message.escapeButton = escapeButton;
+    message.plainText = plainText;
     return current()->showMessage(message);
 }
 

@@ -57,8 +57,9 @@ public:
     static void install(Prompter *prompter);
 
     // Shorthands over current().
+    // plainText: as Message::plainText.
     static int ask(QWidget *parent, Icon icon, const QString &title, const QString &text,
-                   const QStringList &buttons, int defaultButton, int escapeButton = -1);
+                   const QStringList &buttons, int defaultButton, int escapeButton = -1, bool plainText = false);
     static void information(QWidget *parent, const QString &title, const QString &text);
     static void warning(QWidget *parent, const QString &title, const QString &text);
     static void critical(QWidget *parent, const QString &title, const QString &text);

@@ -77,6 +77,29 @@ void noteClosed(const QString &canonicalPath)
 
 const char *const SecretSqlDriver::name = "QSQLITESECRET";
 
+qint64 SecretSqlDriver::storedSize(const QSqlDatabase &db, const QString &table, const QString &column, qint64 rowId)
+{
+    const auto *driver = qobject_cast<const SecretSqlDriver *>(db.driver());
+    if (!driver || !driver->m_db)
+        return -1;
+    // A blob handle reads the row's header and stops there: it finds the
+    // value's size in its type code, and reads the value only when asked
+    // to. It opens text as well as blobs.
+    sqlite3_blob *blob = nullptr;
+    const int rc = sqlite3_blob_open(driver->m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(),
+                                     rowId, 0, &blob);
+    if (rc == SQLITE_OK) {
+        const qint64 size = sqlite3_blob_bytes(blob);
+        sqlite3_blob_close(blob);
+        return size;
+    }
+    sqlite3_blob_close(blob);
+    // Refused for its type ("cannot open value of type null"): a NULL or a
+    // number, which has no size to speak of.
+    const QByteArray message(sqlite3_errmsg(driver->m_db));
+    return rc == SQLITE_ERROR && message.startsWith("cannot open value of type") ? 0 : -1;
+}
+
 void SecretSqlDriver::registerDriver()
 {
     if (!QSqlDatabase::isDriverAvailable(QString::fromLatin1(name)))

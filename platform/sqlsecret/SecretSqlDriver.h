@@ -50,6 +50,19 @@ public:
 
     sqlite3 *connection() const { return m_db; }
 
+    // The size in bytes of the text or blob stored in one column of one row,
+    // told from the row's header alone: the value itself is not read, however
+    // large. 0 for a NULL or a number; -1 when there is no such row or
+    // column, or the connection is not one of this driver's, or not open.
+    static qint64 storedSize(const QSqlDatabase &db, const QString &table, const QString &column, qint64 rowId);
+
+    // How many rows the selects of every connection of this process have
+    // handed out, since it started, and how many bytes of text and blobs
+    // with them: what a reader costs in what it takes, for the tests that
+    // hold a window to the rows it shows, or a reader to the values it uses.
+    static quint64 rowsReturned();
+    static quint64 bytesReturned();
+
 private:
     friend class SecretSqlResult;
 

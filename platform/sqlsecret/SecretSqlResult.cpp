@@ -6,6 +6,25 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<quint64> rowsHandedOut{0};
+std::atomic<quint64> bytesHandedOut{0};
+
+} // namespace
+
+quint64 SecretSqlDriver::rowsReturned()
+{
+    return rowsHandedOut.load(std::memory_order_relaxed);
+}
+
+quint64 SecretSqlDriver::bytesReturned()
+{
+    return bytesHandedOut.load(std::memory_order_relaxed);
+}
+
 SecretSqlResult::SecretSqlResult(const SecretSqlDriver *driver)
     : QSqlResult(driver)
     , m_driver(const_cast<SecretSqlDriver *>(driver))
@@ -246,6 +265,8 @@ bool SecretSqlResult::exec()
         return false;
     }
 
+    rowsHandedOut.fetch_add(quint64(m_rowCount), std::memory_order_relaxed);
+    bytesHandedOut.fetch_add(quint64(m_bytes.size()), std::memory_order_relaxed);
     m_columns = columns;
     setSelect(columns > 0);
     setActive(true);

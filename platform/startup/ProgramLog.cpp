@@ -127,6 +127,15 @@ void handle(QtMsgType type, const QMessageLogContext &context, const QString &te
     } done;
     QMutexLocker lock(&s_state->mutex);
     const bool progress = type == QtDebugMsg || type == QtInfoMsg;
+    // A warning is said once a run, in the log as on the terminal: without
+    // a sound device Qt Multimedia repeats one for every sound it is asked
+    // to play, and the log would fill with it.
+    const bool repeated = !progress && type != QtFatalMsg && s_state->shownWarnings.contains(text);
+    // Bounded: past it, new texts are said without being remembered.
+    if (!progress && !repeated && s_state->shownWarnings.size() < 4096)
+        s_state->shownWarnings.insert(text);
+    if (repeated)
+        return;
     if (!s_state->opened && !s_state->logPath.isEmpty()) {
         s_state->opened = true;
         s_state->file = openLog(s_state->logPath);
@@ -139,15 +148,8 @@ void handle(QtMsgType type, const QMessageLogContext &context, const QString &te
         line += QStringLiteral(": ") + text + QLatin1Char('\n');
         s_state->file->write(line.toUtf8());
     }
-    if (progress) {
-        if (s_state->progressOnTerminal || s_state->logPath.isEmpty())
-            writeTerminal(text);
-    } else if (type == QtFatalMsg || !s_state->shownWarnings.contains(text)) {
-        // Bounded: past it, new texts are shown without being remembered.
-        if (s_state->shownWarnings.size() < 4096)
-            s_state->shownWarnings.insert(text);
+    if (!progress || s_state->progressOnTerminal || s_state->logPath.isEmpty())
         writeTerminal(text);
-    }
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 //
 // Progress lines (qDebug, qInfo) go to the program's log file only; with
 // TRAINER_DEBUG=1 in the environment they are shown on the terminal too.
-// Warnings and errors go to the log file and to the terminal, where a text
-// already shown once is not shown again: without a sound device Qt Multimedia
-// says so for every sound it is asked to play. The log file keeps every line.
+// Warnings and errors go to the log file and to the terminal, each text once
+// a run: without a sound device Qt Multimedia says so for every sound it is
+// asked to play. The log file keeps every progress line.
 //
 // The log file is opened for appending; one that has grown past maxLogBytes is
 // moved aside to "<name>.1" (replacing the one before, or a link in its

@@ -310,6 +310,8 @@ int Admission::rankOf(const Record &record, qint64 at) const
     // FIN whether or not the connection waits for its client.
     if (holding.closing)
         return holding.shut ? 0 : -1;
+    if (holding.awaitingUs)
+        return -1;
     if (!holding.inProgress) {
         // Nothing of it is lost, however young it is.
         if (!record.sentAny)

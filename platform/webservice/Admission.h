@@ -99,6 +99,9 @@ public:
         bool shut = false;
         // Answers not yet taken.
         qint64 output = 0;
+        // Its answer is being made here (off the loop): how slowly it
+        // moves is not its client's doing.
+        bool awaitingUs = false;
     };
 
     // A request or answer that moves fewer bytes a second than this, a

@@ -42,7 +42,7 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
     m_requestDeadline.setSingleShot(true);
     m_answerDeadline.setSingleShot(true);
     m_linger.setSingleShot(true);
-    m_linger.setInterval(lingerMs);
+    m_linger.setInterval(m_limits.lingerMs);
     // The client neither closes nor stops sending: dropped.
     connect(&m_linger, &QTimer::timeout, this, [this] {
         reset();
@@ -54,6 +54,8 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
         const qint64 left = m_stirredAt + m_limits.idleMs - steadyMs();
         if (left > 0)
             m_idle.start(int(left));
+        else if (m_later)
+            m_idle.start(m_limits.idleMs); // the wait is ours, not the client's
         else
             closeIdle();
     });
@@ -94,12 +96,12 @@ bool ServiceConnection::isHeldBack() const
 
 bool ServiceConnection::heldBack() const
 {
-    return m_file || m_parked || m_socket->bytesToWrite() >= maxUnsentOutput;
+    return m_file || m_parked || (m_later && !m_later->isReady()) || m_socket->bytesToWrite() >= maxUnsentOutput;
 }
 
 bool ServiceConnection::inProgress() const
 {
-    return m_reader.inRequest() || !m_pending.empty() || m_file || m_parked || m_socket->bytesToWrite() > 0
+    return m_reader.inRequest() || !m_pending.empty() || m_file || m_parked || m_later || m_socket->bytesToWrite() > 0
         || m_socket->bytesAvailable() > 0;
 }
 
@@ -125,6 +127,7 @@ void ServiceConnection::report()
     holding.closing = m_closing;
     holding.shut = m_shutDown;
     holding.output = heldOutput();
+    holding.awaitingUs = m_later != nullptr;
     m_admission.report(this, holding);
 }
 
@@ -184,39 +187,35 @@ void ServiceConnection::readRequests()
     if (m_reading)
         return;
     m_reading = true;
-    // An answer from a file that waited for a descriptor goes first.
-    if (m_parked && !m_closing) {
-        const std::unique_ptr<Parked> parked = std::move(m_parked);
-        send(parked->answer, parked->closeAfter, parked->http10);
-        m_socket->flush();
-        drained();
+    // A request that waited for a descriptor goes first.
+    if (m_parked && !m_closing && m_admission.mayOpenFile(this)) {
+        const std::unique_ptr<HttpRequest> parked = std::move(m_parked);
+        answerRequest(*parked);
     }
     qint64 readThisTurn = 0;
     while (!m_closing) {
         HttpRequest request;
-        while (!m_closing && !heldBack() && m_reader.next(request) == HttpRequestReader::Ready) {
+        while (!m_closing && !heldBack()) {
+            if (laterIsReady()) {
+                WebServiceServer::Answer answer = takeLater(request);
+                if (!sendAnswer(answer, request))
+                    break;
+                continue;
+            }
+            if (m_reader.next(request) != HttpRequestReader::Ready)
+                break;
             m_admission.finished(this);
             m_admission.holdInput(this, m_reader.buffered(), m_reader.bodyToCome());
             m_requestDeadline.stop();
-            WebServiceServer::Answer answer;
-            if (!m_socket->peerAddress().isLoopback())
-                answer = WebServiceServer::Answer("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
-            else
-                answer = m_server->answer(request.headers, request.body);
-            const bool keepAlive = request.keepAlive;
-            const bool http10 = request.http10;
-            // Its body is let go before the answer goes out.
-            request = HttpRequest();
-            if (!m_admission.mayHold(this, heldOutput(), answer.bytes.size())) {
-                writeStatus(503, "Service Unavailable");
+            // Every descriptor taken, for a request that may be answered
+            // with a file: it waits for one (resume), and so do the
+            // requests after it.
+            if (request.headers.value("_requestType") != "POST" && !m_admission.mayOpenFile(this)) {
+                m_parked = std::make_unique<HttpRequest>(std::move(request));
                 break;
             }
-            // A client waiting for a place gets this one once the answer is
-            // out: nothing is lost, and the client knows to reconnect.
-            send(answer, !keepAlive || m_admission.closeAfterAnswer(this), http10);
-            // Out now, not at the next turn of the event loop.
-            m_socket->flush();
-            drained();
+            if (!answerRequest(request))
+                break;
         }
         if (m_closing)
             break;
@@ -263,6 +262,75 @@ void ServiceConnection::readRequests()
     m_reading = false;
 }
 
+// The descriptor for a file was granted for any request but a POST: given
+// back at once when the answer has no file.
+bool ServiceConnection::answerRequest(HttpRequest &request)
+{
+    const bool granted = request.headers.value("_requestType") != "POST";
+    WebServiceServer::Answer answer;
+    if (!m_socket->peerAddress().isLoopback())
+        answer = WebServiceServer::Answer("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+    else
+        answer = m_server->answer(request.headers, request.body);
+    if (granted && !answer.file)
+        m_admission.closedFile(this);
+    return sendAnswer(answer, request);
+}
+
+bool ServiceConnection::sendAnswer(WebServiceServer::Answer &answer, HttpRequest &request)
+{
+    if (awaitLater(answer, request))
+        return false;
+    const bool keepAlive = request.keepAlive;
+    const bool http10 = request.http10;
+    // Its body is let go before the answer goes out.
+    request = HttpRequest();
+    if (!m_admission.mayHold(this, heldOutput(), answer.bytes.size())) {
+        if (answer.file)
+            m_admission.closedFile(this);
+        writeStatus(503, "Service Unavailable");
+        return false;
+    }
+    // A client waiting for a place gets this one once the answer is out:
+    // nothing is lost, and the client knows to reconnect.
+    send(answer, !keepAlive || m_admission.closeAfterAnswer(this), http10);
+    // Out now, not at the next turn of the event loop.
+    m_socket->flush();
+    drained();
+    return !m_closing;
+}
+
+bool ServiceConnection::awaitLater(WebServiceServer::Answer &answer, const HttpRequest &request)
+{
+    if (!answer.later)
+        return false;
+    if (answer.later->isReady()) {
+        answer.bytes = answer.later->bytes();
+        answer.later.reset();
+        return false;
+    }
+    m_later = std::move(answer.later);
+    m_laterRequest = request;
+    // Read on at the next turn of the loop, whoever gives the reply.
+    connect(m_later.get(), &LaterReply::ready, this, &ServiceConnection::readRequests, Qt::QueuedConnection);
+    return true;
+}
+
+bool ServiceConnection::laterIsReady() const
+{
+    return m_later && m_later->isReady();
+}
+
+WebServiceServer::Answer ServiceConnection::takeLater(HttpRequest &request)
+{
+    const WebServiceServer::Answer answer(m_later->bytes());
+    request = m_laterRequest;
+    m_laterRequest = HttpRequest();
+    m_later->disconnect(this);
+    m_later.reset();
+    return answer;
+}
+
 void ServiceConnection::dropInput()
 {
     while (m_socket->bytesAvailable() > 0)
@@ -294,20 +362,8 @@ void ServiceConnection::watchAnswers()
 
 void ServiceConnection::send(const WebServiceServer::Answer &answer, bool closeAfter, bool http10)
 {
-    if (answer.file.isEmpty()) {
+    if (!answer.file) {
         write(answer.bytes, closeAfter, http10);
-        return;
-    }
-    // Every descriptor taken: the answer waits for one (resume), and so
-    // do the requests after it.
-    if (!m_admission.mayOpenFile(this)) {
-        m_parked = std::make_unique<Parked>(Parked{answer, closeAfter, http10});
-        return;
-    }
-    auto file = std::make_unique<QFile>(answer.file);
-    if (!file->open(QIODevice::ReadOnly)) {
-        m_admission.closedFile(this);
-        writeStatus(500, "Internal Server Error");
         return;
     }
     write(answer.bytes, closeAfter, http10, true);
@@ -317,7 +373,7 @@ void ServiceConnection::send(const WebServiceServer::Answer &answer, bool closeA
         m_reader.release();
         m_requestDeadline.stop();
     }
-    m_file = std::move(file);
+    m_file = answer.file;
     m_fileLeft = answer.fileSize;
     m_closeAfterFile = closeAfter;
     pump();

@@ -21,7 +21,7 @@ class QTcpSocket;
 // last byte is in; a refused request is answered with its status and the
 // connection is closed: once the answer is out, our side is shut (a FIN),
 // and what the client still sends is read and dropped until it closes too
-// (at most lingerMs), so that the answer is not lost to a reset.
+// (at most the linger limit), so that the answer is not lost to a reset.
 //
 // Who is served, who waits and who gives way is the Admission's to
 // decide: a connection reports to it what it holds and how its business
@@ -54,6 +54,7 @@ public:
         int idleMs;
         int requestMs;
         int answerMs;
+        int lingerMs = WebServiceServer::defaultLingerLimitMs;
     };
 
     // Takes the socket (made a child of this) and reads it from now on;
@@ -93,9 +94,6 @@ public:
     // A file is read this much at a time, a piece whenever less than that
     // waits to go out.
     static constexpr qint64 filePiece = 64 * 1024;
-    // How long a closing connection reads and drops what its client still
-    // sends, waiting for the client to close.
-    static constexpr int lingerMs = 2000;
 
 private:
     // Bytes came in or went out: the connection is alive, and requests
@@ -104,6 +102,16 @@ private:
     void taken();
     void drained();
     void readRequests();
+    // Answers a whole request; false when reading stops after it (its
+    // answer is awaited or waits for a descriptor, or the connection
+    // closes).
+    bool answerRequest(HttpRequest &request);
+    bool sendAnswer(WebServiceServer::Answer &answer, HttpRequest &request);
+    // An answer still being made (WebServiceServer::Answer::later) is
+    // awaited, ahead of every later request: false for an answer at hand.
+    bool awaitLater(WebServiceServer::Answer &answer, const HttpRequest &request);
+    bool laterIsReady() const;
+    WebServiceServer::Answer takeLater(HttpRequest &request);
     void send(const WebServiceServer::Answer &answer, bool closeAfter, bool http10);
     // A head whose body follows from a file (fileFollows) says a close to
     // come, which begins once the file is out.
@@ -159,15 +167,13 @@ private:
     bool m_resuming = false;
     // The file being sent, what is left of it, and whether the connection
     // closes after it.
-    std::unique_ptr<QFile> m_file;
+    std::shared_ptr<QFile> m_file;
     qint64 m_fileLeft = 0;
     bool m_closeAfterFile = false;
-    // An answer from a file waiting for a descriptor, and how it is sent.
-    struct Parked
-    {
-        WebServiceServer::Answer answer;
-        bool closeAfter = false;
-        bool http10 = false;
-    };
-    std::unique_ptr<Parked> m_parked;
+    // The answer awaited, and the request it answers.
+    std::shared_ptr<LaterReply> m_later;
+    HttpRequest m_laterRequest;
+    // A request that may be answered with a file, waiting for a
+    // descriptor to open it.
+    std::unique_ptr<HttpRequest> m_parked;
 };

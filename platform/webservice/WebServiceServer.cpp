@@ -1,15 +1,14 @@
 #include "WebServiceServer.h"
 
+#include "ServedFile.h"
 #include "ServiceConnection.h"
 #include "ServiceEndpoint.h"
 #include "SoapCallReader.h"
+#include "ServiceUpdateList.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextCodec>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QSocketNotifier>
@@ -57,34 +56,33 @@ QByteArray soapFault(const QString &code, const QString &text)
     return httpResponse(500, "Internal Server Error", "text/xml; charset=utf-8", body);
 }
 
-// The file under folder that the decoded relative path names, or an empty
-// text when the path leaves the folder or names no ordinary file.
-QString fileUnder(const QString &folder, const QString &relative)
-{
-    if (relative.isEmpty() || relative.contains(QLatin1Char('\\')) || relative.contains(QChar(0)))
-        return QString();
-    for (const QString &segment : relative.split(QLatin1Char('/'))) {
-        if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String(".."))
-            return QString();
-    }
-    const QString root = QFileInfo(folder).canonicalFilePath();
-    const QFileInfo info(QDir(folder).filePath(relative));
-    const QString canonical = info.canonicalFilePath();
-    if (root.isEmpty() || canonical.isEmpty() || !info.isFile() || !canonical.startsWith(root + QLatin1Char('/')))
-        return QString();
-    return canonical;
-}
-
 // The head here, the file sent from the disk as the client takes it.
 WebServiceServer::Answer fileResponse(const QString &path, const QByteArray &contentType)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    struct stat info = {};
+    ServedFile::Kind kind;
+    const int descriptor = ServedFile::open(path, &info, &kind);
+    if (kind == ServedFile::Kind::Other)
+        return httpResponse(403, "Forbidden", "text/plain; charset=utf-8", "403 Forbidden: not a regular file");
+    auto file = std::make_shared<QFile>();
+    if (descriptor < 0 || !file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
         return notFound();
-    WebServiceServer::Answer answer(httpHead(200, "OK", contentType, file.size()));
-    answer.file = path;
-    answer.fileSize = file.size();
+    }
+    WebServiceServer::Answer answer(httpHead(200, "OK", contentType, info.st_size));
+    answer.file = std::move(file);
+    answer.fileSize = info.st_size;
     return answer;
+}
+
+// What HEAD answers of a GET's answer.
+QByteArray headOf(QByteArray reply)
+{
+    const int end = reply.indexOf("\r\n\r\n");
+    if (end >= 0)
+        reply.truncate(end + 4);
+    return reply;
 }
 
 QByteArray typeOf(const QString &path)
@@ -104,6 +102,7 @@ QByteArray typeOf(const QString &path)
 WebServiceServer::WebServiceServer(const QString &dataDir, QObject *parent)
     : QTcpServer(parent)
     , m_store(dataDir)
+    , m_updateList(std::make_unique<ServiceUpdateList>(m_store.path(QStringLiteral("update"))))
     , m_namespace(ServiceEndpoint().serviceNamespace())
 {
     Admission::Limits limits;
@@ -308,7 +307,8 @@ void WebServiceServer::seatWaiting()
             continue;
         }
         // It takes its place in the admission itself.
-        new ServiceConnection(socket, this, m_admission, {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs}, this);
+        new ServiceConnection(socket, this, m_admission,
+                              {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs, m_lingerLimitMs}, this);
     }
     if (m_admission.waiting() == 0)
         m_seating->stop();
@@ -354,6 +354,11 @@ void WebServiceServer::setRequestLimit(int ms)
 void WebServiceServer::setAnswerLimit(int ms)
 {
     m_answerLimitMs = qMax(1, ms);
+}
+
+void WebServiceServer::setLingerLimit(int ms)
+{
+    m_lingerLimitMs = qMax(1, ms);
 }
 
 void WebServiceServer::setInputBudget(qint64 bytes)
@@ -455,15 +460,25 @@ ServiceOperations &WebServiceServer::operations()
     return *m_operations;
 }
 
+ServiceUpdateList &WebServiceServer::updateList()
+{
+    return *m_updateList;
+}
+
 QByteArray WebServiceServer::respond(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
 {
     const Answer reply = answer(headers, body);
-    if (reply.file.isEmpty())
+    if (reply.later) {
+        if (!reply.later->isReady()) {
+            QEventLoop made;
+            connect(reply.later.get(), &LaterReply::ready, &made, &QEventLoop::quit);
+            made.exec();
+        }
+        return reply.later->bytes();
+    }
+    if (!reply.file)
         return reply.bytes;
-    QFile file(reply.file);
-    if (!file.open(QIODevice::ReadOnly))
-        return notFound();
-    return reply.bytes + file.read(reply.fileSize);
+    return reply.bytes + reply.file->read(reply.fileSize);
 }
 
 WebServiceServer::Answer WebServiceServer::answer(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
@@ -478,10 +493,10 @@ WebServiceServer::Answer WebServiceServer::answer(const QMap<QByteArray, QByteAr
     // status.
     if (method == "HEAD") {
         Answer reply = respondGet(headers, target);
-        reply.file.clear();
-        const int end = reply.bytes.indexOf("\r\n\r\n");
-        if (end >= 0)
-            reply.bytes.truncate(end + 4);
+        reply.file.reset();
+        if (reply.later)
+            reply.later->then(headOf);
+        reply.bytes = headOf(reply.bytes);
         return reply;
     }
     return QByteArray("HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD, POST\r\nContent-Length: 0\r\n\r\n");
@@ -535,26 +550,30 @@ WebServiceServer::Answer WebServiceServer::respondGet(const QMap<QByteArray, QBy
     if (path == QLatin1String("/") || path.isEmpty() || path == QLatin1String(".")) {
         const QByteArray host = headers.value("host");
         const bool forum = host.left(host.lastIndexOf(':') < 0 ? host.size() : host.lastIndexOf(':')).toLower() == "localhost";
-        return fileResponse(fileUnder(m_store.path(QStringLiteral("pages")),
+        return fileResponse(ServedFile::under(m_store.path(QStringLiteral("pages")),
                                       forum ? QStringLiteral("forum.html") : QStringLiteral("site.html")),
                             "text/html; charset=utf-8");
     }
     for (const char *page : {"/feedback.html", "/thanks.html", "/forum.html", "/site.html"}) {
         if (path == QLatin1String(page))
-            return fileResponse(fileUnder(m_store.path(QStringLiteral("pages")), path.mid(1)), "text/html; charset=utf-8");
+            return fileResponse(ServedFile::under(m_store.path(QStringLiteral("pages")), path.mid(1)), "text/html; charset=utf-8");
     }
     if (path.compare(QLatin1String("/ZidudUzuDede/UserInfo/trainStatistic.html"), Qt::CaseInsensitive) == 0)
         return statisticsPage(query);
     const QString picture = under(QStringLiteral("/Webservice/wsktImages/"), Qt::CaseInsensitive);
     if (!picture.isEmpty()) {
-        const QString file = fileUnder(m_store.path(QStringLiteral("wsktImages")), picture);
+        const QString file = ServedFile::under(m_store.path(QStringLiteral("wsktImages")), picture);
         return fileResponse(file, typeOf(file));
     }
-    if (path == QLatin1String("/update/list"))
-        return httpResponse(200, "OK", "text/plain; charset=gbk", updateList());
+    if (path == QLatin1String("/update/list")) {
+        Answer reply;
+        reply.later = m_updateList->request(
+            [](const QByteArray &list) { return httpResponse(200, "OK", "text/plain; charset=gbk", list); });
+        return reply;
+    }
     const QString update = under(QStringLiteral("/update/"), Qt::CaseSensitive);
     if (!update.isEmpty())
-        return fileResponse(fileUnder(m_store.path(QStringLiteral("update")), update), "application/octet-stream");
+        return fileResponse(ServedFile::under(m_store.path(QStringLiteral("update")), update), "application/octet-stream");
     return notFound();
 }
 
@@ -592,32 +611,3 @@ QByteArray WebServiceServer::statisticsPage(const QByteArray &query)
     return httpResponse(200, "OK", "text/html; charset=utf-8", html.toUtf8());
 }
 
-QByteArray WebServiceServer::updateList()
-{
-    const QString folder = m_store.path(QStringLiteral("update"));
-    QStringList paths;
-    // Only what GET serves: regular files inside the folder, never a link
-    // (whose target may lie anywhere).
-    QDirIterator it(folder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = QDir(folder).relativeFilePath(it.next());
-        if (!it.fileInfo().isSymLink() && !fileUnder(folder, path).isEmpty())
-            paths << path;
-    }
-    paths.sort();
-    QStringList records;
-    for (const QString &path : paths) {
-        QFile file(QDir(folder).filePath(path));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        hash.addData(&file);
-        const QString digest = QString::fromLatin1(hash.result().toHex());
-        records << digest.left(16) + QLatin1Char('|') + path + QLatin1Char('|') + digest;
-    }
-    QTextCodec *gbk = QTextCodec::codecForName("GBK");
-    const QString text = records.join(QChar(0x1E));
-    return gbk ? gbk->fromUnicode(text) : text.toUtf8();
-}
-
-#include "WebServiceServer.moc"

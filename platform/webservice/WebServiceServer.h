@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Admission.h"
+#include "LaterReply.h"
 #include "ServiceOperations.h"
 #include "ServiceStore.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QMap>
 #include <QTcpServer>
@@ -28,9 +30,12 @@
 // GET: "/Webservice/wsktImages/NAME" (pictures), the statistics page
 // "/ZidudUzuDede/UserInfo/trainStatistic.html?userid=..&userpwd=..",
 // "/feedback.html", "/thanks.html", "/" (the site; the forum when asked for
-// by the host name "localhost"), "/forum.html", "/update/list" (GBK,
-// "stamp|path|SHA-256" per file of the update folder, records joined by
-// U+001E) and "/update/PATH". A path that leaves its folder gets 404.
+// by the host name "localhost"), "/forum.html", "/update/list"
+// (ServiceUpdateList: made off the loop, the connection asking waits for
+// it while the others are served) and "/update/PATH". A path that leaves
+// its folder, or names nothing or a folder, gets 404; one naming a FIFO, a
+// socket or a device 403 at once (ServedFile: only regular files are
+// served).
 //
 // HTTP is served here, one ServiceConnection per client: requests are
 // answered in order, a body over HttpRequestReader::maxBodySize gets 413
@@ -80,9 +85,13 @@ public:
 
     ServiceStore &store();
     ServiceOperations &operations();
+    class ServiceUpdateList &updateList();
 
     // An answer: its bytes, then (when file is set) the file's fileSize
-    // bytes, read from the disk as the client takes them.
+    // bytes, read from the disk as the client takes them: the file opened
+    // when the answer was made, so that what is sent is what its head
+    // describes. Or, when later is set, a reply still being made, which
+    // stands for the bytes.
     struct Answer
     {
         Answer(const QByteArray &bytes = QByteArray())
@@ -90,8 +99,9 @@ public:
         {
         }
         QByteArray bytes;
-        QString file;
+        std::shared_ptr<QFile> file;
         qint64 fileSize = 0;
+        std::shared_ptr<LaterReply> later;
     };
 
     // One HTTP exchange, as the connections run it: the headers as
@@ -130,6 +140,10 @@ public:
     // on a busy machine, and frees the place of one that trickles.
     static constexpr int defaultRequestLimitMs = 30 * 1000;
     static constexpr int defaultAnswerLimitMs = 30 * 1000;
+    // How long a closing connection reads and drops what its client still
+    // sends, waiting for the client to close: room for the client to read
+    // the refusal and close, not for a client that never will.
+    static constexpr int defaultLingerLimitMs = 2000;
     // The trainer's largest call, an upload, is under 1.5 MB: half of it
     // holds eight bodies of the largest size being read, the other half
     // the call being read as a document (up to eight times its bytes).
@@ -143,6 +157,8 @@ public:
     void setIdleLimit(int ms);
     void setRequestLimit(int ms);
     void setAnswerLimit(int ms);
+    // How long a closing connection waits for its client to close.
+    void setLingerLimit(int ms);
     // Bytes of the requests being read by all connections together, with
     // the call being read as a document.
     void setInputBudget(qint64 bytes);
@@ -186,16 +202,17 @@ private:
     QByteArray respondSoap(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
     Answer respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target);
     QByteArray statisticsPage(const QByteArray &query);
-    QByteArray updateList();
 
     ServiceStore m_store;
     std::unique_ptr<ServiceOperations> m_operations;
+    std::unique_ptr<class ServiceUpdateList> m_updateList;
     QString m_namespace;
     QString m_error;
     bool m_ready = false;
     int m_idleLimitMs = defaultIdleLimitMs;
     int m_requestLimitMs = defaultRequestLimitMs;
     int m_answerLimitMs = defaultAnswerLimitMs;
+    int m_lingerLimitMs = defaultLingerLimitMs;
     Admission m_admission;
     class QSocketNotifier *m_accepting = nullptr;
     QTimer *m_seating = nullptr;

@@ -1,5 +1,6 @@
 // The local stand-in of the maker's web service, for trials and tests:
 //   webservice --data DIR [--port N] [--max-per-peer N] [--max-connections N]
+//              [--idle-limit MS] [--request-limit MS] [--answer-limit MS]
 // Listens on 127.0.0.1 only. An empty or missing DIR is first filled from
 // the seed built into the program.
 
@@ -58,10 +59,28 @@ int main(int argc, char *argv[])
         QStringLiteral("max-connections"),
         QStringLiteral("Connections held in all (default %1).").arg(WebServiceServer::defaultMaxConnections),
         QStringLiteral("N"), QString::number(WebServiceServer::defaultMaxConnections));
+    // The deadlines, so that a test or a trial need not wait out the real
+    // ones (a minute, half a minute).
+    const QCommandLineOption idleOption(
+        QStringLiteral("idle-limit"),
+        QStringLiteral("Milliseconds a connection may stay silent both ways (default %1).").arg(WebServiceServer::defaultIdleLimitMs),
+        QStringLiteral("MS"), QString::number(WebServiceServer::defaultIdleLimitMs));
+    const QCommandLineOption requestOption(
+        QStringLiteral("request-limit"),
+        QStringLiteral("Milliseconds a request may take from its first byte to its last (default %1).")
+            .arg(WebServiceServer::defaultRequestLimitMs),
+        QStringLiteral("MS"), QString::number(WebServiceServer::defaultRequestLimitMs));
+    const QCommandLineOption answerOption(
+        QStringLiteral("answer-limit"),
+        QStringLiteral("Milliseconds a client may take to take an answer (default %1).").arg(WebServiceServer::defaultAnswerLimitMs),
+        QStringLiteral("MS"), QString::number(WebServiceServer::defaultAnswerLimitMs));
     parser.addOption(dataOption);
     parser.addOption(portOption);
     parser.addOption(perPeerOption);
     parser.addOption(totalOption);
+    parser.addOption(idleOption);
+    parser.addOption(requestOption);
+    parser.addOption(answerOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -85,8 +104,26 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    const auto milliseconds = [&](const QCommandLineOption &option) {
+        bool isNumber = false;
+        const int value = parser.value(option).toInt(&isNumber);
+        if (!isNumber || value < 1) {
+            err << "webservice: --" << option.names().first() << " takes a number of milliseconds from 1\n";
+            return -1;
+        }
+        return value;
+    };
+    const int idleMs = milliseconds(idleOption);
+    const int requestMs = milliseconds(requestOption);
+    const int answerMs = milliseconds(answerOption);
+    if (idleMs < 0 || requestMs < 0 || answerMs < 0)
+        return 2;
+
     WebServiceServer server(parser.value(dataOption));
     server.setConnectionLimits(perPeer, total);
+    server.setIdleLimit(idleMs);
+    server.setRequestLimit(requestMs);
+    server.setAnswerLimit(answerMs);
     if (!server.start(static_cast<quint16>(port))) {
         err << "webservice: " << server.error() << '\n';
         return 1;

@@ -374,10 +374,15 @@ bool XmlScan::step(char c)
     return true;
 }
 
-// One more character inside a comment or an instruction.
+// One more character inside a comment or an instruction. What lies between
+// "<!--" and "-->", or "<?" and "?>", counts: the last "--" or "?" read may
+// be the start of the close, and counts only once a character shows it is
+// not.
 bool XmlScan::longer()
 {
-    if (++m_length <= m_limits.commentLength)
+    ++m_length;
+    const int closing = m_state == Comment ? qMin(m_run, 2) : (m_previousQuestion ? 1 : 0);
+    if (m_length - closing <= m_limits.commentLength)
         return true;
     if (m_state == Comment)
         return refuse(TooLongComment, QStringLiteral("a comment longer than %1 characters").arg(m_limits.commentLength));

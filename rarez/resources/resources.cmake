@@ -14,8 +14,7 @@ set(DODER_FONT /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
 set(DODER_DRAWN ${DODER_GEN}/resgen.qrc)
 add_custom_command(
     OUTPUT ${DODER_DRAWN}
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-            $<TARGET_FILE:resgen> ${DODER_FONT} ${DODER_GEN}/pictures ${DODER_DRAWN} ${DODER_RES}/pictures.txt
+    COMMAND ${RUN_RESGEN} ${DODER_FONT} ${DODER_GEN}/pictures ${DODER_DRAWN} ${DODER_RES}/pictures.txt
     DEPENDS resgen ${DODER_RES}/pictures.txt
     COMMENT "Drawing Doder's pictures"
     VERBATIM)

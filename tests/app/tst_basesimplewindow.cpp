@@ -74,6 +74,8 @@ private slots:
     void dragMoves_data();
     void dragMoves();
     void keysAreSwallowed();
+    void titleBarIsLeftToTheMouse_data();
+    void titleBarIsLeftToTheMouse();
     void sizeWithinScreen();
     void closeButtonOnly();
     void titleBarTexts();
@@ -202,6 +204,47 @@ void TestBaseSimpleWindow::keysAreSwallowed()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!window.isNull());
     QVERIFY(window->isVisible());
+    delete window;
+}
+
+void TestBaseSimpleWindow::titleBarIsLeftToTheMouse_data()
+{
+    QTest::addColumn<bool>("closeButtonOnly");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("all buttons, Return") << false << int(Qt::Key_Return);
+    QTest::newRow("all buttons, Space") << false << int(Qt::Key_Space);
+    QTest::newRow("close button only, Return") << true << int(Qt::Key_Return);
+    QTest::newRow("close button only, Enter") << true << int(Qt::Key_Enter);
+    QTest::newRow("close button only, Space") << true << int(Qt::Key_Space);
+}
+
+// The title bar's sprite buttons show no focus: were one focused, a key
+// would work a button the user cannot see is chosen.
+void TestBaseSimpleWindow::titleBarIsLeftToTheMouse()
+{
+    QFETCH(bool, closeButtonOnly);
+    QFETCH(int, key);
+
+    QPointer<TestWindow> window = new TestWindow;
+    if (closeButtonOnly)
+        window->showCloseButtonOnly();
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    for (int round = 0; round < 6 && window; ++round) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(!focused || !window->titleBar()->isAncestorOf(focused));
+        QTest::keyClick(focused ? focused : window.data(), Qt::Key(key));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!window)
+            break;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.data(), Qt::Key_Tab);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window.isNull());
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowState(), Qt::WindowNoState);
     delete window;
 }
 

@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -29,6 +28,21 @@ void put32(QByteArray &bytes, quint32 value)
 {
     put16(bytes, quint16(value >> 16));
     put16(bytes, quint16(value & 0xFFFF));
+}
+
+// A field's bytes, to write over one in place.
+QByteArray field16(quint16 value)
+{
+    QByteArray bytes;
+    put16(bytes, value);
+    return bytes;
+}
+
+QByteArray field32(quint32 value)
+{
+    QByteArray bytes;
+    put32(bytes, value);
+    return bytes;
 }
 
 QByteArray utf16(const QString &text)
@@ -150,20 +164,20 @@ void TestFontFile::damagedFileHasNoName_data()
     QTest::newRow("collection cut after its header") << whole.left(64);
     QTest::newRow("collection cut inside its first face") << whole.left(400);
     QByteArray noFaces = whole.left(64);
-    qToBigEndian<quint32>(0, noFaces.data() + 8);
+    noFaces.replace(8, 4, field32(0));
     QTest::newRow("collection of no faces") << noFaces;
     QByteArray faceOutside = whole.left(64);
-    qToBigEndian<quint32>(0x7FFFFFF0, faceOutside.data() + 12);
+    faceOutside.replace(12, 4, field32(0x7FFFFFF0));
     QTest::newRow("collection face past the end") << faceOutside;
     QTest::newRow("font cut inside its naming table") << plain.left(plain.size() - 4);
     QByteArray tableOutside = plain;
-    qToBigEndian<quint32>(0xFFFFFF00, tableOutside.data() + 12 + 8);
+    tableOutside.replace(12 + 8, 4, field32(0xFFFFFF00));
     QTest::newRow("naming table past the end") << tableOutside;
     QByteArray tooManyRecords = plain;
-    qToBigEndian<quint16>(0xFFFF, tooManyRecords.data() + 28 + 2);
+    tooManyRecords.replace(28 + 2, 2, field16(0xFFFF));
     QTest::newRow("more records than the table holds") << tooManyRecords;
     QByteArray stringOutside = plain;
-    qToBigEndian<quint16>(0xFFF0, stringOutside.data() + 28 + 6 + 10);
+    stringOutside.replace(28 + 6 + 10, 2, field16(0xFFF0));
     QTest::newRow("name string past the end") << stringOutside;
 }
 

@@ -4,8 +4,10 @@
 #include "Ink.h"
 #include "LoginWindow.h"
 #include "MainWindow.h"
+#include "QuitProbe.h"
 #include "TextScrambler.h"
 #include "ScriptedMusicBackend.h"
+#include "SecretSqlDriver.h"
 #include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
@@ -67,6 +69,24 @@ QString firstLinkTarget(const QString &html)
     return QString();
 }
 
+// How many pixels of `region` differ plainly between two looks of one
+// control: by half a colour channel's range or more, all three summed.
+int plainlyChanged(const QImage &a, const QImage &b, const QRegion &region)
+{
+    int changed = 0;
+    for (const QRect &rect : region) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QColor p = a.pixelColor(x, y);
+                const QColor q = b.pixelColor(x, y);
+                if (qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue()) >= 128)
+                    ++changed;
+            }
+        }
+    }
+    return changed;
+}
+
 } // namespace
 
 class TestLogin : public WindowTest
@@ -96,9 +116,13 @@ private slots:
     void linkAddressesStayWhole();
     void placeholdersAreGreyNotTyped();
     void textsReadOnTheBackground();
-    void rowOfMegabyteColumnsLogsInQuickly();
+    void rowOfMegabyteColumnsIsRefusedUnread();
     void unusableRowIsNamedAtItsLogin_data();
     void unusableRowIsNamedAtItsLogin();
+    void typedLoginLogsIn_data();
+    void typedLoginLogsIn();
+    void tabGoesInTheOrderOfALogin();
+    void focusedControlShowsIt();
 
 private:
     void makeWindows();
@@ -551,12 +575,13 @@ void TestLogin::textsReadOnTheBackground()
     }
 }
 
-void TestLogin::rowOfMegabyteColumnsLogsInQuickly()
+void TestLogin::rowOfMegabyteColumnsIsRefusedUnread()
 {
-    // As a server reply could once have had it stored: 16 columns of the
-    // row (name, courseware, settings texts, music list, numbers and flags)
-    // hold a megabyte each. Every login read and wrote them all several
-    // times over, and the windows laid the texts out: seconds a login.
+    // As a server reply could once have had it stored, or a damaged store
+    // holds it: 16 columns of the row (name, courseware, settings texts,
+    // music list, numbers and flags) hold a megabyte each, far past any
+    // real value. Read, they cost every login seconds and the windows their
+    // layout; cut, they would lose what they meant.
     const int id = storeUser(QStringLiteral("trainee"), QStringLiteral("pw"));
     const QString megabyte(1024 * 1024, QLatin1Char('7'));
     const QString stored = TextScrambler().encode(megabyte);
@@ -569,13 +594,26 @@ void TestLogin::rowOfMegabyteColumnsLogsInQuickly()
     query.addBindValue(id);
     QVERIFY(query.exec());
 
+    // Refused where the login window reads the accounts, none of its
+    // megabytes read.
+    const quint64 bytes = SecretSqlDriver::bytesReturned();
     makeWindows();
-    enter(QStringLiteral("trainee"), QStringLiteral("pw"));
-    m_login->login();
-    QVERIFY(m_main->isVisible());
-    QCOMPARE(AppConst::currentUser->id(), id);
+    QVERIFY2(SecretSqlDriver::bytesReturned() - bytes < 64 * 1024,
+             qPrintable(QString::number(SecretSqlDriver::bytesReturned() - bytes)));
+    QCOMPARE(m_login->accountCombo->count(), 0);
 
-    // The row is stored cut to what real values take.
+    // Its login says why, and offers the account check.
+    enter(QStringLiteral("trainee"), QStringLiteral("pw"));
+    m_prompter->answer(QStringLiteral("否"));
+    m_login->login();
+    QVERIFY(!m_main->isVisible());
+    QVERIFY(!AppConst::currentUser);
+    QCOMPARE(m_prompter->messages().size(), 1);
+    QCOMPARE(m_prompter->messages().first().text,
+             QStringLiteral("本地第%1条用户记录的级别超过64个字符，远超任何正常的值，该记录未读入（原样保留）。").arg(id)
+                 + QStringLiteral("\n要使帐号生效，必须进行“核对更新帐号”。\n您确定要“核对更新帐号”吗？"));
+
+    // Nothing of the row is cut.
     QSqlQuery sizes(DbConn::database);
     QVERIFY(sizes.exec(QStringLiteral("select length(f5) + length(f6) + length(f7) + length(f8) + length(f9) + "
                                       "length(f10) + length(f11) + length(f12) + length(f13) + length(f14) + "
@@ -583,17 +621,7 @@ void TestLogin::rowOfMegabyteColumnsLogsInQuickly()
                                       "length(f23) from table8 where id = %1")
                            .arg(id)));
     QVERIFY(sizes.next());
-    QVERIFY2(sizes.value(0).toLongLong() < 1024 * 1024, qPrintable(sizes.value(0).toString()));
-
-    // So the next one reads a row of ordinary size and logs in as any
-    // does; bench_login times it beside its goal.
-    delete m_login;
-    delete m_main;
-    AppConst::currentUser = nullptr;
-    makeWindows();
-    enter(QStringLiteral("trainee"), QStringLiteral("pw"));
-    m_login->login();
-    QVERIFY(m_main->isVisible());
+    QCOMPARE(sizes.value(0).toLongLong(), 16 * qlonglong(stored.size()));
 }
 
 void TestLogin::unusableRowIsNamedAtItsLogin_data()
@@ -640,6 +668,162 @@ void TestLogin::unusableRowIsNamedAtItsLogin()
     QVERIFY(row.exec(QStringLiteral("select f2 from table8 where id = %1").arg(id)));
     QVERIFY(row.next());
     QCOMPARE(row.value(0).toString(), password);
+}
+
+void TestLogin::typedLoginLogsIn_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("confirm");
+
+    QTest::newRow("a newcomer, Return") << false << QStringLiteral("Return");
+    QTest::newRow("a stored account, Return") << true << QStringLiteral("Return");
+    QTest::newRow("a stored account, Tab to the button and Return") << true << QStringLiteral("Tab Return");
+    QTest::newRow("a stored account, Tab to the button and Space") << true << QStringLiteral("Tab Space");
+}
+
+// What a trainee types, as typed: account, Tab, password, then Return (or
+// on to the login button). It logs in, or for an account not stored here
+// asks about the account check; it never closes the window.
+void TestLogin::typedLoginLogsIn()
+{
+    QFETCH(bool, stored);
+    QFETCH(QString, confirm);
+
+    if (stored)
+        storeUser(QStringLiteral("trainee"), QStringLiteral("pw"));
+    makeWindows();
+    // Typed over an empty field, as a newcomer finds it.
+    m_login->accountCombo->clearEditText();
+    m_login->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_login));
+    if (!stored)
+        m_prompter->answer(QStringLiteral("否"));
+
+    QStringList focusPath;
+    const bool quit = quitRequestedBy([&] {
+        auto type = [&](const QString &keys) {
+            QWidget *focused = QApplication::focusWidget();
+            focusPath << (focused ? focused->objectName() : QStringLiteral("(none)"));
+            if (!focused)
+                return;
+            for (const QString &key : keys.split(QLatin1Char(' '))) {
+                if (key == QLatin1String("Tab"))
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                else if (key == QLatin1String("Return"))
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                else if (key == QLatin1String("Space"))
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                else
+                    QTest::keyClicks(QApplication::focusWidget(), key);
+                if (!QApplication::focusWidget())
+                    return;
+            }
+        };
+        type(QStringLiteral("trainee Tab"));
+        type(QStringLiteral("pw"));
+        type(confirm);
+    });
+    const QString path = focusPath.join(QStringLiteral(" → "));
+
+    QVERIFY2(!quit, qPrintable(path));
+    QVERIFY2(m_login, qPrintable(path));
+    QCOMPARE(focusPath.mid(0, 2), (QStringList{QStringLiteral("accountCombo"), QStringLiteral("passwordEdit")}));
+    if (stored) {
+        QVERIFY2(AppConst::currentUser && AppConst::currentUser->account() == QStringLiteral("trainee"), qPrintable(path));
+        QVERIFY(m_main->isVisible());
+        QVERIFY(!m_login->isVisible());
+        QVERIFY(m_prompter->messages().isEmpty());
+    } else {
+        // The login was tried: the account is not stored, and the question
+        // about the account check came.
+        QCOMPARE(m_prompter->messages().size(), 1);
+        QVERIFY(m_prompter->messages().first().text.contains(QStringLiteral("核对更新帐号")));
+        QVERIFY(m_login->isVisible());
+        QCOMPARE(m_login->accountCombo->currentText(), QStringLiteral("trainee"));
+        QCOMPARE(m_login->passwordEdit->text(), QStringLiteral("pw"));
+    }
+}
+
+// The focus starts in the account field; Tab goes on in the order a login
+// takes, then to the two choices, and round again; Shift+Tab goes back.
+void TestLogin::tabGoesInTheOrderOfALogin()
+{
+    storeUser(QStringLiteral("trainee"), QStringLiteral("pw"), true, false, true);
+    makeWindows();
+    m_login->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_login));
+
+    const QStringList expected{QStringLiteral("accountCombo"), QStringLiteral("passwordEdit"),
+                               QStringLiteral("loginButton"),  QStringLiteral("rememberPwdBox"),
+                               QStringLiteral("autoLoginBox"), QStringLiteral("accountCombo")};
+    QStringList forth;
+    for (int i = 0; i < expected.size(); ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY(focused->isVisible());
+        forth << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QCOMPARE(forth, expected);
+
+    // Back from the password field, just reached again.
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("passwordEdit"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("accountCombo"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("autoLoginBox"));
+
+    // A box reached by Tab is worked by Space, as a click works it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), m_login->rememberPwdBox);
+    const bool was = m_login->rememberPwdBox->isChecked();
+    QTest::keyClick(m_login->rememberPwdBox, Qt::Key_Space);
+    QCOMPARE(m_login->rememberPwdBox->isChecked(), !was);
+    // Clicked, it leaves the focus where the typing is.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), m_login->passwordEdit);
+    QTest::mouseClick(m_login->autoLoginBox, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(QApplication::focusWidget(), m_login->passwordEdit);
+}
+
+// Each control the focus reaches shows it, drawn over the window's own dark
+// ground: a text field's frame changes (where its text cursor, which
+// blinks, is not), a button or a box plainly. The style's own faint focus
+// frame changes no pixel by that much.
+void TestLogin::focusedControlShowsIt()
+{
+    // As the trainer starts: the skin first, then the windows.
+    AppConst::applySkin();
+    storeUser(QStringLiteral("trainee"), QStringLiteral("pw"), true, false, true);
+    makeWindows();
+    m_login->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_login));
+
+    QWidget *loginButton = m_login->findChild<QWidget *>(QStringLiteral("loginButton"));
+    const QList<QWidget *> chain{m_login->accountCombo, m_login->passwordEdit, loginButton, m_login->rememberPwdBox,
+                                 m_login->autoLoginBox};
+    QHash<QWidget *, QImage> focusedLook;
+    QHash<QWidget *, QImage> plainLook;
+    for (int step = 0; step <= chain.size(); ++step) {
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(chain.contains(focused));
+        for (QWidget *control : chain)
+            (control == focused ? focusedLook : plainLook)[control] =
+                m_login->grab(QRect(control->mapTo(m_login, QPoint(0, 0)), control->size())).toImage();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    for (QWidget *control : chain) {
+        const QRect all(QPoint(0, 0), focusedLook.value(control).size());
+        QVERIFY(!all.isEmpty());
+        QCOMPARE(plainLook.value(control).size(), all.size());
+        const bool typedIn = qobject_cast<QLineEdit *>(control) || qobject_cast<QComboBox *>(control);
+        // A frame two pixels wide.
+        const QRegion looked = typedIn ? QRegion(all) - QRegion(all.adjusted(2, 2, -2, -2)) : QRegion(all);
+        const int changed = plainlyChanged(focusedLook.value(control), plainLook.value(control), looked);
+        QVERIFY2(changed >= 40,
+                 qPrintable(QStringLiteral("%1: %2 pixels change").arg(control->objectName()).arg(changed)));
+    }
 }
 
 QTEST_MAIN(TestLogin)

@@ -1,6 +1,8 @@
 #include "AppConst.h"
 #include "CurrentUser.h"
+#include "DbConn.h"
 #include "LocalWebView.h"
+#include "SecretSqlDriver.h"
 #include "ShouYeWidget.h"
 #include "SpeedLevels.h"
 #include "TempProgramFolder.h"
@@ -12,6 +14,7 @@
 #include <QGroupBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTranslator>
@@ -97,6 +100,7 @@ private slots:
     void courseRowsCountTheHistory_data();
     void courseRowsCountTheHistory();
     void refreshRebuildsTheRows();
+    void refreshCountsWithoutReadingTheRecords();
     void refreshBeforeTheBuildIsNotLost();
     void strip_data();
     void strip();
@@ -285,6 +289,34 @@ void TestShouYe::refreshRebuildsTheRows()
     // The rows of before are gone, not piled up out of sight.
     QTRY_VERIFY(oldRow.isNull());
     QCOMPARE(box->findChildren<QWidget *>(QStringLiteral("courseRow")).size(), 4);
+}
+
+void TestShouYe::refreshCountsWithoutReadingTheRecords()
+{
+    quint64 before = SecretSqlDriver::rowsReturned();
+    page->refresh();
+    const quint64 rowsOfARefresh = SecretSqlDriver::rowsReturned() - before;
+
+    // A course trained for years: its records read one by one would cost
+    // the page a row each.
+    const int course = TrainingFixture::courseId(QStringLiteral("焦点移动"), 1);
+    QSqlDatabase db = DbConn::connectionForThread();
+    QVERIFY(db.transaction());
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(TrainingFixture::addHistory(fixture->userId(), course, QStringLiteral("2015-06-01 10:00:00"),
+                                            QStringLiteral("2分钟")) > 0);
+    QVERIFY(db.commit());
+
+    before = SecretSqlDriver::rowsReturned();
+    page->refresh();
+    const quint64 rowsNow = SecretSqlDriver::rowsReturned() - before;
+    // One more course with records: one more count.
+    QVERIFY2(rowsNow <= rowsOfARefresh + 1, qPrintable(QStringLiteral("%1 after %2").arg(rowsNow).arg(rowsOfARefresh)));
+    const QList<CourseRow> rows = rowsOf(boxOf(page.get(), QStringLiteral("焦点移动")));
+    QCOMPARE(rows.at(1).count, 2000);
+    QCOMPARE(rows.at(1).maximum, 2000);
+
+    QVERIFY(QSqlQuery(db).exec(QStringLiteral("delete from table7 where id > (select max(id) - 2000 from table7)")));
 }
 
 void TestShouYe::refreshBeforeTheBuildIsNotLost()

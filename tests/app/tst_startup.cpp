@@ -17,6 +17,7 @@
 #include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
+#include "Workers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,24 +85,46 @@ void writeUpdater(const QString &dir)
     QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
+// The start of the updater at start-up: told where the login window opens.
+QString startedAtStartUp()
+{
+    const QRect frame = LoginWindow::openingFrame();
+    return QStringLiteral("start check --over=%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
 QStringList updaterStarts(const QString &dir)
 {
     return QString::fromUtf8(readFile(QDir(dir).filePath(QStringLiteral("updater-starts.txt"))))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A child trainer's process on the program folder argv[2]: the scripted
+// music, busy waits that take no time, and boxes answered by the test.
+struct ChildTrainer
+{
+    ChildTrainer(int &argc, char *argv[])
+        : app(argc, argv)
+        , dir(QString::fromLocal8Bit(argv[2]))
+    {
+        Startup::prepareProgramFolder(dir);
+        ScriptedMusicBackend::install();
+        Clock::install(&clock);
+    }
+
+    QApplication app;
+    const QString dir;
+    ImmediateClock clock;
+    ScriptedPrompter prompter;
+};
+
 // The trainer's start-up in a process of its own, on the program folder
 // `dir`: prints "READY" once the login window is shown and then runs the
 // event loop, or prints the messages it showed when it was refused.
 int runInstance(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    const QString dir = QString::fromLocal8Bit(argv[2]);
-    Startup::prepareProgramFolder(dir);
-    ScriptedMusicBackend::install();
-    ImmediateClock clock;
-    Clock::install(&clock);
-    ScriptedPrompter prompter;
+    ChildTrainer child(argc, argv);
+    ImmediateClock &clock = child.clock;
+    ScriptedPrompter &prompter = child.prompter;
     prompter.answer(QStringLiteral("确定"));
 
     Startup startup;
@@ -124,7 +147,7 @@ int runInstance(int argc, char *argv[])
         out << "MESSAGE|" << message.title << '|' << message.text << '\n';
     out << "READY\n";
     out.flush();
-    return app.exec();
+    return child.app.exec();
 }
 
 // Closes the login window the moment start-up schedules its automatic
@@ -168,6 +191,44 @@ int runClosingLogin(int argc, char *argv[])
     return startup.exec();
 }
 
+// The trainer's start and event loop on the program folder argv[2], quit
+// while a worker still runs, as one storing a courseware would: the worker
+// says whether the single-instance lock was still there when it was asked
+// to stop, or that it saw the lock go first.
+int runQuitWhileWorking(int argc, char *argv[])
+{
+    ChildTrainer child(argc, argv);
+    const QString lock = QDir(child.dir).filePath(SingleInstance::lockFileName(ProgramNames::trainerMutex));
+    QFuture<void> working;
+    {
+        Startup startup;
+        QTimer::singleShot(0, &child.app, [&] {
+            if (!startup.run())
+                return;
+            working = Workers::run([lock] {
+                // Long enough that the quit comes while it works; it is
+                // not asked to stop, and ends of itself.
+                for (int step = 0; step < 300; ++step) {
+                    if (!QFile::exists(lock)) {
+                        std::printf("LOCK GONE WHILE WORKING\n");
+                        return;
+                    }
+                    if (Workers::stopping()) {
+                        std::printf("ASKED TO STOP\n");
+                        return;
+                    }
+                    QThread::msleep(1);
+                }
+                std::printf("WORK DONE|%s\n", QFile::exists(lock) ? "lock held" : "lock gone");
+            });
+            QCoreApplication::quit();
+        });
+        child.app.exec();
+    }
+    std::printf("ENDED|worker %s\n", working.isFinished() ? "done" : "still running");
+    return 0;
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -186,6 +247,7 @@ private slots:
     void filesThatAreNoFilesNeverHoldUpTheStart();
     void closingLoginDuringStartupEndsProgram_data();
     void closingLoginDuringStartupEndsProgram();
+    void quitReleasesTheLockAfterTheWorkers();
 };
 
 void TestStartup::initTestCase()
@@ -239,6 +301,8 @@ void TestStartup::startupLogsStoredUserInAutomatically()
         auto *main = qobject_cast<MainWindow *>(AppConst::mainWindow);
         QVERIFY(login && main);
         QVERIFY(login->isVisible());
+        // Where the updater started before it was told it would open.
+        QCOMPARE(login->frameGeometry(), LoginWindow::openingFrame());
         // Built under skin 0, whatever the stored user chose.
         QVERIFY(!main->isVisible());
         QCOMPARE(AppConst::skinImage(), QStringLiteral(":/skin/blue"));
@@ -289,7 +353,7 @@ void TestStartup::startupLogsStoredUserInAutomatically()
         QCOMPARE(AppConst::currentUser->id(), id);
         QCOMPARE(AppConst::skinImage(), QStringLiteral(":/skin/red"));
         QVERIFY(prompter.messages().isEmpty());
-        QTRY_COMPARE(updaterStarts(folder.path()), QStringList{QStringLiteral("start check")});
+        QTRY_COMPARE(updaterStarts(folder.path()), QStringList{startedAtStartUp()});
 
         // What the windows below the shell reach it through.
         QVERIFY(AppConst::musicPlayer);
@@ -385,7 +449,7 @@ void TestStartup::secondInstanceIsRefused()
     QVERIFY(first.waitForStarted());
     QByteArray firstOutput;
     QTRY_VERIFY_WITH_TIMEOUT((firstOutput += first.readAllStandardOutput()).contains("READY\n"), 30000);
-    QTRY_COMPARE(updaterStarts(dir.path()), QStringList{QStringLiteral("start check")});
+    QTRY_COMPARE(updaterStarts(dir.path()), QStringList{startedAtStartUp()});
 
     QProcess second;
     second.start(QCoreApplication::applicationFilePath(), arguments);
@@ -401,7 +465,7 @@ void TestStartup::secondInstanceIsRefused()
     first.terminate();
     QVERIFY(first.waitForFinished(30000));
     // Only the first instance started the updater.
-    QCOMPARE(updaterStarts(dir.path()), QStringList{QStringLiteral("start check")});
+    QCOMPARE(updaterStarts(dir.path()), QStringList{startedAtStartUp()});
 }
 
 void TestStartup::filesThatAreNoFilesNeverHoldUpTheStart_data()
@@ -494,14 +558,40 @@ void TestStartup::closingLoginDuringStartupEndsProgram()
     QCOMPARE(trainer.exitStatus(), QProcess::NormalExit);
     QCOMPARE(trainer.exitCode(), 0);
     // It took the lock and gave it back: the next start is not refused.
-    QTRY_COMPARE(updaterStarts(dir.path()), QStringList{QStringLiteral("start check")});
+    QTRY_COMPARE(updaterStarts(dir.path()), QStringList{startedAtStartUp()});
     QVERIFY(!QFile::exists(lock));
     SingleInstance next(dir.path(), ProgramNames::trainerMutex);
     QVERIFY(next.tryAcquire());
 }
 
+void TestStartup::quitReleasesTheLockAfterTheWorkers()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeUpdater(dir.path());
+    QProcess trainer;
+    trainer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--quit-while-working"), dir.path()});
+    QVERIFY(trainer.waitForStarted());
+    const bool ended = trainer.waitForFinished(60000);
+    if (!ended) {
+        trainer.kill();
+        trainer.waitForFinished();
+    }
+    QVERIFY2(ended, "the trainer did not end");
+    QCOMPARE(trainer.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(trainer.exitCode(), 0);
+    // Let finish while the lock was held, and joined before the program's
+    // own end: a second trainer could not have started beside it, and the
+    // work was kept, not cut short.
+    QCOMPARE(QString::fromUtf8(trainer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             (QStringList{QStringLiteral("WORK DONE|lock held"), QStringLiteral("ENDED|worker done")}));
+    QVERIFY(!QFile::exists(QDir(dir.path()).filePath(SingleInstance::lockFileName(ProgramNames::trainerMutex))));
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc >= 3 && qstrcmp(argv[1], "--quit-while-working") == 0)
+        return runQuitWhileWorking(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], "--instance") == 0)
         return runInstance(argc, argv);
     if (argc >= 4 && qstrcmp(argv[1], "--close-login") == 0)

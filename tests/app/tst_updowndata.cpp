@@ -1,8 +1,10 @@
 #include "AppConst.h"
 #include "CheckUpdateWindow.h"
+#include "DbConn.h"
 #include "LocalWebView.h"
 #include "MainWindow.h"
 #include "PushButton3.h"
+#include "SecretSqlDriver.h"
 #include "TextLabel.h"
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
@@ -17,6 +19,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QtTest>
 
 #include <memory>
@@ -79,6 +82,7 @@ private slots:
     void initialLook();
     void gate_data();
     void gate();
+    void gateCountsWithoutReadingTheRecords();
     void withoutTrainee_data();
     void withoutTrainee();
     void refreshBeforeBuildRunsWhenBuilt();
@@ -203,6 +207,34 @@ void TestUpDownData::gate()
         QVERIFY(!p.requirement->isHidden());
         QCOMPARE(p.requirement->text(), requirement);
     }
+}
+
+void TestUpDownData::gateCountsWithoutReadingTheRecords()
+{
+    makeTrainee();
+    for (const QString &exercise : {QStringLiteral("视幅扩展"), QStringLiteral("焦点移动"), QStringLiteral("速读实战")})
+        trainCourses(m_user->id(), exercise);
+    takeLevelTests(m_user->id(), 5);
+    UpDownDataWidget page;
+    page.createCenterWidget();
+    quint64 before = SecretSqlDriver::rowsReturned();
+    page.refresh();
+    const quint64 rowsOfAGate = SecretSqlDriver::rowsReturned() - before;
+
+    // Years on the first course: read one by one, they would cost the page
+    // a row each.
+    QSqlDatabase db = DbConn::connectionForThread();
+    QVERIFY(db.transaction());
+    const int course = TrainingFixture::courseId(QStringLiteral("视幅扩展"), 0);
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(TrainingFixture::addHistory(m_user->id(), course, QStringLiteral("2015-06-01 10:00:00"),
+                                            QStringLiteral("2分钟")) > 0);
+    QVERIFY(db.commit());
+    before = SecretSqlDriver::rowsReturned();
+    page.refresh();
+    const quint64 rowsNow = SecretSqlDriver::rowsReturned() - before;
+    QVERIFY2(rowsNow == rowsOfAGate, qPrintable(QStringLiteral("%1 after %2").arg(rowsNow).arg(rowsOfAGate)));
+    QCOMPARE(parts(page).status->text(), readyText);
 }
 
 void TestUpDownData::withoutTrainee_data()

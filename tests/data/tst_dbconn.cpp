@@ -148,6 +148,7 @@ private slots:
     void cleanup();
 
     void firstStartCreatesDatabaseFromResource();
+    void historyIsIndexedByUserAndCourse();
     void existingFileIsLeftAlone_data();
     void existingFileIsLeftAlone();
     void badStoreIsRefusedAndLeftAlone_data();
@@ -159,8 +160,6 @@ private slots:
     void fullDiskIsRefusedAndLeftAlone();
     void wrongPasswordFailsWithoutRevealingIt();
     void unwritableResourceFolderFailsCleanly();
-    void workerThreadHasItsOwnConnection();
-    void workerWithoutConnectionFailsCleanly();
     void closingUnderALiveQueryIsSafe();
 
 private:
@@ -201,6 +200,30 @@ void TestDbConn::firstStartCreatesDatabaseFromResource()
     QVERIFY(!DbConn::database.record(QStringLiteral("table8")).contains(QStringLiteral("f20")));
     QSqlQuery seq(DbConn::database);
     QVERIFY(seq.exec(QStringLiteral("select count(*) from sqlite_sequence")));
+}
+
+void TestDbConn::historyIsIndexedByUserAndCourse()
+{
+    // A store of before the index: made, the index dropped, closed.
+    TempProgramFolder folder;
+    QVERIFY(makeGoodStore(folder));
+    QVERIFY(folder.openDatabase());
+    QVERIFY(QSqlQuery(DbConn::database).exec(QStringLiteral("drop index if exists table7_user_item")));
+    folder.closeDatabase();
+
+    // Its next open makes it, and the reads of one trainee's records of a
+    // course go through it rather than through the whole table.
+    QVERIFY(folder.openDatabase());
+    QSqlQuery plan(DbConn::database);
+    QVERIFY(plan.exec(QStringLiteral("explain query plan select count(*) from table7 where f1 = '1' and f2 = '2'")));
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    QVERIFY2(steps.join(QLatin1Char('\n')).contains(QStringLiteral("INDEX table7_user_item")), qPrintable(steps.join(QLatin1Char('|'))));
+    QSqlQuery count(DbConn::database);
+    QVERIFY(count.exec(QStringLiteral("select count(*) from table7 where f1 = '1' and f2 = '2'")));
+    QVERIFY(count.next());
+    QCOMPARE(count.value(0).toInt(), 8);
 }
 
 void TestDbConn::existingFileIsLeftAlone_data()
@@ -550,71 +573,6 @@ void TestDbConn::unwritableResourceFolderFailsCleanly()
     QVERIFY(!folder.openDatabase());
     QCOMPARE(readFile(folder.filePath(QStringLiteral("resource"))), QByteArray("not a folder"));
     QVERIFY(capturedLog.size() >= 2);
-}
-
-namespace {
-
-class Worker : public QThread
-{
-public:
-    int rowsSeen = -1;
-    bool wrote = false;
-    bool opened = false;
-
-protected:
-    void run() override
-    {
-        ThreadConnection connection;
-        opened = connection.isOpen();
-        QSqlQuery query(DbConn::connectionForThread());
-        wrote = query.exec(QStringLiteral("insert into table7(f1) values('worker')"));
-        if (query.exec(QStringLiteral("select count(*) from table7")) && query.next())
-            rowsSeen = query.value(0).toInt();
-    }
-};
-
-} // namespace
-
-void TestDbConn::workerThreadHasItsOwnConnection()
-{
-    TempProgramFolder folder;
-    QVERIFY(folder.openDatabase());
-    QSqlQuery gui(DbConn::database);
-    QVERIFY(gui.exec(QStringLiteral("insert into table7(f1) values('gui')")));
-
-    // The GUI thread holds a read open while the worker writes: with WAL
-    // neither blocks the other.
-    QVERIFY(gui.exec(QStringLiteral("begin")));
-    QVERIFY(gui.exec(QStringLiteral("select count(*) from table7")));
-    Worker worker;
-    worker.start();
-    QVERIFY(worker.wait(10000));
-    QVERIFY(gui.exec(QStringLiteral("commit")));
-
-    QVERIFY(worker.opened);
-    QVERIFY(worker.wrote);
-    QCOMPARE(worker.rowsSeen, 2);
-    QVERIFY(gui.exec(QStringLiteral("select count(*) from table7")) && gui.next());
-    QCOMPARE(gui.value(0).toInt(), 2);
-
-    for (const QString &line : qAsConst(capturedLog))
-        QVERIFY2(!line.contains(QLatin1String("thread"), Qt::CaseInsensitive), qPrintable(line));
-    QCOMPARE(QSqlDatabase::connectionNames(), QStringList{QString::fromLatin1(QSqlDatabase::defaultConnection)});
-}
-
-void TestDbConn::workerWithoutConnectionFailsCleanly()
-{
-    TempProgramFolder folder;
-    QVERIFY(folder.openDatabase());
-    bool ran = true;
-    QThread *thread = QThread::create([&ran] {
-        QSqlQuery query(DbConn::connectionForThread());
-        ran = query.exec(QStringLiteral("select count(*) from table7"));
-    });
-    thread->start();
-    QVERIFY(thread->wait(10000));
-    delete thread;
-    QVERIFY(!ran);
 }
 
 void TestDbConn::closingUnderALiveQueryIsSafe()

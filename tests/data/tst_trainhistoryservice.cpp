@@ -45,6 +45,7 @@ private slots:
     void addTrainHistory();
     void addTrainHistoryFailure();
     void historiesNewestFirstPerUserAndCourse();
+    void pagesAndCountsPerUserAndCourse();
     void trainDataStringWorkedExample();
     void trainDataStringWithoutLevelTests();
     void trainDataStringValuesAndGroups();
@@ -104,6 +105,45 @@ void TestTrainHistoryService::historiesNewestFirstPerUserAndCourse()
     QCOMPARE(records.at(0)->id(), b);
     QCOMPARE(records.at(1)->id(), a);
     qDeleteAll(records);
+}
+
+void TestTrainHistoryService::pagesAndCountsPerUserAndCourse()
+{
+    // The fixture's five records: two on a level test, three on course 1.
+    const int other = TrainingFixture::addUser(QStringLiteral("trainee2"));
+    const int uid = m_fixture->userId();
+    QList<int> ids;
+    for (int i = 0; i < 5; ++i) {
+        ids.prepend(TrainingFixture::addHistory(uid, 14, QStringLiteral("2015-04-01 10:0%1:00").arg(i), "2分钟"));
+        TrainingFixture::addHistory(other, 14, "2015-04-01 11:00:00", "2分钟");
+    }
+    TrainingFixture::addHistory(uid, 15, "2015-04-01 12:00:00", "2分钟");
+
+    TrainHistoryService service;
+    QCOMPARE(service.countHistories(14), 5);
+    QCOMPARE(service.countHistories(16), 0);
+    const QHash<int, int> counts = service.countsByCourse();
+    QCOMPARE(counts.value(14), 5);
+    QCOMPARE(counts.value(15), 1);
+    QVERIFY(!counts.contains(16));
+
+    // Newest first, as getHistories lists them.
+    const auto pageIds = [&](int offset, int limit) {
+        QList<int> page;
+        const QList<TrainHistory *> records = service.getHistoryPage(14, offset, limit);
+        for (const TrainHistory *record : records)
+            page << record->id();
+        qDeleteAll(records);
+        return page;
+    };
+    QCOMPARE(pageIds(0, 2), ids.mid(0, 2));
+    QCOMPARE(pageIds(1, 3), ids.mid(1, 3));
+    QCOMPARE(pageIds(4, 10), ids.mid(4));
+    QVERIFY(pageIds(5, 10).isEmpty());
+    const QList<TrainHistory *> page = service.getHistoryPage(14, 0, 1);
+    QCOMPARE(page.first()->trainDateTime(), QStringLiteral("2015-04-01 10:04:00"));
+    QCOMPARE(page.first()->uid(), uid);
+    qDeleteAll(page);
 }
 
 void TestTrainHistoryService::trainDataStringWorkedExample()
@@ -185,6 +225,9 @@ void TestTrainHistoryService::nobodyLoggedInTouchesNothing()
 
     TrainHistoryService service;
     QVERIFY(service.getHistories(37).isEmpty());
+    QVERIFY(service.getHistoryPage(37, 0, 10).isEmpty());
+    QCOMPARE(service.countHistories(37), 0);
+    QVERIFY(service.countsByCourse().isEmpty());
     QCOMPARE(service.levelTestCount(), 0);
     QVERIFY(service.trainDataString().isEmpty());
     QCOMPARE(service.updateBestScore(37), 0);

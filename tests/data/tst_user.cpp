@@ -1,6 +1,7 @@
 #include "CurrentUser.h"
 #include "DataTest.h"
 #include "DbConn.h"
+#include "SecretSqlDriver.h"
 #include "TextScrambler.h"
 #include "User.h"
 #include "UserDao.h"
@@ -68,9 +69,9 @@ private slots:
     void markIsAllOrNothing();
     void nullOrUnstoredMarkClearsEveryRow();
     void findAutoLoginUserTakesFirstMarked();
-    void overlongStoredTextsReadCut_data();
-    void overlongStoredTextsReadCut();
-    void overlongStoredTextKeepsWholeCharacters();
+    void overlongStoredValueRefusesTheRow_data();
+    void overlongStoredValueRefusesTheRow();
+    void boundCountsCharactersBeyondTheBasicPlaneOnce();
     void longAccountOrPasswordIsNeverCut_data();
     void longAccountOrPasswordIsNeverCut();
     void untypeableAccountOrPasswordRefusesTheRow_data();
@@ -350,81 +351,124 @@ void TestUser::findAutoLoginUserTakesFirstMarked()
     QCOMPARE(found->id(), ids.at(1));
 }
 
-void TestUser::overlongStoredTextsReadCut_data()
+void TestUser::overlongStoredValueRefusesTheRow_data()
 {
-    QTest::addColumn<QString>("property");
     QTest::addColumn<QString>("column");
-    QTest::addColumn<int>("limit");
-    // A list of entries joined by U+001E: cut after its last whole entry.
-    QTest::addColumn<bool>("list");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("bound");
+    // Just past the bound, or far past it: then the value is never read.
+    QTest::addColumn<bool>("huge");
 
-    QTest::newRow("number codes") << QStringLiteral("numberCodes") << QStringLiteral("f6") << 65536 << true;
-    QTest::newRow("home codes") << QStringLiteral("homeCodes") << QStringLiteral("f7") << 65536 << true;
-    QTest::newRow("card codes") << QStringLiteral("humanPokeCodes") << QStringLiteral("f8") << 65536 << true;
-    QTest::newRow("courseware") << QStringLiteral("dictName") << QStringLiteral("f9") << 256 << false;
-    QTest::newRow("name") << QStringLiteral("nameCN") << QStringLiteral("f10") << 256 << false;
-    QTest::newRow("best scores") << QStringLiteral("bestScore") << QStringLiteral("f11") << 65536 << true;
-    QTest::newRow("music list") << QStringLiteral("myMusics") << QStringLiteral("f18") << 262144 << true;
+    const struct
+    {
+        const char *row;
+        const char *column;
+        const char *field;
+        int bound;
+    } columns[] = {
+        {"number codes", "f6", "数字编码", 65536},
+        {"home codes", "f7", "地点编码", 65536},
+        {"card codes", "f8", "扑克牌人物编码", 65536},
+        {"courseware", "f9", "课件名称", 256},
+        {"name", "f10", "中文姓名", 256},
+        {"best scores", "f11", "最好成绩", 65536},
+        {"music list", "f18", "背景音乐列表", 262144},
+        {"level", "f5", "级别", 64},
+        {"font size", "f12", "字号", 64},
+        {"prompt sound", "f13", "“训练提示音效”", 64},
+        {"skin", "f23", "皮肤", 64},
+        {"last login", "f24", "“上次登录”", 64},
+    };
+    for (const auto &c : columns) {
+        QTest::newRow(c.row) << QString::fromLatin1(c.column) << QString::fromUtf8(c.field) << c.bound << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, 4 MB").arg(QLatin1String(c.row))))
+            << QString::fromLatin1(c.column) << QString::fromUtf8(c.field) << c.bound << true;
+    }
 }
 
-void TestUser::overlongStoredTextsReadCut()
+void TestUser::overlongStoredValueRefusesTheRow()
 {
-    QFETCH(QString, property);
     QFETCH(QString, column);
-    QFETCH(int, limit);
-    QFETCH(bool, list);
+    QFETCH(QString, field);
+    QFETCH(int, bound);
+    QFETCH(bool, huge);
 
-    // As a server reply could once have had it stored: the value written
-    // straight into the column, past every check. In a list the limit
-    // falls inside the last entry, which goes whole: half of it would be
-    // another code, score or path.
-    const QList<int> ids = storeAccounts({QStringLiteral("atlimit"), QStringLiteral("over")});
-    const QString atLimit = QString(limit, QChar(0x540D));
-    const QString over = list ? QString(limit - 10, QChar(0x540D)) + QChar(0x1E) + QString(20, QChar(0x5C3E))
-                              : QString(limit - 1, QChar(0x540D)) + QStringLiteral("尾巴");
+    // As a server reply could once have had it stored, or a damaged file
+    // holds it: the value written straight into the column, past every
+    // check. One row holds a value at the bound, one a value past it.
+    const QList<int> ids = storeAccounts({QStringLiteral("atbound"), QStringLiteral("over")});
+    const QString atBound = QString(bound, QChar(0x540D));
+    const QString over = huge ? QString(4 * 1024 * 1024, QLatin1Char('7')) : QString(bound + 1, QChar(0x540D));
     const TextScrambler scrambler;
+    QStringList stored;
     for (int i = 0; i < 2; ++i) {
+        stored << scrambler.encode(i == 0 ? atBound : over);
         QSqlQuery query(DbConn::database);
         QVERIFY(query.prepare(QStringLiteral("update table8 set %1 = ? where id = ?").arg(column)));
-        query.addBindValue(scrambler.encode(i == 0 ? atLimit : over));
+        query.addBindValue(stored.last());
         query.addBindValue(ids.at(i));
         QVERIFY(query.exec());
     }
 
     UserService service;
-    const std::unique_ptr<User> kept(service.getUserById(ids.at(0)));
-    QCOMPARE(kept->property(property.toLatin1()).toString(), atLimit);
-    const QString expected = list ? QString(limit - 10, QChar(0x540D)) : over.left(limit);
+    const quint64 bytesBefore = SecretSqlDriver::bytesReturned();
     const QList<User *> listed = service.listUsers();
-    QCOMPARE(listed.size(), 2);
-    QCOMPARE(listed.at(1)->property(property.toLatin1()).toString(), expected);
+    const quint64 bytesRead = SecretSqlDriver::bytesReturned() - bytesBefore;
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first()->id(), ids.at(0));
     qDeleteAll(listed);
-    const std::unique_ptr<User> cut(service.getUserById(ids.at(1)));
-    QCOMPARE(cut->property(property.toLatin1()).toString(), expected);
+    // The value past the bound was never read: the bytes handed out are
+    // the other row's.
+    if (huge)
+        QVERIFY2(bytesRead < quint64(stored.first().size()) + 4096, qPrintable(QString::number(bytesRead)));
 
-    // The read stored the row cut, and left the other as it was.
-    QSqlQuery stored(DbConn::database);
-    QVERIFY(stored.exec(QStringLiteral("select %1 from table8 order by id").arg(column)));
-    QVERIFY(stored.next());
-    QCOMPARE(stored.value(0).toString(), scrambler.encode(atLimit));
-    QVERIFY(stored.next());
-    QCOMPARE(stored.value(0).toString(), scrambler.encode(expected));
+    // Said, by row, value and bound, where it is read.
+    QCOMPARE(service.refusals().size(), 1);
+    const QString why = service.refusals().first();
+    QCOMPARE(why, QStringLiteral("本地第%1条用户记录的%2超过%3个字符，远超任何正常的值，该记录未读入（原样保留）。")
+                      .arg(ids.at(1))
+                      .arg(field)
+                      .arg(bound));
+    QVERIFY(!service.getUserById(ids.at(1)));
+    QCOMPARE(service.message(), why);
+    QVERIFY(!service.getUserByAccount(QStringLiteral("over")));
+    QCOMPARE(service.refusals(), QStringList{why});
+    QVERIFY(service.getUserById(ids.at(0)));
+
+    // Marking every row (as a login does) passes it by: nothing of it is
+    // cut or written.
+    std::unique_ptr<User> other(service.getUserById(ids.at(0)));
+    service.setLastLoginUser(other.get());
+    QVERIFY(service.updateUser(other.get()));
+    QSqlQuery row(DbConn::database);
+    QVERIFY(row.exec(QStringLiteral("select %1 from table8 where id = %2").arg(column).arg(ids.at(1))));
+    QVERIFY(row.next());
+    QVERIFY(row.value(0).toString() == stored.last());
 }
 
-void TestUser::overlongStoredTextKeepsWholeCharacters()
+void TestUser::boundCountsCharactersBeyondTheBasicPlaneOnce()
 {
-    // A character beyond the basic plane straddles the name's limit of 256.
-    const int id = storeAccounts({QStringLiteral("trainee")}).first();
+    // 256 characters beyond the basic plane are 512 UTF-16 units: the name
+    // the server may send, read whole; one more is past the bound.
+    const QList<int> ids = storeAccounts({QStringLiteral("wide"), QStringLiteral("wider")});
     const QString wide = QString::fromUcs4(U"\U00020000");
-    const QString name = QString(255, QChar(0x540D)) + wide + wide;
-    QSqlQuery query(DbConn::database);
-    QVERIFY(query.prepare(QStringLiteral("update table8 set f10 = ? where id = ?")));
-    query.addBindValue(TextScrambler().encode(name));
-    query.addBindValue(id);
-    QVERIFY(query.exec());
+    QString name;
+    for (int i = 0; i < 256; ++i)
+        name += wide;
+    for (int i = 0; i < 2; ++i) {
+        QSqlQuery query(DbConn::database);
+        QVERIFY(query.prepare(QStringLiteral("update table8 set f10 = ? where id = ?")));
+        query.addBindValue(TextScrambler().encode(i == 0 ? name : name + wide));
+        query.addBindValue(ids.at(i));
+        QVERIFY(query.exec());
+    }
 
-    const std::unique_ptr<User> user(UserService().getUserById(id));
-    QCOMPARE(user->nameCN(), QString(255, QChar(0x540D)));
+    UserService service;
+    const std::unique_ptr<User> user(service.getUserById(ids.at(0)));
+    QVERIFY(user);
+    QCOMPARE(user->nameCN(), name);
+    QVERIFY(!service.getUserById(ids.at(1)));
+    QVERIFY(service.message().contains(QStringLiteral("超过256个字符")));
 }
 
 void TestUser::longAccountOrPasswordIsNeverCut_data()

@@ -1,23 +1,28 @@
 #include "AppConst.h"
 #include "CheckBox.h"
+#include "DbConn.h"
 #include "ExerciseFixture.h"
+#include "HistoryTablePages.h"
 #include "LocalWebView.h"
 #include "PushButton2.h"
 #include "PushButton3.h"
 #include "PushButton4.h"
 #include "ScriptedMusicBackend.h"
+#include "SecretSqlDriver.h"
 #include "SpeedLevelTable.h"
 #include "SpeedLevels.h"
 #include "TestExerciseWindow.h"
 #include "TextLabel.h"
 #include "Timer1.h"
 #include "TrainItem.h"
+#include "TrainingFixture.h"
 #include "User.h"
 #include "UserService.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QtEndian>
 #include <QGroupBox>
@@ -106,6 +111,7 @@ private slots:
 
     void historyTitleAndRows();
     void historyWithoutRecords();
+    void longHistoryReadsTheRowsInView();
 
     void startShowsRunLength();
     void centralAreaSizeKnownBeforeTheStart_data();
@@ -582,6 +588,54 @@ void TestExerciseFrame::historyWithoutRecords()
     window.next();
     QCOMPARE(window.historyBox->title(), QStringLiteral("练习2、位置循环训练  | 已练习 0 次，共计 0 分钟 |"));
     QCOMPARE(window.historyTable->rowCount(), 0);
+}
+
+void TestExerciseFrame::longHistoryReadsTheRowsInView()
+{
+    // Years of one course: far more records than the table shows at once.
+    const int records = 1000;
+    const int course = TrainingFixture::courseId(QStringLiteral("消除音读"), 1);
+    {
+        QSqlDatabase db = DbConn::connectionForThread();
+        QVERIFY(db.transaction());
+        for (int i = 0; i < records; ++i) {
+            const QString time = QDateTime(QDate(2015, 1, 1), QTime(8, 0)).addSecs(i * 60).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            QVERIFY(TrainingFixture::addHistory(m_fixture->user()->id(), course, time, QString::number(i)) > 0);
+        }
+        QVERIFY(db.commit());
+    }
+
+    TestExerciseWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const quint64 before = SecretSqlDriver::rowsReturned();
+    window.next();
+    QCOMPARE(window.historyBox->title(), QStringLiteral("练习2、位置循环训练  | 已练习 1000 次，共计 2000 分钟 |"));
+    QCOMPARE(window.historyTable->rowCount(), records);
+    // The records in view, a page of them, and the count: never the rest.
+    const quint64 read = SecretSqlDriver::rowsReturned() - before;
+    QVERIFY2(read <= quint64(HistoryTablePages::pageSize) + 20, qPrintable(QString::number(read)));
+    QCOMPARE(window.historyTable->item(0, 0)->text(), QStringLiteral("1000"));
+    QCOMPARE(window.historyTable->item(0, 2)->text(), QStringLiteral("999"));
+    QVERIFY(!window.historyTable->item(records - 1, 0));
+
+    // Scrolled to its end, the oldest record is read and shown, numbered 1.
+    const quint64 beforeScroll = SecretSqlDriver::rowsReturned();
+    window.historyTable->scrollToBottom();
+    QCOMPARE(window.historyTable->item(records - 1, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(window.historyTable->item(records - 1, 1)->text(), QStringLiteral("2015-01-01 08:00:00"));
+    QCOMPARE(window.historyTable->item(records - 1, 2)->text(), QStringLiteral("0"));
+    QCOMPARE(window.historyTable->item(records - 1, 1)->textAlignment(), int(Qt::AlignCenter));
+    QVERIFY(SecretSqlDriver::rowsReturned() - beforeScroll <= quint64(2 * HistoryTablePages::pageSize));
+    // The middle stays unread.
+    QVERIFY(!window.historyTable->item(records / 2, 0));
+
+    // A new record lists the course anew, with its count.
+    window.recordTrainHistory(QStringLiteral("2分钟"));
+    QCOMPARE(window.historyTable->rowCount(), records + 1);
+    window.historyTable->scrollToTop();
+    QCOMPARE(window.historyTable->item(0, 0)->text(), QStringLiteral("1001"));
+    QCOMPARE(window.historyTable->item(0, 2)->text(), QStringLiteral("2分钟"));
 }
 
 void TestExerciseFrame::startShowsRunLength()

@@ -16,6 +16,7 @@
 
 #include <QAbstractGraphicsShapeItem>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsProxyWidget>
@@ -378,6 +379,10 @@ void TestHolisticWindow::answerMarksAndResumes()
     for (QRadioButton *button : window.options(0))
         if (!chosen && (button->text().toInt() == window.rightValue(0)) == right)
             chosen = button;
+    // The run clock goes on from what was left when it stopped; what ran
+    // since it went on again is measured, however slow the checks below.
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
     window.answer(0, right);
 
     // What each answered option shows, read from its pixels on the white
@@ -420,7 +425,9 @@ void TestHolisticWindow::answerMarksAndResumes()
     // 500 ms to see the mark, the run clock going again, then the next turn.
     QCOMPARE(m_fixture->clock.waits().mid(waitsBefore), (QList<int>{500}));
     QVERIFY(window.mainTimer->isActive());
-    QVERIFY(window.mainTimer->remainingTime() <= left && window.mainTimer->remainingTime() > left - 1000);
+    const int remaining = window.mainTimer->remainingTime();
+    QVERIFY2(remaining <= left && remaining > left - 1000 - sinceAnswer.elapsed(),
+             qPrintable(QStringLiteral("%1 ms left of %2").arg(remaining).arg(left)));
     QVERIFY(window.eyeJumpTimer->isActive());
     QVERIFY(window.running);
 }

@@ -1,5 +1,6 @@
 #include "ChildRun.h"
 #include "ConfigTable.h"
+#include "PeakMemory.h"
 #include "ProgramConfig.h"
 #include "StandIn.h"
 #include "TempProgramFolder.h"
@@ -56,6 +57,9 @@ private slots:
     void emptyDatabasePasswordIsNeverWritten();
     void looseFileIsMadeOwnerOnly();
     void hostsDefaultToReservedNames();
+    void valueLongerThanAnySoundOneIsRefused_data();
+    void valueLongerThanAnySoundOneIsRefused();
+    void longLineIsNeverReadWhole();
     void readmeListsEveryKey();
     void configThatIsNoFileIsNeverOpened_data();
     void configThatIsNoFileIsNeverOpened();
@@ -244,6 +248,101 @@ void TestConfigTable::hostsDefaultToReservedNames()
     }
     QCOMPARE(ConfigTable::row(Config::WebHost).type, ConfigRow::Host);
     QCOMPARE(ConfigTable::row(Config::ForumHost).type, ConfigRow::Host);
+}
+
+void TestConfigTable::valueLongerThanAnySoundOneIsRefused_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QByteArray>("written");
+    // What the setting reads as: the default where the value is refused.
+    QTest::addColumn<QString>("expected");
+    // What the warning names; none where the value is taken.
+    QTest::addColumn<QString>("warning");
+
+    const QString serviceDefault = QString::fromLatin1(ConfigTable::row(Config::ServiceHost).defaultValue);
+    const QByteArray host259 = QByteArray(253, 'h') + ":65535";
+    QTest::newRow("host at its bound") << int(Config::ServiceHost) << host259 << QString::fromLatin1(host259)
+                                       << QString();
+    QTest::newRow("host past it") << int(Config::ServiceHost) << QByteArray(260, 'h') << serviceDefault
+                                  << QStringLiteral("WEBSERVICE/Host holds 260 characters, more than any sound value (259)");
+    QTest::newRow("folder of 5,000 characters")
+        << int(Config::DeveloperRenameDir) << "/" + QByteArray(4999, 'd') << QString()
+        << QStringLiteral("DEVELOPER/RenameDir holds 5000 characters, more than any sound value (4096)");
+    QTest::newRow("secret of 5,000 characters")
+        << int(Config::ProxyPassword) << QByteArray(5000, 's') << QString()
+        << QStringLiteral("PROXY/Pwd holds 5000 characters, more than any sound value (4096)");
+    QTest::newRow("host of 1 MB")
+        << int(Config::ServiceHost) << QByteArray(1024 * 1024, 'h') << serviceDefault
+        << QStringLiteral("the line of WEBSERVICE/Host is 1048582 bytes long, more than any sound setting (65536)");
+    QTest::newRow("line of 1 MB with no key") << int(Config::ServiceHost) << QByteArray() << serviceDefault
+                                              << QStringLiteral("the line of no key is 1048577 bytes long");
+}
+
+void TestConfigTable::valueLongerThanAnySoundOneIsRefused()
+{
+    QFETCH(int, id);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, expected);
+    QFETCH(QString, warning);
+
+    // Written by hand around the keys a store needs, with more keys after
+    // it, in the form QSettings writes.
+    TempProgramFolder folder;
+    const ConfigRow &row = ConfigTable::row(Config(id));
+    const QString section = row.name().section(QLatin1Char('/'), 0, 0);
+    const QByteArray key = row.name().section(QLatin1Char('/'), 1).toLatin1();
+    QByteArray content = readFile(ProgramConfig::filePath());
+    content += "\n[PROXY]\nHost=proxy.example.com\n";
+    if (written.isEmpty())
+        content += QByteArray(1024 * 1024, 'x') + "\n";
+    else
+        content += "[" + section.toLatin1() + "]\n" + key + "=" + written + "\n";
+    content += "[WEBSERVICE]\nPort=8765\n";
+    QVERIFY(writeFile(ProgramConfig::filePath(), content));
+
+    MessageRecorder recorder;
+    QCOMPARE(ProgramConfig::text(Config(id)), expected);
+    // The rest of the file reads as written.
+    QCOMPARE(ProgramConfig::integer(Config::ServicePort), 8765);
+    QCOMPARE(ProgramConfig::text(Config::ProxyHost), QStringLiteral("proxy.example.com"));
+    QCOMPARE(ProgramConfig::scramblerKey(), QStringLiteral("TgMe19970318"));
+    const QString all = s_messages.join(QLatin1Char('\n'));
+    if (warning.isEmpty()) {
+        QVERIFY2(all.isEmpty(), qPrintable(all));
+    } else {
+        QVERIFY2(all.contains(warning) && all.contains(QStringLiteral("file is left as it is")), qPrintable(all.left(500)));
+        // Never the value itself.
+        QVERIFY(!all.contains(QStringLiteral("hhhhhhhh")) && !all.contains(QStringLiteral("ssssssss")));
+    }
+    // Nothing of the file is cut or written.
+    QVERIFY(readFile(ProgramConfig::filePath()) == content);
+}
+
+void TestConfigTable::longLineIsNeverReadWhole()
+{
+    TempProgramFolder folder;
+    const QByteArray content = readFile(ProgramConfig::filePath()) + "[WEBSERVICE]\nHost="
+                             + QByteArray(32 * 1024 * 1024, 'h') + ".example.com\nPort=8765\n";
+    QVERIFY(writeFile(ProgramConfig::filePath(), content));
+
+    // Read whole, as QSettings reads a file, the line would cost its size
+    // several times over; read as it is, it costs a slice.
+    MessageRecorder recorder;
+    PeakMemory peak;
+    QVERIFY(peak.isValid());
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(ProgramConfig::text(Config::ServiceHost),
+                 QString::fromLatin1(ConfigTable::row(Config::ServiceHost).defaultValue));
+        QCOMPARE(ProgramConfig::integer(Config::ServicePort), 8765);
+    }
+    QVERIFY2(peak.grownBytes() < 8 * 1024 * 1024, qPrintable(QString::number(peak.grownBytes())));
+    // Said once, at the read that found it.
+    QCOMPARE(s_messages.filter(QStringLiteral("WEBSERVICE/Host")).size(), 1);
+
+    // Another value stored beside it keeps it whole.
+    ProgramConfig::setValue(Config::ProxyHost, QStringLiteral("proxy.example.com"));
+    QCOMPARE(ProgramConfig::text(Config::ProxyHost), QStringLiteral("proxy.example.com"));
+    QVERIFY(readFile(ProgramConfig::filePath()).contains("Host=" + QByteArray(32 * 1024 * 1024, 'h') + ".example.com\n"));
 }
 
 void TestConfigTable::readmeListsEveryKey()

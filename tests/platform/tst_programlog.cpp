@@ -44,6 +44,7 @@ const char *const refused = "Failed to connect: Connection refused";
 const char *const lonelyWarning = "数据库语句失败：select 1 — disk I/O error";
 constexpr int nullDeviceRepeats = 185;
 constexpr int refusedRepeats = 177;
+constexpr int progressRepeats = 3;
 
 bool writeTo(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode)
 {
@@ -67,7 +68,8 @@ int talkInChild(const QString &logFile)
 {
     ProgramLog::install(logFile);
     qDebug().noquote() << QString::fromUtf8(progressLine);
-    qInfo("添加训练历史记录");
+    for (int i = 0; i < progressRepeats; ++i)
+        qInfo("添加训练历史记录");
     for (int i = 0; i < nullDeviceRepeats; ++i)
         qWarning("%s", nullDevice);
     for (int i = 0; i < refusedRepeats; ++i)
@@ -130,7 +132,7 @@ void TestProgramLog::routing()
     QVERIFY(run.ok);
 
     QCOMPARE(run.terminal.count(progressLine), progressOnTerminal);
-    QCOMPARE(run.terminal.count("添加训练历史记录"), progressOnTerminal);
+    QCOMPARE(run.terminal.count("添加训练历史记录"), progressOnTerminal * progressRepeats);
     // A repeated warning is shown once, whichever way it was written.
     QCOMPARE(run.terminal.count(nullDevice), 1);
     QCOMPARE(run.terminal.count(refused), 1);
@@ -138,10 +140,12 @@ void TestProgramLog::routing()
     QCOMPARE(run.terminal.count(lonelyWarning), 1);
 
     QCOMPARE(run.log.count(progressLine), progressInLog);
+    QCOMPARE(run.log.count("添加训练历史记录"), progressInLog * progressRepeats);
     if (withLogFile) {
-        // The log keeps every line.
-        QCOMPARE(run.log.count(nullDevice), nullDeviceRepeats);
-        QCOMPARE(run.log.count(refused), refusedRepeats);
+        // A repeated warning is written once, as on the terminal; progress
+        // lines every time.
+        QCOMPARE(run.log.count(nullDevice), 1);
+        QCOMPARE(run.log.count(refused), 1);
         QCOMPARE(run.log.count(lonelyWarning), 1);
         QCOMPARE(QFileInfo(logFile).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
                  QFileDevice::Permissions());

@@ -38,6 +38,7 @@ private slots:
     void preparedStatementsAndRecords();
     void valuesKeepTheirKinds();
     void rowsReadInAnyOrder();
+    void storedSizeWithoutReadingTheValue();
     void transactionsCommitAndRollBack();
     void failingCommitReportsFalse();
     void repeatedStatementSeesSchemaChange();
@@ -238,6 +239,41 @@ void TestSecretSqlDriver::valuesKeepTheirKinds()
     }
     QVERIFY(!q.next());
     QVERIFY(!q.value(0).isValid());
+}
+
+void TestSecretSqlDriver::storedSizeWithoutReadingTheValue()
+{
+    QSqlDatabase db = openDb(QStringLiteral("sizes"), password, true);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("create table s (id integer primary key, v)")));
+    QVERIFY(q.prepare(QStringLiteral("insert into s(id, v) values(?, ?)")));
+    const QList<QPair<QVariant, qint64>> values = {
+        {QStringLiteral("plain"), 5},
+        // UTF-8 bytes, as SQLite stores text: three a character here.
+        {QStringLiteral("水平测试"), 12},
+        {QString(""), 0},
+        {QString(3 * 1024 * 1024, QLatin1Char('x')), 3 * 1024 * 1024},
+        {QByteArray("\0\1\2", 3), 3},
+        {qlonglong(-7), 0},
+        {2.5, 0},
+        {QVariant(QVariant::String), 0},
+    };
+    for (int i = 0; i < values.size(); ++i) {
+        q.addBindValue(i + 1);
+        q.addBindValue(values.at(i).first);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    const quint64 bytes = SecretSqlDriver::bytesReturned();
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(SecretSqlDriver::storedSize(db, QStringLiteral("s"), QStringLiteral("v"), i + 1), values.at(i).second);
+    // Nothing of them was handed out to be told.
+    QCOMPARE(SecretSqlDriver::bytesReturned(), bytes);
+
+    QCOMPARE(SecretSqlDriver::storedSize(db, QStringLiteral("s"), QStringLiteral("v"), 99), qint64(-1));
+    QCOMPARE(SecretSqlDriver::storedSize(db, QStringLiteral("s"), QStringLiteral("w"), 1), qint64(-1));
+    QCOMPARE(SecretSqlDriver::storedSize(db, QStringLiteral("t"), QStringLiteral("v"), 1), qint64(-1));
+    db.close();
+    QCOMPARE(SecretSqlDriver::storedSize(db, QStringLiteral("s"), QStringLiteral("v"), 1), qint64(-1));
 }
 
 void TestSecretSqlDriver::rowsReadInAnyOrder()

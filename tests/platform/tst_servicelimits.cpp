@@ -3,6 +3,7 @@
 // for the others.
 
 #include "HttpRequestReader.h"
+#include "LoopWait.h"
 #include "PeakMemory.h"
 #include "ServiceConnection.h"
 #include "ServiceEndpoint.h"
@@ -23,7 +24,6 @@
 #include <memory>
 #include <vector>
 
-#include <malloc.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -93,7 +93,7 @@ public:
 
     bool waitReply(int &status, QByteArray &body, int timeoutMs = 10000)
     {
-        return QTest::qWaitFor([&] { return takeReply(status, body); }, timeoutMs);
+        return waitUntil([&] { return takeReply(status, body); }, timeoutMs);
     }
 
     bool connected() const { return socket.state() == QAbstractSocket::ConnectedState; }
@@ -154,8 +154,7 @@ bool loginSucceeds(Client &client)
 // holds, whatever the allocator keeps of what was freed.
 qint64 allocatedKb()
 {
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd) / 1024;
+    return allocatedBytes() / 1024;
 }
 
 // The head of the first reply received, in lower case, taken off with
@@ -381,7 +380,7 @@ public:
         process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
         QByteArray out;
         const QByteArray mark = "listening on http://127.0.0.1:";
-        const bool listening = QTest::qWaitFor(
+        const bool listening = waitUntil(
             [&] {
                 out += process.readAllStandardOutput();
                 return out.contains(mark) && out.indexOf(' ', out.indexOf(mark) + mark.size()) > 0;
@@ -449,6 +448,8 @@ private slots:
     void programHoldsUnderItsFileLimit();
     void acceptWaitsForADescriptor();
     void acknowledgedWritesSurviveAKill();
+    void programTakesItsDeadlines_data();
+    void programTakesItsDeadlines();
     void uploadKeepsItsPlaceBesideIdleNewcomers();
     void tricklerGivesWayNotASoundUpload();
     void fullHouseOfWorkMakesANewcomerWait();
@@ -483,7 +484,7 @@ QString TestServiceLimits::freshDataDir(const QString &name) const
     while (it.hasNext()) {
         const QString relative = QDir(m_seeded.path()).relativeFilePath(it.next());
         to.mkpath(QFileInfo(relative).path());
-        QFile::copy(it.filePath(), to.filePath(relative));
+        writeFile(to.filePath(relative), readFile(it.filePath()));
     }
     return to.path();
 }
@@ -601,10 +602,11 @@ void TestServiceLimits::scanRefusalsAreFaults_data()
                                     + text.mid(prolog))
         << encoding;
     const int userid = plain.indexOf("<userid>") + 8;
-    QTest::newRow("short comment") << QByteArray(plain).insert(userid, "<!--" + QByteArray(4000, 'x') + "-->")
-                                   << QByteArray();
-    QTest::newRow("long comment") << QByteArray(plain).insert(userid, "<!--" + QByteArray(5000, 'x') + "-->")
-                                  << QByteArray("carries a comment or processing instruction longer than 4096 characters");
+    // What lies between "<!--" and "-->" counts.
+    QTest::newRow("comment at the limit") << QByteArray(plain).insert(userid, "<!--" + QByteArray(4096, 'x') + "-->")
+                                          << QByteArray();
+    QTest::newRow("comment one longer") << QByteArray(plain).insert(userid, "<!--" + QByteArray(4097, 'x') + "-->")
+                                        << QByteArray("carries a comment or processing instruction longer than 4096 characters");
 }
 
 void TestServiceLimits::scanRefusalsAreFaults()
@@ -735,7 +737,7 @@ void TestServiceLimits::clientThatNeverReadsIsHeldBack()
         }
         return answered == requests;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(collect(), 60000);
+    QVERIFY(waitUntil(collect, 60000));
     QVERIFY(inOrder);
     QVERIFY2(maxOutput <= outputBound, qPrintable(QStringLiteral("%1 bytes of answers held").arg(maxOutput)));
     QVERIFY2(maxInput <= inputBound, qPrintable(QStringLiteral("%1 bytes of requests held").arg(maxInput)));
@@ -1202,7 +1204,7 @@ void TestServiceLimits::answersAsHttpSays()
     QTRY_VERIFY(client.connected());
     client.send(request);
     QByteArray head;
-    QVERIFY(QTest::qWaitFor([&] { return takeHead(client.received, head); }, 5000));
+    QVERIFY(waitUntil([&] { return takeHead(client.received, head); }, 5000));
     QVERIFY2(head.startsWith("http/1.1 " + status + ' '), head.constData());
     for (const QByteArray &header : headers)
         QVERIFY2(head.contains("\r\n" + header + "\r\n"), head.constData());
@@ -1223,7 +1225,7 @@ void TestServiceLimits::http10KeepAliveIsToldSo()
     for (int i = 0; i < 2; ++i) {
         client.send("GET /update/list HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
         QByteArray head;
-        QVERIFY(QTest::qWaitFor([&] { return takeHead(client.received, head); }, 5000));
+        QVERIFY(waitUntil([&] { return takeHead(client.received, head); }, 5000));
         QVERIFY2(head.startsWith("http/1.1 200 ") && head.contains("\r\nconnection: keep-alive\r\n"), head.constData());
         const int at = head.indexOf("content-length:") + 15;
         const int length = head.mid(at, head.indexOf('\r', at) - at).trimmed().toInt();
@@ -1244,11 +1246,11 @@ void TestServiceLimits::headIsGetWithoutBody()
     client.send("HEAD /Webservice/wsktImages/A0000000001.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
                 "HEAD /Webservice/wsktImages/none.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     QByteArray head;
-    QVERIFY(QTest::qWaitFor([&] { return takeHead(client.received, head); }, 5000));
+    QVERIFY(waitUntil([&] { return takeHead(client.received, head); }, 5000));
     QVERIFY2(head.startsWith("http/1.1 200 ") && head.contains("\r\ncontent-length: " + size + "\r\n")
                  && head.contains("\r\ncontent-type: image/jpeg\r\n"),
              head.constData());
-    QVERIFY(QTest::qWaitFor([&] { return takeHead(client.received, head); }, 5000));
+    QVERIFY(waitUntil([&] { return takeHead(client.received, head); }, 5000));
     QVERIFY2(head.startsWith("http/1.1 404 "), head.constData());
     QVERIFY(client.received.isEmpty());
     QVERIFY(loginSucceeds(client));
@@ -1267,7 +1269,7 @@ void TestServiceLimits::continueIsSentForTheBody()
     QByteArray head;
     QElapsedTimer took;
     took.start();
-    QVERIFY(QTest::qWaitFor([&] { return takeHead(client.received, head); }, 5000));
+    QVERIFY(waitUntil([&] { return takeHead(client.received, head); }, 5000));
     qInfo("100 after %lld ms", took.elapsed());
     QCOMPARE(head, QByteArray("http/1.1 100 continue\r\n\r\n"));
     client.send(request.mid(end + 4));
@@ -1383,6 +1385,47 @@ void TestServiceLimits::acknowledgedWritesSurviveAKill()
     QVERIFY(readFile(QDir(dataDir).filePath(QStringLiteral("uploads/")) + uploads.first()).contains("uploaded-before-the-kill"));
 }
 
+// The program's deadlines, set by its options as tests set them in process:
+// each comes well within a wait that the default (a minute, or half of
+// one) would pass.
+void TestServiceLimits::programTakesItsDeadlines_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("sent");
+    // Whether the client reads what it is sent as it comes, or 64 bytes at
+    // a time, and what it is told first.
+    QTest::addColumn<bool>("reading");
+    QTest::addColumn<QByteArray>("told");
+    QTest::newRow("silent") << QStringList{QStringLiteral("--idle-limit"), QStringLiteral("300")} << QByteArray() << true
+                            << QByteArray();
+    QTest::newRow("half a head") << QStringList{QStringLiteral("--request-limit"), QStringLiteral("500")}
+                                 << QByteArray("GET /update/list HTTP/1.1\r\n") << true << QByteArray("HTTP/1.1 408 ");
+    QTest::newRow("a picture taken a few bytes at a time")
+        << QStringList{QStringLiteral("--answer-limit"), QStringLiteral("500")}
+        << QByteArray("GET /Webservice/wsktImages/big.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << false
+        << QByteArray("HTTP/1.1 200 ");
+}
+
+void TestServiceLimits::programTakesItsDeadlines()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, reading);
+    QFETCH(QByteArray, told);
+    const QString dataDir = freshDataDir(QStringLiteral("program"));
+    QVERIFY(writeFile(QDir(dataDir).filePath(QStringLiteral("wsktImages/big.jpg")), QByteArray(3800 * 1024, 'j')));
+    ServiceProgram program;
+    QVERIFY(program.start(dataDir, options));
+    Client client(program.port, QStringLiteral("127.0.0.1"), reading, 4096);
+    QTRY_VERIFY(client.connected());
+    client.send(sent);
+    QTimer sip;
+    QObject::connect(&sip, &QTimer::timeout, [&] { client.received += client.socket.read(64); });
+    if (!reading)
+        sip.start(20);
+    QTRY_VERIFY_WITH_TIMEOUT(client.closed(), 15000);
+    QVERIFY2(client.received.startsWith(told), client.received.left(200).constData());
+}
 
 // An upload at a sound pace while clients that never send a byte keep
 // coming from the same address, more than it may hold: they wait, or give
@@ -1411,7 +1454,7 @@ void TestServiceLimits::uploadKeepsItsPlaceBesideIdleNewcomers()
         idle.push_back(std::make_unique<Client>(m_service->port()));
     int status = 0;
     QByteArray reply;
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(waitUntil(
         [&] {
             most = std::max(most, m_service->load().connections);
             return uploader.takeReply(status, reply);
@@ -1556,7 +1599,7 @@ void TestServiceLimits::largeFileIsServedWhole()
     QVERIFY(peak.isValid());
     qint64 mostHeld = 0;
     reader.socket.write("GET /update/large.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(waitUntil(
         [&] {
             mostHeld = std::max(mostHeld, m_service->load().output);
             return reader.received >= qint64(80) * 1024 * 1024 || reader.socket.state() != QAbstractSocket::ConnectedState;
@@ -1621,11 +1664,13 @@ void TestServiceLimits::refusedRequestIsToldAndClosedWithAFin()
     QFETCH(qint64, inputBudget);
     QFETCH(QByteArray, status);
     m_service->setInputBudget(inputBudget);
+    // The client never closes: the service lets it go after this long.
+    m_service->setLingerLimit(300);
     const QByteArray request = bodyHead(declared) + QByteArray(3 * 1024 * 1024, 'x');
     RawClient client(m_service->port());
     qint64 sent = 0;
     RawClient::End end = RawClient::Open;
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(waitUntil(
         [&] {
             sent = client.sendSome(request, sent);
             end = client.read();
@@ -1658,7 +1703,7 @@ void TestServiceLimits::idleConnectionIsClosedWithAFin()
     QTRY_COMPARE(m_service->load().connections, 1);
     qint64 offset = 0;
     RawClient::End end = RawClient::Open;
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(waitUntil(
         [&] {
             offset = client.sendSome(sent, offset);
             end = client.read();

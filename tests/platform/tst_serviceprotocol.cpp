@@ -311,6 +311,14 @@ void TestServiceProtocol::chunkedBodyIsRead_data()
     // The decoded body may be as large as a body with a length: 4 MB.
     const QByteArray largest(4194304, 'b');
     QTest::newRow("4 MB decoded") << chunkedHead() + chunked(largest, 1048576) << QByteArrayList{largest};
+    // A line of framing may hold 4,096 bytes before its line end, however
+    // it trickles in (chunkedFramingIsBounded refuses the 4,097th).
+    QTest::newRow("a size line of 4,096 bytes")
+        << chunkedHead() + "1;" + QByteArray(4094, 'e') + "\r\nx\r\n0\r\n\r\n"
+        << QByteArrayList{"x"};
+    QTest::newRow("a trailer field of 4,096 bytes")
+        << chunkedHead() + "1\r\nx\r\n0\r\nX: " + QByteArray(4093, 't') + "\r\n\r\n"
+        << QByteArrayList{"x"};
 }
 
 void TestServiceProtocol::chunkedBodyIsRead()
@@ -346,6 +354,13 @@ void TestServiceProtocol::chunkedFramingIsBounded_data()
         << chunkedHead() + "1;" + QByteArray(4998, 'e') + "\r\nx\r\n0\r\n\r\n" << 413;
     QTest::newRow("a size line of 5,000 bytes without end") << chunkedHead() + "1;" + QByteArray(4998, 'e') << 413;
     QTest::newRow("a size line of 5,000 zeros") << chunkedHead() + QByteArray(5000, '0') + "1\r\nx\r\n" << 413;
+    // One byte past the bound chunkedBodyIsRead takes: whole, and before
+    // its line feed has come.
+    const QByteArray overLine = "1;" + QByteArray(4095, 'e');
+    QTest::newRow("a size line of 4,097 bytes") << chunkedHead() + overLine + "\r\nx\r\n0\r\n\r\n" << 413;
+    QTest::newRow("a size line of 4,097 bytes, its line feed to come") << chunkedHead() + overLine + "\r" << 413;
+    QTest::newRow("a trailer field of 4,097 bytes")
+        << chunkedHead() + "1\r\nx\r\n0\r\nX: " + QByteArray(4094, 't') + "\r\n\r\n" << 413;
     // 11,000 chunks of one byte, each with 100 bytes of extension: 11 KB
     // of body in 1.2 MB of framing.
     QByteArray many = chunkedHead();

@@ -179,13 +179,18 @@ void TestXmlScan::refusals_data()
         << QStringLiteral("<r%1/>").arg(attributes(QStringLiteral("xmlns:p"), 20000, uri))
         << XmlScan::TooManyNamespaceDeclarations;
 
-    // What lies between "<!--" or "<?" and the closing ">" counts.
+    // What lies between "<!--" and "-->", or "<?" and "?>", counts.
     const int commentLimit = 4096;
     const QString x(QLatin1Char('x'));
     QTest::newRow("comment at the limit")
-        << QStringLiteral("<r><!--%1--></r>").arg(x.repeated(commentLimit - 2)) << XmlScan::NotRefused;
+        << QStringLiteral("<r><!--%1--></r>").arg(x.repeated(commentLimit)) << XmlScan::NotRefused;
     QTest::newRow("comment one longer")
-        << QStringLiteral("<r><!--%1--></r>").arg(x.repeated(commentLimit - 1)) << XmlScan::TooLongComment;
+        << QStringLiteral("<r><!--%1--></r>").arg(x.repeated(commentLimit + 1)) << XmlScan::TooLongComment;
+    // A dash before the close is inside.
+    QTest::newRow("comment ending in a dash, at the limit")
+        << QStringLiteral("<r><!--%1---></r>").arg(x.repeated(commentLimit - 1)) << XmlScan::NotRefused;
+    QTest::newRow("comment ending in a dash, one longer")
+        << QStringLiteral("<r><!--%1---></r>").arg(x.repeated(commentLimit)) << XmlScan::TooLongComment;
     QTest::newRow("comment of dashes")
         << QStringLiteral("<r><!--%1></r>").arg(QString(QLatin1Char('-')).repeated(60000)) << XmlScan::TooLongComment;
     QTest::newRow("comment never closed")
@@ -193,10 +198,15 @@ void TestXmlScan::refusals_data()
     QTest::newRow("many short comments")
         << QStringLiteral("<r>%1</r>").arg(QStringLiteral("<!--%1-->").arg(x.repeated(4000)).repeated(100))
         << XmlScan::NotRefused;
+    // "p " and what follows.
     QTest::newRow("instruction at the limit")
-        << QStringLiteral("<?p %1?><r/>").arg(x.repeated(commentLimit - 3)) << XmlScan::NotRefused;
+        << QStringLiteral("<?p %1?><r/>").arg(x.repeated(commentLimit - 2)) << XmlScan::NotRefused;
     QTest::newRow("instruction one longer")
-        << QStringLiteral("<?p %1?><r/>").arg(x.repeated(commentLimit - 2)) << XmlScan::TooLongComment;
+        << QStringLiteral("<?p %1?><r/>").arg(x.repeated(commentLimit - 1)) << XmlScan::TooLongComment;
+    QTest::newRow("instruction ending in a question mark, at the limit")
+        << QStringLiteral("<?p %1?\?><r/>").arg(x.repeated(commentLimit - 3)) << XmlScan::NotRefused;
+    QTest::newRow("instruction ending in a question mark, one longer")
+        << QStringLiteral("<?p %1?\?><r/>").arg(x.repeated(commentLimit - 2)) << XmlScan::TooLongComment;
     QTest::newRow("long XML declaration")
         << QStringLiteral("<?xml version=\"1.0\"%1?><r/>").arg(QStringLiteral(" ").repeated(commentLimit))
         << XmlScan::TooLongComment;
@@ -357,6 +367,22 @@ void TestXmlScan::piecesReadAsTheWhole_data()
     QTest::newRow("long comment") << (envelopeStart + QStringLiteral("<!--%1-->").arg(QStringLiteral("\u4e2d").repeated(5000)))
                                           .toUtf8()
                                    << XmlScan::TooLongComment;
+    // At the limit and one longer, the close may come in a piece of its
+    // own ("p " counts in the instruction).
+    const struct
+    {
+        const char *name;
+        QString markup;
+        int atLimit;
+    } bounded[] = {{"comment", QStringLiteral("<!--%1-->"), 4096}, {"instruction", QStringLiteral("<?p %1?>"), 4094}};
+    for (const auto &b : bounded) {
+        for (const int longer : {0, 1}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(b.name),
+                                                                 longer ? QStringLiteral("one longer") : QStringLiteral("at the limit"))))
+                << (envelopeStart + b.markup.arg(QStringLiteral("\u4e2d").repeated(b.atLimit + longer)) + envelopeEnd).toUtf8()
+                << (longer ? XmlScan::TooLongComment : XmlScan::NotRefused);
+        }
+    }
     QTest::newRow("three bytes") << QByteArray("<a>") << XmlScan::NotRefused;
 }
 

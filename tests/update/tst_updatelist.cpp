@@ -43,7 +43,6 @@ void TestUpdateList::compare_data()
     QTest::addColumn<QString>("local");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QStringList>("queue");
-    QTest::addColumn<int>("totalMaximum");
     QTest::addColumn<QString>("scriptHash");
 
     const int found = UpdateCheck::UpdateFound;
@@ -51,46 +50,46 @@ void TestUpdateList::compare_data()
 
     QTest::newRow("stamps are text: 2 and 02 differ")
         << list({"2|a.dll", "1|b.dll"}) << list({"02|a.dll", "1|b.dll"})
-        << found << QStringList{"a.dll", script} << 1 << QString();
+        << found << QStringList{"a.dll", script} << QString();
     QTest::newRow("paths are case-sensitive")
         << list({"1|A.dll", "1|b.dll"}) << list({"1|a.dll", "1|b.dll"})
-        << found << QStringList{"A.dll", script} << 1 << QString();
+        << found << QStringList{"A.dll", script} << QString();
     QTest::newRow("a path listed twice is queued twice")
         << list({"1|a", "1|a"}) << QString()
-        << found << QStringList{"a", "a", script} << 2 << QString();
+        << found << QStringList{"a", "a", script} << QString();
     QTest::newRow("a path the local list names twice, both stamps old")
         << list({"3|a", "1|z"}) << list({"1|a", "2|a", "1|z"})
-        << found << QStringList{"a", "a", script} << 2 << QString();
+        << found << QStringList{"a", "a", script} << QString();
     QTest::newRow("a path the local list names twice, one stamp current")
         << list({"3|a", "1|z"}) << list({"3|a", "2|a", "1|z"})
-        << found << QStringList{"a", script} << 1 << QString();
-    QTest::newRow("changed script keeps its place, inside the total")
+        << found << QStringList{"a", script} << QString();
+    QTest::newRow("changed script keeps its place")
         << list({"1|a", "2|update.sh|" + hash, "1|b"}) << list({"0|a", "1|update.sh", "1|b"})
-        << found << QStringList{"a", script} << 2 << hash;
-    QTest::newRow("unchanged script comes last, outside the total")
+        << found << QStringList{"a", script} << hash;
+    QTest::newRow("unchanged script comes last")
         << list({"1|update.sh|" + hash.toUpper(), "2|a"}) << list({"1|update.sh", "1|a"})
-        << found << QStringList{"a", script} << 1 << hash;
+        << found << QStringList{"a", script} << hash;
     QTest::newRow("blank local list queues everything")
         << list({"1|a", "1|资料/说明.txt"}) << QStringLiteral(" \r\n\t ")
-        << found << QStringList{"a", "资料/说明.txt", script} << 2 << QString();
+        << found << QStringList{"a", "资料/说明.txt", script} << QString();
     QTest::newRow("empty and one-field records are skipped")
         << QStringLiteral("1|a") + list({"", "", "x", "1|", "1|b", ""}) << list({"", "1|c"})
-        << found << QStringList{"a", "b", script} << 2 << QString();
+        << found << QStringList{"a", "b", script} << QString();
     QTest::newRow("fields beyond the hash are ignored")
         << list({"1|a|x|y", "1|b"}) << list({"1|a", "0|b"})
-        << found << QStringList{"b", script} << 1 << QString();
+        << found << QStringList{"b", script} << QString();
     QTest::newRow("nothing changed")
         << list({"1|a", "2|b"}) << list({"2|b", "1|a"})
-        << none << QStringList() << 0 << QString();
+        << none << QStringList() << QString();
     QTest::newRow("one record without separator is no update")
         << QStringLiteral("1|a") << QString()
-        << none << QStringList() << 0 << QString();
+        << none << QStringList() << QString();
     QTest::newRow("an error page is no update")
         << QStringLiteral("<html><body>Service Unavailable</body></html>") << QString()
-        << none << QStringList() << 0 << QString();
+        << none << QStringList() << QString();
     QTest::newRow("empty answer is no update")
         << QString() << QString()
-        << none << QStringList() << 0 << QString();
+        << none << QStringList() << QString();
 }
 
 void TestUpdateList::compare()
@@ -99,13 +98,11 @@ void TestUpdateList::compare()
     QFETCH(QString, local);
     QFETCH(int, outcome);
     QFETCH(QStringList, queue);
-    QFETCH(int, totalMaximum);
     QFETCH(QString, scriptHash);
 
     const UpdateCheck check = UpdateList::compare(server, local, script);
     QCOMPARE(int(check.outcome), outcome);
     QCOMPARE(check.queue, queue);
-    QCOMPARE(check.totalMaximum, totalMaximum);
     QCOMPARE(check.scriptHash, scriptHash);
 }
 

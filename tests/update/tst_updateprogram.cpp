@@ -1,6 +1,8 @@
 // The Update program itself, started as the trainer starts it: from another
 // folder, with "check".
 #include "CannedHttpServer.h"
+#include "ProgramNames.h"
+#include "SingleInstance.h"
 #include "StandIn.h"
 #include "TestFiles.h"
 #include "UpdaterFolder.h"
@@ -21,6 +23,8 @@ private slots:
     void filesThatAreNoFilesNeverHoldItUp_data();
     void filesThatAreNoFilesNeverHoldItUp();
     void oneUpdaterAtATime();
+    void updaterStartedByHandWaitsForAHiddenCheck_data();
+    void updaterStartedByHandWaitsForAHiddenCheck();
 };
 
 namespace {
@@ -158,6 +162,62 @@ void TestUpdateProgram::oneUpdaterAtATime()
     QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, 20000);
     third.kill();
     QVERIFY(third.waitForFinished(10000));
+}
+
+void TestUpdateProgram::updaterStartedByHandWaitsForAHiddenCheck_data()
+{
+    QTest::addColumn<bool>("updateFound");
+    QTest::newRow("the check shows its window: told so") << true;
+    QTest::newRow("the check ends unseen: this one goes on") << false;
+}
+
+void TestUpdateProgram::updaterStartedByHandWaitsForAHiddenCheck()
+{
+    QFETCH(bool, updateFound);
+    // The trainer's hidden check, its list held back by the server.
+    CannedHttpServer server;
+    QVERIFY(server.listen());
+    const QByteArray list = updateFound ? QByteArray("2|a.txt") + '\x1e' + "1|update.sh" : QByteArray("\x1e");
+    CannedReply held = CannedReply::ok(list, "text/plain; charset=gbk");
+    held.mode = CannedReply::Hold;
+    server.setRoute("/update/list", held);
+    UpdaterFolder folder;
+    const QString program = folder.filePath(QStringLiteral("Update"));
+    QVERIFY(QFile::copy(QStringLiteral(UPDATE_PROGRAM), program));
+    QVERIFY(folder.writeUpdateIni(server.url(QStringLiteral("/update/list")).toString()));
+    const QString log = folder.filePath(QStringLiteral("Update.log"));
+
+    QProcess first;
+    first.start(program, {QStringLiteral("check")});
+    QVERIFY(first.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 20000);
+
+    // "检查新版本" from the trainer's menu meanwhile: no window is open to
+    // point to, so nothing is said yet.
+    QProcess second;
+    second.start(program);
+    QVERIFY(second.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("this one waits for it"), 20000);
+    QVERIFY(!readFile(log).contains("window is open"));
+    QCOMPARE(second.state(), QProcess::Running);
+
+    server.releaseHeld();
+    if (updateFound) {
+        // The first shows its window: now the second says so.
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("another updater's window is open"), 20000);
+        QCOMPARE(first.state(), QProcess::Running);
+    } else {
+        // The first ends unseen; the second takes its place, with its
+        // window, and the lock.
+        QVERIFY(endsWithin(first, 20000));
+        QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::ownerPid(folder.path(), ProgramNames::updaterMutex),
+                                  second.processId(), 20000);
+        QVERIFY(!readFile(log).contains("window is open"));
+    }
+    for (QProcess *process : {&first, &second}) {
+        process->kill();
+        process->waitForFinished(10000);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUpdateProgram)

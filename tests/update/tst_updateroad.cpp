@@ -138,6 +138,16 @@ bool checkAndWaitForOffer(MainWindow &window)
         && button(window, "btnUpdate")->isEnabled();
 }
 
+// Checks, and confirms the update offered with "是": the download starts.
+bool startDownload(MainWindow &window, ScriptedPrompter &prompter)
+{
+    if (!checkAndWaitForOffer(window))
+        return false;
+    prompter.answer(Prompter::yesText);
+    button(window, "btnUpdate")->click();
+    return true;
+}
+
 // Confirms the offered update ("是", then "确定" on the box that follows)
 // and waits for that box: the download of a file failed.
 bool confirmUntilAFileFails(MainWindow &window, ScriptedPrompter &prompter)
@@ -287,6 +297,8 @@ private slots:
     void givingUpClosesTheConnection();
     void diskFilledDuringTheDownloadIsNamed();
     void offerInstalledMeanwhileIsGone();
+    void barsShowTheFileBeingFetched_data();
+    void barsShowTheFileBeingFetched();
 };
 
 void TestUpdateRoad::cleanup()
@@ -326,7 +338,8 @@ void TestUpdateRoad::manualUpdateStopsTheTrainerAndHandsOver()
     QVERIFY(checkAndWaitForOffer(window));
     QCOMPARE(tipOf(window), foundTip);
     QVERIFY(!button(window, "btnCheck")->isEnabled());
-    QCOMPARE(child<QProgressBar>(window, "progressBarTotal")->maximum(), 3);
+    // Three changed files and the script after them.
+    QCOMPARE(child<QProgressBar>(window, "progressBarTotal")->maximum(), 4);
     QVERIFY(prompter.messages().isEmpty());
 
     prompter.answer(Prompter::yesText);
@@ -357,7 +370,7 @@ void TestUpdateRoad::manualUpdateStopsTheTrainerAndHandsOver()
     QTRY_VERIFY(!readFile(road.folder.filePath(QStringLiteral("handover.marker"))).isEmpty());
     QCOMPARE(readFile(road.folder.filePath(QStringLiteral("handover.marker"))),
              "ran in " + QDir(road.folder.path()).canonicalPath().toUtf8());
-    QCOMPARE(child<QProgressBar>(window, "progressBarTotal")->value(), 3);
+    QCOMPARE(child<QProgressBar>(window, "progressBarTotal")->value(), 4);
     QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("config.ini"))));
 }
 
@@ -1327,6 +1340,61 @@ void TestUpdateRoad::offerInstalledMeanwhileIsGone()
     // Nothing fetched, and the trainer left running.
     QVERIFY(road.server.requests().isEmpty());
     QCOMPARE(trainer.process().state(), QProcess::Running);
+}
+
+void TestUpdateRoad::barsShowTheFileBeingFetched_data()
+{
+    QTest::addColumn<int>("file"); // 1-based, of the five and the script
+    QTest::addColumn<int>("sent"); // bytes of its body sent so far
+    QTest::newRow("second file, nothing of it yet") << 2 << 0;
+    QTest::newRow("second file, halfway") << 2 << 501;
+    QTest::newRow("last listed file, nothing of it yet") << 5 << 0;
+    QTest::newRow("the script after them") << 6 << 0;
+}
+
+void TestUpdateRoad::barsShowTheFileBeingFetched()
+{
+    QFETCH(int, file);
+    QFETCH(int, sent);
+    Road road;
+    const QList<ServedFile> files = fiveFiles();
+    road.serve(files);
+    // The script as installed: fetched after the listed files.
+    QVERIFY(road.folder.writeLocalList({"1|update.sh"}));
+    const bool script = file > files.size();
+    const QString path = script ? QStringLiteral("update.sh") : files.at(file - 1).path;
+    const QByteArray content = script ? scriptBody : files.at(file - 1).content;
+    // The server holds the answer of that file at a known point.
+    CannedReply held = CannedReply::ok(content, "application/octet-stream");
+    held.mode = CannedReply::Hold;
+    held.heldBytes = sent;
+    road.server.setRoute(routeOf(path), held);
+
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(startDownload(window, prompter));
+    QTRY_VERIFY(road.requestedPaths().contains(QString::fromUtf8(routeOf(path))));
+    const QProgressBar *fileBar = child<QProgressBar>(window, "progressBarDownloadFile");
+    if (sent > 0)
+        QTRY_COMPARE(fileBar->value(), sent);
+    QCOMPARE(tipOf(window), QStringLiteral("正在下载文件 ") + path + QStringLiteral("，请稍候……"));
+    // The file's bar shows that file, from its start: never the one before
+    // it, full.
+    QCOMPARE(fileBar->value(), sent);
+    if (sent > 0)
+        QCOMPARE(fileBar->maximum(), content.size());
+    else
+        QVERIFY(fileBar->value() < fileBar->maximum());
+    // The total counts the files done and names the one being fetched, of
+    // all the update fetches.
+    const QProgressBar *total = child<QProgressBar>(window, "progressBarTotal");
+    QCOMPARE(total->maximum(), files.size() + 1);
+    QCOMPARE(total->value(), file - 1);
+    QCOMPARE(total->text(), QStringLiteral("正在下载第 %1 个，共 %2 个").arg(file).arg(files.size() + 1));
+
+    road.server.releaseHeld();
+    QCOMPARE(runUntilExit(), 0);
+    QCOMPARE(total->value(), files.size() + 1);
 }
 
 int main(int argc, char *argv[])

@@ -1,16 +1,15 @@
 // The updater's window without a web service: its form, the two modes, the
-// failed check, closing and the removal of the download folder.
+// failed check, closing (Esc too) and the removal of the download folder,
+// and what other updaters see of it.
 #include "DownloadFolder.h"
 #include "MainWindow.h"
+#include "UpdaterPresence.h"
 #include "MessageLog.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
 #include "UpdaterFolder.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QScreen>
-#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -45,26 +44,34 @@ QString tipOf(const QWidget &window)
     return child<QLabel>(window, "labelTip")->text();
 }
 
-// Records, in order, the widgets raised among the windows, and whether
-// each was painted after its last raise.
-class RaiseRecorder : public QObject
+// Points the folder's "update.ini" at a server of the test's own on
+// loopback, which takes the request and answers only when told.
+bool pointAtServer(UpdaterFolder &folder, QTcpServer &server)
 {
-public:
-    QList<QObject *> raised;
-    QSet<QObject *> paintedSinceRaise;
+    return server.listen(QHostAddress::LocalHost)
+        && folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort()));
+}
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+// A program folder whose check goes to a server that takes the request and
+// answers only when told, with a download folder of the updater's in it.
+struct CheckingFolder
+{
+    CheckingFolder()
     {
-        if (event->type() == QEvent::ZOrderChange) {
-            raised << watched;
-            paintedSinceRaise.remove(watched);
-        } else if (event->type() == QEvent::Paint) {
-            paintedSinceRaise.insert(watched);
-        }
-        return false;
+        ready = pointAtServer(folder, server) && DownloadFolder(QStringLiteral("temp")).prepare(QStringLiteral("a.txt"));
     }
+
+    UpdaterFolder folder;
+    QTcpServer server;
+    bool ready = false;
 };
+
+// Starts a check and waits until the server has its request.
+bool startCheck(MainWindow &window, const QTcpServer &server)
+{
+    button(window, "btnCheck")->click();
+    return QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000);
+}
 
 // Counts the times a widget was shown.
 class ShowCounter : public QObject
@@ -102,11 +109,9 @@ private slots:
     void silentServerFailsTheCheck();
     void closingMidCheck_data();
     void closingMidCheck();
-    void ownerComesFromTheArguments_data();
-    void ownerComesFromTheArguments();
-    void windowOpensOverItsOwner_data();
-    void windowOpensOverItsOwner();
-    void windowAndItsBoxesStayAboveOthers();
+    void escapeClosesAsTheCloseButtonDoes_data();
+    void escapeClosesAsTheCloseButtonDoes();
+    void otherUpdatersSeeTheWindowOnlyWhileItShows();
 };
 
 void TestUpdateWindow::cleanup()
@@ -368,8 +373,7 @@ void TestUpdateWindow::silentServerFailsTheCheck()
     UpdaterFolder folder;
     // Takes the connection and never answers.
     QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort())));
+    QVERIFY(pointAtServer(folder, server));
     MainWindow::setSilenceTimeout(300);
     ScriptedPrompter prompter;
     ShowCounter shows;
@@ -401,16 +405,13 @@ void TestUpdateWindow::closingMidCheck_data()
 void TestUpdateWindow::closingMidCheck()
 {
     QFETCH(bool, giveUp);
-    UpdaterFolder folder;
-    // A server that takes the request and answers only when told.
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.serverPort())));
-    QVERIFY(DownloadFolder(QStringLiteral("temp")).prepare(QStringLiteral("a.txt")));
+    CheckingFolder checking;
+    QVERIFY(checking.ready);
+    UpdaterFolder &folder = checking.folder;
+    QTcpServer &server = checking.server;
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
-    button(window, "btnCheck")->click();
-    QTRY_VERIFY(server.hasPendingConnections());
+    QVERIFY(startCheck(window, server));
     QTcpSocket *connection = server.nextPendingConnection();
 
     prompter.answer(giveUp ? Prompter::yesText : Prompter::noText);
@@ -442,78 +443,65 @@ void TestUpdateWindow::closingMidCheck()
     }
 }
 
-void TestUpdateWindow::ownerComesFromTheArguments_data()
+void TestUpdateWindow::escapeClosesAsTheCloseButtonDoes_data()
 {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QRect>("owner");
-    QTest::newRow("none") << QStringList() << QRect();
-    QTest::newRow("given") << QStringList{QStringLiteral("--over=10,20,800,600")} << QRect(10, 20, 800, 600);
-    QTest::newRow("negative corner") << QStringList{QStringLiteral("--over=-8,-30,1024,768")} << QRect(-8, -30, 1024, 768);
-    QTest::newRow("three numbers") << QStringList{QStringLiteral("--over=10,20,800")} << QRect();
-    QTest::newRow("not a number") << QStringList{QStringLiteral("--over=10,20,wide,600")} << QRect();
-    QTest::newRow("no width") << QStringList{QStringLiteral("--over=10,20,0,600")} << QRect();
-    QTest::newRow("after another") << QStringList{QStringLiteral("-x"), QStringLiteral("--over=1,2,3,4")} << QRect(1, 2, 3, 4);
+    QTest::addColumn<bool>("checking");
+    QTest::addColumn<QString>("answer"); // empty: no question is asked
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("idle") << false << QString() << true;
+    QTest::newRow("checking, 否") << true << Prompter::noText << false;
+    QTest::newRow("checking, 是") << true << Prompter::yesText << true;
 }
 
-void TestUpdateWindow::ownerComesFromTheArguments()
+void TestUpdateWindow::escapeClosesAsTheCloseButtonDoes()
 {
-    QFETCH(QStringList, arguments);
-    QFETCH(QRect, owner);
-    QCOMPARE(MainWindow::ownerFromArguments(arguments), owner);
+    QFETCH(bool, checking);
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+    CheckingFolder fixture;
+    QVERIFY(fixture.ready);
+    UpdaterFolder &folder = fixture.folder;
+    QTcpServer &server = fixture.server;
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    if (checking) {
+        QVERIFY(startCheck(window, server));
+        prompter.answer(answer);
+    }
+    // The key as the user types it, to the control that has the focus.
+    button(window, "btnUpdate")->setFocus();
+    QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QCOMPARE(window.isVisible(), !closes);
+    if (answer.isEmpty()) {
+        QVERIFY(prompter.messages().isEmpty());
+    } else {
+        QCOMPARE(prompter.messages().size(), 1);
+        QCOMPARE(prompter.messages().first().text, QStringLiteral("正在检测是否有新版本软件，要放弃检测吗？"));
+        QCOMPARE(prompter.messages().first().defaultButton, 1);
+    }
+    // What a close removes goes with Esc too.
+    QCOMPARE(QFileInfo::exists(folder.filePath(QStringLiteral("temp"))), !closes);
 }
 
-void TestUpdateWindow::windowOpensOverItsOwner_data()
+void TestUpdateWindow::otherUpdatersSeeTheWindowOnlyWhileItShows()
 {
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QTest::addColumn<QRect>("owner");
-    QTest::addColumn<QPoint>("centre"); // of the window; null: the screen's
-    QTest::newRow("started alone") << QRect() << QPoint();
-    QTest::newRow("over the trainer") << QRect(screen.left() + 40, screen.top() + 30, 700, 500)
-                                      << QPoint(screen.left() + 40 + 350, screen.top() + 30 + 250);
-    // A trainer's window partly off the screen: the updater stays whole on it.
-    QTest::newRow("owner past the corner") << QRect(screen.left() - 600, screen.top() - 400, 800, 600)
-                                           << QPoint(screen.left() + 250, screen.top() + 80);
-}
-
-void TestUpdateWindow::windowOpensOverItsOwner()
-{
-    QFETCH(QRect, owner);
-    QFETCH(QPoint, centre);
     UpdaterFolder folder;
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    MainWindow window(QStringLiteral("manual"), owner);
-    QVERIFY(window.isVisible());
-    const QPoint expected = centre.isNull() ? screen.center() : centre;
-    QVERIFY2((window.frameGeometry().center() - expected).manhattanLength() <= 4,
-             qPrintable(QStringLiteral("%1,%2").arg(window.frameGeometry().center().x()).arg(window.frameGeometry().center().y())));
-    QVERIFY(screen.contains(window.frameGeometry()));
-}
-
-void TestUpdateWindow::windowAndItsBoxesStayAboveOthers()
-{
-    // As with no window manager, which the test platform cannot be told.
-    MainWindow::setRaisesItself(true);
-    UpdaterFolder folder;
+    const UpdaterPresence other(folder.path());
+    ScriptedPrompter prompter;
+    {
+        // The hidden check of automatic mode: nothing to point to.
+        QTcpServer server;
+        QVERIFY(pointAtServer(folder, server));
+        MainWindow hidden(QStringLiteral("check"));
+        QTRY_VERIFY(server.hasPendingConnections());
+        QVERIFY(!other.otherWindowShown());
+    }
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(window.isVisible());
-    // The trainer's window shown after it, then a box of the updater's own.
-    QWidget other;
-    other.setGeometry(window.geometry().adjusted(-50, -50, 50, 50));
-    other.show();
-    QDialog box(&window);
-    box.show();
-    RaiseRecorder recorder;
-    window.installEventFilter(&recorder);
-    box.installEventFilter(&recorder);
-    // With no window manager (as here), the updater raises itself, then
-    // its box above it.
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.raised.size() >= 2, 10000);
-    QCOMPARE(recorder.raised.at(0), &window);
-    QCOMPARE(recorder.raised.at(1), &box);
-    // What a raise uncovers is painted again: a plain X server does not
-    // always ask for it.
-    QTRY_VERIFY(recorder.paintedSinceRaise.contains(&window));
-    QTRY_VERIFY(recorder.paintedSinceRaise.contains(&box));
+    QVERIFY(other.otherWindowShown());
+    QVERIFY(window.close());
+    QVERIFY(!other.otherWindowShown());
 }
 
 int main(int argc, char *argv[])

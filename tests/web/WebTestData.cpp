@@ -37,6 +37,14 @@ QJsonArray threeCoursewares()
                       course(3, QStringLiteral("空说明课件"), QStringLiteral("   "))};
 }
 
+QJsonArray manyCoursewares(int count)
+{
+    QJsonArray coursewares;
+    for (int id = 1; id <= count; ++id)
+        coursewares.append(course(id, QStringLiteral("课件%1").arg(id), QStringLiteral("第%1个课件的说明。").arg(id)));
+    return coursewares;
+}
+
 QJsonObject account(const QString &userid, const QString &password, int level, bool needDownArticle,
                     const QString &localData)
 {

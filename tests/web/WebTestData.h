@@ -11,6 +11,8 @@
 namespace WebTestData {
 
 QJsonArray threeCoursewares();
+// "课件1" .. "课件<count>", ids 1 .. count, each with a description.
+QJsonArray manyCoursewares(int count);
 QJsonObject account(const QString &userid, const QString &password, int level, bool needDownArticle,
                     const QString &localData = QString());
 // Writes the folder; every account in `accounts` replaces the defaults.

@@ -14,7 +14,6 @@
 #include "WindowTest.h"
 
 #include <QApplication>
-#include <QDomDocument>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -365,17 +364,12 @@ void TestChangePasswordWindow::longestPasswordPassesTheAccountReply()
                                                    QStringLiteral("trial123")),
                  QString());
     }
-    QDomDocument document;
-    QDomElement dataSet = document.createElement(QStringLiteral("NewDataSet"));
-    QDomElement row = document.createElement(QStringLiteral("Table"));
-    QDomElement field = document.createElement(QStringLiteral("UserPwd"));
-    field.appendChild(document.createTextNode(scrambler.encodeWithKey(password)));
-    row.appendChild(field);
-    dataSet.appendChild(row);
-    document.appendChild(dataSet);
-
-    const AccountReply reply = AccountReply::read(dataSet, scrambler);
-    QVERIFY2(reply.refusal.isEmpty(), qPrintable(reply.refusal));
+    const SoapXmlDocument document(QStringLiteral("<resultXml><success>TRUE</success><NewDataSet><Table><UserPwd>%1"
+                                                  "</UserPwd></Table></NewDataSet></resultXml>")
+                                       .arg(scrambler.encodeWithKey(password).toHtmlEscaped()),
+                                   AccountReply::form());
+    QVERIFY2(document.success, qPrintable(document.tip));
+    const AccountReply reply = AccountReply::read(document.rows, scrambler);
     QVERIFY(reply.hasPassword);
     QCOMPARE(reply.password, password);
 }

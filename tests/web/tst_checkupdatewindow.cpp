@@ -2,7 +2,7 @@
 #include "Article.h"
 #include "ArticleService.h"
 #include "CheckUpdateWindow.h"
-#include "DictRadioButton.h"
+#include "DictList.h"
 #include "FeedbackPageWindow.h"
 #include "ManualClock.h"
 #include "ProgramConfig.h"
@@ -25,6 +25,7 @@
 #include <QDomDocument>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -100,6 +101,8 @@ private slots:
     void singleCoursewareAsksNothing();
     void noMatchingCoursewareAndBlankMemo();
     void serverTextsShowAsGiven();
+    void listChoosesAsRadioButtonsDo();
+    void longListMakesNoWidgetPerRow();
     void emptyListClosesTheHiddenWindow();
     void refusalsAndFaults_data();
     void refusalsAndFaults();
@@ -131,6 +134,7 @@ private:
     // no step is left.
     bool runExchange(const QPointer<CheckUpdateWindow> &window);
     void pickAndConfirm(CheckUpdateWindow *window, int index);
+    static DictListView *listOf(CheckUpdateWindow *window);
     QStringList operations() const;
     ServiceOperations::Call lastCall(const QString &operation) const;
 
@@ -223,10 +227,15 @@ bool TestCheckUpdateWindow::runExchange(const QPointer<CheckUpdateWindow> &windo
     return true;
 }
 
+DictListView *TestCheckUpdateWindow::listOf(CheckUpdateWindow *window)
+{
+    return window->findChild<DictListView *>(QStringLiteral("dictArea"));
+}
+
 void TestCheckUpdateWindow::pickAndConfirm(CheckUpdateWindow *window, int index)
 {
-    window->dictButtons.at(index)->setChecked(true);
-    if (window->dictButtons.size() > 1)
+    listOf(window)->choose(index);
+    if (listOf(window)->model()->rowCount() > 1)
         m_prompter->answer(QStringLiteral("是"));
     window->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
 }
@@ -351,7 +360,7 @@ void TestCheckUpdateWindow::uploadSendsNineArguments()
         TrainingFixture::account, TrainingFixture::password, true,
         [this](CheckUpdateWindow *w) {
             // The trainee's courseware is preselected; "确 定" asks first.
-            if (w->selectedDict && w->selectedDict->id() == 1)
+            if (w->selectedDict >= 0 && w->dictModel->at(w->selectedDict).id == 1)
                 m_prompter->answer(QStringLiteral("是"));
             w->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
         },
@@ -411,7 +420,7 @@ void TestCheckUpdateWindow::singleCoursewareAsksNothing()
     AppConst::currentUser = nullptr;
     bool preselected = false;
     QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
-        preselected = w->dictButtons.first()->isChecked();
+        preselected = listOf(w)->chosenRow() == 0;
         w->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
     }));
     QVERIFY(preselected);
@@ -435,13 +444,11 @@ void TestCheckUpdateWindow::noMatchingCoursewareAndBlankMemo()
     int checkedCount = -1;
     QString memoShown = QStringLiteral("?");
     QVERIFY(open(TrainingFixture::account, TrainingFixture::password, false, [&](CheckUpdateWindow *w) {
-        checkedCount = 0;
-        for (DictRadioButton *b : w->dictButtons)
-            checkedCount += b->isChecked();
+        checkedCount = listOf(w)->chosenRow() < 0 ? 0 : 1;
         memoShown = w->memoLabel->text();
         auto *ok = w->findChild<QPushButton *>(QStringLiteral("okButton"));
         ok->click();
-        w->dictButtons.at(2)->setChecked(true); // blank description
+        listOf(w)->choose(2); // blank description
         ok->click();
         w->close();
     }));
@@ -458,19 +465,20 @@ void TestCheckUpdateWindow::serverTextsShowAsGiven()
     QVERIFY(startService(WebTestData::threeCoursewares(),
                          {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
     AppConst::currentUser = nullptr;
-    QString buttonText, name, memo;
+    QString shownName, name, memo;
     Qt::TextFormat memoFormat = Qt::RichText;
     QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
-        w->dictButtons.at(1)->setChecked(true);
-        buttonText = w->dictButtons.at(1)->text();
-        name = w->dictButtons.at(1)->name();
+        DictListView *list = listOf(w);
+        list->choose(1);
+        shownName = list->model()->index(1, 0).data().toString();
+        name = w->dictModel->at(w->selectedDict).name;
         memo = w->memoLabel->text();
         memoFormat = w->memoLabel->textFormat();
         m_prompter->answer(QStringLiteral("否"));
         w->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
         w->close();
     }));
-    QCOMPARE(buttonText, QStringLiteral("乙&&丙课件"));
+    QCOMPARE(shownName, QStringLiteral("乙&丙课件"));
     QCOMPARE(name, QStringLiteral("乙&丙课件"));
     QCOMPARE(memo, QStringLiteral("<b>乙</b> & 丙的说明"));
     QCOMPARE(memoFormat, Qt::PlainText);
@@ -482,6 +490,116 @@ void TestCheckUpdateWindow::serverTextsShowAsGiven()
     QCOMPARE(question.text, QStringLiteral("您选择的课件是：乙&丙课件。\n\n课件说明：\n<b>乙</b> & 丙的说明\n\n确定选择该课件吗？"));
     // "否": nothing was sent.
     QCOMPARE(operations(), QStringList{listCall});
+}
+
+// The column looks and behaves as a column of radio buttons of one
+// exclusive group: each row is drawn as such a button would be, a click or
+// a key chooses a row, and nothing takes a choice back.
+void TestCheckUpdateWindow::listChoosesAsRadioButtonsDo()
+{
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+    QList<int> chosen;
+    QStringList memos;
+    bool drawnAsButtons = false;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        DictListView *list = listOf(w);
+        const auto note = [&] {
+            chosen << list->chosenRow();
+            memos << w->memoLabel->text();
+        };
+        const auto rowCentre = [&](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+        note(); // the first, preselected
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(1));
+        note();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(1));
+        note();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rowCentre(2).x(), list->viewport()->height() - 2));
+        note();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        note();
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+        note();
+        QTest::keyClick(list, Qt::Key_Home);
+        note();
+
+        // Row 1, not focused, chosen and not, against a real button. The
+        // name's "&" stays a character.
+        list->clearFocus();
+        drawnAsButtons = true;
+        for (const bool checked : {false, true}) {
+            list->choose(checked ? 1 : 0);
+            QCoreApplication::processEvents();
+            const QRect rect = list->visualRect(list->model()->index(1, 0));
+            QRadioButton button(QStringLiteral("乙&&丙课件"));
+            button.setFont(list->font());
+            QPalette palette = list->viewport()->palette();
+            palette.setColor(QPalette::Window, palette.color(list->viewport()->backgroundRole()));
+            button.setPalette(palette);
+            button.setChecked(checked);
+            button.resize(rect.size());
+            const QImage row = list->viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage real = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            drawnAsButtons = drawnAsButtons && row == real;
+        }
+        w->close();
+    }));
+    QCOMPARE(chosen, (QList<int>{0, 1, 1, 1, 2, 2, 0}));
+    QCOMPARE(memos.at(1), QStringLiteral("<b>乙</b> & 丙的说明"));
+    // A blank description reads as none.
+    QCOMPARE(memos.at(4), QString());
+    QVERIFY(drawnAsButtons);
+}
+
+// A column of real buttons, one per courseware, held the window still for
+// a minute with tens of thousands. The column makes no widget per row:
+// a list of 50,000 has the window's widgets of a list of three, and any
+// row of it is chosen and sent as any of three.
+void TestCheckUpdateWindow::longListMakesNoWidgetPerRow()
+{
+    const int rows = 50000;
+    int widgetsOfThree = -1;
+    QVERIFY(startService(WebTestData::threeCoursewares(),
+                         {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    AppConst::currentUser = nullptr;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        widgetsOfThree = w->findChildren<QWidget *>().size();
+        w->close();
+    }));
+
+    QVERIFY(startService(WebTestData::manyCoursewares(rows),
+                         {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
+    int widgets = -1;
+    int listed = -1;
+    int chosen = -1;
+    QString memo;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        widgets = w->findChildren<QWidget *>().size();
+        DictListView *list = listOf(w);
+        listed = list->model()->rowCount();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+        chosen = list->chosenRow();
+        memo = w->memoLabel->text();
+        m_prompter->answer(QStringLiteral("是"));
+        w->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+    }));
+    QCOMPARE(listed, rows);
+    QCOMPARE(widgets, widgetsOfThree);
+    QCOMPARE(chosen, rows - 1);
+    QCOMPARE(memo, QStringLiteral("第50000个课件的说明。"));
+    QCOMPARE(operations(), (QStringList{listCall, accountCall, downloadCall}));
+    QCOMPARE(lastCall(downloadCall).arguments.value(QStringLiteral("dictid")), QStringLiteral("50000"));
+    QCOMPARE(storedUser(QStringLiteral("newbie"))->dictName(), QStringLiteral("课件50000"));
 }
 
 void TestCheckUpdateWindow::emptyListClosesTheHiddenWindow()
@@ -696,7 +814,7 @@ void TestCheckUpdateWindow::longFieldInThePackageStoresNothing()
             .arg(QString(4097, QChar(0x9009)));
     QPointer<CheckUpdateWindow> window = new CheckUpdateWindow(QStringLiteral("newbie"), QStringLiteral("secret"));
     QSignalSpy stored(window.data(), &CheckUpdateWindow::newAccountStored);
-    SoapXmlDocument reply(result, SoapXmlDocument::Text);
+    SoapXmlDocument reply(result, SoapXmlDocument::DataSetForm::wholeText());
     QVERIFY(reply.success);
     window->handleDownloadResult(&reply);
 
@@ -730,7 +848,7 @@ void TestCheckUpdateWindow::packageIsReadAndStoredAside()
                        "</NewDataSet></resultXml>");
     QPointer<CheckUpdateWindow> window = new CheckUpdateWindow(QStringLiteral("newbie"), QStringLiteral("secret"));
     QSignalSpy stored(window.data(), &CheckUpdateWindow::newAccountStored);
-    SoapXmlDocument reply(result, SoapXmlDocument::Text);
+    SoapXmlDocument reply(result, SoapXmlDocument::DataSetForm::wholeText());
     QVERIFY(reply.success);
 
     // 50 turns held while the package is read, then 50 while it is stored.
@@ -938,7 +1056,7 @@ void TestCheckUpdateWindow::feedbackAddress()
     QPointer<CheckUpdateWindow> window =
         new CheckUpdateWindow(TrainingFixture::account, TrainingFixture::password, nullptr, true);
     // As the download hands it over: the result as text.
-    SoapXmlDocument reply(document.toString(-1), SoapXmlDocument::Text);
+    SoapXmlDocument reply(document.toString(-1), SoapXmlDocument::DataSetForm::wholeText());
     window->handleDownloadResult(&reply);
     QCOMPARE(m_prompter->execCount(), opens ? 1 : 0);
     if (opens)

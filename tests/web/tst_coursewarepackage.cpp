@@ -2,22 +2,31 @@
 #include "Article.h"
 #include "CoursewarePackage.h"
 #include "Question.h"
+#include "SoapXmlDocument.h"
 #include "TextScrambler.h"
 #include "User.h"
 
-#include <QDomDocument>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 
-// "NewDataSet" of a reply made of the given records.
-QDomDocument dataSet(const QString &records)
+// The account check's reading of a reply made of the given rows: the
+// result document in the check's form, then its rows; a refused reply's
+// reason in `refusal`.
+struct AccountRead
 {
-    QDomDocument document;
-    document.setContent(QStringLiteral("<NewDataSet>") + records + QStringLiteral("</NewDataSet>"));
-    return document;
+    AccountReply reply;
+    QString refusal;
+};
+
+AccountRead accountOf(const QString &rows)
+{
+    const SoapXmlDocument document(
+        QStringLiteral("<resultXml><success>TRUE</success><NewDataSet>%1</NewDataSet></resultXml>").arg(rows),
+        AccountReply::form());
+    return {AccountReply::read(document.rows, TextScrambler()), document.success ? QString() : document.tip};
 }
 
 // The package read from a result text holding the records, or none when
@@ -291,8 +300,9 @@ void TestCoursewarePackage::accountReply()
     QFETCH(QString, rows);
     QFETCH(QString, expected);
 
-    const QDomDocument document = dataSet(rows);
-    const AccountReply r = AccountReply::read(document.documentElement(), TextScrambler());
+    const AccountRead read = accountOf(rows);
+    QCOMPARE(read.refusal, QString());
+    const AccountReply &r = read.reply;
     const QString got = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
                             .arg(int(r.hasPassword))
                             .arg(r.password, r.nameCN)
@@ -420,13 +430,12 @@ void TestCoursewarePackage::fieldOverItsLimitRefusesTheAccountReply()
                               "<SpeedLevel>%1</SpeedLevel></Table><Table><%2>%3</%2></Table>")
             .arg(key(QStringLiteral("9")), field, QString(length, QLatin1Char('1')));
     };
-    const QDomDocument atLimit = dataSet(rows(limit));
-    QVERIFY(AccountReply::read(atLimit.documentElement(), TextScrambler()).refusal.isEmpty());
+    QCOMPARE(accountOf(rows(limit)).refusal, QString());
 
-    const QDomDocument over = dataSet(rows(limit + 1));
-    const AccountReply r = AccountReply::read(over.documentElement(), TextScrambler());
-    QVERIFY2(r.refusal.startsWith(QStringLiteral("服务器回复中的“%1”一项有 %2 个字符").arg(field).arg(limit + 1)),
-             qPrintable(r.refusal));
+    const AccountRead over = accountOf(rows(limit + 1));
+    QVERIFY2(over.refusal.startsWith(QStringLiteral("服务器回复中的“%1”一项有 %2 个字符").arg(field).arg(limit + 1)),
+             qPrintable(over.refusal));
+    const AccountReply &r = over.reply;
     // Not even the rows before it count.
     QVERIFY(!r.hasPassword && r.password.isEmpty() && r.nameCN.isEmpty() && !r.hasSpeedLevel);
     QCOMPARE(r.needDownArticle, 0);
@@ -461,10 +470,9 @@ void TestCoursewarePackage::fieldLengthCountsCharacters()
              refusal.isEmpty());
     QVERIFY2(package.refusal.startsWith(refusal), qPrintable(package.refusal));
 
-    const AccountReply reply = AccountReply::read(
-        dataSet(QStringLiteral("<Table><UserNameCN>%1</UserNameCN></Table>").arg(name)).documentElement(), TextScrambler());
-    QVERIFY2(reply.refusal.startsWith(refusal), qPrintable(reply.refusal));
-    QCOMPARE(reply.nameCN, refusal.isEmpty() ? name : QString());
+    const AccountRead read = accountOf(QStringLiteral("<Table><UserNameCN>%1</UserNameCN></Table>").arg(name));
+    QVERIFY2(read.refusal.startsWith(refusal), qPrintable(read.refusal));
+    QCOMPARE(read.reply.nameCN, refusal.isEmpty() ? name : QString());
 }
 
 QTEST_GUILESS_MAIN(TestCoursewarePackage)

@@ -16,6 +16,7 @@
 #include "WaitingWindow.h"
 #include "WebTestData.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -140,8 +141,10 @@ void TestFirstLogin::firstLogin()
     m_prompter->answerExec(QDialog::Accepted);  // network settings: no proxy
     m_prompter->answerExec([&](QDialog *dialog) {
         QPointer<CheckUpdateWindow> window = qobject_cast<CheckUpdateWindow *>(dialog);
-        for (QAbstractButton *b : window->findChildren<QAbstractButton *>(QRegularExpression(QStringLiteral("^dictButton"))))
-            coursewares << b->text();
+        // The courseware column draws its rows; the names are its model's.
+        const QAbstractItemModel *list = window->findChild<QAbstractItemView *>(QStringLiteral("dictArea"))->model();
+        for (int row = 0; row < list->rowCount(); ++row)
+            coursewares << list->index(row, 0).data().toString();
         m_prompter->answer(QStringLiteral("是")); // the first courseware, preselected
         window->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
         while (window && m_clock->pendingShots() > 0) {

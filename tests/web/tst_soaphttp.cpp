@@ -104,6 +104,7 @@ struct Outcome
     bool response = false;
     bool success = false;
     QString tip;
+    // "NewDataSet" when the result has a data set with content.
     QString dataSetTag;
     QString fault;
 };
@@ -176,7 +177,7 @@ Outcome TestSoapHttp::call(const QString &operation, const QMap<QString, QString
         outcome.response = true;
         outcome.success = doc->success;
         outcome.tip = doc->tip;
-        outcome.dataSetTag = doc->dataSet.tagName();
+        outcome.dataSetTag = doc->hasDataSetContent() ? QStringLiteral("NewDataSet") : QString();
     });
     connect(&client, &SoapHttp::signalFault, this, [&](const QString &fault) {
         ++answers;

@@ -1,23 +1,63 @@
+#include "PeakMemory.h"
+#include "ProgramMemory.h"
+#include "ReplyFieldLimits.h"
 #include "SoapXmlDocument.h"
 #include "XmlScan.h"
 
 #include <QtTest>
 
-// The result document's two forms must read every result alike: the tree
-// the server windows walk, and the text a large package is read from as it
-// goes.
+namespace {
+
+// The rows of a document as one text: "field=text,field=text|...".
+QString rowsText(const QVector<SoapXmlDocument::Fields> &rows)
+{
+    QStringList texts;
+    for (const SoapXmlDocument::Fields &row : rows) {
+        QStringList fields;
+        for (const auto &field : row)
+            fields << field.first + QLatin1Char('=') + field.second;
+        texts << fields.join(QLatin1Char(','));
+    }
+    return texts.join(QLatin1Char('|'));
+}
+
+QString result(const QString &dataSet)
+{
+    return QStringLiteral("<resultXml><success>TRUE</success><tip>好</tip><NewDataSet>%1</NewDataSet></resultXml>")
+        .arg(dataSet);
+}
+
+} // namespace
+
+// The result document reads a result once, as it goes, in every form alike,
+// and keeps of the data set only what the receiver reads: a result costs
+// what is kept, whatever the server sent.
 class TestSoapXmlDocument : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void bothFormsReadAlike_data();
-    void bothFormsReadAlike();
+    void initTestCase();
+    void everyFormReadsAlike_data();
+    void everyFormReadsAlike();
+    void rowsKeepWhatIsPicked_data();
+    void rowsKeepWhatIsPicked();
+    void rowsPastTheirLimitsAreRefused_data();
+    void rowsPastTheirLimitsAreRefused();
+    void millionsOfElementsCostWhatIsKept_data();
+    void millionsOfElementsCostWhatIsKept();
     void refusedResultTextIsAParseError_data();
     void refusedResultTextIsAParseError();
 };
 
-void TestSoapXmlDocument::bothFormsReadAlike_data()
+void TestSoapXmlDocument::initTestCase()
+{
+    // As the trainer's main() does first: what one case freed goes back to
+    // the system before the next is measured.
+    ProgramMemory::returnLargeBlocks();
+}
+
+void TestSoapXmlDocument::everyFormReadsAlike_data()
 {
     QTest::addColumn<QString>("xml");
     QTest::addColumn<bool>("success");
@@ -58,26 +98,173 @@ void TestSoapXmlDocument::bothFormsReadAlike_data()
                                    << false << QStringLiteral("Parse error at line 1, column 1") << false;
 }
 
-void TestSoapXmlDocument::bothFormsReadAlike()
+void TestSoapXmlDocument::everyFormReadsAlike()
 {
     QFETCH(QString, xml);
     QFETCH(bool, success);
     QFETCH(QString, tip);
     QFETCH(bool, content);
 
-    const SoapXmlDocument tree(xml);
-    const SoapXmlDocument text(xml, SoapXmlDocument::Text);
-    for (const SoapXmlDocument *document : {&tree, &text}) {
+    const SoapXmlDocument plain(xml);
+    const SoapXmlDocument text(xml, SoapXmlDocument::DataSetForm::wholeText());
+    const SoapXmlDocument rows(xml, SoapXmlDocument::DataSetForm::storedRecords(QStringLiteral("Table"),
+                                                                                {QStringLiteral("ID")}));
+    for (const SoapXmlDocument *document : {&plain, &text, &rows}) {
         QCOMPARE(document->success, success);
         QVERIFY2(document->tip.startsWith(tip) && tip.isEmpty() == document->tip.isEmpty(), qPrintable(document->tip));
         QCOMPARE(document->hasDataSetContent(), content);
+        // A text that does not parse gives the same reason in every form.
+        QCOMPARE(document->tip, plain.tip);
     }
-    // A text that does not parse gives the same reason in both forms.
-    QCOMPARE(text.tip, tree.tip);
-    QVERIFY(tree.resultText.isNull());
-    QVERIFY(text.dataSet.isNull());
+    QVERIFY(plain.resultText.isNull() && rows.resultText.isNull());
+    QVERIFY(plain.rows.isEmpty() && text.rows.isEmpty());
     const bool read = !tip.startsWith(QLatin1String("Parse error")) && !tip.startsWith(QLatin1String("Not a"));
     QCOMPARE(text.resultText, read ? xml : QString());
+    QCOMPARE(rowsText(rows.rows), read && xml.contains(QLatin1String("<ID>")) ? QStringLiteral("ID=1") : QString());
+}
+
+void TestSoapXmlDocument::rowsKeepWhatIsPicked_data()
+{
+    QTest::addColumn<QString>("dataSets");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("rows");
+
+    const QString table = QStringLiteral("Table");
+    const QStringList idAndName{QStringLiteral("ID"), QStringLiteral("Name")};
+    QTest::newRow("fields picked, in their order")
+        << result(QStringLiteral("<Table><Name>甲</Name><Other>x</Other><ID>1</ID></Table><Table><ID>2</ID></Table>"))
+        << table << idAndName << QStringLiteral("Name=甲,ID=1|ID=2");
+    QTest::newRow("the last of a name in a row counts")
+        << result(QStringLiteral("<Table><ID>1</ID><Name>甲</Name><ID>3</ID></Table>")) << table << idAndName
+        << QStringLiteral("ID=3,Name=甲");
+    QTest::newRow("records of other kinds are skipped, empty ones kept")
+        << result(QStringLiteral("<Table1><ID>9</ID></Table1><Table/><table><ID>8</ID></table><Table> </Table>"))
+        << table << idAndName << QStringLiteral("|");
+    QTest::newRow("a field's text with its markup's")
+        << result(QStringLiteral("<Table><Name>a<b>b</b><![CDATA[<c>]]>&#30;</Name></Table>")) << table << idAndName
+        << QStringLiteral("Name=ab<c>") + QChar(0x1E);
+    QTest::newRow("the last data set counts")
+        << QStringLiteral("<resultXml><NewDataSet><Table><ID>1</ID></Table></NewDataSet>"
+                          "<NewDataSet><Table><ID>2</ID></Table></NewDataSet></resultXml>")
+        << table << idAndName << QStringLiteral("ID=2");
+    QTest::newRow("records outside the data set are no rows")
+        << QStringLiteral("<resultXml><tip><Table><ID>1</ID></Table></tip><Table><ID>2</ID></Table>"
+                          "<NewDataSet><X><Table><ID>3</ID></Table></X></NewDataSet></resultXml>")
+        << table << idAndName << QString();
+    QTest::newRow("a record's whole text")
+        << result(QStringLiteral("<imageList>a|b</imageList><Table><ID>1</ID></Table><imageList>c<i>d</i></imageList>"))
+        << QStringLiteral("imageList") << QStringList() << QStringLiteral("imageList=a|b|imageList=cd");
+}
+
+void TestSoapXmlDocument::rowsKeepWhatIsPicked()
+{
+    QFETCH(QString, dataSets);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, rows);
+
+    const SoapXmlDocument document(dataSets, SoapXmlDocument::DataSetForm::records(kind, fields));
+    QCOMPARE(rowsText(document.rows), rows);
+    QVERIFY(document.resultText.isNull());
+}
+
+void TestSoapXmlDocument::rowsPastTheirLimitsAreRefused_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<bool>("stored");
+    // The refusal's start, or empty when the rows are kept.
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("rows");
+
+    const int most = ReplyFieldLimits::records;
+    const QString name = QString(257, QChar(0x540D));
+    const QString tooMany = ReplyFieldLimits::recordRefusal(QStringLiteral("Table"), most);
+    QTest::newRow("as many rows as allowed") << result(QStringLiteral("<Table/>").repeated(most)) << true << QString()
+                                             << most;
+    QTest::newRow("one row more") << result(QStringLiteral("<Table/>").repeated(most + 1)) << false << tooMany << 0;
+    // Rows are counted through every data set, the refused ones too.
+    QTest::newRow("rows spread over data sets")
+        << QStringLiteral("<resultXml><success>TRUE</success><NewDataSet>%1</NewDataSet><NewDataSet><Table/></NewDataSet>"
+                          "</resultXml>")
+               .arg(QStringLiteral("<Table/>").repeated(most))
+        << false << tooMany << 0;
+    QTest::newRow("records of other kinds do not count")
+        << result(QStringLiteral("<Other/>").repeated(most + 1) + QStringLiteral("<Table><UserNameCN>甲</UserNameCN></Table>"))
+        << true << QString() << 1;
+    QTest::newRow("a stored field over its limit")
+        << result(QStringLiteral("<Table><UserNameCN>甲</UserNameCN></Table><Table><UserNameCN>%1</UserNameCN></Table>")
+                      .arg(name))
+        << true << QStringLiteral("服务器回复中的“UserNameCN”一项有 257 个字符，超过了允许的 256 个") << 0;
+    QTest::newRow("a field shown, not stored, has no limit")
+        << result(QStringLiteral("<Table><UserNameCN>%1</UserNameCN></Table>").arg(name)) << false << QString() << 1;
+    QTest::newRow("a field not read has none")
+        << result(QStringLiteral("<Table><Memo2>%1</Memo2></Table>").arg(QString(70000, QLatin1Char('m')))) << true
+        << QString() << 1;
+}
+
+void TestSoapXmlDocument::rowsPastTheirLimitsAreRefused()
+{
+    QFETCH(QString, xml);
+    QFETCH(bool, stored);
+    QFETCH(QString, refusal);
+    QFETCH(int, rows);
+
+    const QStringList fields{QStringLiteral("UserNameCN"), QStringLiteral("Memo")};
+    const SoapXmlDocument document(xml, stored ? SoapXmlDocument::DataSetForm::storedRecords(QStringLiteral("Table"), fields)
+                                               : SoapXmlDocument::DataSetForm::records(QStringLiteral("Table"), fields));
+    QCOMPARE(document.rows.size(), rows);
+    QCOMPARE(document.success, refusal.isEmpty());
+    if (refusal.isEmpty())
+        QCOMPARE(document.tip, QStringLiteral("好"));
+    else
+        QVERIFY2(document.tip.startsWith(refusal), qPrintable(document.tip));
+}
+
+// A tree of a result costs about 40 times its text: a million empty
+// elements took the trainer's memory up by hundreds of megabytes, and the
+// account check's window kept it. Read as it goes, a result costs what is
+// kept: a handful of rows, or a refusal.
+void TestSoapXmlDocument::millionsOfElementsCostWhatIsKept_data()
+{
+    QTest::addColumn<QString>("dataSet");
+    QTest::addColumn<bool>("accountRows");
+    QTest::addColumn<int>("rows");
+
+    const int million = 1000 * 1000;
+    const QString inARow = QStringLiteral("<Table><UserNameCN>甲</UserNameCN>%1</Table>")
+                               .arg(QStringLiteral("<a/>").repeated(million));
+    QTest::newRow("in a row, nothing kept") << inARow << false << 0;
+    QTest::newRow("in a row, the account check's rows") << inARow << true << 1;
+    QTest::newRow("in the data set, the account check's rows")
+        << QStringLiteral("<a/>").repeated(million) + QStringLiteral("<Table><UserNameCN>甲</UserNameCN></Table>") << true
+        << 1;
+    QTest::newRow("a field read again and again")
+        << QStringLiteral("<Table>%1</Table>").arg(QStringLiteral("<UserPwd/>").repeated(million)) << true << 1;
+    QTest::newRow("rows past the limit") << QStringLiteral("<Table/>").repeated(million) << true << 0;
+}
+
+void TestSoapXmlDocument::millionsOfElementsCostWhatIsKept()
+{
+    QFETCH(QString, dataSet);
+    QFETCH(bool, accountRows);
+    QFETCH(int, rows);
+
+    const QString xml = result(dataSet);
+    const SoapXmlDocument::DataSetForm form =
+        accountRows ? SoapXmlDocument::DataSetForm::storedRecords(
+                          QStringLiteral("Table"), {QStringLiteral("UserNameCN"), QStringLiteral("UserPwd")})
+                    : SoapXmlDocument::DataSetForm();
+    const qint64 allocated = allocatedBytes();
+    const PeakMemory memory;
+    QVERIFY(memory.isValid());
+    const SoapXmlDocument document(xml, form);
+    QCOMPARE(document.rows.size(), rows);
+    // What the document holds: its rows, a few bytes each.
+    const qint64 held = allocatedBytes() - allocated;
+    QVERIFY2(held < 64 * 1024, QByteArray::number(held).constData());
+    // The text itself was made before: a few megabytes are the reader's.
+    QVERIFY2(memory.grownBytes() < 16 * 1024 * 1024, QByteArray::number(memory.grownBytes()).constData());
 }
 
 namespace {
@@ -121,10 +308,12 @@ void TestSoapXmlDocument::refusedResultTextIsAParseError()
 {
     QFETCH(QString, xml);
     QFETCH(QString, message);
-    for (const SoapXmlDocument::DataSetForm form : {SoapXmlDocument::Tree, SoapXmlDocument::Text}) {
+    for (const SoapXmlDocument::DataSetForm &form :
+         {SoapXmlDocument::DataSetForm(), SoapXmlDocument::DataSetForm::wholeText(),
+          SoapXmlDocument::DataSetForm::records(QStringLiteral("a"))}) {
         const SoapXmlDocument document(xml, form);
         QVERIFY(!document.success);
-        QVERIFY(document.dataSet.isNull());
+        QVERIFY(document.rows.isEmpty());
         QVERIFY(document.resultText.isEmpty());
         QVERIFY2(document.tip.startsWith(QLatin1String("Parse error at line 1, column ")), qPrintable(document.tip));
         QVERIFY2(document.tip.endsWith(message), qPrintable(document.tip));

@@ -36,6 +36,7 @@ struct Answer
     QString tip;
     QString fault;
     QDomDocument data; // a copy of "NewDataSet"
+    QVector<SoapXmlDocument::Fields> rows; // as a window's form keeps them
 
     QString field(const QString &record, const QString &name) const
     {
@@ -51,19 +52,25 @@ struct Answer
     }
 };
 
-Answer call(const QString &operation, const Args &arguments)
+// By default the whole result, so that the test sees every record the
+// service sent.
+Answer call(const QString &operation, const Args &arguments,
+            const SoapXmlDocument::DataSetForm &form = SoapXmlDocument::DataSetForm::wholeText())
 {
     Answer answer;
     SoapHttp client;
     bool done = false;
+    client.setDataSetForm(form);
     QObject::connect(&client, &SoapHttp::signalSoapResponse, [&](SoapXmlDocument *doc) {
         answer.document = true;
         answer.success = doc->success;
         answer.tip = doc->tip;
-        QString text;
-        QTextStream stream(&text);
-        doc->dataSet.save(stream, 0);
-        answer.data.setContent(text);
+        answer.rows = doc->rows;
+        QDomDocument result;
+        result.setContent(doc->resultText);
+        const QDomElement dataSet = result.documentElement().lastChildElement(QStringLiteral("NewDataSet"));
+        if (!dataSet.isNull())
+            answer.data.appendChild(answer.data.importNode(dataSet, true));
         done = true;
     });
     QObject::connect(&client, &SoapHttp::signalFault, [&](const QString &fault) {
@@ -524,10 +531,10 @@ void TestWebServiceProgram::newPasswordLengthIsBounded()
     // password keyed, and the trainer takes it.
     const Answer check = call(QStringLiteral("CheckUserAccountIsExistedToXml"),
                               {{QStringLiteral("userid"), QStringLiteral("trial")},
-                               {QStringLiteral("userpwd"), password}});
-    QVERIFY(check.success);
-    const AccountReply reply = AccountReply::read(check.data.documentElement(), TextScrambler());
-    QVERIFY2(reply.refusal.isEmpty(), qPrintable(reply.refusal));
+                               {QStringLiteral("userpwd"), password}},
+                              AccountReply::form());
+    QVERIFY2(check.success, qPrintable(check.tip));
+    const AccountReply reply = AccountReply::read(check.rows, TextScrambler());
     QCOMPARE(reply.password, password);
 }
 

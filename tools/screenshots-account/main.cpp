@@ -4,7 +4,9 @@
 // OUTDIR/check.png (the window in account-check mode), check-question.png,
 // check-success.png, upload.png (the window in upload mode),
 // upload-question.png, upload-success.png and feedback.png (the feedback
-// page the upload opens). Boxes are shown through the real message-box path.
+// page the upload opens); then long.png, the window with a list of 50,000
+// coursewares, its second row chosen. Boxes are shown through the real
+// message-box path.
 #include "AppConst.h"
 #include "CheckUpdateWindow.h"
 #include "FeedbackPageWindow.h"
@@ -17,9 +19,14 @@
 #include "WebServiceServer.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -88,6 +95,14 @@ public:
             QTimer::singleShot(800, [this, guard] {
                 if (!guard)
                     return;
+                if (m_prefix == QLatin1String("long")) {
+                    auto *list = guard->findChild<QAbstractItemView *>(QStringLiteral("dictArea"));
+                    list->setCurrentIndex(list->model()->index(1, 0));
+                    settle();
+                    ok = m_session.save(guard, QStringLiteral("long.png")) && ok;
+                    guard->close();
+                    return;
+                }
                 ok = m_session.save(guard, m_prefix + QStringLiteral(".png")) && ok;
                 guard->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
             });
@@ -159,6 +174,28 @@ int main(int argc, char *argv[])
         return 1;
     AppConst::currentUser = trial.get();
     prompter.setPrefix(QStringLiteral("upload"));
+    runWindow(new CheckUpdateWindow(QStringLiteral("trial"), QStringLiteral("trial123"), nullptr, true));
+
+    // A list of 50,000 coursewares from the same service's data.
+    {
+        QJsonArray coursewares;
+        for (int id = 1; id <= 50000; ++id)
+            coursewares.append(QJsonObject{{QStringLiteral("id"), id},
+                                           {QStringLiteral("name"), QStringLiteral("课件%1").arg(id)},
+                                           {QStringLiteral("root"), 1},
+                                           {QStringLiteral("memo"), QStringLiteral("第%1个课件的说明。").arg(id)},
+                                           {QStringLiteral("showAll"), false}});
+        QFile file(serviceDir.filePath(QStringLiteral("service/coursewares.json")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(coursewares).toJson()) < 0)
+            return 1;
+    }
+    WebServiceServer longList(serviceDir.filePath(QStringLiteral("service")));
+    if (!longList.start(0) || !longList.isReady())
+        return 1;
+    AppConst::setConfigValue(QString::fromLatin1(ServiceEndpoint::keyPort), longList.port());
+    // In upload mode: the service offers an account that has chosen its
+    // courseware that one alone otherwise.
+    prompter.setPrefix(QStringLiteral("long"));
     runWindow(new CheckUpdateWindow(QStringLiteral("trial"), QStringLiteral("trial123"), nullptr, true));
 
     Prompter::install(nullptr);

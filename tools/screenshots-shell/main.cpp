@@ -3,9 +3,10 @@
 // throw-away program folder holding one trainee with some training history,
 // and saves OUTDIR/login.png (the login window, account and remembered
 // password filled in), OUTDIR/login-empty.png (its fields emptied, showing
-// their placeholders), OUTDIR/home.png (the main window on its home page
-// after the login), OUTDIR/sdxl.png and OUTDIR/jyxl.png (the two
-// training-centre pages), the lecture hall with a tab's contents open
+// their placeholders), OUTDIR/login-focus-N-NAME.png (the login window as
+// it opens and after each Tab, NAME the focused control), OUTDIR/home.png
+// (the main window on its home page after the login), OUTDIR/sdxl.png and
+// OUTDIR/jyxl.png (the two training-centre pages), the lecture hall with a tab's contents open
 // (xlxz.png), the web-site, forum and calm-breathing pages (fwwz.png,
 // jllt.png, jxtx.png), the upload page blocked and, once the history
 // allows it, ready (scgx-blocked.png, scgx-ready.png), the main menu with
@@ -14,16 +15,21 @@
 // box (about.png), the file dialog of the music settings' "添 加"
 // (music-add.png) and a message box over the music settings
 // (music-box.png), each of the last three also with the whole screen
-// around it (*-screen.png), to show where it opens. Prints what the
-// background music is doing.
+// around it (*-screen.png), to show where it opens, and the whole screen
+// with each skinned dialog over the main window (over-NAME.png). Prints
+// what the background music is doing.
 #include "AppConst.h"
+#include "ChangePasswordWindow.h"
+#include "CheckUpdateWindow.h"
 #include "LocalWebView.h"
 #include "LoginWindow.h"
 #include "MainMenu.h"
 #include "MainWindow.h"
 #include "MusicSetupWindow.h"
+#include "NetConfig.h"
 #include "Prompter.h"
 #include "ScreenshotSession.h"
+#include "SelfArticleWindow.h"
 #include "Trainees.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
@@ -31,6 +37,7 @@
 #include "TrainItemService.h"
 #include "User.h"
 #include "UserService.h"
+#include "WaitingWindow.h"
 #include "ZorTestWindow.h"
 
 #include <QAbstractButton>
@@ -41,6 +48,7 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -171,6 +179,64 @@ int saveModal(ScreenshotSession &session, const QString &outDir, const QString &
     return failures;
 }
 
+// Saves the login window as it opens and then after each Tab, once round
+// its controls, as login-focus-N-NAME.png (NAME the focused control's).
+int saveFocusCycle(ScreenshotSession &session, QWidget *login)
+{
+    login->activateWindow();
+    if (!QTest::qWaitForWindowActive(login))
+        std::fprintf(stderr, "screenshots-shell: login window not active\n");
+    int failures = 0;
+    QWidget *first = QApplication::focusWidget();
+    QWidget *focused = first;
+    for (int step = 0; focused && step < 12; ++step) {
+        const QString name = QStringLiteral("login-focus-%1-%2.png").arg(step).arg(focused->objectName());
+        failures += session.save(login, name) ? 0 : 1;
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        if (focused == first)
+            break;
+    }
+    if (!first)
+        std::fprintf(stderr, "screenshots-shell: nothing in the login window has the focus\n");
+    return failures;
+}
+
+// Opens each skinned window over `owner` and saves the whole screen as
+// over-NAME.png, to show where it opens.
+int saveOver(const QString &outDir, QWidget *owner)
+{
+    const QList<QPair<const char *, std::function<QWidget *()>>> windows{
+        {"selfarticle", [owner] { return new SelfArticleWindow(owner); }},
+        {"netconfig", [owner] { return new NetConfig(owner); }},
+        {"password", [owner] { return new ChangePasswordWindow(owner); }},
+        {"accountcheck",
+         [owner] {
+             return new CheckUpdateWindow(AppConst::currentUser->account(), AppConst::currentUser->password(), owner,
+                                          false);
+         }},
+        {"music", [owner] { return new MusicSetupWindow(owner); }},
+        {"waiting",
+         [owner] {
+             return new WaitingWindow(QStringLiteral("联网提示"), QStringLiteral("正在连接服务器，请稍候……"), owner, false);
+         }},
+    };
+    int failures = 0;
+    for (const auto &entry : windows) {
+        QPointer<QWidget> window = entry.second();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            std::fprintf(stderr, "screenshots-shell: %s not exposed\n", entry.first);
+        QTest::qWait(300);
+        const QString path = outDir + QStringLiteral("/over-%1.png").arg(QLatin1String(entry.first));
+        if (!QGuiApplication::primaryScreen()->grabWindow(0).save(path))
+            ++failures;
+        std::printf("%s\n", qPrintable(path));
+        delete window;
+    }
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -195,6 +261,7 @@ int main(int argc, char *argv[])
     failures += session.save(login, QStringLiteral("login-empty.png")) ? 0 : 1;
     login->accountCombo->setEditText(account);
     login->passwordEdit->setText(password);
+    failures += saveFocusCycle(session, login);
 
     login->login();
     if (!main->isVisible()) {
@@ -267,6 +334,8 @@ int main(int argc, char *argv[])
         Prompter::information(music, QStringLiteral("温馨提示"), QStringLiteral("密码修改成功，请牢记您的新密码！"));
     });
     music->close();
+
+    failures += saveOver(outDir, main);
 
     auto *zorTest = new ZorTestWindow(main);
     auto *tabs = zorTest->findChild<QTabWidget *>(QStringLiteral("testTabs"));

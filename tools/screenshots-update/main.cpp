@@ -4,19 +4,21 @@
 // update folder seeded and given one large file) and saves
 // OUTDIR/update-idle.png (as it opens), OUTDIR/update-found.png (after the
 // check found the update), OUTDIR/update-downloading.png (halfway
-// through the large file), OUTDIR/update-failed.png (a failed check) and
+// through the large file, held there by a relay between the updater and
+// the service), OUTDIR/update-failed.png (a failed check) and
 // OUTDIR/update-folder-refused.png (a file in the download folder's
 // place). The hand-over is never reached. Two pictures of the whole screen
 // show where the window lies: OUTDIR/update-screen-alone.png (started
 // alone: the screen's centre) and OUTDIR/update-screen-over-trainer.png
-// (centred over a stand-in of the trainer's window, which was shown again
-// after it and is covered all the same).
+// (beside a stand-in of the trainer's login window, which was shown again
+// after it, covering none of it).
 #include "LayoutCheck.h"
 #include "MessageBoxStyle.h"
 #include "MainWindow.h"
 #include "Prompter.h"
 #include "TextScrambler.h"
 #include "WebServiceServer.h"
+#include "HoldingRelay.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -121,10 +123,19 @@ int main(int argc, char *argv[])
         || large.write(QByteArray(64 * 1024 * 1024, 'x')) < 0)
         return 1;
     large.close();
+    // The updater talks to the service through a relay that holds the large
+    // file's answer halfway: the download stands there for its picture,
+    // however fast the machine.
+    HoldingRelay relay(service.port(), QStringLiteral("/update/资料/训练素材.dat"));
+    if (!relay.listen()) {
+        std::fprintf(stderr, "screenshots-update: the relay did not start\n");
+        return 1;
+    }
+    const QString relayed = QStringLiteral("http://127.0.0.1:%1/update/list").arg(relay.port());
     // A download folder that cannot be used: a file stands in its place.
     // First, while nothing has been installed from the list yet.
     const QString folderName = QStringLiteral("temp");
-    if (!writeUpdateIni(service.origin() + QStringLiteral("/update/list")))
+    if (!writeUpdateIni(relayed))
         return 1;
     QFile inTheWay(folderName);
     if (!inTheWay.open(QIODevice::WriteOnly))
@@ -149,14 +160,14 @@ int main(int argc, char *argv[])
     QFile::remove(folderName);
 
     {
-        // A stand-in of the trainer's main window in the screen's top-left
-        // part, the updater opened from it, and the trainer's window shown
-        // again over it, as a login brings it up.
+        // A stand-in of the trainer's login window where it opens (386 x 310
+        // on the screen's centre), the updater told of it, and the login
+        // window shown again after it, as start-up brings it up.
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QWidget trainer;
         trainer.setWindowTitle(QStringLiteral("慧眸达速读记忆训练系统"));
         trainer.setStyleSheet(QStringLiteral("background: #3A6EA5;"));
-        trainer.setGeometry(area.left(), area.top(), area.width() * 2 / 3, area.height() * 2 / 3);
+        trainer.setGeometry((area.width() - 386) / 2, (area.height() - 310) / 2, 386, 310);
         trainer.show();
         waitFor([&] { return trainer.isVisible(); });
         MainWindow over(QStringLiteral("manual"), trainer.frameGeometry());
@@ -189,10 +200,12 @@ int main(int argc, char *argv[])
     update->click();
     auto *fileBar = window.findChild<QProgressBar *>(QStringLiteral("progressBarDownloadFile"));
     auto *tip = window.findChild<QLabel *>(QStringLiteral("labelTip"));
+    // Held at half its bytes, for as long as the program runs: the update
+    // never reaches its hand-over.
     const bool halfway = waitFor([&] {
-        return tip->text().contains(QStringLiteral("训练素材")) && fileBar->maximum() > 0
-            && fileBar->value() * 10 >= fileBar->maximum() * 4 && fileBar->value() * 10 <= fileBar->maximum() * 7;
-    });
+        return relay.isHolding() && tip->text().contains(QStringLiteral("训练素材")) && fileBar->maximum() > 0
+            && qint64(fileBar->value()) * 2 >= fileBar->maximum() - 1;
+    }, 120000);
     if (!halfway)
         std::fprintf(stderr, "screenshots-update: the large file was not caught halfway\n");
     ok = halfway && shoot(window, out + QStringLiteral("/update-downloading.png")) && ok;

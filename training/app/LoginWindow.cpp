@@ -76,7 +76,7 @@ LoginWindow::LoginWindow(QWidget *parent)
 
     setTitleText(AppConst::applicationName() + QStringLiteral(" — ") + tr("login"));
     showCloseButtonOnly();
-    setFixedSizeWithinScreen(386, 310);
+    setFixedSizeWithinScreen(openingFrame().width(), openingFrame().height());
 
     accountCombo = new QComboBox;
     accountCombo->setObjectName(QStringLiteral("accountCombo"));
@@ -175,11 +175,9 @@ LoginWindow::LoginWindow(QWidget *parent)
     qDeleteAll(users);
     if (lastLoginIndex >= 0)
         accountCombo->setCurrentIndex(lastLoginIndex);
+    setKeyboardOrder(loginButton);
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();
-        move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
-    }
+    move(openingFrame().topLeft());
 
     articleService = std::make_unique<ArticleService>();
 }
@@ -194,6 +192,18 @@ LoginWindow::~LoginWindow()
 QString LoginWindow::adminCode()
 {
     return AppConst::configValue(Config::AdminCode).toString();
+}
+
+QRect LoginWindow::openingFrame()
+{
+    // Frameless: the frame is the window. Kept whole on a small screen.
+    QSize size(386, 310);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect(QPoint(0, 0), size);
+    const QRect desktop = screen->geometry();
+    size = size.boundedTo(desktop.size());
+    return QRect(QPoint((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2), size);
 }
 
 const QStringList &LoginWindow::defaultMusics()
@@ -345,6 +355,19 @@ void LoginWindow::accountPressReturn()
         return;
     passwordEdit->setFocus(Qt::OtherFocusReason);
     passwordEdit->selectAll();
+}
+
+void LoginWindow::setKeyboardOrder(QWidget *loginButton)
+{
+    // The boxes are worked by the mouse without taking the focus from the
+    // field being typed in, and reached by Tab like the rest.
+    rememberPwdBox->setFocusPolicy(Qt::TabFocus);
+    autoLoginBox->setFocusPolicy(Qt::TabFocus);
+    // What a login needs, in the order it is typed, then the choices.
+    const QList<QWidget *> order{accountCombo, passwordEdit, loginButton, rememberPwdBox, autoLoginBox};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+    accountCombo->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginWindow::paintEvent(QPaintEvent *)

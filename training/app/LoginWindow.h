@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 #include "BaseSimpleWindow.h"
 
 #include <QString>
@@ -37,6 +39,9 @@ public:
     static QString adminCode();
     // The five pieces a user with a blank music list gets, in list order.
     static const QStringList &defaultMusics();
+    // Where the window opens, known before it is made: the updater that
+    // start-up starts first is told so and opens beside it.
+    static QRect openingFrame();
 
     QComboBox *accountCombo;
     QLineEdit *passwordEdit;
@@ -59,6 +64,9 @@ private:
     // to this window.
     void setCurrentUser(User *user);
     void fillPlaylist(User *user);
+    // Tab goes account, password, login button, then the two choices; the
+    // window opens with the focus in the account field.
+    void setKeyboardOrder(QWidget *loginButton);
     void showTip(QWidget *anchor, const QPoint &offset, const QString &text);
 
     std::unique_ptr<UserService> userService;

@@ -6,7 +6,6 @@
 #include "SpeedLevelTable.h"
 #include "SpeedLevels.h"
 #include "TextLabel.h"
-#include "TrainHistory.h"
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
 #include "TrainItemService.h"
@@ -270,11 +269,16 @@ void ShouYeWidget::refresh()
     }
     infoLabel->setText(info);
 
-    fillProgress(speedGroupName, speedProgressLayouts);
-    fillProgress(memoryGroupName, memoryProgressLayouts);
+    // Every course's count in one query, however long the history: a
+    // read of each course's records would cost the page a pass over the
+    // whole history per course.
+    const QHash<int, int> counts = trainHistoryService->countsByCourse();
+    fillProgress(speedGroupName, speedProgressLayouts, counts);
+    fillProgress(memoryGroupName, memoryProgressLayouts, counts);
 }
 
-void ShouYeWidget::fillProgress(const QString &groupName, const QList<QVBoxLayout *> &layouts)
+void ShouYeWidget::fillProgress(const QString &groupName, const QList<QVBoxLayout *> &layouts,
+                                const QHash<int, int> &counts)
 {
     TrainItem *group = trainItemService->getByName(groupName);
     if (!group)
@@ -303,10 +307,7 @@ void ShouYeWidget::fillProgress(const QString &groupName, const QList<QVBoxLayou
 
         const QList<TrainItem *> courses = trainItemService->getChildren(exercise->id());
         for (const TrainItem *course : courses) {
-            const QList<TrainHistory *> histories = trainHistoryService->getHistories(course->id());
-            const int count = histories.size();
-            qDeleteAll(histories);
-            layout->addWidget(courseRow(course->name().mid(2), count));
+            layout->addWidget(courseRow(course->name().mid(2), counts.value(course->id())));
             layout->addStretch(0);
         }
         qDeleteAll(courses);

@@ -2,6 +2,7 @@
 
 #include "ContentWidget.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -51,7 +52,8 @@ public slots:
 private:
     void createInfoWidget();
     void createTabWidget();
-    void fillProgress(const QString &groupName, const QList<QVBoxLayout *> &layouts);
+    // counts: the current user's records of each course.
+    void fillProgress(const QString &groupName, const QList<QVBoxLayout *> &layouts, const QHash<int, int> &counts);
     QWidget *courseRow(const QString &courseName, int count);
 
     QWidget *infoWidget = nullptr;

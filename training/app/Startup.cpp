@@ -19,6 +19,7 @@
 #include "TextScrambler.h"
 #include "TrainItemService.h"
 #include "UpdateWsktImageWindow.h"
+#include "Workers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,6 +110,12 @@ void Startup::prepareProgramFolder(const QString &dir)
 
 Startup::~Startup()
 {
+    // A worker may still write the store (a window closed while its
+    // courseware was being stored): it finishes, so that the download is
+    // kept, while the single-instance lock is still held, which goes last,
+    // with this object's members. A second trainer never starts beside one
+    // that writes.
+    Workers::finishAll();
     // The login and main windows live as long as the program and go with
     // it, before the sound effects they use.
     delete m_mainWindow.data();
@@ -129,7 +136,9 @@ bool Startup::run()
         return false;
     }
 
-    AppConst::startUpdate(true);
+    // Before the login window exists; told where it opens, the updater
+    // hides none of it.
+    AppConst::startUpdate(true, LoginWindow::openingFrame());
     Clock::current()->waitProcessingEvents(1000);
 
     installTranslators();

@@ -6,7 +6,6 @@
 #include "LocalWebView.h"
 #include "PushButton3.h"
 #include "TextLabel.h"
-#include "TrainHistory.h"
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
 #include "TrainItemService.h"
@@ -154,6 +153,7 @@ QString UpDownDataWidget::unmetRequirement()
         return initialRequirement();
 
     QString requirement;
+    const QHash<int, int> counts = trainHistoryService->countsByCourse();
     const QList<TrainItem *> exercises = trainItemService->getChildren(kind->id());
     for (const TrainItem *exercise : exercises) {
         if (notRequired.contains(exercise->name()))
@@ -161,9 +161,7 @@ QString UpDownDataWidget::unmetRequirement()
         const QList<TrainItem *> courses = trainItemService->getChildren(exercise->id());
         bool complete = true;
         for (const TrainItem *course : courses) {
-            const QList<TrainHistory *> records = trainHistoryService->getHistories(course->id());
-            complete = !records.isEmpty();
-            qDeleteAll(records);
+            complete = counts.value(course->id()) > 0;
             if (!complete)
                 break;
         }

@@ -192,11 +192,15 @@ void ZorTestWindow::getSoapResponse(const QString &content)
 {
     QApplication::restoreOverrideCursor();
     outputText->clear();
-    const SoapXmlDocument result(content);
+    // The text of the data set's rows, as each window reads its "Table" rows.
+    const SoapXmlDocument result(content, SoapXmlDocument::DataSetForm::records(QStringLiteral("Table")));
+    QString data;
+    for (const SoapXmlDocument::Fields &row : result.rows)
+        data += row.value(0).second;
     outputText->appendPlainText(content);
     outputText->appendPlainText(QStringLiteral("success:") + (result.success ? QStringLiteral("true") : QStringLiteral("false")));
     outputText->appendPlainText(QStringLiteral("tip:") + result.tip);
-    outputText->appendPlainText(QStringLiteral("dataXml:") + result.dataSet.text());
+    outputText->appendPlainText(QStringLiteral("dataXml:") + data);
 }
 
 void ZorTestWindow::getSoapFault(const QString &fault)

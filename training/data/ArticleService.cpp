@@ -8,6 +8,7 @@
 #include "RandomSource.h"
 #include "User.h"
 #include "UserService.h"
+#include "Workers.h"
 
 #include <QSqlError>
 
@@ -231,7 +232,17 @@ bool ArticleService::storePackage(int uid, const QList<Article *> &testArticles,
                                   const QList<Article *> &shortArticles, const QList<Question *> &questions,
                                   QString *failure)
 {
+    // Asked between articles, whose every insert is quick: the program
+    // ends, and a store cut short rolls back whole.
+    const auto ending = [failure] {
+        if (!Workers::stopping())
+            return false;
+        *failure = QStringLiteral("程序正在退出，课件没有保存。");
+        return true;
+    };
     for (Article *article : testArticles) {
+        if (ending())
+            return false;
         if (article)
             article->setUid(uid);
         const int articleId = addArticle(article);
@@ -251,6 +262,8 @@ bool ArticleService::storePackage(int uid, const QList<Article *> &testArticles,
     }
     for (const QList<Article *> *list : {&readArticles, &shortArticles}) {
         for (Article *article : *list) {
+            if (ending())
+                return false;
             if (article)
                 article->setUid(uid);
             if (addArticle(article) < 1) {

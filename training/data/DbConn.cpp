@@ -4,10 +4,13 @@
 #include "RegularFile.h"
 #include "ThreadConnection.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -17,15 +20,27 @@ QString DbConn::driverName = QStringLiteral("QSQLITESECRET");
 QString DbConn::fileName;
 QSqlDatabase DbConn::database;
 QString DbConn::s_password;
-QString DbConn::s_problem;
-QThread *DbConn::s_ownerThread = nullptr;
+std::atomic<QThread *> DbConn::s_ownerThread{nullptr};
+
+namespace {
+
+// Guards what workers read of the store: the owner writes the file name and
+// password only under it, and these two only here.
+QBasicMutex accessLock;
+bool storeOpen = false;
+QString storeProblem;
+
+} // namespace
 
 void DbConn::open()
 {
-    fileName = QStringLiteral("resource/data");
-    s_problem.clear();
-
-    s_password = ProgramConfig::databasePassword();
+    {
+        const QMutexLocker lock(&accessLock);
+        fileName = QStringLiteral("resource/data");
+        s_password = ProgramConfig::databasePassword();
+        storeOpen = false;
+        storeProblem.clear();
+    }
     s_ownerThread = QThread::currentThread();
     // A reopen (tests, restart) keeps the one connection object, so queries
     // that windows still hold never point at a deleted driver.
@@ -73,21 +88,54 @@ void DbConn::open()
     }
     if (!canWrite())
         return;
+    indexHistory();
+    setWorkerAccess(true);
     qDebug().noquote() << QStringLiteral("数据库打开成功！1");
 }
 
 QString DbConn::problem()
 {
-    return s_problem;
+    const QMutexLocker lock(&accessLock);
+    return storeProblem;
+}
+
+void DbConn::setWorkerAccess(bool open)
+{
+    const QMutexLocker lock(&accessLock);
+    storeOpen = open;
+}
+
+DbConn::WorkerAccess DbConn::workerAccess()
+{
+    const QMutexLocker lock(&accessLock);
+    WorkerAccess access;
+    access.open = storeOpen;
+    access.problem = storeProblem;
+    if (storeOpen) {
+        access.fileName = fileName;
+        access.password = s_password;
+    }
+    return access;
+}
+
+bool DbConn::onOwnerThread()
+{
+    QThread *owner = s_ownerThread.load();
+    if (!owner && QCoreApplication::instance())
+        owner = QCoreApplication::instance()->thread();
+    return !owner || QThread::currentThread() == owner;
 }
 
 void DbConn::refuse(const QString &problem, const QString &detail)
 {
-    s_problem = problem;
+    {
+        // As after close(): no worker opens a connection of its own on a
+        // store that was refused.
+        const QMutexLocker lock(&accessLock);
+        storeOpen = false;
+        storeProblem = problem;
+    }
     database.close();
-    // As after close(): every thread is handed the closed connection, so no
-    // worker opens a connection of its own on a store that was refused.
-    s_ownerThread = nullptr;
     qDebug().noquote() << QStringLiteral("数据库打开失败：") + problem
                               + (detail.isEmpty() ? QString() : QStringLiteral("（") + detail + QStringLiteral("）"));
 }
@@ -109,6 +157,18 @@ bool DbConn::canWrite()
     }
     refuse(QStringLiteral("无法写入数据库文件 %1（文件只读或磁盘已满）").arg(fileName), detail);
     return false;
+}
+
+void DbConn::indexHistory()
+{
+    // Every read of the history asks for one trainee's records, mostly of
+    // one course: without an index each is a pass over the whole table,
+    // which years of training make a second or more. Made once, on the
+    // first open of a store without it; a store the older programs open as
+    // before. Where it cannot be made the history is read without it.
+    QSqlQuery index(database);
+    if (!index.exec(QStringLiteral("create index if not exists table7_user_item on table7(f1, f2)"))) // uid, trainItemId
+        qWarning().noquote() << QStringLiteral("训练历史的索引无法建立：") + index.lastError().text();
 }
 
 bool DbConn::createFromResource(const QString &path)
@@ -139,14 +199,15 @@ bool DbConn::createFromResource(const QString &path)
 void DbConn::close()
 {
     // Closed, not removed: a query still alive fails cleanly ("database not
-    // open") instead of reaching a deleted driver.
+    // open") instead of reaching a deleted driver. The thread that opened it
+    // still owns it: workers get no connection of theirs meanwhile.
+    setWorkerAccess(false);
     database.close();
-    s_ownerThread = nullptr;
 }
 
 QSqlDatabase DbConn::connectionForThread()
 {
-    if (!s_ownerThread || QThread::currentThread() == s_ownerThread)
+    if (onOwnerThread())
         return database;
     return QSqlDatabase::database(ThreadConnection::nameForCurrentThread(), false);
 }

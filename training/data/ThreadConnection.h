@@ -6,7 +6,8 @@
 // A worker thread's own connection on the database file, with the driver and
 // password of the default connection. Make it before the worker builds its
 // services and let it go after they are gone. On the thread that owns the
-// default connection it does nothing.
+// default connection it does nothing. While the store is closed or was
+// refused it opens nothing: isOpen() is false and lastError() says so.
 class ThreadConnection
 {
 public:

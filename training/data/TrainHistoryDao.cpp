@@ -1,6 +1,7 @@
 #include "TrainHistoryDao.h"
 
 #include "TrainHistory.h"
+#include "TrainScoreText.h"
 #include "User.h"
 
 #include <QStringList>
@@ -38,16 +39,56 @@ bool TrainHistoryDao::deleteByUser(const User *user)
                         {&byUser});
 }
 
+QString TrainHistoryDao::ofUserAndItem()
+{
+    return QStringLiteral(" from ") + table + QStringLiteral(" where ") + column(QStringLiteral("uid"))
+         + QStringLiteral("=? and ") + column(QStringLiteral("trainItemId")) + QStringLiteral("=?");
+}
+
 QList<TrainHistory *> TrainHistoryDao::findByItem(int uid, int trainItemId)
 {
     ParamValuePair byUser(QStringLiteral("uid"), uid);
     ParamValuePair byItem(QStringLiteral("trainItemId"), trainItemId);
-    const QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ")
-                      + column(QStringLiteral("uid")) + QStringLiteral("=? and ")
-                      + column(QStringLiteral("trainItemId")) + QStringLiteral("=? order by id desc");
-    if (!execPrepared(sql, {&byUser, &byItem}))
+    if (!execPrepared(QStringLiteral("select *") + ofUserAndItem() + QStringLiteral(" order by id desc"),
+                      {&byUser, &byItem}))
         return {};
     return takeRows<TrainHistory>();
+}
+
+QList<TrainHistory *> TrainHistoryDao::findPageByItem(int uid, int trainItemId, int offset, int limit)
+{
+    ParamValuePair byUser(QStringLiteral("uid"), uid);
+    ParamValuePair byItem(QStringLiteral("trainItemId"), trainItemId);
+    // Bound as numbers: they are no column of the entity, so never encoded.
+    ParamValuePair rows(QString(), qMax(0, limit));
+    ParamValuePair skipped(QString(), qMax(0, offset));
+    if (!execPrepared(QStringLiteral("select *") + ofUserAndItem() + QStringLiteral(" order by id desc limit ? offset ?"),
+                      {&byUser, &byItem, &rows, &skipped}))
+        return {};
+    return takeRows<TrainHistory>();
+}
+
+int TrainHistoryDao::countOfItem(int uid, int trainItemId)
+{
+    ParamValuePair byUser(QStringLiteral("uid"), uid);
+    ParamValuePair byItem(QStringLiteral("trainItemId"), trainItemId);
+    if (!execPrepared(QStringLiteral("select count(*)") + ofUserAndItem(), {&byUser, &byItem}) || !next())
+        return 0;
+    return value(0).toInt();
+}
+
+int TrainHistoryDao::bestPlainNumber(int uid, int trainItemId)
+{
+    ParamValuePair byUser(QStringLiteral("uid"), uid);
+    ParamValuePair byItem(QStringLiteral("trainItemId"), trainItemId);
+    if (!execPrepared(QStringLiteral("select ") + column(QStringLiteral("trainScore")) + ofUserAndItem(),
+                      {&byUser, &byItem}))
+        return -1;
+    // A record whose score is no number, or below 0, counts as 0.
+    int best = -1;
+    while (next())
+        best = qMax(best, qMax(0, TrainScoreText::plainNumber(scrambler.decode(value(0).toString()))));
+    return best;
 }
 
 QVector<TrainHistoryDao::ScoreRow> TrainHistoryDao::findScores(int uid, const QList<int> &trainItemIds,

@@ -19,6 +19,14 @@ public:
     bool deleteByUser(const User *user);
     // The user's records of one course, newest first; the caller owns them.
     QList<TrainHistory *> findByItem(int uid, int trainItemId);
+    // Of those, at most `limit` from the `offset`-th newest on.
+    QList<TrainHistory *> findPageByItem(int uid, int trainItemId, int offset, int limit);
+    // How many records the user has of one course, without reading them.
+    int countOfItem(int uid, int trainItemId);
+    // The highest plain number among the scores of the user's records of
+    // one course (TrainScoreText::plainNumber), -1 when there are none;
+    // only the scores are read, as plain values.
+    int bestPlainNumber(int uid, int trainItemId);
     // What the training-data text lists of one record.
     struct ScoreRow
     {
@@ -38,6 +46,9 @@ public:
     TrainHistory *findById(int id);
 
 protected:
+    // " from table7 where uid=? and trainItemId=?", as the columns are named.
+    QString ofUserAndItem();
+
     QMap<QString, FieldConfig *> fieldConfigs() override;
     QString tableName() override;
     const QMetaObject *entityMetaObject() override;

@@ -66,6 +66,27 @@ QList<TrainHistory *> TrainHistoryService::getHistories(int trainItemId)
     return dao->findByItem(CurrentUser::user->id(), trainItemId);
 }
 
+QList<TrainHistory *> TrainHistoryService::getHistoryPage(int trainItemId, int offset, int limit)
+{
+    if (!CurrentUser::isLoggedIn())
+        return {};
+    return dao->findPageByItem(CurrentUser::user->id(), trainItemId, offset, limit);
+}
+
+int TrainHistoryService::countHistories(int trainItemId)
+{
+    if (!CurrentUser::isLoggedIn())
+        return 0;
+    return dao->countOfItem(CurrentUser::user->id(), trainItemId);
+}
+
+QHash<int, int> TrainHistoryService::countsByCourse()
+{
+    if (!CurrentUser::isLoggedIn())
+        return {};
+    return dao->countByItem(CurrentUser::user->id());
+}
+
 int TrainHistoryService::levelTestCount()
 {
     if (!CurrentUser::isLoggedIn())
@@ -74,7 +95,7 @@ int TrainHistoryService::levelTestCount()
     const QList<TrainItem *> courses = childrenOf(*trainItemService, levelTestName, &found);
     if (courses.isEmpty())
         return 0;
-    const QHash<int, int> counts = dao->countByItem(CurrentUser::user->id());
+    const QHash<int, int> counts = countsByCourse();
     int count = 0;
     for (const TrainItem *course : courses)
         count += counts.value(course->id());
@@ -159,13 +180,10 @@ int TrainHistoryService::updateBestScore(int trainItemId)
 {
     if (!CurrentUser::isLoggedIn())
         return 0;
-    const QList<TrainHistory *> records = getHistories(trainItemId);
-    if (records.isEmpty())
+    // The scores alone: a record object a row would cost more than them.
+    const int best = dao->bestPlainNumber(CurrentUser::user->id(), trainItemId);
+    if (best < 0)
         return 0;
-    int best = 0;
-    for (const TrainHistory *record : records)
-        best = qMax(best, TrainScoreText::plainNumber(record->trainScore()));
-    qDeleteAll(records);
 
     User *user = CurrentUser::user;
     QString text = user->bestScore();

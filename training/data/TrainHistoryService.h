@@ -2,6 +2,7 @@
 
 #include "ServiceBase.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -28,6 +29,15 @@ public:
     // The current user's records of one course, newest first; the caller
     // owns them.
     QList<TrainHistory *> getHistories(int trainItemId);
+    // At most `limit` of them from the `offset`-th newest on: what a view
+    // shows, however long the history.
+    QList<TrainHistory *> getHistoryPage(int trainItemId, int offset, int limit);
+    // How many records the current user has of one course, counted by the
+    // database.
+    int countHistories(int trainItemId);
+    // The same for every course the current user has records of, in one
+    // query; a course without records is absent.
+    QHash<int, int> countsByCourse();
     int levelTestCount();
     QString trainDataString();
     int updateBestScore(int trainItemId);

@@ -1,79 +1,95 @@
 #include "UserDao.h"
 
+#include "PasswordRule.h"
+#include "SecretSqlDriver.h"
+
 #include <QDebug>
 
 namespace {
 
-// The longest value each text of a user takes in real use: a name of a few
-// dozen characters, codes and scores that written out in full come to some
-// 20,000, a music list of a few hundred paths. A longer stored value can
-// only have come from a server reply that the trainer now refuses. Read cut
-// to these, and stored cut at once, such a row no longer carries its
-// megabytes into the windows, the reads and the writes of every login.
-//
-// A cut must leave a value that still means what it meant:
-// - the Chinese name is only shown, and the next account check brings it
-//   anew; the courseware name past its length names no courseware the
-//   server can send, whole or cut. Both are cut to whole characters.
-// - the codes, the best scores and the music list are lists whose entries
-//   are joined by U+001E: half an entry would be another code, score or
-//   path, so they are cut after their last whole entry.
-// - the account and the password are never cut: a cut account names
-//   another trainee, a cut password locks its trainee out. See typedLength.
-constexpr int nameLength = 256;
-constexpr int codesLength = 65536;
-constexpr int musicListLength = 262144;
+// The longest value each column of a user's row takes in real use, in
+// characters (one beyond the basic plane counting once). A longer stored
+// value is no value the trainer writes: the server's replies are held to
+// shorter limits still (training/web/ReplyFieldLimits), and what a trainee
+// types is a name, a code, a path. Such a row is refused where it is read:
+// left out of every read and left as stored, never cut, for a cut account
+// names another trainee, a cut password locks its trainee out, a cut list
+// holds half an entry, and whatever was meant by the value is lost. Its
+// trainee's account check brings the account anew from the server.
+struct ColumnBound
+{
+    const char *property;
+    int characters;
+    // What the refusal names, and why a value past the bound is none.
+    const char *name;
+    const char *why;
+    // Counted as a line edit counts (UTF-16 units) where the value must
+    // fit one; as characters elsewhere, as the server's limits count.
+    bool inUnits = false;
+};
 
 // The most a line edit takes (QLineEdit's maxLength), the login's account
-// and password fields among them. An account or password longer than that
-// can never be typed, nor filled in from the record: such a row cannot be
-// used. It is refused, left out of every read and left as stored.
+// and password fields among them: a longer one can never be typed, nor
+// filled in from the record.
 constexpr int typedLength = 32767;
+// A name of a few dozen characters; the server sends at most 256.
+constexpr int nameLength = 256;
+// Codes and best scores written out in full come to some 20,000; the
+// server's settings text, which carries all of them, is held to 65,536.
+constexpr int codesLength = 65536;
+// A few hundred paths.
+constexpr int musicListLength = 262144;
+// A number or a flag ("true"), a dozen characters at most.
+constexpr int numberLength = 64;
 
-const QChar entrySeparator(0x1E);
+const char *const untypeable = "无法输入";
+const char *const unsound = "远超任何正常的值";
 
-enum class Cut { WholeCharacters, WholeEntries };
+const ColumnBound columnBounds[] = {
+    {"account", typedLength, "帐号", untypeable, true},
+    {"password", typedLength, "密码", untypeable, true},
+    {"rememberPwd", numberLength, "“记住密码”", unsound},
+    {"autoLogin", numberLength, "“自动登录”", unsound},
+    {"level", numberLength, "级别", unsound},
+    {"numberCodes", codesLength, "数字编码", unsound},
+    {"homeCodes", codesLength, "地点编码", unsound},
+    {"humanPokeCodes", codesLength, "扑克牌人物编码", unsound},
+    {"dictName", nameLength, "课件名称", unsound},
+    {"nameCN", nameLength, "中文姓名", unsound},
+    {"bestScore", codesLength, "最好成绩", unsound},
+    {"fontSize", numberLength, "字号", unsound},
+    {"tipSound", numberLength, "“训练提示音效”", unsound},
+    {"rhythmSound", numberLength, "“消音节奏音效”", unsound},
+    {"selfArticle", numberLength, "“使用自选文章训练”", unsound},
+    {"currentSelfAricleId", numberLength, "当前自选文章", unsound},
+    {"musicDisabled", numberLength, "背景音乐开关", unsound},
+    {"myMusics", musicListLength, "背景音乐列表", unsound},
+    {"musicIndex", numberLength, "当前乐曲", unsound},
+    {"skinIndex", numberLength, "皮肤", unsound},
+    {"lastLogin", numberLength, "“上次登录”", unsound},
+};
 
-bool cut(User *user, QString (User::*getter)() const, void (User::*setter)(const QString &), int length, Cut how)
+// The most bytes a column holds for a value of `characters`: the plain
+// codec stores the Base64 of its UTF-8, four bytes a character at most.
+constexpr qint64 storedBytes(int characters)
 {
-    const QString value = (user->*getter)();
-    if (value.size() <= length)
-        return false;
-    int kept = length;
-    if (how == Cut::WholeEntries)
-        kept = qMax(0, value.lastIndexOf(entrySeparator, length));
-    else if (value.at(length - 1).isHighSurrogate())
-        kept = length - 1; // never half a character: a pair of surrogates stays whole or goes
-    (user->*setter)(value.left(kept));
-    return true;
+    return (qint64(characters) * 4 + 2) / 3 * 4;
 }
 
-// Whether anything was cut.
-bool cutToSaneLengths(User *user)
+bool overLong(const QString &text, const ColumnBound &bound)
 {
-    bool changed = false;
-    changed |= cut(user, &User::nameCN, &User::setNameCN, nameLength, Cut::WholeCharacters);
-    changed |= cut(user, &User::dictName, &User::setDictName, nameLength, Cut::WholeCharacters);
-    changed |= cut(user, &User::numberCodes, &User::setNumberCodes, codesLength, Cut::WholeEntries);
-    changed |= cut(user, &User::homeCodes, &User::setHomeCodes, codesLength, Cut::WholeEntries);
-    changed |= cut(user, &User::humanPokeCodes, &User::setHumanPokeCodes, codesLength, Cut::WholeEntries);
-    changed |= cut(user, &User::bestScore, &User::setBestScore, codesLength, Cut::WholeEntries);
-    changed |= cut(user, &User::myMusics, &User::setMyMusics, musicListLength, Cut::WholeEntries);
-    return changed;
+    // No text holds more characters than units.
+    return text.size() > bound.characters
+           && (bound.inUnits || PasswordRule::characterCount(text) > bound.characters);
 }
 
-// Why a row cannot be used, or an empty text when it can.
-QString unusable(const User &user)
+QString refusalText(int id, const ColumnBound &bound)
 {
-    const char *field = user.account().size() > typedLength    ? "帐号"
-                        : user.password().size() > typedLength ? "密码"
-                                                               : nullptr;
-    if (!field)
-        return QString();
-    return QStringLiteral("本地第%1条用户记录的%2超过%3个字符，无法输入，该记录未读入（原样保留）。")
-        .arg(user.id())
-        .arg(QString::fromUtf8(field))
-        .arg(typedLength);
+    return QStringLiteral("本地第%1条用户记录的%2超过%3个字符，%4，该记录未读入（原样保留）。")
+        .arg(id)
+        .arg(QString::fromUtf8(bound.name))
+        .arg(bound.characters)
+        .arg(QString::fromUtf8(bound.why));
 }
 
 } // namespace
@@ -107,17 +123,17 @@ QList<User *> UserDao::findUsers()
 {
     m_refusals.clear();
     m_refusedAccounts.clear();
-    if (!exec(QStringLiteral("select * from ") + table))
+    // The ids alone first: a select of whole rows would read every value
+    // of every row before any could be judged.
+    if (!exec(QStringLiteral("select id from ") + table))
         return {};
-    QList<User *> users = takeRows<User>();
-    for (auto it = users.begin(); it != users.end();) {
-        if (usable(*it)) {
-            repairLengths(*it);
-            ++it;
-        } else {
-            delete *it;
-            it = users.erase(it);
-        }
+    QList<int> ids;
+    while (next())
+        ids << value(0).toInt();
+    QList<User *> users;
+    for (const int id : qAsConst(ids)) {
+        if (User *user = readUsable(id))
+            users << user;
     }
     return users;
 }
@@ -148,13 +164,7 @@ User *UserDao::findById(int id)
 {
     m_refusals.clear();
     m_refusedAccounts.clear();
-    User *user = findRecordById<User>(id);
-    if (user && !usable(user)) {
-        delete user;
-        return nullptr;
-    }
-    repairLengths(user);
-    return user;
+    return readUsable(id);
 }
 
 QStringList UserDao::refusals() const
@@ -162,21 +172,50 @@ QStringList UserDao::refusals() const
     return m_refusals;
 }
 
-bool UserDao::usable(const User *user)
+User *UserDao::readUsable(int id)
 {
-    const QString why = unusable(*user);
-    if (why.isEmpty())
-        return true;
-    qWarning().noquote() << why;
-    m_refusals.append(why);
-    m_refusedAccounts.append(user->account());
-    return false;
+    // Judged by the sizes the row's header gives first, so that a value
+    // past its bound is never read, whatever its size; then, read, by its
+    // characters.
+    for (const ColumnBound &bound : columnBounds) {
+        if (SecretSqlDriver::storedSize(db, table, column(QLatin1String(bound.property)), id) > storedBytes(bound.characters)) {
+            refuse(refusalText(id, bound), storedAccount(id));
+            return nullptr;
+        }
+    }
+    ParamValuePair byId(QStringLiteral("id"), id);
+    if (!execPrepared(QStringLiteral("select * from ") + table + QStringLiteral(" where id = ?"), {&byId}) || !next())
+        return nullptr;
+    // The texts as stored: a number or a flag reads as 0 or false whatever
+    // its text, so its length shows only here.
+    for (const ColumnBound &bound : columnBounds) {
+        if (overLong(columnValue(QLatin1String(bound.property)), bound)) {
+            refuse(refusalText(id, bound), columnValue(QStringLiteral("account")));
+            return nullptr;
+        }
+    }
+    return recordToObject<User>();
 }
 
-void UserDao::repairLengths(User *user)
+QString UserDao::storedAccount(int id)
 {
-    // A failed write leaves the row as it was; the record read is cut
-    // either way, and the next save tries again.
-    if (user && cutToSaneLengths(user))
-        update(user);
+    // Only where it is within its own bound; a longer one can never be
+    // typed at the login, so no login asks after it.
+    const QString accountColumn = column(QStringLiteral("account"));
+    if (SecretSqlDriver::storedSize(db, table, accountColumn, id) > storedBytes(typedLength))
+        return QString();
+    ParamValuePair byId(QStringLiteral("id"), id);
+    if (!execPrepared(QStringLiteral("select ") + accountColumn + QStringLiteral(" from ") + table
+                          + QStringLiteral(" where id = ?"),
+                      {&byId})
+        || !next())
+        return QString();
+    return scrambler.decode(value(0).toString());
+}
+
+void UserDao::refuse(const QString &why, const QString &account)
+{
+    qWarning().noquote() << why;
+    m_refusals.append(why);
+    m_refusedAccounts.append(account);
 }

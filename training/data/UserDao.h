@@ -19,18 +19,20 @@ public:
     // only be ignored on the decoded records.
     User *findByAccount(const QString &account);
     User *findById(int id);
-    // Why rows the last find left out could not be used (an account or a
-    // password too long to type), one text a row; each is also logged.
+    // Why rows the last find left out could not be used (a value longer
+    // than any real one, an account or a password too long to type), one
+    // text a row; each is also logged. Such a row is left as stored.
     // After findByAccount that finds nothing: the refused rows of that
     // account only.
     QStringList refusals() const;
 
 protected:
-    // Cuts a record's texts that are longer than any real value and stores
-    // it so, once, when something was cut.
-    void repairLengths(User *user);
-    // False, with the reason kept and logged, for a row that cannot be used.
-    bool usable(const User *user);
+    // The stored row, or null, with the reason kept and logged, when one of
+    // its values is longer than any real one; such a value is never read.
+    User *readUsable(int id);
+    // The account of a row, read alone; empty where it is itself too long.
+    QString storedAccount(int id);
+    void refuse(const QString &why, const QString &account);
 
     QMap<QString, FieldConfig *> fieldConfigs() override;
     QString tableName() override;

@@ -1,40 +1,23 @@
 #include "AccountReply.h"
 
-#include "ReplyFieldLimits.h"
 #include "SpeedLevels.h"
 #include "TextScrambler.h"
 
-#include <QDomElement>
+SoapXmlDocument::DataSetForm AccountReply::form()
+{
+    return SoapXmlDocument::DataSetForm::storedRecords(
+        QStringLiteral("Table"), {QStringLiteral("UserPwd"), QStringLiteral("UserNameCN"), QStringLiteral("SpeedLevel"),
+                                  QStringLiteral("NeedDownArticle"), QStringLiteral("LocalData"),
+                                  QStringLiteral("DuplicateUploadScore")});
+}
 
-#include <algorithm>
-#include <iterator>
-
-namespace {
-
-const QString readFields[] = {QStringLiteral("UserPwd"),   QStringLiteral("UserNameCN"),
-                              QStringLiteral("SpeedLevel"), QStringLiteral("NeedDownArticle"),
-                              QStringLiteral("LocalData"),  QStringLiteral("DuplicateUploadScore")};
-
-} // namespace
-
-AccountReply AccountReply::read(const QDomElement &dataSet, const TextScrambler &scrambler)
+AccountReply AccountReply::read(const QVector<SoapXmlDocument::Fields> &rows, const TextScrambler &scrambler)
 {
     AccountReply reply;
-    for (QDomElement row = dataSet.firstChildElement(QStringLiteral("Table")); !row.isNull();
-         row = row.nextSiblingElement(QStringLiteral("Table"))) {
-        for (QDomElement field = row.firstChildElement(); !field.isNull(); field = field.nextSiblingElement()) {
-            const QString name = field.tagName();
-            if (std::find(std::begin(readFields), std::end(readFields), name) == std::end(readFields))
-                continue;
-            const QString text = field.text();
-            const QString refusal = ReplyFieldLimits::refusal(name, text);
-            if (!refusal.isEmpty()) {
-                // Nothing of a refused reply is used, not even what came
-                // before the field.
-                AccountReply refused;
-                refused.refusal = refusal;
-                return refused;
-            }
+    for (const SoapXmlDocument::Fields &row : rows) {
+        for (const auto &field : row) {
+            const QString &name = field.first;
+            const QString &text = field.second;
             if (name == QLatin1String("UserPwd")) {
                 // An empty password deciphers to nothing and would lock the
                 // trainee out just as a missing one would.

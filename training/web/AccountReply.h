@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "SoapXmlDocument.h"
 
-class QDomElement;
+#include <QString>
+#include <QVector>
+
 class TextScrambler;
 
 // What the account check reads of the server's answer: the "Table" rows of
@@ -18,11 +20,11 @@ class TextScrambler;
 // missing. "NeedDownArticle" and "DuplicateUploadScore" are flags: 1 or 0,
 // anything else (missing, no number, another number) 0.
 //
-// A field longer than its limit (ReplyFieldLimits) refuses the whole reply:
-// then `refusal` says why and every other member keeps its default.
+// The result document keeps only the rows and fields read here (form()), and
+// refuses a reply with a field longer than its limit or more rows than
+// ReplyFieldLimits allows: such a reply never reaches read().
 struct AccountReply
 {
-    QString refusal;
     bool hasPassword = false;
     QString password;
     QString nameCN;
@@ -32,7 +34,9 @@ struct AccountReply
     QString localData;
     int duplicateUploadScore = 0;
 
-    static AccountReply read(const QDomElement &dataSet, const TextScrambler &scrambler);
+    // What the result document is to keep for read().
+    static SoapXmlDocument::DataSetForm form();
+    static AccountReply read(const QVector<SoapXmlDocument::Fields> &rows, const TextScrambler &scrambler);
     // Decimal text as the service sends numbers; anything else is 0.
     static int number(const QString &text);
     // A deciphered speed level, clamped to the levels there are; false

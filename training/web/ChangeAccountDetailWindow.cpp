@@ -335,6 +335,12 @@ void ChangeAccountDetailWindow::sendAccountRead(int state)
     arguments.insert(QStringLiteral("userid"), user ? user->account() : QString());
     arguments.insert(QStringLiteral("userpwd"), user ? user->password() : QString());
     requestState = state;
+    // Only what the page shows is kept of the account's row.
+    soapHttp->setDataSetForm(SoapXmlDocument::DataSetForm::records(
+        QStringLiteral("Table"), state == 0 ? QStringList{QStringLiteral("Question"), QStringLiteral("Anwser")}
+                                            : QStringList{QStringLiteral("UserNameCN"), QStringLiteral("UserEmail"),
+                                                          QStringLiteral("MyObject"), QStringLiteral("WantSpeed"),
+                                                          QStringLiteral("City"), QStringLiteral("OtherInfo")}));
     soapHttp->sendRequest(QStringLiteral("CheckUserAccountIsExistedToXml"), arguments);
 }
 
@@ -426,21 +432,21 @@ void ChangeAccountDetailWindow::clickBtnOk()
     showWaiting();
 }
 
-void ChangeAccountDetailWindow::fillQuestionPage(const QDomElement &table)
+void ChangeAccountDetailWindow::fillQuestionPage(const SoapXmlDocument::Fields &table)
 {
-    for (QDomElement e = table.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (e.tagName() == QLatin1String("Question"))
-            oldQuestionLabel->setText(QStringLiteral("原密保问题：") + maskSecret(scrambler.decodeWithKey(e.text())));
-        else if (e.tagName() == QLatin1String("Anwser"))
-            oldAnswerLabel->setText(QStringLiteral("原密保答案：") + maskSecret(scrambler.decodeWithKey(e.text())));
+    for (const auto &field : table) {
+        if (field.first == QLatin1String("Question"))
+            oldQuestionLabel->setText(QStringLiteral("原密保问题：") + maskSecret(scrambler.decodeWithKey(field.second)));
+        else if (field.first == QLatin1String("Anwser"))
+            oldAnswerLabel->setText(QStringLiteral("原密保答案：") + maskSecret(scrambler.decodeWithKey(field.second)));
     }
 }
 
-void ChangeAccountDetailWindow::fillProfilePage(const QDomElement &table)
+void ChangeAccountDetailWindow::fillProfilePage(const SoapXmlDocument::Fields &table)
 {
-    for (QDomElement e = table.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const QString tag = e.tagName();
-        const QString text = e.text();
+    for (const auto &field : table) {
+        const QString &tag = field.first;
+        const QString &text = field.second;
         if (tag == QLatin1String("UserNameCN")) {
             nameEdit->setText(text);
         } else if (tag == QLatin1String("UserEmail")) {
@@ -487,8 +493,7 @@ void ChangeAccountDetailWindow::getSoapResponse(SoapXmlDocument *xmlDoc)
     switch (requestState) {
     case 0:
     case 1:
-        for (QDomElement table = xmlDoc->dataSet.firstChildElement(QStringLiteral("Table")); !table.isNull();
-             table = table.nextSiblingElement(QStringLiteral("Table"))) {
+        for (const SoapXmlDocument::Fields &table : qAsConst(xmlDoc->rows)) {
             if (requestState == 0)
                 fillQuestionPage(table);
             else

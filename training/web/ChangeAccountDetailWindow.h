@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseSimpleWindow.h"
+#include "SoapXmlDocument.h"
 #include "TextScrambler.h"
 
 #include <QPointer>
@@ -12,13 +13,11 @@
 #include <optional>
 
 class QComboBox;
-class QDomElement;
 class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
 class SoapHttp;
-class SoapXmlDocument;
 class TextLabel;
 class WaitingWindow;
 
@@ -72,8 +71,8 @@ private:
     void showWaiting();
     void sendAccountRead(int state);
     void showBox(int icon, const QString &text, bool plain);
-    void fillQuestionPage(const QDomElement &table);
-    void fillProfilePage(const QDomElement &table);
+    void fillQuestionPage(const SoapXmlDocument::Fields &table);
+    void fillProfilePage(const SoapXmlDocument::Fields &table);
 
     QWidget *ownerWidget;
     TextScrambler scrambler;

@@ -5,14 +5,13 @@
 #include "ArticleService.h"
 #include "Clock.h"
 #include "CoursewarePackage.h"
-#include "DictRadioButton.h"
+#include "DictList.h"
 #include "FeedbackPageWindow.h"
 #include "HandlerWait.h"
 #include "NetConfig.h"
 #include "NetErrorBox.h"
 #include "Prompter.h"
 #include "PushButton3.h"
-#include "ReplyFieldLimits.h"
 #include "ReplyNotice.h"
 #include "SoapHttp.h"
 #include "SoapXmlDocument.h"
@@ -22,10 +21,8 @@
 #include "User.h"
 #include "UserService.h"
 #include "WaitingWindow.h"
+#include "Workers.h"
 
-#include <QButtonGroup>
-#include <QDomElement>
-#include <QDomNode>
 #include <QHBoxLayout>
 #include <QFutureWatcher>
 #include <QMap>
@@ -33,10 +30,10 @@
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -111,8 +108,6 @@ CheckUpdateWindow::CheckUpdateWindow(const QString &userid, const QString &userp
     showCloseButtonOnly();
     setFixedSize(500, 500);
 
-    dictLayout = new QVBoxLayout;
-
     auto *body = new QWidget;
     QPalette palette = body->palette();
     palette.setColor(QPalette::Window, QColor(QStringLiteral("#FFFFFF")));
@@ -132,12 +127,13 @@ CheckUpdateWindow::CheckUpdateWindow(const QString &userid, const QString &userp
     QScrollArea *leftArea = scrollAreaFor(explanationLabel);
 
     auto *rightColumn = new QVBoxLayout;
-    auto *dictWidget = new QWidget;
-    dictWidget->setLayout(dictLayout);
-    QScrollArea *dictArea = scrollAreaFor(dictWidget);
-    dictArea->setObjectName(QStringLiteral("dictArea"));
-    dictArea->setFixedWidth(200);
-    rightColumn->addWidget(dictArea, 1);
+    dictModel = new DictListModel(this);
+    dictList = new DictListView;
+    dictList->setObjectName(QStringLiteral("dictArea"));
+    dictList->setModel(dictModel);
+    dictList->setFixedWidth(200);
+    connect(dictList, &DictListView::chosen, this, &CheckUpdateWindow::clickDictRow);
+    rightColumn->addWidget(dictList, 1);
     memoLabel = new TextLabel(QString(), 11, QStringLiteral("#0000FF"), 50);
     memoLabel->setObjectName(QStringLiteral("memoLabel"));
     memoLabel->setTextFormat(Qt::PlainText);
@@ -219,7 +215,7 @@ void CheckUpdateWindow::requestDictInfo()
     arguments.insert(QStringLiteral("userpwd"), userpwd);
     arguments.insert(QStringLiteral("showAll"), uploadMode ? QStringLiteral("true") : QStringLiteral("false"));
     requestState = 0;
-    soapHttp->setDataSetForm(SoapXmlDocument::Tree);
+    soapHttp->setDataSetForm(DictListModel::form());
     soapHttp->sendRequest(QStringLiteral("CheckAndGetDictInfoToXml"), arguments);
 }
 
@@ -275,62 +271,22 @@ void CheckUpdateWindow::getSoapFault(const QString &fault)
         deleteLater();
 }
 
-void CheckUpdateWindow::showDictList(const SoapXmlDocument *xmlDoc)
+void CheckUpdateWindow::showDictList(SoapXmlDocument *xmlDoc)
 {
-    // The chosen courseware's name is stored with the user: a list with a
-    // field over its limit is refused before anything is made of it.
-    for (QDomElement row = xmlDoc->dataSet.firstChildElement(QStringLiteral("Table")); !row.isNull();
-         row = row.nextSiblingElement(QStringLiteral("Table"))) {
-        for (QDomElement field = row.firstChildElement(); !field.isNull(); field = field.nextSiblingElement()) {
-            const QString refusal = ReplyFieldLimits::refusal(field.tagName(), field.text());
-            if (!refusal.isEmpty()) {
-                message(Prompter::Critical, tipTitle, refusal, true);
-                deleteLater();
-                return;
-            }
-        }
-    }
-    dictButtons.clear();
-    for (QDomElement row = xmlDoc->dataSet.firstChildElement(); !row.isNull(); row = row.nextSiblingElement()) {
-        if (row.tagName() != QLatin1String("Table"))
-            continue;
-        auto *button = new DictRadioButton;
-        for (QDomElement field = row.firstChildElement(); !field.isNull(); field = field.nextSiblingElement()) {
-            const QString name = field.tagName();
-            if (name == QLatin1String("ID"))
-                button->setId(AccountReply::number(field.text()));
-            else if (name == QLatin1String("DictRootName"))
-                button->setName(field.text());
-            else if (name == QLatin1String("DictRoot"))
-                button->setRoot(AccountReply::number(field.text()));
-            else if (name == QLatin1String("Memo"))
-                button->setMemo(field.text());
-        }
-        button->setObjectName(QStringLiteral("dictButton%1").arg(dictButtons.size()));
-        dictButtons.append(button);
-    }
+    // A list with a field over its limit (the chosen courseware's name is
+    // stored with the user) or past the rows allowed was refused as a reply
+    // that does not read. The rows are the list's from here.
+    dictModel->setRows(std::exchange(xmlDoc->rows, {}));
+    selectedDict = -1;
 
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(true);
-    for (DictRadioButton *button : qAsConst(dictButtons)) {
-        dictLayout->addWidget(button, 0, Qt::AlignTop);
-        group->addButton(button);
-    }
-    dictLayout->addStretch(1);
-    connect(group, QOverload<QAbstractButton *, bool>::of(&QButtonGroup::buttonToggled), this,
-            &CheckUpdateWindow::clickDictRadio);
-
-    if (loggedIn()) {
-        const QString dictName = AppConst::currentUser->dictName();
-        for (DictRadioButton *button : qAsConst(dictButtons)) {
-            if (button->name() == dictName) {
-                button->setChecked(true);
-                break;
-            }
-        }
-    } else if (!dictButtons.isEmpty()) {
-        dictButtons.first()->setChecked(true);
-    }
+    // Chosen after the connection, so that the memo shows.
+    int preselected = -1;
+    if (loggedIn())
+        preselected = dictModel->rowOf(AppConst::currentUser->dictName());
+    else if (dictModel->rowCount() > 0)
+        preselected = 0;
+    if (preselected >= 0)
+        dictList->choose(preselected);
 
     // A real exec() deletes this window on return; a scripted one may leave
     // it, and then it goes here. Nothing else touches it afterwards.
@@ -340,27 +296,31 @@ void CheckUpdateWindow::showDictList(const SoapXmlDocument *xmlDoc)
         self->deleteLater();
 }
 
-void CheckUpdateWindow::clickDictRadio(QAbstractButton *btn, bool checked)
+void CheckUpdateWindow::clickDictRow(int row)
 {
-    if (!checked)
-        return;
-    selectedDict = static_cast<DictRadioButton *>(btn);
-    memoLabel->setText(selectedDict->memo());
+    selectedDict = row;
+    memoLabel->setText(dictModel->at(row).memo);
+}
+
+Dict CheckUpdateWindow::chosenDict() const
+{
+    return selectedDict >= 0 && selectedDict < dictModel->rowCount() ? dictModel->at(selectedDict) : Dict();
 }
 
 void CheckUpdateWindow::clickBtnOk()
 {
-    if (memoLabel->text().trimmed().isEmpty() || !selectedDict) {
+    const Dict chosen = chosenDict();
+    if (memoLabel->text().trimmed().isEmpty() || selectedDict < 0) {
         message(Prompter::Critical, QStringLiteral("错误提示"), QStringLiteral("请选择训练课件！"), false);
         return;
     }
-    if (dictButtons.size() >= 2) {
+    if (dictModel->rowCount() >= 2) {
         Prompter::Message question;
         question.parent = this;
         question.icon = Prompter::Question;
         question.title = tipTitle;
-        question.text = QStringLiteral("您选择的课件是：") + selectedDict->name() + QStringLiteral("。\n\n课件说明：\n")
-                      + selectedDict->memo() + QStringLiteral("\n\n确定选择该课件吗？");
+        question.text = QStringLiteral("您选择的课件是：") + chosen.name + QStringLiteral("。\n\n课件说明：\n")
+                      + chosen.memo + QStringLiteral("\n\n确定选择该课件吗？");
         question.buttons = QStringList{Prompter::yesText, Prompter::noText};
         question.defaultButton = 1;
         question.plainText = true;
@@ -379,18 +339,15 @@ void CheckUpdateWindow::requestAccountInfo()
     if (!AppConst::superAdminMode && trainHistoryService->levelTestCount() > 0)
         arguments.insert(QStringLiteral("trainDataString"), trainHistoryService->trainDataString());
     requestState = 1;
-    soapHttp->setDataSetForm(SoapXmlDocument::Tree);
+    soapHttp->setDataSetForm(AccountReply::form());
     soapHttp->sendRequest(QStringLiteral("CheckUserAccountIsExistedToXml"), arguments);
 }
 
 void CheckUpdateWindow::handleAccountReply(const SoapXmlDocument *xmlDoc)
 {
-    const AccountReply reply = AccountReply::read(xmlDoc->dataSet, scrambler);
-    if (!reply.refusal.isEmpty()) {
-        // Told as a reply that does not read, and nothing of it stored.
-        message(Prompter::Warning, tipTitle, reply.refusal, true);
-        return;
-    }
+    // A reply with a field over its limit was refused as one that does not
+    // read, and nothing of it is stored.
+    const AccountReply reply = AccountReply::read(xmlDoc->rows, scrambler);
     int duplicate = reply.duplicateUploadScore;
     if (loggedIn()) {
         User *user = AppConst::currentUser;
@@ -405,7 +362,7 @@ void CheckUpdateWindow::handleAccountReply(const SoapXmlDocument *xmlDoc)
         user->setNameCN(reply.nameCN);
         if (reply.hasSpeedLevel)
             user->setLevel(reply.speedLevel);
-        user->setDictName(selectedDict->name());
+        user->setDictName(chosenDict().name);
         userService->updateUser(user);
         if (!uploadMode)
             userService->settingsStringToUser(user, reply.localData);
@@ -452,10 +409,10 @@ void CheckUpdateWindow::requestDownloadArticle()
     arguments.insert(QStringLiteral("usedtestid"), QString());
     arguments.insert(QStringLiteral("usedreadid"), QString());
     arguments.insert(QStringLiteral("usedshortid"), QString());
-    arguments.insert(QStringLiteral("dictid"), QString::number(selectedDict->id()));
+    arguments.insert(QStringLiteral("dictid"), QString::number(chosenDict().id));
     requestState = 2;
     // The package is read as it goes, never as a tree.
-    soapHttp->setDataSetForm(SoapXmlDocument::Text);
+    soapHttp->setDataSetForm(SoapXmlDocument::DataSetForm::wholeText());
     soapHttp->sendRequest(QStringLiteral("DownLoadArticleToXml"), arguments);
 }
 
@@ -470,11 +427,11 @@ void CheckUpdateWindow::requestUploadData()
     arguments.insert(QStringLiteral("usedreadid"), articleService->usedArticleIds(user, QStringLiteral("阅读类")));
     arguments.insert(QStringLiteral("usedtestid"), articleService->usedArticleIds(user, QStringLiteral("测试类")));
     arguments.insert(QStringLiteral("speedlevel"), QString::number(user ? user->level() : 0));
-    arguments.insert(QStringLiteral("dictid"), QString::number(selectedDict->id()));
+    arguments.insert(QStringLiteral("dictid"), QString::number(chosenDict().id));
     arguments.insert(QStringLiteral("localData"), userService->userToSettingsString(user));
     requestState = 3;
     // The package is read as it goes, never as a tree.
-    soapHttp->setDataSetForm(SoapXmlDocument::Text);
+    soapHttp->setDataSetForm(SoapXmlDocument::DataSetForm::wholeText());
     soapHttp->sendRequest(QStringLiteral("ReceiveUpLoadDataToXml"), arguments);
 }
 
@@ -498,7 +455,7 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
     xmlDoc->resultText = QString();
     const TextScrambler decoder = scrambler;
     auto source = std::make_shared<QString>(std::move(text));
-    const QFuture<bool> reading = QtConcurrent::run([package, source, decoder] {
+    const QFuture<bool> reading = Workers::run([package, source, decoder] {
         const bool read = package->readText(*source, decoder);
         *source = QString();
         return read;
@@ -511,7 +468,7 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
         message(Prompter::Critical, tipTitle, package->refusal, true);
         return;
     }
-    package->applyTo(target, selectedDict ? selectedDict->name() : QString());
+    package->applyTo(target, chosenDict().name);
     if (newUser) {
         // A user stored without account or password could never log in.
         if (newUser->account().trimmed().isEmpty())
@@ -531,7 +488,7 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
     // The worker stores a copy of a logged-in user, which the window may
     // read meanwhile; a new user is the worker's alone.
     const std::shared_ptr<User> storedUser = newUser ? newUser : copyOf(*target);
-    const QFuture<StoreOutcome> storing = QtConcurrent::run([package, storedUser] {
+    const QFuture<StoreOutcome> storing = Workers::run([package, storedUser] {
         StoreOutcome outcome;
         const ThreadConnection connection;
         if (!connection.isOpen()) {

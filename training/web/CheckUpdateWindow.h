@@ -1,19 +1,15 @@
 #pragma once
 
 #include "BaseSimpleWindow.h"
+#include "DictList.h"
 #include "TextScrambler.h"
 
-#include <QList>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
 
 class ArticleService;
-class DictRadioButton;
-class QAbstractButton;
-class QDomNode;
-class QVBoxLayout;
 class SoapHttp;
 class SoapXmlDocument;
 class TextLabel;
@@ -60,10 +56,13 @@ public:
     SoapHttp *soapHttp;
     TextLabel *explanationLabel;
     QPointer<WaitingWindow> waitingWindow;
-    QList<DictRadioButton *> dictButtons;
-    QVBoxLayout *dictLayout;
+    // The coursewares of the last courseware list, in reply order, and the
+    // column that shows them.
+    DictListModel *dictModel;
+    DictListView *dictList;
     TextLabel *memoLabel;
-    DictRadioButton *selectedDict = nullptr;
+    // The chosen courseware's row; -1 until one is chosen.
+    int selectedDict = -1;
     int requestState = 0;
     // When the download or upload began, on the clock's monotonic time: the
     // time taken is told from it, whatever held the event loop meanwhile.
@@ -81,12 +80,14 @@ public slots:
     void requestAccountInfo();
     void requestUploadData();
     void requestDownloadArticle();
-    void clickDictRadio(QAbstractButton *btn, bool checked);
+    void clickDictRow(int row);
     void clickBtnOk();
 
 private:
-    void showDictList(const SoapXmlDocument *xmlDoc);
+    void showDictList(SoapXmlDocument *xmlDoc);
     void handleAccountReply(const SoapXmlDocument *xmlDoc);
+    // The chosen courseware; one of id 0 and no name while none is.
+    Dict chosenDict() const;
     void startDownload();
     void startUpload();
     // Replaces the note of the call in progress and shows the new one.

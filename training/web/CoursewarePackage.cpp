@@ -3,14 +3,10 @@
 #include "AccountReply.h"
 #include "Article.h"
 #include "Question.h"
-#include "ReplyFieldLimits.h"
 #include "ResultTextReader.h"
 #include "SoapXmlDocument.h"
 #include "TextScrambler.h"
 #include "User.h"
-
-#include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -65,41 +61,45 @@ bool CoursewarePackage::readText(const QString &resultXml, const TextScrambler &
     clear();
     refusal.clear();
     ResultTextReader reader;
+    reader.picks = picks();
+    reader.fieldLimits = true;
     bool dataSetSeen = false;
     reader.dataSetStarted = [&] {
-        // The tree keeps the last data set of a result: so does this.
+        // A tree would keep the last data set of a result: so does this.
         if (dataSetSeen)
             clear();
         dataSetSeen = true;
     };
-    reader.record = [&](const QString &kind, const Fields &fields) {
-        // Once refused, the rest of the text is only walked through: no
-        // later data set makes the package good again.
-        if (!refusal.isEmpty() || !knownRecord(kind))
-            return;
-        for (const auto &field : fields) {
-            refusal = ReplyFieldLimits::refusal(field.first, field.second);
-            if (!refusal.isEmpty())
-                return;
-        }
-        readRecord(kind, fields, scrambler);
-    };
-    const bool read = reader.read(resultXml);
-    if (!read && refusal.isEmpty())
-        refusal = SoapXmlDocument::parseErrorText(reader.errorLine, reader.errorColumn, reader.errorMessage);
-    if (refusal.isEmpty())
+    reader.record = [&](const QString &kind, const Fields &fields) { readRecord(kind, fields, scrambler); };
+    if (reader.read(resultXml))
         return true;
+    // No later data set makes a refused package good again.
+    refusal = reader.refusal.isEmpty()
+                ? SoapXmlDocument::parseErrorText(reader.errorLine, reader.errorColumn, reader.errorMessage)
+                : reader.refusal;
     clear();
     return false;
 }
 
-bool CoursewarePackage::knownRecord(const QString &kind)
+const QVector<ResultTextReader::Pick> &CoursewarePackage::picks()
 {
-    static const QString kinds[] = {QStringLiteral("TestArticle"), QStringLiteral("ReadArticle"),
-                                    QStringLiteral("ShortArticle"), QStringLiteral("Questions"),
-                                    QStringLiteral("UserInfo"),    QStringLiteral("UpgradeInfo"),
-                                    QStringLiteral("UsedArticle")};
-    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
+    // Made once and never freed: the package is read on a worker, which
+    // may still run while the process's statics are torn down.
+    const QStringList article{QStringLiteral("ID"), QStringLiteral("Category"), QStringLiteral("Content")};
+    static const QVector<ResultTextReader::Pick> *const picks = new QVector<ResultTextReader::Pick>{
+        {QStringLiteral("TestArticle"), article},
+        {QStringLiteral("ReadArticle"), article},
+        {QStringLiteral("ShortArticle"), article},
+        {QStringLiteral("Questions"),
+         {QStringLiteral("ArticleID"), QStringLiteral("QuestionType"), QStringLiteral("Question"),
+          QStringLiteral("Option1"), QStringLiteral("Option2"), QStringLiteral("Option3"), QStringLiteral("Option4")}},
+        {QStringLiteral("UserInfo"),
+         {QStringLiteral("UserID"), QStringLiteral("UserPwd"), QStringLiteral("UserNameCN"), QStringLiteral("SpeedLevel"),
+          QStringLiteral("LocalData")}},
+        {QStringLiteral("UpgradeInfo"), {QStringLiteral("NewLevel"), QStringLiteral("SysMessage"), QStringLiteral("FbtUrl")}},
+        {QStringLiteral("UsedArticle"),
+         {QStringLiteral("Usedtestid"), QStringLiteral("Usedreadid"), QStringLiteral("Usedshortid")}}};
+    return *picks;
 }
 
 void CoursewarePackage::clear()

@@ -29,12 +29,16 @@ public:
 
     // Reads the records of the "NewDataSet" under the root of a result
     // text as it goes, with no tree of it (a large package's tree is many
-    // times its text); of several data sets, the last counts. The nesting of the text must be checked before
-    // (SoapXmlDocument does); a text that does not parse stops the reading
-    // there, and then false. A field of a known record longer than its
-    // limit (ReplyFieldLimits) refuses the whole package: false, and
-    // nothing kept. Either way `refusal` then says why.
+    // times its text), keeping only the records and fields of picks(); of
+    // several data sets, the last counts. The nesting of the text must be
+    // checked before (SoapXmlDocument does); a text that does not parse
+    // stops the reading there, and then false. A field read that is longer
+    // than its limit (ReplyFieldLimits) refuses the whole package: false,
+    // and nothing kept. Either way `refusal` then says why.
     bool readText(const QString &resultXml, const TextScrambler &scrambler);
+
+    // The records a package is made of and, of each, the fields read.
+    static const QVector<ResultTextReader::Pick> &picks();
 
     // The fields of one record: name and text, in their order.
     using Fields = ResultTextReader::Fields;
@@ -73,7 +77,6 @@ public:
     QString refusal;
 
 private:
-    static bool knownRecord(const QString &kind);
     void readRecord(const QString &kind, const Fields &fields, const TextScrambler &scrambler);
     // Back to an empty package.
     void clear();

@@ -1,38 +1,55 @@
 #include "ReplyFieldLimits.h"
 
-#include <QHash>
+#include <QLatin1String>
+
+namespace {
+
+struct FieldLimit
+{
+    QLatin1String name;
+    int limit;
+};
+
+// A constant table, made by the compiler: the package reader looks it up on
+// a worker, which may still run while the process's statics are torn down.
+constexpr FieldLimit fieldLimits[] = {
+    {QLatin1String("UserID"), ReplyFieldLimits::identity},
+    {QLatin1String("UserNameCN"), ReplyFieldLimits::identity},
+    {QLatin1String("UserPwd"), ReplyFieldLimits::password},
+    {QLatin1String("SpeedLevel"), ReplyFieldLimits::number},
+    {QLatin1String("NewLevel"), ReplyFieldLimits::number},
+    {QLatin1String("NeedDownArticle"), ReplyFieldLimits::number},
+    {QLatin1String("DuplicateUploadScore"), ReplyFieldLimits::number},
+    {QLatin1String("ID"), ReplyFieldLimits::number},
+    {QLatin1String("ArticleID"), ReplyFieldLimits::number},
+    {QLatin1String("QuestionType"), ReplyFieldLimits::number},
+    {QLatin1String("Category"), ReplyFieldLimits::category},
+    {QLatin1String("Question"), ReplyFieldLimits::question},
+    {QLatin1String("Option1"), ReplyFieldLimits::question},
+    {QLatin1String("Option2"), ReplyFieldLimits::question},
+    {QLatin1String("Option3"), ReplyFieldLimits::question},
+    {QLatin1String("Option4"), ReplyFieldLimits::question},
+    {QLatin1String("LocalData"), ReplyFieldLimits::settings},
+    {QLatin1String("SysMessage"), ReplyFieldLimits::notice},
+    {QLatin1String("FbtUrl"), ReplyFieldLimits::address},
+    {QLatin1String("Usedtestid"), ReplyFieldLimits::idList},
+    {QLatin1String("Usedreadid"), ReplyFieldLimits::idList},
+    {QLatin1String("Usedshortid"), ReplyFieldLimits::idList},
+    {QLatin1String("Content"), ReplyFieldLimits::article},
+    {QLatin1String("DictRootName"), ReplyFieldLimits::identity},
+    {QLatin1String("DictRoot"), ReplyFieldLimits::number},
+    {QLatin1String("Memo"), ReplyFieldLimits::notice},
+};
+
+} // namespace
 
 int ReplyFieldLimits::forField(const QString &name)
 {
-    static const QHash<QString, int> limits = {
-        {QStringLiteral("UserID"), identity},
-        {QStringLiteral("UserNameCN"), identity},
-        {QStringLiteral("UserPwd"), password},
-        {QStringLiteral("SpeedLevel"), number},
-        {QStringLiteral("NewLevel"), number},
-        {QStringLiteral("NeedDownArticle"), number},
-        {QStringLiteral("DuplicateUploadScore"), number},
-        {QStringLiteral("ID"), number},
-        {QStringLiteral("ArticleID"), number},
-        {QStringLiteral("QuestionType"), number},
-        {QStringLiteral("Category"), category},
-        {QStringLiteral("Question"), question},
-        {QStringLiteral("Option1"), question},
-        {QStringLiteral("Option2"), question},
-        {QStringLiteral("Option3"), question},
-        {QStringLiteral("Option4"), question},
-        {QStringLiteral("LocalData"), settings},
-        {QStringLiteral("SysMessage"), notice},
-        {QStringLiteral("FbtUrl"), address},
-        {QStringLiteral("Usedtestid"), idList},
-        {QStringLiteral("Usedreadid"), idList},
-        {QStringLiteral("Usedshortid"), idList},
-        {QStringLiteral("Content"), article},
-        {QStringLiteral("DictRootName"), identity},
-        {QStringLiteral("DictRoot"), number},
-        {QStringLiteral("Memo"), notice},
-    };
-    return limits.value(name, -1);
+    for (const FieldLimit &field : fieldLimits) {
+        if (name == field.name)
+            return field.limit;
+    }
+    return -1;
 }
 
 namespace {
@@ -64,4 +81,9 @@ QString ReplyFieldLimits::refusal(const QString &name, const QString &text)
         .arg(name)
         .arg(count)
         .arg(limit);
+}
+
+QString ReplyFieldLimits::recordRefusal(const QString &kind, int limit)
+{
+    return QStringLiteral("服务器回复中的“%1”记录超过了允许的 %2 条，回复未被采用。").arg(kind).arg(limit);
 }

@@ -44,6 +44,13 @@ constexpr int idList = 262144;
 // thousand characters; a book chapter to 100,000.
 constexpr int article = 1048576;
 
+// The most records of one kind a reply may bring a window (the courseware
+// list's rows, the account check's): the service sends one account row and
+// a few dozen coursewares, and 100,000 rows of a window's few short fields
+// still take only some megabytes. A tree of every element a reply might
+// hold took the trainer to gigabytes; counting what is kept bounds it.
+constexpr int records = 100000;
+
 // The limit of a field by its name, or -1 for a field without one.
 int forField(const QString &name);
 
@@ -51,5 +58,9 @@ int forField(const QString &name);
 // N 个字符，超过了允许的 L 个…"), or an empty text when it is within its
 // limit.
 QString refusal(const QString &name, const QString &text);
+
+// Why a reply with more records of a kind than the limit is refused, as a
+// box says it ("服务器回复中的“X”记录超过了允许的 L 条…").
+QString recordRefusal(const QString &kind, int limit);
 
 } // namespace ReplyFieldLimits

@@ -1,5 +1,8 @@
 #include "ResultTextReader.h"
 
+#include "ReplyFieldLimits.h"
+#include "Workers.h"
+
 // QDom itself reads through this parser; QXmlStreamReader would refuse the
 // character references of control characters that the service's texts
 // carry (the record and unit separators).
@@ -30,36 +33,55 @@ public:
                 if (m_reader.dataSetStarted)
                     m_reader.dataSetStarted();
             } else {
-                startText(name);
+                startText(m_reader.rootFields, name);
             }
         } else if (m_inDataSet && m_depth == 3) {
             m_reader.dataSetContent = true;
-            m_kind = name;
+            m_pick = pickOf(name);
             m_fields.clear();
-        } else if (m_inDataSet && m_depth == 4) {
-            startText(name);
+            if (m_pick && m_pick->fields.isEmpty())
+                startText(m_pick->kind);
+        } else if (m_pick && m_depth == 4 && !m_pick->fields.isEmpty()) {
+            startText(m_pick->fields, name);
         }
         return true;
     }
 
     bool endElement(const QString &, const QString &, const QString &) override
     {
-        if (m_textDepth == m_depth) {
+        const int depth = m_depth--;
+        if (m_textDepth == depth) {
             m_textDepth = 0;
-            if (m_inDataSet) {
-                m_fields.append({m_textName, m_text});
-            } else if (m_reader.rootField) {
-                m_reader.rootField(m_textName, m_text);
+            if (m_reader.fieldLimits) {
+                const QString refusal = ReplyFieldLimits::refusal(m_textName, m_text);
+                if (!refusal.isEmpty())
+                    return stop(refusal);
+            }
+            if (depth == 2) {
+                if (m_reader.rootField)
+                    m_reader.rootField(m_textName, m_text);
+            } else {
+                keepField();
             }
             m_text.clear();
-        } else if (m_inDataSet && m_depth == 3) {
+        }
+        if (m_pick && depth == 3) {
+            const ResultTextReader::Pick *pick = m_pick;
+            m_pick = nullptr;
+            if (m_reader.recordLimit >= 0 && ++m_kept > m_reader.recordLimit)
+                return stop(ReplyFieldLimits::recordRefusal(pick->kind, m_reader.recordLimit));
             if (m_reader.record)
-                m_reader.record(m_kind, m_fields);
+                m_reader.record(pick->kind, m_fields);
             m_fields.clear();
-        } else if (m_depth == 2) {
+            // The program ends: the rest is left unread, and the text
+            // counts as one that does not read.
+            if (Workers::stopping()) {
+                m_stopped = true;
+                return false;
+            }
+        } else if (depth == 2) {
             m_inDataSet = false;
         }
-        --m_depth;
         return true;
     }
 
@@ -72,7 +94,7 @@ public:
         return true;
     }
 
-    // A comment, an instruction or a CDATA section is a node of the tree's
+    // A comment, an instruction or a CDATA section is a node of a tree's
     // data set as well.
     bool comment(const QString &) override
     {
@@ -94,6 +116,10 @@ public:
 
     bool fatalError(const QXmlParseException &exception) override
     {
+        if (m_stopped) {
+            m_reader.errorMessage = QStringLiteral("the program ends");
+            return false;
+        }
         m_reader.errorMessage = exception.message();
         m_reader.errorLine = exception.lineNumber();
         m_reader.errorColumn = exception.columnNumber();
@@ -107,6 +133,24 @@ private:
             m_reader.dataSetContent = true;
     }
 
+    const ResultTextReader::Pick *pickOf(const QString &kind) const
+    {
+        for (const ResultTextReader::Pick &pick : m_reader.picks) {
+            if (pick.kind == kind)
+                return &pick;
+        }
+        return nullptr;
+    }
+
+    // Gathers the text of the element just started when it is one of those
+    // named; the name kept is the list's own, shared by every record.
+    void startText(const QStringList &kept, const QString &name)
+    {
+        const int at = kept.indexOf(name);
+        if (at >= 0)
+            startText(kept.at(at));
+    }
+
     void startText(const QString &name)
     {
         m_textDepth = m_depth;
@@ -114,14 +158,34 @@ private:
         m_text.clear();
     }
 
+    void keepField()
+    {
+        for (auto &field : m_fields) {
+            if (field.first == m_textName) {
+                field.second = std::move(m_text);
+                return;
+            }
+        }
+        m_fields.append({m_textName, std::move(m_text)});
+    }
+
+    bool stop(const QString &refusal)
+    {
+        m_reader.refusal = refusal;
+        return false;
+    }
+
     ResultTextReader &m_reader;
+    bool m_stopped = false;
     int m_depth = 0;
     bool m_inDataSet = false;
+    // The record being read, when it is of a kind picked.
+    const ResultTextReader::Pick *m_pick = nullptr;
+    int m_kept = 0;
     // The element whose text (its own and its descendants') is gathered.
     int m_textDepth = 0;
     QString m_textName;
     QString m_text;
-    QString m_kind;
     ResultTextReader::Fields m_fields;
 };
 
@@ -142,7 +206,7 @@ bool ResultTextReader::read(const QString &xml)
     reader.setFeature(QStringLiteral("http://trolltech.com/xml/features/report-whitespace-only-CharData"), false);
     if (reader.parse(&source, false))
         return true;
-    if (errorMessage.isEmpty())
+    if (errorMessage.isEmpty() && refusal.isEmpty())
         errorMessage = QStringLiteral("error occurred while parsing");
     return false;
 }

@@ -6,13 +6,13 @@
 #include "ServiceEndpoint.h"
 #include "SoapReplyReader.h"
 #include "SoapXmlDocument.h"
+#include "Workers.h"
 
 #include <KDSoapClient/KDSoapValue.h>
 
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -74,7 +74,7 @@ void SoapHttp::setup(const QString &host, int port, const QString &serviceNamesp
     m_url.setPath(path);
 }
 
-void SoapHttp::setDataSetForm(SoapXmlDocument::DataSetForm form)
+void SoapHttp::setDataSetForm(const SoapXmlDocument::DataSetForm &form)
 {
     m_dataSetForm = form;
 }
@@ -312,8 +312,11 @@ void SoapHttp::getSoapResponse()
     const SoapXmlDocument::DataSetForm form = m_dataSetForm;
     m_reading = std::make_unique<QFutureWatcher<SoapXmlDocument::Contents>>();
     connect(m_reading.get(), &QFutureWatcherBase::finished, this, &SoapHttp::documentRead);
-    m_reading->setFuture(QtConcurrent::run([result, decoder, form] {
+    m_reading->setFuture(Workers::run([result, decoder, form] {
         QString xml = decoder.decodeWithKeyLatin1(std::move(*result));
+        // The program ends: nobody will read the document.
+        if (Workers::stopping())
+            return SoapXmlDocument::Contents();
         SoapXmlDocument::Contents contents = SoapXmlDocument::read(xml, form);
         xml = QString();
         contents.tip = ServerText::forBox(contents.tip);

@@ -30,9 +30,11 @@ class SoapReplyReader;
 // Exactly one signal answers each call, always queued, never from inside
 // sendRequest():
 // - signalSoapResponse(doc): the first child of the reply's body element,
-//   deciphered and parsed. The document is freed as soon as the receiving
-//   slots return: keep nothing of it. A text that does not parse still
-//   makes a document (success false, the reason in tip). Deciphering and
+//   deciphered and read in the form set (setDataSetForm). The document is
+//   freed as soon as the receiving slots return: keep nothing of it but
+//   its rows, which a slot may take. A text that does not parse, or whose
+//   kept rows pass their limits, still makes a document (success false,
+//   the reason in tip). Deciphering and
 //   parsing run on a worker thread (a 64 MB result takes most of a second),
 //   the window going on meanwhile; a call dropped or a client gone by the
 //   time they end leaves their work unused, and no signal.
@@ -79,9 +81,9 @@ public:
     // exactly 1 turns it on.
     static QNetworkProxy proxyFromConfig();
 
-    // The form in which the result documents of the next calls carry their
-    // data set (a tree unless told otherwise).
-    void setDataSetForm(SoapXmlDocument::DataSetForm form);
+    // What the result documents of the next calls keep of their data set
+    // (nothing but whether it holds anything unless told otherwise).
+    void setDataSetForm(const SoapXmlDocument::DataSetForm &form);
 
     // For every client of the process; tests shorten them. Milliseconds and
     // bytes.
@@ -133,5 +135,5 @@ private:
     QTimer m_nextSlice;
     // The result text of the call being deciphered and read on a worker.
     std::unique_ptr<QFutureWatcher<SoapXmlDocument::Contents>> m_reading;
-    SoapXmlDocument::DataSetForm m_dataSetForm = SoapXmlDocument::Tree;
+    SoapXmlDocument::DataSetForm m_dataSetForm;
 };

@@ -175,6 +175,7 @@ void UpdateWsktImageWindow::requestImageList()
     QMap<QString, QString> arguments;
     arguments.insert(QStringLiteral("userid"), user ? user->account() : QString());
     arguments.insert(QStringLiteral("userpwd"), user ? user->password() : QString());
+    soapHttp->setDataSetForm(SoapXmlDocument::DataSetForm::records(QStringLiteral("imageList")));
     soapHttp->sendRequest(QStringLiteral("GetWsktImagesListToXml"), arguments);
 }
 
@@ -200,12 +201,8 @@ void UpdateWsktImageWindow::getSoapResponse(SoapXmlDocument *xmlDoc)
         deleteLater();
         return;
     }
-    QString text;
-    for (QDomNode node = xmlDoc->dataSet.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QDomElement element = node.toElement();
-        if (!element.isNull() && element.tagName() == QLatin1String("imageList"))
-            text = scrambler.decodeWithKey(element.text());
-    }
+    // The last list counts, its whole text.
+    const QString text = xmlDoc->rows.isEmpty() ? QString() : scrambler.decodeWithKey(xmlDoc->rows.last().value(0).second);
     // Checked before anything is deleted: a bad list must not cost the
     // pictures held so far.
     if (!checkImageList(text, &queue)) {

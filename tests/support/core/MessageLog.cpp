@@ -1,14 +1,19 @@
 #include "MessageLog.h"
 
 #include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPair>
 
 namespace {
 
+// Workers log too.
+QBasicMutex s_lock;
 QList<QPair<QtMsgType, QString>> *s_lines = nullptr;
 
 void record(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
+    const QMutexLocker lock(&s_lock);
     if (s_lines)
         s_lines->append({type, text});
 }
@@ -25,12 +30,14 @@ MessageLog::MessageLog()
 MessageLog::~MessageLog()
 {
     qInstallMessageHandler(m_previous);
+    const QMutexLocker lock(&s_lock);
     delete s_lines;
     s_lines = nullptr;
 }
 
 QStringList MessageLog::lines(QtMsgType type) const
 {
+    const QMutexLocker lock(&s_lock);
     QStringList texts;
     for (const auto &line : *s_lines) {
         if (line.first == type)
@@ -41,6 +48,7 @@ QStringList MessageLog::lines(QtMsgType type) const
 
 bool MessageLog::contains(const QString &text) const
 {
+    const QMutexLocker lock(&s_lock);
     for (const auto &line : *s_lines) {
         if (line.second.contains(text))
             return true;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <malloc.h>
+
 namespace {
 
 // A "Name:   1234 kB" line of /proc/self/status, in bytes; -1 without it.
@@ -20,6 +22,28 @@ qint64 statusBytes(const char *name)
 
 } // namespace
 
+// GCC says so by a macro, clang by a feature (Qt defines __has_feature as 0
+// where the compiler has none, so the macro is asked first).
+#if defined(__SANITIZE_ADDRESS__)
+#define PEAK_MEMORY_UNDER_ASAN
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PEAK_MEMORY_UNDER_ASAN
+#endif
+#endif
+
+#ifdef PEAK_MEMORY_UNDER_ASAN
+// Under AddressSanitizer, memory freed is held back (its quarantine, 256 MB
+// by default) to catch a use after free, and stays resident meanwhile: a
+// test that bounds its peak would count every buffer it freed. A test that
+// measures memory links this file, and its process holds nothing back; the
+// other tests keep the quarantine. ASAN_OPTIONS may still say otherwise.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=0";
+}
+#endif
+
 PeakMemory::PeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -36,4 +60,15 @@ bool PeakMemory::isValid() const
 qint64 PeakMemory::grownBytes() const
 {
     return statusBytes("VmHWM:") - m_start;
+}
+
+qint64 anonymousResidentBytes()
+{
+    return statusBytes("RssAnon:");
+}
+
+qint64 allocatedBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }

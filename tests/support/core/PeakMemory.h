@@ -19,3 +19,13 @@ private:
     qint64 m_start = -1;
     bool m_reset = false;
 };
+
+// The part of the resident set the process allocated itself (heap, stacks),
+// without the pages of program and library files it has read in; -1 where
+// it cannot be read.
+qint64 anonymousResidentBytes();
+
+// The bytes the process's allocator has handed out and not had back: what
+// the program holds, whatever the allocator keeps of what was freed (glibc,
+// the main thread's heap and every block mapped on its own).
+qint64 allocatedBytes();

@@ -12,6 +12,7 @@
 #include "SpeedLevelTable.h"
 #include "User.h"
 #include "WaitingProgramSwap.h"
+#include "Workers.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -293,14 +294,16 @@ void AppConst::restartApplication()
     }
     if (mainWindow)
         mainWindow->hide();
-    // The new instance must find the database closed and the lock free.
+    // The new instance must find the database closed and the lock free;
+    // no worker may write on past that.
+    Workers::stopAll();
     DbConn::close();
     SingleInstance::releaseAll();
     ProcessLauncher::startDetached(programDir(), QCoreApplication::applicationFilePath());
     ProcessLauncher::endProcessNow(0);
 }
 
-bool AppConst::startUpdate(bool automatic)
+bool AppConst::startUpdate(bool automatic, const QRect &owner)
 {
     const QString dir = programDir();
     WaitingProgramSwap(dir).swapIn(ProgramNames::updater, ProgramNames::waitingUpdater);
@@ -311,10 +314,10 @@ bool AppConst::startUpdate(bool automatic)
     } else if (!s_networkSettingsGate || !s_networkSettingsGate(mainWindow)) {
         return false;
     }
-    // The updater opens over the window it belongs to; without one shown it
+    // The updater opens beside the window it belongs to; without one it
     // takes the screen's centre.
-    if (mainWindow && mainWindow->isVisible()) {
-        const QRect frame = mainWindow->frameGeometry();
+    const QRect frame = mainWindow && mainWindow->isVisible() ? mainWindow->frameGeometry() : owner;
+    if (frame.isValid()) {
         if (!automatic)
             arguments << QStringLiteral("manual");
         arguments << QStringLiteral("--over=%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());

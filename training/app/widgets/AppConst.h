@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -120,9 +121,10 @@ public:
     static void restartApplication();
     static void setRestartHandler(std::function<void()> handler);
     // Swaps in a waiting updater and starts it: with "check" when automatic;
-    // in manual mode only once the network-settings gate agreed. Returns
-    // whether the updater was started.
-    static bool startUpdate(bool automatic);
+    // in manual mode only once the network-settings gate agreed. It opens
+    // beside the shown main window, else beside `owner` (the frame of a
+    // window about to show). Returns whether the updater was started.
+    static bool startUpdate(bool automatic, const QRect &owner = QRect());
     // The network-settings dialog of the web layer, run before a manual
     // update; without one a manual update starts nothing.
     static void setNetworkSettingsGate(std::function<bool(QWidget *parent)> gate);

@@ -1,6 +1,7 @@
 #include "BaseSimpleWindow.h"
 
 #include "AppConst.h"
+#include "DialogPlacement.h"
 #include "PushButton.h"
 #include "SharedPictures.h"
 #include "SkinBackground.h"
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 std::function<QMenu *()> BaseSimpleWindow::mainMenuFactory;
@@ -204,6 +206,21 @@ void BaseSimpleWindow::mouseMoveEvent(QMouseEvent *event)
 // subclass's back.
 void BaseSimpleWindow::keyPressEvent(QKeyEvent *)
 {
+}
+
+// Qt places a dialog its owner did not place on its parent's centre less a
+// frame it guesses, 10 px left and 40 px up of where a frameless window
+// belongs; shown by the program, the window goes where every box goes.
+void BaseSimpleWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || testAttribute(Qt::WA_Moved)
+        || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    DialogPlacement::centre(this);
+    // Not a place of the owner's choosing: the next show places it again,
+    // unless it is dragged meanwhile.
+    setAttribute(Qt::WA_Moved, false);
 }
 
 void BaseSimpleWindow::paintEvent(QPaintEvent *)

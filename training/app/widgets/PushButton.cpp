@@ -8,6 +8,11 @@
 PushButton::PushButton(const QString &picture, QWidget *parent)
     : QPushButton(parent)
 {
+    // A sprite shows no focus, and a press of Return or Space on a button
+    // one cannot see is focused would close a window behind the user's
+    // back: the mouse alone works it, as the title bar's buttons need.
+    setFocusPolicy(Qt::NoFocus);
+    setAutoDefault(false);
     setPicture(picture);
 }
 

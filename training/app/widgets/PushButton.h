@@ -6,6 +6,7 @@
 
 // A button drawn from a sprite: four frames of equal width side by side
 // (normal, hover, pressed, and a disabled one the trainer never shows).
+// Worked by the mouse only: it never takes the focus.
 class PushButton : public QPushButton
 {
     Q_OBJECT

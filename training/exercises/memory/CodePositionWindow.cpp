@@ -10,7 +10,6 @@
 #include "PushButton4.h"
 #include "RandomSource.h"
 #include "TextLabel.h"
-#include "TrainHistory.h"
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
 #include "Timer1.h"
@@ -27,6 +26,7 @@
 #include <QSignalMapper>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -149,10 +149,10 @@ void CodePositionWindow::loadTrainHistory()
     BaseReadTrainWindow::loadTrainHistory();
     if (courseIndex < 0 || courseIndex >= courseItems.size() || courseIndex >= courseButtons.size())
         return;
-    const QList<TrainHistory *> histories = trainHistoryService->getHistories(courseItems.at(courseIndex)->id());
-    const int count = histories.size();
-    qDeleteAll(histories);
-    historyBox->setTitle(QStringLiteral("练习%1  | 已测试 %2 次 |").arg(courseButtons.at(courseIndex)->text()).arg(count));
+    // The base's table holds one row per record of the course.
+    historyBox->setTitle(QStringLiteral("练习%1  | 已测试 %2 次 |")
+                             .arg(courseButtons.at(courseIndex)->text())
+                             .arg(historyTable->rowCount()));
 }
 
 bool CodePositionWindow::pause()

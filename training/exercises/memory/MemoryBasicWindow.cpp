@@ -14,10 +14,10 @@
 #include "SoundEffects.h"
 #include "TextLabel.h"
 #include "Timer1.h"
-#include "TrainHistory.h"
 #include "TrainHistoryService.h"
 #include "TrainItem.h"
 #include "TrainScoreText.h"
+#include "Workers.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -29,9 +29,9 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalMapper>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -195,10 +195,10 @@ void MemoryBasicWindow::loadTrainHistory()
         return;
     if (courseIndex >= courseItems.size() || courseIndex >= courseButtons.size())
         return;
-    const QList<TrainHistory *> histories = trainHistoryService->getHistories(courseItems.at(courseIndex)->id());
-    historyBox->setTitle(
-        QStringLiteral("练习%1  | 已测试 %2 次 |").arg(courseButtons.at(courseIndex)->text()).arg(histories.size()));
-    qDeleteAll(histories);
+    // The base's table holds one row per record of the course.
+    historyBox->setTitle(QStringLiteral("练习%1  | 已测试 %2 次 |")
+                             .arg(courseButtons.at(courseIndex)->text())
+                             .arg(historyTable->rowCount()));
 }
 
 // ------------------------------------------------------------ digit order
@@ -525,10 +525,13 @@ void MemoryBasicWindow::decodeAhead(const QStringList &paths)
     // Copies only: the window may go before the decoding ends.
     const QString programDir = AppConst::programDir();
     const QSize size = m_shownSize;
-    m_decoding = QtConcurrent::run([missing, programDir, size] {
+    m_decoding = Workers::run([missing, programDir, size] {
         QHash<QString, QImage> decoded;
-        for (const QString &path : missing)
+        for (const QString &path : missing) {
+            if (Workers::stopping())
+                break;
             decoded.insert(path, shownPicture(QDir(programDir).filePath(path), size));
+        }
         return decoded;
     });
     m_decodingAhead = true;

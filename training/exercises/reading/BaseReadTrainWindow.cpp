@@ -7,6 +7,7 @@
 #include "CheckBox.h"
 #include "Clock.h"
 #include "HandlerWait.h"
+#include "HistoryTablePages.h"
 #include "ImageLabel.h"
 #include "LocalWebView.h"
 #include "Prompter.h"
@@ -275,6 +276,7 @@ void BaseReadTrainWindow::buildCentre(QWidget *centre)
     historyTable->setColumnWidth(1, 250);
     historyTable->horizontalHeader()->setStretchLastSection(true);
     historyTable->verticalHeader()->hide();
+    historyPages = new HistoryTablePages(historyTable, trainHistoryService.get());
     historyLayout->addWidget(historyTable);
     layout->addWidget(historyBox);
 
@@ -525,23 +527,12 @@ void BaseReadTrainWindow::loadTrainHistory()
 {
     if (courseIndex < 0 || courseIndex >= courseItems.size())
         return;
-    const QList<TrainHistory *> histories = trainHistoryService->getHistories(courseItems.at(courseIndex)->id());
-    const int count = histories.size();
+    const int trainItemId = courseItems.at(courseIndex)->id();
+    const int count = trainHistoryService->countHistories(trainItemId);
     const qint64 minutes = qint64(AppConst::sessionLength) * count / 60000;
     const QString courseText = courseIndex < courseButtons.size() ? courseButtons.at(courseIndex)->text() : QString();
     historyBox->setTitle(historyTitleFormat.arg(courseText).arg(count).arg(minutes));
-
-    historyTable->setRowCount(count);
-    for (int i = 0; i < count; ++i) {
-        const QStringList cells = {QString::number(count - i), histories.at(i)->trainDateTime(),
-                                   histories.at(i)->trainScore()};
-        for (int column = 0; column < cells.size(); ++column) {
-            auto *cell = new QTableWidgetItem(cells.at(column));
-            cell->setTextAlignment(Qt::AlignCenter);
-            historyTable->setItem(i, column, cell);
-        }
-    }
-    qDeleteAll(histories);
+    historyPages->show(trainItemId, count);
 }
 
 void BaseReadTrainWindow::recordTrainHistory(const QString &score)

@@ -11,6 +11,7 @@
 class Article;
 class ArticleService;
 class CheckBox;
+class HistoryTablePages;
 class ImageLabel;
 class LocalWebView;
 class PushButton2;
@@ -242,6 +243,8 @@ protected:
     LocalWebView *descriptionView;
     QGroupBox *historyBox;
     QTableWidget *historyTable;
+    // Fills the table with the rows in view.
+    HistoryTablePages *historyPages;
     QWidget *centralArea;
 
     // Right column; exercises insert their own buttons into rightColumn at

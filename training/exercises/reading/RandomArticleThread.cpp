@@ -7,7 +7,7 @@
 #include "User.h"
 
 RandomArticleThread::RandomArticleThread(QObject *parent)
-    : QThread(parent)
+    : WorkerThread(parent)
 {
 }
 
@@ -18,6 +18,7 @@ RandomArticleThread::~RandomArticleThread()
 
 void RandomArticleThread::startRandom()
 {
+    // The last load ends first: its fields are set here.
     wait();
     byId = false;
     startLoad();
@@ -36,7 +37,7 @@ void RandomArticleThread::startLoad()
     m_article.reset();
     const User *user = AppConst::currentUser;
     m_userId = user ? user->id() : 0;
-    start(QThread::InheritPriority);
+    startNext();
 }
 
 Article *RandomArticleThread::article() const
@@ -54,7 +55,8 @@ void RandomArticleThread::run()
     std::unique_ptr<Article> loaded;
     {
         const ThreadConnection connection;
-        if (!connection.isOpen())
+        // The program ends: nothing to load for.
+        if (!connection.isOpen() || isInterruptionRequested())
             return;
         ArticleService service;
         if (byId) {

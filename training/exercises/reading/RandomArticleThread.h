@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QThread>
+#include "WorkerThread.h"
 
 #include <memory>
 
@@ -11,13 +11,13 @@ class Article;
 // The user is taken by id when the load starts, so the worker never reads
 // the current-user pointer the GUI thread may change. The result lives on
 // the thread that owns this object once the run is over.
-class RandomArticleThread : public QThread
+class RandomArticleThread : public WorkerThread
 {
     Q_OBJECT
 
 public:
     explicit RandomArticleThread(QObject *parent = nullptr);
-    // Waits for a load still running.
+    // Waits for a load still running, before the result it writes goes.
     ~RandomArticleThread() override;
 
     // A load still running is waited for first, so no request is lost; its

@@ -7,7 +7,7 @@
 #include <memory>
 
 UpdateArticleReadCountThread::UpdateArticleReadCountThread(QObject *parent)
-    : QThread(parent)
+    : WorkerThread(parent)
 {
 }
 
@@ -18,9 +18,10 @@ UpdateArticleReadCountThread::~UpdateArticleReadCountThread()
 
 void UpdateArticleReadCountThread::startUpdate(int id)
 {
+    // The last update ends first: its id is set here.
     wait();
     articleId = id;
-    start(QThread::InheritPriority);
+    startNext();
 }
 
 void UpdateArticleReadCountThread::run()

@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QThread>
+#include "WorkerThread.h"
 
 // Counts an article as read beside the GUI thread: its use count goes up by
 // one and its bookmark back to the start. Nothing is reported back; an id
 // that no longer exists changes nothing.
-class UpdateArticleReadCountThread : public QThread
+class UpdateArticleReadCountThread : public WorkerThread
 {
     Q_OBJECT
 
 public:
     explicit UpdateArticleReadCountThread(QObject *parent = nullptr);
-    // Waits for an update still running.
+    // Waits for an update still running, before the id it reads goes.
     ~UpdateArticleReadCountThread() override;
 
     // An update still running is waited for first: QThread::start would

@@ -1,0 +1,249 @@
+// bench_replies: the account-check window against the courseware lists a
+// server may send, from a canned server in a process of its own (this
+// program started again with --serve), so that only the trainer's memory
+// counts.
+//
+// 1. A list of 50,000 coursewares: the longest time the GUI thread did not
+//    get back to its event loop, from the call to the window shown with the
+//    list drawn and closed again. Goal: under 100 ms on a quiet machine.
+// 2. Lists of N million empty elements: inside the list's row (N = 1, 4,
+//    11.5; the last a 61 MB envelope, near the 64 MB reply cap; the window
+//    shows a list of one), and as rows of their own (N = 1, 4, 5.5; refused
+//    past the rows allowed). For each, the time from the call to the window
+//    or the box, the peak resident memory above the idle process, and the
+//    resident memory once the window or box closed against idle.
+//    Goals: under 10 s and under 250 MB; memory back near idle.
+//
+//   bench_replies [ROWS]
+//   bench_replies --serve rows|inrow|table COUNT   (the canned server)
+
+#include "AppConst.h"
+#include "CannedHttpServer.h"
+#include "CheckUpdateWindow.h"
+#include "ProgramConfig.h"
+#include "ProgramMemory.h"
+#include "ResidentMemory.h"
+#include "ScriptedPrompter.h"
+#include "ServiceEndpoint.h"
+#include "TempProgramFolder.h"
+#include "TextScrambler.h"
+#include "TrainerSetUp.h"
+#include "User.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char *const operation = "CheckAndGetDictInfoToXml";
+
+// The list reply's result: `count` coursewares, or `count` empty elements
+// inside one row or as rows of their own.
+QString listResult(const QByteArray &kind, int count)
+{
+    QString rows;
+    if (kind == "rows") {
+        for (int id = 1; id <= count; ++id)
+            rows += QStringLiteral("<Table><ID>%1</ID><DictRootName>课件%1</DictRootName><DictRoot>1</DictRoot>"
+                                   "<Memo>第%1个课件的说明。</Memo></Table>")
+                        .arg(id);
+    } else if (kind == "inrow") {
+        rows = QStringLiteral("<Table><ID>1</ID><DictRootName>课件</DictRootName>%1</Table>")
+                   .arg(QStringLiteral("<a/>").repeated(count));
+    } else {
+        rows = QStringLiteral("<Table/>").repeated(count);
+    }
+    return QStringLiteral("<resultXml><success>TRUE</success><tip/><NewDataSet>%1</NewDataSet></resultXml>").arg(rows);
+}
+
+// Answers every call with the list reply, keyed as the service keys it.
+int serve(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QByteArray envelope;
+    {
+        const QString keyed = TextScrambler().encodeWithKey(listResult(argv[2], std::atoi(argv[3])));
+        envelope = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                                  "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                  "<soap:Body><%1Response xmlns=\"%2\"><%1Result>%3</%1Result></%1Response>"
+                                  "</soap:Body></soap:Envelope>")
+                       .arg(QLatin1String(operation), ServiceEndpoint::fromConfig().serviceNamespace(), keyed)
+                       .toUtf8();
+    }
+    CannedHttpServer server;
+    if (!server.listen())
+        return 1;
+    server.setFallback(CannedReply::ok(envelope));
+    std::printf("%d %lld\n", server.port(), static_cast<long long>(envelope.size()));
+    std::fflush(stdout);
+    return app.exec();
+}
+
+struct Canned
+{
+    ~Canned()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    QProcess process;
+    quint16 port = 0;
+    qint64 bytes = 0;
+};
+
+bool startCanned(Canned &canned, const char *kind, int count)
+{
+    canned.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    canned.process.start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--serve"), QString::fromLatin1(kind), QString::number(count)});
+    if (!canned.process.waitForReadyRead(300000))
+        return false;
+    const QList<QByteArray> line = canned.process.readLine().trimmed().split(' ');
+    canned.port = quint16(line.value(0).toUInt());
+    canned.bytes = line.value(1).toLongLong();
+    ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyPort), canned.port);
+    return canned.port != 0;
+}
+
+// What one opening of the window came to.
+struct Opening
+{
+    bool shown = false;
+    QString box;
+    double toAnswerMs = -1;
+    qint64 longestStallMs = 0;
+    long idleKiB = 0;
+    long peakKiB = 0;
+    long afterKiB = 0;
+};
+
+// Opens the window as the login does, nobody logged in, and runs it until
+// it is gone: a window shown stays until its list is drawn and 300 ms
+// more, then closes.
+Opening open()
+{
+    Opening opening;
+    ScriptedPrompter prompter;
+    QElapsedTimer clock;
+    prompter.answerExec(QDialog::Accepted);
+    prompter.answerExec([&](QDialog *dialog) {
+        opening.toAnswerMs = clock.nsecsElapsed() / 1e6;
+        opening.shown = true;
+        QTimer::singleShot(300, dialog, &QWidget::close);
+        return dialog->exec();
+    });
+
+    // The longest stretch between two turns of the event loop.
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        opening.longestStallMs = std::max(opening.longestStallMs, sinceTick.restart());
+    });
+
+    opening.idleKiB = residentKiB();
+    resetPeakMemory();
+    clock.start();
+    sinceTick.start();
+    ticker.start(5);
+    QPointer<CheckUpdateWindow> window =
+        new CheckUpdateWindow(QStringLiteral("bench"), QStringLiteral("bench-pw"), nullptr, false);
+    window->start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!window)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ticker.stop();
+    opening.peakKiB = statusKiB("VmHWM");
+    if (!prompter.messages().isEmpty()) {
+        opening.box = prompter.texts().first();
+        if (opening.toAnswerMs < 0)
+            opening.toAnswerMs = clock.nsecsElapsed() / 1e6;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    opening.afterKiB = residentKiB();
+    return opening;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "--serve") == 0)
+        return serve(argc, argv);
+
+    // As the trainer's main() does first.
+    ProgramMemory::returnLargeBlocks();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
+
+    TempProgramFolder folder;
+    if (!folder.isValid() || !folder.openDatabase() || !setUpAsTheTrainer(folder.path(), "bench_replies"))
+        return 1;
+    std::printf("%s\n", trainerSetUpDescription());
+    ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyHost), QStringLiteral("127.0.0.1"));
+    User *previous = AppConst::currentUser;
+    AppConst::currentUser = nullptr;
+    int failures = 0;
+
+    // A short list first, so that what the first call loads counts for no
+    // figure.
+    {
+        Canned canned;
+        if (!startCanned(canned, "rows", 3))
+            return 1;
+        open();
+    }
+
+    {
+        Canned canned;
+        if (!startCanned(canned, "rows", rows))
+            return 1;
+        const Opening opening = open();
+        std::printf("list of %d coursewares (%.1f MB envelope): %s after %.0f ms; GUI thread blocked at most %lld ms "
+                    "(goal: under 100 ms)\n",
+                    rows, canned.bytes / 1e6, opening.shown ? "window" : "no window", opening.toAnswerMs,
+                    static_cast<long long>(opening.longestStallMs));
+        failures += !opening.shown || opening.longestStallMs >= 100;
+    }
+
+    // Rows of their own are eight characters an element: 5.5 million come
+    // nearest the cap.
+    const struct
+    {
+        const char *kind;
+        double millions;
+    } floods[] = {{"inrow", 1}, {"inrow", 4}, {"inrow", 11.5}, {"table", 1}, {"table", 4}, {"table", 5.5}};
+    for (const auto &flood : floods) {
+        Canned canned;
+        if (!startCanned(canned, flood.kind, int(flood.millions * 1e6)))
+            return 1;
+        const Opening opening = open();
+        std::printf("%4.1f million %-8s (%4.1f MB): %s after %5.0f ms; peak %3ld MB above idle (%ld MB), "
+                    "%+ld MB once closed (goals: under 10 s, under 250 MB, back near idle)\n",
+                    flood.millions, qstrcmp(flood.kind, "inrow") == 0 ? "in a row" : "rows", canned.bytes / 1e6,
+                    opening.shown ? "window" : qPrintable(QStringLiteral("box \"%1…\"").arg(opening.box.left(22))),
+                    opening.toAnswerMs, (opening.peakKiB - opening.idleKiB) / 1024, opening.idleKiB / 1024,
+                    (opening.afterKiB - opening.idleKiB) / 1024);
+        failures += opening.toAnswerMs >= 10000 || opening.peakKiB - opening.idleKiB >= 250 * 1024;
+    }
+    AppConst::currentUser = previous;
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,24 @@
+#include "UpdaterBoxes.h"
+
+namespace UpdaterBoxes {
+
+const QString tipTitle = QStringLiteral("提示");
+
+int ask(QWidget *parent, Prompter::Icon icon, const QString &title, const QString &text, const QStringList &buttons,
+        int defaultButton)
+{
+    return Prompter::ask(parent, icon, title, text, buttons, defaultButton, -1, true);
+}
+
+bool confirm(QWidget *parent, const QString &text, bool yesIsDefault)
+{
+    return ask(parent, Prompter::Question, tipTitle, text, {Prompter::yesText, Prompter::noText},
+               yesIsDefault ? 0 : 1) == 0;
+}
+
+void tell(QWidget *parent, Prompter::Icon icon, const QString &title, const QString &text)
+{
+    ask(parent, icon, title, text, {Prompter::okText}, 0);
+}
+
+} // namespace UpdaterBoxes

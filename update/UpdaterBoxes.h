@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Prompter.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The updater's boxes. Every one shows its text as it stands: some carry a
+// path or an error text from the server.
+namespace UpdaterBoxes {
+
+// The title of all but the hand-over's failure.
+extern const QString tipTitle;
+
+int ask(QWidget *parent, Prompter::Icon icon, const QString &title, const QString &text, const QStringList &buttons,
+        int defaultButton);
+// "是" and "否" under the title "提示"; true for "是".
+bool confirm(QWidget *parent, const QString &text, bool yesIsDefault);
+// One "确定".
+void tell(QWidget *parent, Prompter::Icon icon, const QString &title, const QString &text);
+
+} // namespace UpdaterBoxes
