@@ -27,7 +27,8 @@
 //   trainer's upload beside them; 1,024 keep-alive clients from one
 //   address, to each one's first answer; 2,000 idle connections opened at
 //   1,000 a second with logins among them; 104 callers on a service allowed
-//   64 open files (its CPU time); one accepted call of 4 MB (its memory).
+//   64 open files (its CPU time); one accepted call of 4 MB (its memory);
+//   1,024 connections sending 4 MB bodies (how much the service grows).
 // Each figure is printed beside its goal.
 //
 //   build/bench/bench_service [--program PATH] [--seconds N] [--loads-only] [--written-list-file]
@@ -37,7 +38,7 @@
 // one); --seconds is how long each load runs (default 5); --loads-only
 // stops after the 64 and the 256 keep-alive clients; --crowd-only runs
 // the crowd cases alone, --crowd the ones named (posters, first, idle,
-// files, large).
+// files, large, refused).
 
 #include "ServiceEndpoint.h"
 #include "TextScrambler.h"
@@ -1151,7 +1152,8 @@ void crowdCases(const QString &program, const QString &dataDir, const QStringLis
         {QStringLiteral("first"), firstAnswers, {}, 0},
         {QStringLiteral("idle"), idleFlood, {}, 0},
         {QStringLiteral("files"), outOfDescriptors, {}, 64},
-        {QStringLiteral("large"), largeCall, {}, 0}};
+        {QStringLiteral("large"), largeCall, {}, 0},
+        {QStringLiteral("refused"), [] { refusedBodies(1024); }, {}, 0}};
     for (const Case &crowdCase : cases) {
         if (!names.isEmpty() && !names.contains(crowdCase.name))
             continue;

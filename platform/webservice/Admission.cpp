@@ -28,6 +28,7 @@ void Admission::setLimits(const Limits &limits)
     m_limits.outputBudget = qMax<qint64>(1, limits.outputBudget);
     m_limits.largestBody = qMax<qint64>(0, limits.largestBody);
     m_limits.descriptors = qMax(3, limits.descriptors);
+    m_limits.judgedAfterMs = qMax<qint64>(1, limits.judgedAfterMs);
     resumeWaiting();
     wake();
 }
@@ -159,7 +160,7 @@ bool Admission::makeRoom(Waiting &away, const std::function<bool(qintptr)> &stil
     // second, it makes room.
     const qint64 at = now();
     for (int i = 0; i < m_waiting.size(); ++i) {
-        if (m_waiting.at(i).ready || at - m_waiting.at(i).since < judgedAfterMs)
+        if (m_waiting.at(i).ready || at - m_waiting.at(i).since < m_limits.judgedAfterMs)
             continue;
         if (!stillSilent(m_waiting.at(i).id)) {
             markReady(m_waiting.at(i).id);
@@ -185,9 +186,10 @@ QList<qintptr> Admission::silentWaiting() const
 bool Admission::hasSilentWaiting() const
 {
     const qint64 at = now();
+    const qint64 age = m_limits.judgedAfterMs;
     return m_ready < m_waiting.size()
-        && std::any_of(m_waiting.begin(), m_waiting.end(), [at](const Waiting &waiting) {
-               return !waiting.ready && at - waiting.since >= judgedAfterMs;
+        && std::any_of(m_waiting.begin(), m_waiting.end(), [at, age](const Waiting &waiting) {
+               return !waiting.ready && at - waiting.since >= age;
            });
 }
 
@@ -318,13 +320,14 @@ int Admission::rankOf(const Record &record, qint64 at) const
             return 1;
         // A keep-alive client between two calls is not idle: its next
         // request may be on its way.
-        return at - record.since < judgedAfterMs ? -1 : 1;
+        return at - record.since < m_limits.judgedAfterMs ? -1 : 1;
     }
-    if (!record.busy || at - record.busySince < judgedAfterMs)
+    if (!record.busy || at - record.busySince < m_limits.judgedAfterMs)
         return -1;
-    // The bytes of the last one to two seconds, over the time they span.
-    const qint64 second = (at - record.busySince) / 1000;
-    const qint64 span = at - (record.busySince + (second - 1) * 1000);
+    // The bytes of the last one to two windows, over the time they span.
+    const qint64 window = m_limits.judgedAfterMs;
+    const qint64 second = (at - record.busySince) / window;
+    const qint64 span = at - (record.busySince + (second - 1) * window);
     qint64 bytes = 0;
     if (second == record.second)
         bytes = record.secondBytes + record.lastSecondBytes;
@@ -365,7 +368,7 @@ Admission::Record *Admission::giver(const QString &peer, qint64 request)
             // came before it has had longer to send); for any other, after
             // a second.
             if (rank < 0
-                || (!record.sentAny && !record.holding.closing && at - record.since < judgedAfterMs
+                || (!record.sentAny && !record.holding.closing && at - record.since < m_limits.judgedAfterMs
                     && (request < 0 || record.since > request)))
                 continue;
             const int held = peer.isNull() ? m_perPeer.value(record.peer) : 0;
@@ -446,7 +449,7 @@ void Admission::moved(Occupant *occupant, qint64 bytes, bool fromClient)
         record.secondBytes = 0;
         record.lastSecondBytes = 0;
     }
-    const qint64 second = (at - record.busySince) / 1000;
+    const qint64 second = (at - record.busySince) / m_limits.judgedAfterMs;
     if (second == record.second + 1) {
         record.lastSecondBytes = record.secondBytes;
         record.secondBytes = 0;

@@ -86,6 +86,10 @@ public:
         qint64 largestBody = 4 * 1024 * 1024;
         // Descriptors for places, waiting clients and files being sent.
         int descriptors = INT_MAX / 4;
+        // When a connection is first judged, and the window its pace is
+        // counted over: a second in the service, less where a test must
+        // not wait out the real one.
+        qint64 judgedAfterMs = defaultJudgedAfterMs;
     };
 
     // Where an occupant stands, as it reports it.
@@ -109,8 +113,9 @@ public:
     // largest call, 1.5 MB, would take six minutes at this pace.
     static constexpr qint64 soundPace = 4096;
     // A connection at work, or a keep-alive one between two calls, is
-    // judged no sooner than this after its business began or ended.
-    static constexpr qint64 judgedAfterMs = 1000;
+    // judged no sooner than this after its business began or ended, its
+    // pace counted over windows as long; Limits may set another.
+    static constexpr qint64 defaultJudgedAfterMs = 1000;
 
     using Clock = std::function<qint64()>;
     // clock: milliseconds, steady; by default the steady clock's.

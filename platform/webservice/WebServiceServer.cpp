@@ -361,6 +361,15 @@ void WebServiceServer::setLingerLimit(int ms)
     m_lingerLimitMs = qMax(1, ms);
 }
 
+void WebServiceServer::setJudgementAge(int ms)
+{
+    Admission::Limits limits = m_admission.limits();
+    limits.judgedAfterMs = qMax(1, ms);
+    m_admission.setLimits(limits);
+    // The waiting are looked at a few times within each age.
+    m_seating->setInterval(qBound(1, ms / 4, 250));
+}
+
 void WebServiceServer::setInputBudget(qint64 bytes)
 {
     Admission::Limits limits = m_admission.limits();

@@ -159,6 +159,9 @@ public:
     void setAnswerLimit(int ms);
     // How long a closing connection waits for its client to close.
     void setLingerLimit(int ms);
+    // How young a connection is never judged for giving way, and the
+    // window its pace is counted over (Admission::defaultJudgedAfterMs).
+    void setJudgementAge(int ms);
     // Bytes of the requests being read by all connections together, with
     // the call being read as a document.
     void setInputBudget(qint64 bytes);
