@@ -368,8 +368,10 @@ private:
 class ServiceProgram
 {
 public:
-    // Under sh so that the child can be given a smaller open-file limit.
-    bool start(const QString &dataDir, const QStringList &options = QStringList(), int openFiles = 0)
+    // Under sh so that the child can be given a smaller open-file limit:
+    // soft and hard, or (softOnly) the soft one alone.
+    bool start(const QString &dataDir, const QStringList &options = QStringList(), int openFiles = 0,
+               bool softOnly = false)
     {
         QStringList words{QStringLiteral(WEBSERVICE_PATH), QStringLiteral("--data"), dataDir, QStringLiteral("--port"),
                           QStringLiteral("0")};
@@ -378,7 +380,7 @@ public:
         for (const QString &word : words)
             command += QStringLiteral(" '") + word + QLatin1Char('\'');
         if (openFiles > 0)
-            command = QStringLiteral("ulimit -n %1 && ").arg(openFiles) + command;
+            command = QStringLiteral("ulimit %1 %2 && ").arg(softOnly ? QStringLiteral("-S -n") : QStringLiteral("-n")).arg(openFiles) + command;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
         QByteArray out;

@@ -30,6 +30,7 @@ private slots:
     void fullHouseLetsANewClientIn_data();
     void fullHouseLetsANewClientIn();
     void programHoldsUnderItsFileLimit();
+    void programRaisesItsSoftFileLimit();
     void acceptWaitsForADescriptor();
     void uploadKeepsItsPlaceBesideIdleNewcomers();
     void tricklerGivesWayNotASoundUpload();
@@ -177,6 +178,27 @@ void TestServiceCrowd::programHoldsUnderItsFileLimit()
     Client other(program.port, QStringLiteral("127.0.0.2"));
     QVERIFY(loginSucceeds(other));
     QCOMPARE(closed(), 1100 - held);
+}
+
+// A common soft limit of 1,024 open files is less than 512 downloads
+// hold: the program takes the hard limit as its own at start.
+void TestServiceCrowd::programRaisesItsSoftFileLimit()
+{
+    rlimit files = {};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &files) == 0);
+    if (files.rlim_max != RLIM_INFINITY && files.rlim_max <= 64)
+        QSKIP("the hard limit of open files leaves nothing to raise");
+    ServiceProgram program;
+    QVERIFY(program.start(freshDataDir(QStringLiteral("program")), QStringList(), 64, true));
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(program.process.processId()));
+    QVERIFY(limits.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = limits.readAll().split('\n');
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l.startsWith("Max open files"); });
+    QVERIFY(line != lines.end());
+    const QList<QByteArray> words = line->mid(int(qstrlen("Max open files"))).simplified().split(' ');
+    QVERIFY(words.size() >= 2);
+    QCOMPARE(words.at(0), words.at(1));
+    QVERIFY2(words.at(0) != "64", line->constData());
 }
 
 // Out of descriptors, the service waits for one to be given back (or a
