@@ -417,19 +417,16 @@ public:
 
 // A service in process for each test, on a copy of a folder seeded once
 // (the seed writes each of its files through to the disk, which a busy
-// disk makes slow).
-class ServiceFixture
+// disk makes slow). The test classes derive from it; QtTest runs its
+// slots around theirs.
+class ServiceTest : public QObject
 {
-public:
-    bool seed()
-    {
-        QString why;
-        if (!ServiceStore::seed(m_seeded.path(), &why)) {
-            qWarning("%s", qPrintable(why));
-            return false;
-        }
-        return true;
-    }
+    Q_OBJECT
+
+protected:
+    // The service of the test about to run was started: settings that
+    // every test of a class shares.
+    virtual void started() {}
 
     QString freshDataDir(const QString &name) const
     {
@@ -443,23 +440,30 @@ public:
         return to.path();
     }
 
-    bool start()
+    QTemporaryDir m_seeded;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<WebServiceServer> m_service;
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        QVERIFY2(ServiceStore::seed(m_seeded.path(), &why), qPrintable(why));
+    }
+
+    void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
         m_service = std::make_unique<WebServiceServer>(freshDataDir(QStringLiteral("service")));
-        if (!m_service->start() || !m_service->isReady())
-            return false;
+        QVERIFY(m_service->start());
+        QVERIFY(m_service->isReady());
         m_service->operations().setRecording(true);
-        return true;
+        started();
     }
 
-    void stop()
+    void cleanup()
     {
         m_service.reset();
         m_dir.reset();
     }
-
-    QTemporaryDir m_seeded;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<WebServiceServer> m_service;
 };

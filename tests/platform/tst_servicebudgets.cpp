@@ -4,24 +4,11 @@
 
 #include "ServiceAbuse.h"
 
-class TestServiceBudgets : public QObject, private ServiceFixture
+class TestServiceBudgets : public ServiceTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(seed());
-    }
-    void init()
-    {
-        QVERIFY(start());
-    }
-    void cleanup()
-    {
-        stop();
-    }
-
     void clientThatNeverReadsIsHeldBack();
     void partialBodiesShareABudget();
     void uploadIsAnsweredBesideHeldBodies();
@@ -101,6 +88,10 @@ void TestServiceBudgets::partialBodiesShareABudget()
 {
     const qint64 budget = 32 * 1024 * 1024;
     m_service->setInputBudget(budget);
+    // Each body waits its turn for room, and the wait counts against the
+    // request limit: on a loaded machine the last ones would wait past the
+    // real 30 s. The room is tried here, not the deadline.
+    m_service->setRequestLimit(10 * 60 * 1000);
     const int connections = 24;
     const qint64 declared = HttpRequestReader::maxBodySize;
     const QByteArray head = bodyHead(declared);
@@ -136,12 +127,17 @@ void TestServiceBudgets::partialBodiesShareABudget()
                              120000);
     sampler.stop();
     int faults = 0;
-    for (auto &client : clients)
-        faults += client->takeReply(status, reply) && status == 500 ? 1 : 0;
+    QByteArray others;
+    for (auto &client : clients) {
+        if (client->takeReply(status, reply) && status == 500)
+            ++faults;
+        else
+            others += QByteArray::number(status) + ' ';
+    }
     const qint64 grownKb = peak.grownBytes() / 1024;
     qInfo("%d bodies of %lld bytes: at most %lld bytes held, %d waiting for room; peak grew by %lld KB", connections,
           declared, mostHeld, mostWaiting, grownKb);
-    QCOMPARE(faults, connections);
+    QVERIFY2(faults == connections, others.constData());
     // Half the budget for the requests being read, and each connection's
     // socket buffer; their sum is 96 MB.
     const qint64 bound = budget / 2 + (connections + 1) * (16 * 1024 + 1024);

@@ -4,28 +4,20 @@
 
 #include "ServiceAbuse.h"
 
-class TestServiceCrowd : public QObject, private ServiceFixture
+class TestServiceCrowd : public ServiceTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase()
-    {
-        QVERIFY(seed());
-    }
+private:
     // A connection is judged for giving way after less than the service's
     // second, its pace counted over as long: the cases keep their meaning
     // and need not wait out the real age.
-    void init()
+    void started() override
     {
-        QVERIFY(start());
         m_service->setJudgementAge(300);
     }
-    void cleanup()
-    {
-        stop();
-    }
 
+private slots:
     void connectionsAreCapped();
     void fullHouseLetsANewClientIn_data();
     void fullHouseLetsANewClientIn();

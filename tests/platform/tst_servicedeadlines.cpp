@@ -4,24 +4,11 @@
 
 #include "ServiceAbuse.h"
 
-class TestServiceDeadlines : public QObject, private ServiceFixture
+class TestServiceDeadlines : public ServiceTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(seed());
-    }
-    void init()
-    {
-        QVERIFY(start());
-    }
-    void cleanup()
-    {
-        stop();
-    }
-
     void idleConnectionIsClosed();
     void activeConnectionIsKept();
     void tricklingRequestIsCut_data();

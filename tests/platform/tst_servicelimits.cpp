@@ -4,24 +4,11 @@
 
 #include "ServiceAbuse.h"
 
-class TestServiceLimits : public QObject, private ServiceFixture
+class TestServiceLimits : public ServiceTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(seed());
-    }
-    void init()
-    {
-        QVERIFY(start());
-    }
-    void cleanup()
-    {
-        stop();
-    }
-
     void documentTypeIsRefusedUnexpanded_data();
     void documentTypeIsRefusedUnexpanded();
     void scanRefusalsAreFaults_data();
