@@ -1,9 +1,10 @@
 #pragma once
 
 // Clients of the local web service for the tests that abuse it on real
-// loopback sockets (tst_servicelimits, tst_servicebudgets,
-// tst_servicecrowd, tst_servicedeadlines), and the fixture each runs on:
-// a service of its own on a fresh copy of a data folder seeded once.
+// loopback sockets (tst_servicelimits, tst_servicedeadlines,
+// tst_servicebudgets, tst_serviceanswers, tst_servicememory,
+// tst_servicecrowd), and the fixture each runs on: a service of its own
+// on a fresh copy of a data folder seeded once.
 
 #include "HttpRequestReader.h"
 #include "LoopWait.h"
