@@ -883,20 +883,6 @@ bool startService(QProcess &service, const QString &program, const QString &data
     return false;
 }
 
-// The service's CPU time so far, in seconds.
-double serviceCpuSeconds()
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(servicePid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // Past the command's closing parenthesis: state is field 3, utime 14.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(::sysconf(_SC_CLK_TCK));
-}
-
 double median(std::vector<double> values)
 {
     return percentile(std::move(values), 0.5);
@@ -1081,11 +1067,11 @@ void outOfDescriptors()
     auto start = Clock::now();
     while (msSince(start) < 1000)
         loop.step(5);
-    const double cpuBefore = serviceCpuSeconds();
+    const double cpuBefore = serviceCpuMs() / 1000.0;
     start = Clock::now();
     while (msSince(start) < 5000)
         loop.step(5);
-    const double cpu = serviceCpuSeconds() - cpuBefore;
+    const double cpu = serviceCpuMs() / 1000.0 - cpuBefore;
     const int early = answered();
     for (auto &c : clients) {
         if (c->done && c->fd >= 0) {
