@@ -21,14 +21,24 @@
 // - a login while the update list of a 1 GiB file is made (the file
 //   changed before each of three lists, so that each hashes it anew):
 //   sparse, read back as zeros from memory, or with --written-list-file
-//   written whole (1 GiB more on the disk for the run).
+//   written whole (1 GiB more on the disk for the run);
+// - and the crowd cases, each on a service of its own: 600 connections
+//   posting 4 MB bodies at 6 KB/s from four other addresses with the
+//   trainer's upload beside them; 1,024 keep-alive clients from one
+//   address, to each one's first answer; 2,000 idle connections opened at
+//   1,000 a second with logins among them; 104 callers on a service allowed
+//   64 open files (its CPU time); one accepted call of 4 MB (its memory);
+//   1,024 connections sending 4 MB bodies (how much the service grows).
 // Each figure is printed beside its goal.
 //
 //   build/bench/bench_service [--program PATH] [--seconds N] [--loads-only] [--written-list-file]
+//                             [--crowd-only | --crowd NAME,...]
 //
 // --program runs another build of the service (to compare with an older
 // one); --seconds is how long each load runs (default 5); --loads-only
-// stops after the 64 and the 256 keep-alive clients.
+// stops after the 64 and the 256 keep-alive clients; --crowd-only runs
+// the crowd cases alone, --crowd the ones named (posters, first, idle,
+// files, large, refused).
 
 #include "ServiceEndpoint.h"
 #include "TextScrambler.h"
@@ -44,6 +54,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -97,17 +108,31 @@ const QByteArray &loginRequest()
     return request;
 }
 
+// The head of a call whose body of size bytes follows, no XML: refused or
+// answered with a fault once it is read.
+QByteArray bodyHead(qint64 size)
+{
+    return "POST " + ServiceEndpoint::servicePath().toLatin1()
+         + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"x\"\r\n"
+           "Content-Length: " + QByteArray::number(size) + "\r\n\r\n";
+}
+
+// An upload of the trainer's with that many characters of training data.
+QByteArray uploadOf(int dataChars)
+{
+    return post(QStringLiteral("ReceiveUpLoadDataToXml"),
+                envelope(QStringLiteral("ReceiveUpLoadDataToXml"),
+                         {{QStringLiteral("userid"), QStringLiteral("trial")},
+                          {QStringLiteral("userpwd"), QStringLiteral("trial123")},
+                          {QStringLiteral("dictid"), QStringLiteral("1")},
+                          {QStringLiteral("speedlevel"), QStringLiteral("3")},
+                          {QStringLiteral("trainDataString"), QString(dataChars, QLatin1Char('7'))}}));
+}
+
 // The trainer's largest call: about 1.33 MB of training data.
 const QByteArray &uploadRequest()
 {
-    static const QByteArray request =
-        post(QStringLiteral("ReceiveUpLoadDataToXml"),
-             envelope(QStringLiteral("ReceiveUpLoadDataToXml"),
-                      {{QStringLiteral("userid"), QStringLiteral("trial")},
-                       {QStringLiteral("userpwd"), QStringLiteral("trial123")},
-                       {QStringLiteral("dictid"), QStringLiteral("1")},
-                       {QStringLiteral("speedlevel"), QStringLiteral("3")},
-                       {QStringLiteral("trainDataString"), QString(660 * 1024, QLatin1Char('7'))}}));
+    static const QByteArray request = uploadOf(660 * 1024);
     return request;
 }
 
@@ -135,7 +160,9 @@ void resetPeak()
 // A client connection on a non-blocking socket.
 struct Conn
 {
-    enum Kind { Honest, Silent, Trickle, NonReader, Body, Once };
+    // Poster: a body sent at a pace, posted again on a new connection
+    // whenever one ends.
+    enum Kind { Honest, Silent, Trickle, NonReader, Body, Once, Poster };
     Kind kind = Honest;
     int fd = -1;
     bool connected = false;
@@ -152,6 +179,20 @@ struct Conn
     double tookMs = -1;
     // Upload at a pace: bytes per second, 0 for full speed.
     double pace = 0;
+    // Body: the filler's whole size, for its pace.
+    qint64 bodySize = 0;
+    // Honest: when its first call was answered, from its first connection.
+    Clock::time_point origin = Clock::now();
+    double firstMs = -1;
+
+    // Bytes it may send now: what is left, at its pace.
+    qint64 allowedNow() const
+    {
+        qint64 allowed = out.size() - sent + bodyLeft;
+        if (pace > 0)
+            allowed = std::min<qint64>(allowed, qint64(pace * msSince(started) / 1000.0) - sent - (bodySize - bodyLeft));
+        return allowed;
+    }
 
     ~Conn()
     {
@@ -246,7 +287,7 @@ struct Loop
             if (c->fd < 0)
                 continue;
             short events = 0;
-            if (!c->connected || c->sent < c->out.size() || c->bodyLeft > 0)
+            if (!c->connected || c->allowedNow() > 0)
                 events |= POLLOUT;
             if (c->kind != Conn::NonReader && c->kind != Conn::Silent && c->kind != Conn::Trickle)
                 events |= POLLIN;
@@ -263,6 +304,10 @@ struct Loop
 
     void fail(Conn &c)
     {
+        if (c.kind == Conn::Poster) {
+            posterEnded(c);
+            return;
+        }
         if (c.kind == Conn::Honest) {
             ++errors;
             reopen(c);
@@ -271,6 +316,28 @@ struct Loop
             ::close(c.fd);
             c.fd = -1;
         }
+    }
+
+    // A poster's connection ended: counted by the status it was told (0:
+    // none), and the body posted again from the same address.
+    std::map<int, int> posterEnds;
+    QByteArray posterHead;
+    void posterEnded(Conn &c)
+    {
+        ++posterEnds[c.in.startsWith("HTTP/1.1 ") ? c.in.mid(9, 3).toInt() : 0];
+        sockaddr_in local = {};
+        socklen_t size = sizeof local;
+        ::getsockname(c.fd, reinterpret_cast<sockaddr *>(&local), &size);
+        char from[INET_ADDRSTRLEN] = "127.0.0.2";
+        ::inet_ntop(AF_INET, &local.sin_addr, from, sizeof from);
+        if (!honestGoOn) {
+            ::close(c.fd);
+            c.fd = -1;
+            return;
+        }
+        c.open(from);
+        c.request(posterHead);
+        c.bodyLeft = c.bodySize;
     }
 
     void reopen(Conn &c)
@@ -310,10 +377,10 @@ struct Loop
                     return;
                 }
             }
-            if (c.sent == c.out.size() && c.bodyLeft > 0) {
+            if (c.sent == c.out.size() && c.bodyLeft > 0 && c.allowedNow() > 0) {
                 static const QByteArray filler(64 * 1024, 'x');
-                const ssize_t n = ::send(c.fd, filler.constData(), size_t(std::min<qint64>(filler.size(), c.bodyLeft)),
-                                         MSG_NOSIGNAL);
+                const qint64 size = std::min<qint64>(filler.size(), std::min(c.bodyLeft, c.allowedNow()));
+                const ssize_t n = ::send(c.fd, filler.constData(), size_t(size), MSG_NOSIGNAL);
                 if (n > 0)
                     c.bodyLeft -= n;
                 else if (n < 0 && errno != EAGAIN) {
@@ -335,6 +402,10 @@ struct Loop
                 }
                 if (n < 0 && errno == EAGAIN)
                     break;
+                if (c.kind == Conn::Poster) {
+                    posterEnded(c);
+                    return;
+                }
                 // Closed or reset: after a whole answer that said so, a
                 // new connection.
                 if (c.kind == Conn::Honest && c.waiting && c.answered()) {
@@ -343,6 +414,8 @@ struct Loop
                     if (c.status != 200) {
                         ++errors;
                         ++badStatus;
+                    } else if (c.firstMs < 0) {
+                        c.firstMs = msSince(c.origin);
                     }
                     reopen(c);
                     return;
@@ -367,6 +440,8 @@ struct Loop
                 c.fd = -1;
                 return;
             }
+            if (c.kind == Conn::Poster)
+                return;
             if (c.kind == Conn::Once && !c.done) {
                 if (c.status == 0 && c.in.indexOf("\r\n\r\n") >= 0) {
                     const int end = c.in.indexOf("\r\n\r\n");
@@ -391,6 +466,8 @@ struct Loop
                     if (c.status != 200) {
                         ++errors;
                         ++badStatus;
+                    } else if (c.firstMs < 0) {
+                        c.firstMs = msSince(c.origin);
                     }
                     if (c.closeAfter)
                         reopen(c);
@@ -694,9 +771,7 @@ void refusedBodies(int count)
     const long before = serviceKiB("VmRSS");
     Loop loop;
     const qint64 body = 4000 * 1000;
-    const QByteArray head = "POST " + ServiceEndpoint::servicePath().toLatin1()
-                          + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: \"x\"\r\n"
-                            "Content-Length: " + QByteArray::number(body) + "\r\n\r\n";
+    const QByteArray head = bodyHead(body);
     std::vector<std::unique_ptr<Conn>> senders;
     for (int i = 0; i < count; ++i) {
         senders.push_back(std::make_unique<Conn>());
@@ -715,12 +790,15 @@ void refusedBodies(int count)
             break;
     }
     int refused = 0;
-    for (auto &c : senders)
+    int answered = 0;
+    for (auto &c : senders) {
         refused += c->status == 503 ? 1 : 0;
-    std::printf("%-40s service peak grew %ld KB (goal under 65,536 KB, the budget, and 256 KB of socket buffer a "
-                "connection); %d told 503\n",
+        answered += c->status != 0 && c->status != 503 ? 1 : 0;
+    }
+    std::printf("%-40s service peak grew %ld KB (goal under 65,536 KB, the budget, and 16 KB of socket buffer a "
+                "connection); %d answered, %d told 503\n",
                 qPrintable(QStringLiteral("%1 connections sending 4 MB bodies").arg(count)), serviceKiB("VmHWM") - before,
-                refused);
+                answered, refused);
 }
 
 // Three lists of an update folder holding a 1 GiB file, each with a
@@ -777,10 +855,19 @@ void loginWhileListing(const QString &updateDir, bool written)
                 qPrintable(logins.join(QStringLiteral(", "))), allAnswered ? "" : ", NOT all answered", slowestList);
 }
 
-bool startService(QProcess &service, const QString &program, const QString &dataDir, const QStringList &more)
+// openFiles: the service's limit of open files (both soft and hard), 0
+// for the one it inherits.
+bool startService(QProcess &service, const QString &program, const QString &dataDir, const QStringList &more,
+                  int openFiles = 0)
 {
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start(program, QStringList{QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0")} + more);
+    const QStringList args = QStringList{QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0")} + more;
+    if (openFiles > 0)
+        service.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
+                                                             QStringLiteral("ulimit -n %1 && exec \"$0\" \"$@\"").arg(openFiles),
+                                                             program} + args);
+    else
+        service.start(program, args);
     QByteArray out;
     const QByteArray mark = "listening on http://127.0.0.1:";
     for (int i = 0; i < 200; ++i) {
@@ -796,6 +883,277 @@ bool startService(QProcess &service, const QString &program, const QString &data
     return false;
 }
 
+double median(std::vector<double> values)
+{
+    return percentile(std::move(values), 0.5);
+}
+
+// 600 connections from 127.0.0.2 to 127.0.0.5, each posting a 4 MB body
+// at 6 KB/s (a sound pace) and posting again whenever a connection ends:
+// past about 20 s they hold more than the requests' 64 MB. Then the
+// trainer's upload, three times, from 127.0.0.1, a login beside the first.
+// On a service that holds 1,024 connections: of 512, sound posters would
+// hold every place, and the trainer would wait for one (sound work never
+// gives way) whatever the budget does.
+void slowPosters()
+{
+    Loop loop;
+    const qint64 body = 4000 * 1000;
+    loop.posterHead = bodyHead(body);
+    std::vector<std::unique_ptr<Conn>> posters;
+    const auto start = Clock::now();
+    for (int i = 0; i < 600; ++i) {
+        posters.push_back(std::make_unique<Conn>());
+        Conn &c = *posters.back();
+        c.kind = Conn::Poster;
+        c.pace = 6 * 1024;
+        c.bodySize = body;
+        c.open(qPrintable(QStringLiteral("127.0.0.%1").arg(2 + i % 4)));
+        c.request(loop.posterHead);
+        c.bodyLeft = body;
+        loop.conns.push_back(&c);
+        if (i % 50 == 49) {
+            const auto step = Clock::now();
+            while (msSince(step) < 100)
+                loop.step(5);
+        }
+    }
+    while (msSince(start) < 22000)
+        loop.step(5);
+    int answered = 0;
+    std::vector<double> uploads;
+    double loginMs = -1;
+    int loginStatus = 0;
+    for (int round = 0; round < 3; ++round) {
+        Conn upload;
+        upload.kind = Conn::Once;
+        upload.open("127.0.0.1");
+        upload.request(uploadRequest());
+        loop.conns.push_back(&upload);
+        Conn login;
+        login.kind = Conn::Once;
+        if (round == 0) {
+            login.open("127.0.0.1");
+            login.request(loginRequest());
+            loop.conns.push_back(&login);
+        }
+        const auto began = Clock::now();
+        while ((!upload.done || (round == 0 && !login.done)) && msSince(began) < 40000)
+            loop.step(5);
+        if (round == 0) {
+            loop.conns.pop_back();
+            loginStatus = login.status;
+            loginMs = login.done ? login.tookMs : -1;
+        }
+        loop.conns.pop_back();
+        answered += upload.done && upload.status == 200 ? 1 : 0;
+        uploads.push_back(upload.done ? upload.tookMs : -1);
+        if (upload.status != 200)
+            std::printf("%-40s upload %d: status %d\n", "", round + 1, upload.status);
+    }
+    loop.honestGoOn = false;
+    std::printf("%-40s upload answered %d of 3 (goal 3 of 3), in %.0f, %.0f, %.0f ms; login %s in %.0f ms (goal under "
+                "2000 ms)\n",
+                "600 posters at 6 KB/s, the upload", answered, uploads[0], uploads[1], uploads[2],
+                loginStatus == 200 ? "answered" : "NOT answered", loginMs);
+    QStringList ends;
+    for (const auto &end : loop.posterEnds)
+        ends << QStringLiteral("%1 ended with %2").arg(end.second).arg(end.first ? QString::number(end.first) : QStringLiteral("no answer"));
+    std::printf("%-40s posters meanwhile: %s\n", "", qPrintable(ends.isEmpty() ? QStringLiteral("none ended") : ends.join(QStringLiteral(", "))));
+}
+
+// 1,024 keep-alive clients from 127.0.0.1 calling the login again and
+// again, four times what an address may hold; a login from 127.0.0.1 and
+// one from 127.0.0.2 beside them.
+void firstAnswers()
+{
+    Loop loop;
+    std::vector<std::unique_ptr<Conn>> clients;
+    const auto start = Clock::now();
+    for (int i = 0; i < 1024; ++i) {
+        clients.push_back(std::make_unique<Conn>());
+        clients.back()->origin = start;
+        clients.back()->open("127.0.0.1");
+        clients.back()->request(loginRequest());
+        loop.conns.push_back(clients.back().get());
+    }
+    Conn here;
+    Conn there;
+    for (Conn *login : {&here, &there}) {
+        login->kind = Conn::Once;
+        login->open(login == &here ? "127.0.0.1" : "127.0.0.2");
+        login->request(loginRequest());
+        loop.conns.push_back(login);
+    }
+    const auto allAnswered = [&] {
+        return std::all_of(clients.begin(), clients.end(), [](const std::unique_ptr<Conn> &c) { return c->firstMs >= 0; });
+    };
+    while ((!allAnswered() || !here.done || !there.done) && msSince(start) < 30000)
+        loop.step(5);
+    loop.honestGoOn = false;
+    double last = 0;
+    int unanswered = 0;
+    for (const auto &c : clients) {
+        last = std::max(last, c->firstMs);
+        unanswered += c->firstMs < 0 ? 1 : 0;
+    }
+    std::printf("%-40s every first answer within %.0f ms (goal under 3000 ms), %d never answered, %d errors (goal 0)\n",
+                "1,024 keep-alive clients, one address", last, unanswered, loop.errors);
+    if (loop.errors)
+        std::printf("%-40s errors: %d closed before the answer, %d not 200, %d connections refused\n", "",
+                    loop.closedEarly, loop.badStatus, loop.refusedConnect);
+    std::printf("%-40s login from 127.0.0.1 %s in %.0f ms, from 127.0.0.2 %s in %.0f ms (goal under 1000 ms)\n", "",
+                here.status == 200 ? "answered" : "NOT answered", here.done ? here.tookMs : -1.0,
+                there.status == 200 ? "answered" : "NOT answered", there.done ? there.tookMs : -1.0);
+}
+
+// 2,000 connections that never send a byte, opened from 127.0.0.1 at
+// about 1,000 a second, and nine logins from there meanwhile.
+void idleFlood()
+{
+    Loop loop;
+    std::vector<std::unique_ptr<Conn>> idle;
+    std::vector<std::unique_ptr<Conn>> logins;
+    const auto start = Clock::now();
+    const auto loginsDone = [&] {
+        return logins.size() == 9
+            && std::all_of(logins.begin(), logins.end(), [](const std::unique_ptr<Conn> &c) { return c->done; });
+    };
+    while (!loginsDone() && msSince(start) < 40000) {
+        while (idle.size() < 2000 && double(idle.size()) < msSince(start)) {
+            idle.push_back(std::make_unique<Conn>());
+            idle.back()->kind = Conn::Silent;
+            idle.back()->open("127.0.0.1");
+            loop.conns.push_back(idle.back().get());
+        }
+        if (logins.size() < 9 && msSince(start) >= 200.0 * double(logins.size() + 1)) {
+            logins.push_back(std::make_unique<Conn>());
+            logins.back()->kind = Conn::Once;
+            logins.back()->open("127.0.0.1");
+            logins.back()->request(loginRequest());
+            loop.conns.push_back(logins.back().get());
+        }
+        loop.step(1);
+    }
+    std::vector<double> took;
+    int answered = 0;
+    for (const auto &c : logins) {
+        answered += c->done && c->status == 200 ? 1 : 0;
+        took.push_back(c->done && c->status == 200 ? c->tookMs : 40000.0);
+    }
+    std::printf("%-40s %d of 9 logins answered, median %.0f ms (goal under 1000 ms), longest %.0f ms\n",
+                "2,000 idle newcomers at 1,000/s", answered, median(took), *std::max_element(took.begin(), took.end()));
+}
+
+// 104 clients, each with a login, on a service allowed 64 open files: the
+// service's CPU time over 5 s while most wait, and whether every call is
+// answered as places free (the answered clients then close).
+void outOfDescriptors()
+{
+    Loop loop;
+    std::vector<std::unique_ptr<Conn>> clients;
+    for (int i = 0; i < 104; ++i) {
+        clients.push_back(std::make_unique<Conn>());
+        clients.back()->kind = Conn::Once;
+        clients.back()->open("127.0.0.1");
+        clients.back()->request(loginRequest());
+        loop.conns.push_back(clients.back().get());
+    }
+    const auto answered = [&] {
+        return int(std::count_if(clients.begin(), clients.end(),
+                                 [](const std::unique_ptr<Conn> &c) { return c->done && c->status == 200; }));
+    };
+    // The first answers come; then 5 s measured.
+    auto start = Clock::now();
+    while (msSince(start) < 1000)
+        loop.step(5);
+    const double cpuBefore = serviceCpuMs() / 1000.0;
+    start = Clock::now();
+    while (msSince(start) < 5000)
+        loop.step(5);
+    const double cpu = serviceCpuMs() / 1000.0 - cpuBefore;
+    const int early = answered();
+    for (auto &c : clients) {
+        if (c->done && c->fd >= 0) {
+            ::close(c->fd);
+            c->fd = -1;
+        }
+    }
+    start = Clock::now();
+    while (answered() < 104 && msSince(start) < 30000)
+        loop.step(5);
+    std::printf("%-40s service CPU %.2f s in 5 s (goal under 0.5 s), %d answered by then; all 104 %s %.0f ms after "
+                "the answered closed (answered %d)\n",
+                "104 callers, 64 open files", cpu, early, answered() == 104 ? "answered" : "NOT answered", msSince(start),
+                answered());
+}
+
+// One accepted call of about 4 MB (an upload whose data fills the body
+// limit): how much the service grows for it.
+void largeCall()
+{
+    const QByteArray request = uploadOf(3100 * 1000);
+    const qint64 body = request.size() - request.indexOf("\r\n\r\n") - 4;
+    Loop loop;
+    Conn call;
+    call.kind = Conn::Once;
+    call.open("127.0.0.1");
+    loop.conns.push_back(&call);
+    // A first call settles what any call costs.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1)
+            resetPeak();
+        const long before = serviceKiB("VmRSS");
+        call.done = false;
+        call.status = 0;
+        call.received = 0;
+        call.in.clear();
+        call.request(request);
+        const auto start = Clock::now();
+        while (!call.done && call.fd >= 0 && msSince(start) < 30000)
+            loop.step(5);
+        if (round == 1)
+            std::printf("%-40s status %d, service peak grew %ld KB for a body of %lld KB (%.1f times its size)\n",
+                        "one accepted call of 4 MB", call.status, serviceKiB("VmHWM") - before, body / 1024,
+                        double(serviceKiB("VmHWM") - before) * 1024.0 / double(body));
+        if (call.fd < 0)
+            call.open("127.0.0.1");
+    }
+}
+
+// The crowd cases named (all when none is), each on a service of its own,
+// so that what one leaves behind (connections closing, budgets held) never
+// meets the next.
+void crowdCases(const QString &program, const QString &dataDir, const QStringList &names = {})
+{
+    struct Case
+    {
+        QString name;
+        void (*run)();
+        QStringList options;
+        int openFiles;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("posters"), slowPosters, {QStringLiteral("--max-connections"), QStringLiteral("1024")}, 0},
+        {QStringLiteral("first"), firstAnswers, {}, 0},
+        {QStringLiteral("idle"), idleFlood, {}, 0},
+        {QStringLiteral("files"), outOfDescriptors, {}, 64},
+        {QStringLiteral("large"), largeCall, {}, 0},
+        {QStringLiteral("refused"), [] { refusedBodies(1024); }, {}, 0}};
+    for (const Case &crowdCase : cases) {
+        if (!names.isEmpty() && !names.contains(crowdCase.name))
+            continue;
+        QProcess service;
+        if (!startService(service, program, dataDir, crowdCase.options, crowdCase.openFiles)) {
+            std::printf("bench_service: the service program did not start\n");
+            continue;
+        }
+        crowdCase.run();
+        service.kill();
+        service.waitForFinished(5000);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -805,12 +1163,18 @@ int main(int argc, char *argv[])
     double seconds = 5;
     const QStringList args = app.arguments();
     const bool loadsOnly = args.contains(QStringLiteral("--loads-only"));
+    bool crowdOnly = args.contains(QStringLiteral("--crowd-only"));
+    QStringList crowdNames;
     const bool writtenListFile = args.contains(QStringLiteral("--written-list-file"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--program"))
             program = args.at(i + 1);
         else if (args.at(i) == QLatin1String("--seconds"))
             seconds = args.at(i + 1).toDouble();
+        else if (args.at(i) == QLatin1String("--crowd")) {
+            crowdOnly = true;
+            crowdNames = args.at(i + 1).split(QLatin1Char(','));
+        }
     }
     // Clients and the service's places together pass the common 1,024.
     rlimit files = {};
@@ -826,6 +1190,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("service %s, each load %.0f s\n", qPrintable(program), seconds);
+    if (crowdOnly) {
+        service.kill();
+        service.waitForFinished(5000);
+        crowdCases(program, dataDir, crowdNames);
+        return 0;
+    }
     // First, on a service that has nothing else to do, the file alone in
     // its update folder.
     QDir(dataDir + QStringLiteral("/update")).removeRecursively();
@@ -872,5 +1242,6 @@ int main(int argc, char *argv[])
         uploadBesideNewcomers();
     small.kill();
     small.waitForFinished(5000);
+    crowdCases(program, dataDir);
     return 0;
 }

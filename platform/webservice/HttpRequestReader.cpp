@@ -71,6 +71,28 @@ bool HttpRequestReader::inRequest() const
     return m_state != Refused && (m_bodySize >= 0 || !m_buffer.isEmpty());
 }
 
+qint64 HttpRequestReader::bodyToCome() const
+{
+    if (m_state == Refused || m_bodySize < 0)
+        return -1;
+    if (m_chunked)
+        return qMax<qint64>(0, maxBodySize - m_current.body.size());
+    return qMax<qint64>(0, m_bodySize - m_buffer.size());
+}
+
+qint64 HttpRequestReader::bodyBound() const
+{
+    if (m_state == Refused || m_bodySize < 0)
+        return -1;
+    return m_chunked ? maxBodySize : m_bodySize;
+}
+
+void HttpRequestReader::trim()
+{
+    if (m_buffer.capacity() - m_buffer.size() > 64 * 1024)
+        m_buffer.squeeze();
+}
+
 bool HttpRequestReader::takeContinue()
 {
     const bool asked = m_continue && (m_chunked || m_bodySize > m_buffer.size());
@@ -152,9 +174,17 @@ HttpRequestReader::State HttpRequestReader::next(HttpRequest &request)
             m_state = NeedMore;
             return m_state;
         }
-        m_current.body = m_buffer.left(int(m_bodySize));
-        m_buffer.remove(0, int(m_bodySize));
+        // A body that is all the buffer holds is taken as it is, not
+        // copied: a 4 MB body would be held twice.
+        if (m_buffer.size() == m_bodySize) {
+            m_current.body.swap(m_buffer);
+            m_buffer.clear();
+        } else {
+            m_current.body = m_buffer.left(int(m_bodySize));
+            m_buffer.remove(0, int(m_bodySize));
+        }
     }
+    trim();
     m_bodySize = -1;
     m_continue = false;
     request = m_current;

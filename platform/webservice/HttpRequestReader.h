@@ -72,6 +72,12 @@ public:
     int buffered() const;
     // Whether part of a request is here and the rest is awaited.
     bool inRequest() const;
+    // Bytes of the body being read still to come (for a chunked one, as
+    // many as it may still have); -1 while no body is begun.
+    qint64 bodyToCome() const;
+    // The most bytes the body being read may have: its length, or
+    // maxBodySize for a chunked one; -1 while no body is begun.
+    qint64 bodyBound() const;
     // True once for a head that asked "Expect: 100-continue" while its
     // body is still to come: the client waits for a 100 before sending it.
     bool takeContinue();
@@ -89,6 +95,10 @@ private:
     // Takes the chunks held off the buffer; true once the body is whole.
     bool readChunks();
     bool chunkLine(const char *line, int size);
+    // The room a large request left in the buffer is let go once it is
+    // taken off: a keep-alive connection would hold it, uncounted, until
+    // it closes.
+    void trim();
 
     QByteArray m_buffer;
     HttpRequest m_current;

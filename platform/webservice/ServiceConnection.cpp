@@ -11,14 +11,26 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
-ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *server, const Limits &limits, QObject *parent)
+namespace {
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *server, Admission &admission,
+                                     const Limits &limits, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_server(server)
+    , m_admission(admission)
     , m_limits(limits)
-    , m_since(now())
     , m_peer(socket->peerAddress().toString())
 {
+    m_admission.seat(this, m_peer);
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, systemSendBuffer);
@@ -39,7 +51,7 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
     // The timers are started again only when they run out, never on each
     // byte: a restart costs a search through every connection's timers.
     connect(&m_idle, &QTimer::timeout, this, [this] {
-        const qint64 left = m_stirredAt + m_limits.idleMs - now();
+        const qint64 left = m_stirredAt + m_limits.idleMs - steadyMs();
         if (left > 0)
             m_idle.start(int(left));
         else if (m_later)
@@ -53,7 +65,7 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
     // Answers drained: the requests held back can be read now.
     connect(m_socket, &QTcpSocket::bytesWritten, this, &ServiceConnection::taken);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-    m_stirredAt = now();
+    m_stirredAt = steadyMs();
     m_idle.start();
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         deleteLater();
@@ -61,10 +73,10 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
         readRequests();
 }
 
-qint64 ServiceConnection::now()
+// Its place, bytes and descriptors are free once it is gone.
+ServiceConnection::~ServiceConnection()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    m_admission.leave(this);
 }
 
 qint64 ServiceConnection::heldInput() const
@@ -77,11 +89,6 @@ qint64 ServiceConnection::heldOutput() const
     return m_evicted ? 0 : m_socket->bytesToWrite();
 }
 
-qint64 ServiceConnection::heldRequest() const
-{
-    return m_reader.buffered();
-}
-
 bool ServiceConnection::isHeldBack() const
 {
     return !m_closing && heldBack();
@@ -89,12 +96,12 @@ bool ServiceConnection::isHeldBack() const
 
 bool ServiceConnection::heldBack() const
 {
-    return m_file || (m_later && !m_later->isReady()) || m_socket->bytesToWrite() >= maxUnsentOutput;
+    return m_file || m_parked || (m_later && !m_later->isReady()) || m_socket->bytesToWrite() >= maxUnsentOutput;
 }
 
 bool ServiceConnection::inProgress() const
 {
-    return m_reader.inRequest() || !m_pending.empty() || m_file || m_later || m_socket->bytesToWrite() > 0
+    return m_reader.inRequest() || !m_pending.empty() || m_file || m_parked || m_later || m_socket->bytesToWrite() > 0
         || m_socket->bytesAvailable() > 0;
 }
 
@@ -103,85 +110,44 @@ QString ServiceConnection::peer() const
     return m_peer;
 }
 
-qint64 ServiceConnection::since() const
+// A request the system holds, not yet read, is business too.
+bool ServiceConnection::hasUnread() const
 {
-    return m_since;
+    if (m_socket->bytesAvailable() > 0)
+        return true;
+    char byte;
+    const int descriptor = int(m_socket->socketDescriptor());
+    return descriptor >= 0 && ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
-bool ServiceConnection::isClosing() const
+void ServiceConnection::report()
 {
-    return m_closing;
+    Admission::Holding holding;
+    holding.inProgress = inProgress();
+    holding.closing = m_closing;
+    holding.shut = m_shutDown;
+    holding.output = heldOutput();
+    holding.awaitingUs = m_later != nullptr;
+    m_admission.report(this, holding);
 }
 
-int ServiceConnection::giveWayRank(qint64 at) const
+void ServiceConnection::resume()
 {
-    // Its last answer is all with the system, which sends it before the
-    // FIN whether or not the connection waits for the client.
-    if (m_closing && m_shutDown)
-        return 0;
-    // Waiting for an answer we make: the slowness is ours.
-    if (!m_closing && m_later)
-        return -1;
-    if (!m_closing && !inProgress()) {
-        // A keep-alive client between two calls is not idle: its next
-        // request may be on its way.
-        if (at - m_since < judgedAfterMs)
-            return -1;
-        // A request the system holds, not yet read, is business too.
-        char byte;
-        const int descriptor = int(m_socket->socketDescriptor());
-        if (descriptor < 0 || ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0)
-            return 1;
-        return -1;
-    }
-    if (!m_busy || at - m_busySince < judgedAfterMs)
-        return -1;
-    // The bytes of the last one to two seconds, over the time they span.
-    const qint64 second = (at - m_busySince) / 1000;
-    qint64 bytes = 0;
-    qint64 span = at - (m_busySince + (second - 1) * 1000);
-    if (second == m_second)
-        bytes = m_secondBytes + m_lastSecondBytes;
-    else if (second == m_second + 1)
-        bytes = m_secondBytes;
-    return bytes * 1000 < WebServiceServer::soundPace * span ? 2 : -1;
-}
-
-void ServiceConnection::moved(qint64 bytes)
-{
-    const qint64 at = now();
-    if (!m_busy) {
-        m_busy = true;
-        m_busySince = at;
-        m_second = 0;
-        m_secondBytes = 0;
-        m_lastSecondBytes = 0;
-    }
-    const qint64 second = (at - m_busySince) / 1000;
-    if (second == m_second + 1) {
-        m_lastSecondBytes = m_secondBytes;
-        m_secondBytes = 0;
-    } else if (second > m_second + 1) {
-        m_lastSecondBytes = 0;
-        m_secondBytes = 0;
-    }
-    m_second = second;
-    m_secondBytes += bytes;
-}
-
-// Nothing in progress any more: its pace starts again with its next
-// business, and a client waiting for a place may have this one.
-void ServiceConnection::settle()
-{
-    if (m_busy && !inProgress()) {
-        m_busy = false;
-        m_server->placeMayBeFree();
-    }
+    if (m_resuming)
+        return;
+    m_resuming = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_resuming = false;
+            readRequests();
+        },
+        Qt::QueuedConnection);
 }
 
 void ServiceConnection::stirred()
 {
-    m_stirredAt = now();
+    m_stirredAt = steadyMs();
     if (!m_idle.isActive())
         m_idle.start(m_limits.idleMs);
     readRequests();
@@ -200,7 +166,7 @@ void ServiceConnection::drained()
 {
     const qint64 taken = m_queued - m_socket->bytesToWrite();
     if (taken > m_taken) {
-        moved(taken - m_taken);
+        m_admission.moved(this, taken - m_taken, false);
         m_taken = taken;
     }
     bool done = false;
@@ -210,9 +176,10 @@ void ServiceConnection::drained()
     }
     pump();
     if (done && m_pending.empty() && !m_file)
-        m_since = now();
+        m_admission.finished(this);
     watchAnswers();
     shutDownOnceWritten();
+    report();
 }
 
 void ServiceConnection::readRequests()
@@ -220,30 +187,35 @@ void ServiceConnection::readRequests()
     if (m_reading)
         return;
     m_reading = true;
+    // A request that waited for a descriptor goes first.
+    if (m_parked && !m_closing && m_admission.mayOpenFile(this)) {
+        const std::unique_ptr<HttpRequest> parked = std::move(m_parked);
+        answerRequest(*parked);
+    }
+    qint64 readThisTurn = 0;
     while (!m_closing) {
         HttpRequest request;
-        while (!m_closing && !heldBack() && (laterIsReady() || m_reader.next(request) == HttpRequestReader::Ready)) {
-            m_since = now();
-            m_requestDeadline.stop();
-            WebServiceServer::Answer answer;
-            if (m_later)
-                answer = takeLater(request);
-            else if (!m_socket->peerAddress().isLoopback())
-                answer = WebServiceServer::Answer("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
-            else
-                answer = m_server->answer(request.headers, request.body);
-            if (awaitLater(answer, request))
+        while (!m_closing && !heldBack()) {
+            if (laterIsReady()) {
+                WebServiceServer::Answer answer = takeLater(request);
+                if (!sendAnswer(answer, request))
+                    break;
+                continue;
+            }
+            if (m_reader.next(request) != HttpRequestReader::Ready)
                 break;
-            if (!m_server->reserveOutput(this, answer.bytes.size())) {
-                writeStatus(503, "Service Unavailable");
+            m_admission.finished(this);
+            m_admission.holdInput(this, m_reader.buffered(), m_reader.bodyToCome());
+            m_requestDeadline.stop();
+            // Every descriptor taken, for a request that may be answered
+            // with a file: it waits for one (resume), and so do the
+            // requests after it.
+            if (request.headers.value("_requestType") != "POST" && !m_admission.mayOpenFile(this)) {
+                m_parked = std::make_unique<HttpRequest>(std::move(request));
                 break;
             }
-            // A client waiting for a place gets this one once the answer is
-            // out: nothing is lost, and the client knows to reconnect.
-            send(answer, !request.keepAlive || m_server->wanted(this), request.http10);
-            // Out now, not at the next turn of the event loop.
-            m_socket->flush();
-            drained();
+            if (!answerRequest(request))
+                break;
         }
         if (m_closing)
             break;
@@ -251,28 +223,81 @@ void ServiceConnection::readRequests()
             writeStatus(m_reader.refusalStatus(), m_reader.refusalReason());
             break;
         }
+        // A body the requests' room could never hold, whoever else is
+        // there: refused at once, rather than waited for in vain.
+        if (m_reader.bodyBound() > m_admission.inputRoom()) {
+            m_reader.refuse(503, "Service Unavailable");
+            writeStatus(503, "Service Unavailable");
+            break;
+        }
         // The head is in and asked to be let go on with its body.
         if (m_reader.takeContinue())
             write("HTTP/1.1 100 Continue\r\n\r\n", false);
+        // A request in progress takes what more the system holds now, up
+        // to readPerTurn: Qt's buffer is small, and one turn of the event
+        // loop a piece would make a large body slow beside many clients.
+        if (!heldBack() && m_socket->bytesAvailable() <= 0 && m_reader.inRequest() && readThisTurn < readPerTurn
+            && m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->waitForReadyRead(0);
         // Held back, or nothing more to read for the request in progress.
         if (heldBack() || m_socket->bytesAvailable() <= 0)
             break;
-        acknowledgeNow();
         const qint64 size = qMin(m_socket->bytesAvailable(), socketBufferSize);
-        if (!m_server->reserveInput(this, size)) {
-            refuseForBudget();
+        // No room for it now: what the client sends waits in TCP until
+        // there is (resume).
+        if (!m_admission.mayTake(this, m_reader.buffered(), m_reader.bodyToCome(), size))
             break;
-        }
+        acknowledgeNow();
         m_reader.append(m_socket->read(size));
-        moved(size);
+        m_admission.moved(this, size, true);
+        readThisTurn += size;
     }
     // After a refusal the rest of the stream means nothing: read and
     // dropped, never kept, while the answer goes out.
     if (m_closing)
         dropInput();
+    m_admission.holdInput(this, m_reader.buffered(), m_reader.bodyToCome());
     watchRequest();
-    settle();
+    report();
     m_reading = false;
+}
+
+// The descriptor for a file was granted for any request but a POST: given
+// back at once when the answer has no file.
+bool ServiceConnection::answerRequest(HttpRequest &request)
+{
+    const bool granted = request.headers.value("_requestType") != "POST";
+    WebServiceServer::Answer answer;
+    if (!m_socket->peerAddress().isLoopback())
+        answer = WebServiceServer::Answer("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+    else
+        answer = m_server->answer(request.headers, request.body);
+    if (granted && !answer.file)
+        m_admission.closedFile(this);
+    return sendAnswer(answer, request);
+}
+
+bool ServiceConnection::sendAnswer(WebServiceServer::Answer &answer, HttpRequest &request)
+{
+    if (awaitLater(answer, request))
+        return false;
+    const bool keepAlive = request.keepAlive;
+    const bool http10 = request.http10;
+    // Its body is let go before the answer goes out.
+    request = HttpRequest();
+    if (!m_admission.mayHold(this, heldOutput(), answer.bytes.size())) {
+        if (answer.file)
+            m_admission.closedFile(this);
+        writeStatus(503, "Service Unavailable");
+        return false;
+    }
+    // A client waiting for a place gets this one once the answer is out:
+    // nothing is lost, and the client knows to reconnect.
+    send(answer, !keepAlive || m_admission.closeAfterAnswer(this), http10);
+    // Out now, not at the next turn of the event loop.
+    m_socket->flush();
+    drained();
+    return !m_closing;
 }
 
 bool ServiceConnection::awaitLater(WebServiceServer::Answer &answer, const HttpRequest &request)
@@ -331,7 +356,8 @@ void ServiceConnection::watchAnswers()
         return;
     }
     if (!m_answerDeadline.isActive())
-        m_answerDeadline.start(int(qBound<qint64>(0, m_pending.front().writtenAt + m_limits.answerMs - now(), m_limits.answerMs)));
+        m_answerDeadline.start(
+            int(qBound<qint64>(0, m_pending.front().writtenAt + m_limits.answerMs - steadyMs(), m_limits.answerMs)));
 }
 
 void ServiceConnection::send(const WebServiceServer::Answer &answer, bool closeAfter, bool http10)
@@ -353,11 +379,19 @@ void ServiceConnection::send(const WebServiceServer::Answer &answer, bool closeA
     pump();
 }
 
+void ServiceConnection::releaseFile()
+{
+    if (!m_file)
+        return;
+    m_file.reset();
+    m_admission.closedFile(this);
+}
+
 void ServiceConnection::pump()
 {
     while (m_file && !m_evicted && m_socket->bytesToWrite() < filePiece) {
         const qint64 size = qMin(m_fileLeft, filePiece);
-        if (!m_server->reserveOutput(this, size)) {
+        if (!m_admission.mayHold(this, heldOutput(), size)) {
             evict();
             deleteLater();
             return;
@@ -366,7 +400,6 @@ void ServiceConnection::pump()
         if (piece.size() != size) {
             // The file was cut while it was sent: the length said cannot be
             // kept, and only a reset tells the client so.
-            m_file.reset();
             evict();
             deleteLater();
             return;
@@ -374,9 +407,9 @@ void ServiceConnection::pump()
         m_socket->write(piece);
         m_fileLeft -= size;
         m_queued += size;
-        m_pending.push_back({m_queued, now()});
+        m_pending.push_back({m_queued, steadyMs()});
         if (m_fileLeft == 0) {
-            m_file.reset();
+            releaseFile();
             if (m_closeAfterFile)
                 beginClose();
         }
@@ -399,7 +432,7 @@ void ServiceConnection::write(QByteArray reply, bool closeAfter, bool http10, bo
     }
     m_socket->write(reply);
     m_queued += reply.size();
-    m_pending.push_back({m_queued, now()});
+    m_pending.push_back({m_queued, steadyMs()});
     watchAnswers();
     if (closeAfter && !fileFollows)
         beginClose();
@@ -452,7 +485,8 @@ void ServiceConnection::evict()
 {
     m_closing = true;
     m_evicted = true;
-    m_file.reset();
+    releaseFile();
+    m_parked.reset();
     m_reader.release();
     m_idle.stop();
     m_requestDeadline.stop();
@@ -461,14 +495,19 @@ void ServiceConnection::evict()
     reset();
 }
 
-void ServiceConnection::giveWay()
+void ServiceConnection::giveWay(bool quietly)
 {
-    const int rank = giveWayRank(now());
-    if (rank == 0 || rank == 1) {
+    if (quietly)
         closeQuietly();
-        return;
-    }
+    else
+        evict();
+    deleteLater();
+}
+
+void ServiceConnection::drop()
+{
     evict();
+    deleteLater();
 }
 
 // Nothing in progress: what the client sent since is read and dropped (a
@@ -492,14 +531,6 @@ void ServiceConnection::closeQuietly()
     m_socket->abort();
 }
 
-void ServiceConnection::refuseForBudget()
-{
-    if (m_closing)
-        return;
-    m_reader.refuse(503, "Service Unavailable");
-    writeStatus(503, "Service Unavailable");
-}
-
 // The client trickles its request, or never sends its end: told so, and
 // closed.
 void ServiceConnection::requestTimedOut()
@@ -516,7 +547,7 @@ void ServiceConnection::answerTimedOut()
     if (m_pending.empty())
         return;
     // Run out for an answer taken since: the next one's own time is left.
-    const qint64 left = m_pending.front().writtenAt + m_limits.answerMs - now();
+    const qint64 left = m_pending.front().writtenAt + m_limits.answerMs - steadyMs();
     if (left > 0)
         m_answerDeadline.start(int(left));
     else

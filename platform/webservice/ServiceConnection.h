@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Admission.h"
 #include "HttpRequestReader.h"
 #include "WebServiceServer.h"
 
@@ -10,25 +11,28 @@
 #include <deque>
 #include <memory>
 
-
-
 class QTcpSocket;
 
 // One client connection of the service. Everything a request needs while
 // it arrives (head, body, what is left over for the next one) lives here,
-// one object per socket, made when the client connects and deleted with
-// its socket; so no request ever meets another connection's bytes.
-// Requests are answered in the order they came, each as soon as its last
-// byte is in; a refused request is answered with its status and the
+// one object per socket, made when the client is given its place and
+// deleted with its socket; so no request ever meets another connection's
+// bytes. Requests are answered in the order they came, each as soon as its
+// last byte is in; a refused request is answered with its status and the
 // connection is closed: once the answer is out, our side is shut (a FIN),
 // and what the client still sends is read and dropped until it closes too
 // (at most the linger limit), so that the answer is not lost to a reset.
 //
+// Who is served, who waits and who gives way is the Admission's to
+// decide: a connection reports to it what it holds and how its business
+// moves, asks it before it takes more bytes of a request, holds more
+// answers or opens a file, and does what it is told (give way, go on).
+//
 // What one connection holds is bounded: while maxUnsentOutput bytes of
 // answers wait to be sent, no further request is read (the client that
 // does not read its answers is held back by TCP, not by our memory); the
-// input held is the socket's buffer and one request, and the server bounds
-// the requests of all connections together (reserveInput). A file is read
+// input held is the socket's buffer (socketBufferSize) and one request,
+// whose bytes the Admission counts before they are taken. A file is read
 // from the disk a piece at a time as the client takes what was sent, and
 // no further request is read until the file is all sent.
 //
@@ -38,9 +42,9 @@ class QTcpSocket;
 // answer must be taken within the answer limit of its writing (else the
 // connection is dropped). Bytes trickling in or out keep the idle limit
 // off, never the other two. A connection closed for being idle, or for a
-// newcomer while it has nothing in progress, is closed with a FIN, what it
-// was sent read first; one dropped is reset.
-class ServiceConnection : public QObject
+// newcomer while nothing of it is lost, is closed with a FIN, what it was
+// sent read first; one dropped is reset.
+class ServiceConnection : public QObject, public Admission::Occupant
 {
     Q_OBJECT
 
@@ -53,45 +57,36 @@ public:
         int lingerMs = WebServiceServer::defaultLingerLimitMs;
     };
 
-    // Takes the socket (made a child of this) and reads it from now on.
-    ServiceConnection(QTcpSocket *socket, WebServiceServer *server, const Limits &limits, QObject *parent);
+    // Takes the socket (made a child of this) and reads it from now on;
+    // admission has given it its place.
+    ServiceConnection(QTcpSocket *socket, WebServiceServer *server, Admission &admission, const Limits &limits,
+                      QObject *parent);
+    ~ServiceConnection() override;
 
-    // Bytes received and not yet answered, and answers not yet sent.
+    // Bytes received and not yet answered (its socket's buffer too), and
+    // answers not yet sent.
     qint64 heldInput() const;
     qint64 heldOutput() const;
-    // Bytes of the request being read, held by its reader.
-    qint64 heldRequest() const;
     // Whether reading waits for the answers to drain.
     bool isHeldBack() const;
     QString peer() const;
-    // When the connection last finished something: was accepted, read a
-    // whole request or had its answers taken (steady clock, ms). The one
-    // whose business is oldest gives way first when the house is full.
-    qint64 since() const;
-    // Closing already: it holds its place only until its socket is gone.
-    bool isClosing() const;
 
-    // How readily it gives its place to a newcomer: 0 closing, its last
-    // answer all handed to the system,
-    // 1 nothing in progress for a second, 2 its request or answers moving
-    // slower than WebServiceServer::soundPace for a second, -1 never
-    // (moving at a sound pace, or just begun or ended).
-    int giveWayRank(qint64 at) const;
-    // Closed for a newcomer: with a FIN when nothing is in progress (or
-    // all it had to say is with the system), else reset. The caller deletes the object.
-    void giveWay();
-    // Dropped at once, nothing more said: its place goes to a newer
-    // client, or its answers to other clients' budget. The caller deletes
-    // the object.
-    void evict();
-    // Its request is given up to keep the requests of all connections
-    // within their budget: 503 and close.
-    void refuseForBudget();
+    bool hasUnread() const override;
+    void giveWay(bool quietly) override;
+    void drop() override;
+    void resume() override;
 
     // A picture is about 30 KB, the largest answer of a call a few hundred:
     // a megabyte lets a pipelining client keep the line full.
     static constexpr qint64 maxUnsentOutput = 1024 * 1024;
-    static constexpr qint64 socketBufferSize = 256 * 1024;
+    // What Qt takes from the system before the Admission is asked: held
+    // uncounted, so small (16 KB for each of 512 places is 8 MB), and a
+    // loopback client still sends at full speed.
+    static constexpr qint64 socketBufferSize = 16 * 1024;
+    // What a request in progress reads in one turn of the event loop at
+    // most, its socket's buffer filled again from the system meanwhile:
+    // the others are served between, and a large body still comes fast.
+    static constexpr qint64 readPerTurn = 256 * 1024;
     // What the system may take of our answers beyond what Qt holds: so
     // that a client that does not read is seen not to take its answer,
     // and loopback still runs at full speed.
@@ -99,12 +94,6 @@ public:
     // A file is read this much at a time, a piece whenever less than that
     // waits to go out.
     static constexpr qint64 filePiece = 64 * 1024;
-    // A connection is judged for giving way no sooner than this after its
-    // business began, or ended (a keep-alive client between two calls is
-    // not idle).
-    static constexpr qint64 judgedAfterMs = 1000;
-
-    static qint64 now();
 
 private:
     // Bytes came in or went out: the connection is alive, and requests
@@ -113,6 +102,11 @@ private:
     void taken();
     void drained();
     void readRequests();
+    // Answers a whole request; false when reading stops after it (its
+    // answer is awaited or waits for a descriptor, or the connection
+    // closes).
+    bool answerRequest(HttpRequest &request);
+    bool sendAnswer(WebServiceServer::Answer &answer, HttpRequest &request);
     // An answer still being made (WebServiceServer::Answer::later) is
     // awaited, ahead of every later request: false for an answer at hand.
     bool awaitLater(WebServiceServer::Answer &answer, const HttpRequest &request);
@@ -124,6 +118,7 @@ private:
     void write(QByteArray reply, bool closeAfter, bool http10KeepAlive = false, bool fileFollows = false);
     // The next pieces of the file being sent, as far as the socket has room.
     void pump();
+    void releaseFile();
     // After the last answer: our side is shut once it is out.
     void beginClose();
     void shutDownOnceWritten();
@@ -131,13 +126,13 @@ private:
     void dropInput();
     bool heldBack() const;
     bool inProgress() const;
-    // Bytes of its business went in or out (for its pace).
-    void moved(qint64 bytes);
-    void settle();
+    // Tells the Admission where it stands.
+    void report();
     void writeStatus(int status, const QByteArray &reason);
     void acknowledgeNow();
     void closeIdle();
     void closeQuietly();
+    void evict();
     void reset();
     void requestTimedOut();
     void answerTimedOut();
@@ -146,6 +141,7 @@ private:
 
     QTcpSocket *m_socket;
     WebServiceServer *m_server;
+    Admission &m_admission;
     HttpRequestReader m_reader;
     Limits m_limits;
     QTimer m_idle;
@@ -162,27 +158,22 @@ private:
     std::deque<Pending> m_pending;
     qint64 m_queued = 0;
     qint64 m_taken = 0;
-    qint64 m_since;
     qint64 m_stirredAt = 0;
     QString m_peer;
     bool m_closing = false;
     bool m_evicted = false;
     bool m_reading = false;
     bool m_shutDown = false;
+    bool m_resuming = false;
     // The file being sent, what is left of it, and whether the connection
     // closes after it.
     std::shared_ptr<QFile> m_file;
     qint64 m_fileLeft = 0;
     bool m_closeAfterFile = false;
-    // The pace of its business: since when it has had something in
-    // progress, and the bytes moved in the current second of it and the
-    // one before.
-    bool m_busy = false;
-    qint64 m_busySince = 0;
     // The answer awaited, and the request it answers.
     std::shared_ptr<LaterReply> m_later;
     HttpRequest m_laterRequest;
-    qint64 m_second = 0;
-    qint64 m_secondBytes = 0;
-    qint64 m_lastSecondBytes = 0;
+    // A request that may be answered with a file, waiting for a
+    // descriptor to open it.
+    std::unique_ptr<HttpRequest> m_parked;
 };

@@ -15,6 +15,9 @@
 #include <QTcpSocket>
 #include <QXmlStreamReader>
 
+#include <dirent.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -102,22 +105,50 @@ WebServiceServer::WebServiceServer(const QString &dataDir, QObject *parent)
     , m_updateList(std::make_unique<ServiceUpdateList>(m_store.path(QStringLiteral("update"))))
     , m_namespace(ServiceEndpoint().serviceNamespace())
 {
+    Admission::Limits limits;
+    limits.perPeer = defaultMaxConnectionsPerPeer;
+    limits.total = defaultMaxConnections;
+    limits.waiting = maxWaiting;
+    limits.inputBudget = defaultInputBudget;
+    limits.outputBudget = defaultOutputBudget;
+    limits.largestBody = HttpRequestReader::maxBodySize;
+    m_admission.setLimits(limits);
+    m_admission.setWake([this] {
+        // A descriptor was given back since accepting ran out of them.
+        if (m_outOfFiles && descriptorsHeld() < m_heldWhenOut) {
+            m_outOfFiles = false;
+            m_acceptRetry->stop();
+        }
+        scheduleSeating();
+    });
     // While clients wait: a connection may have come to move too slowly.
     m_seating = new QTimer(this);
     m_seating->setInterval(250);
     connect(m_seating, &QTimer::timeout, this, &WebServiceServer::seatWaiting);
+    // Descriptors freed elsewhere (the data files, Qt's own) are not seen
+    // going: tried again after a while.
+    m_lookedAtSilent.start();
+    m_acceptRetry = new QTimer(this);
+    m_acceptRetry->setSingleShot(true);
+    m_acceptRetry->setInterval(500);
+    connect(m_acceptRetry, &QTimer::timeout, this, [this] {
+        m_outOfFiles = false;
+        scheduleSeating();
+    });
 }
 
 WebServiceServer::~WebServiceServer()
 {
     // The connections still open answer nothing more: they go before the
     // store and the operations they would call.
+    m_admission.setWake({});
     delete m_accepting;
     m_accepting = nullptr;
     close();
-    for (const Waiting &waiting : qAsConst(m_waiting))
-        ::close(int(waiting.descriptor));
-    m_waiting.clear();
+    qDeleteAll(m_watching);
+    m_watching.clear();
+    for (const Admission::Waiting &waiting : m_admission.takeWaiting())
+        ::close(int(waiting.id));
     qDeleteAll(findChildren<ServiceConnection *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
@@ -128,80 +159,169 @@ void WebServiceServer::incomingConnection(qintptr descriptor)
     ::close(int(descriptor));
 }
 
+int WebServiceServer::descriptorsHeld() const
+{
+    return m_admission.seats() + m_admission.waiting() + m_admission.files();
+}
+
+// The descriptors the process holds now (the folder read to count them
+// not among them).
+static int openDescriptors()
+{
+    DIR *folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return 0;
+    int open = 0;
+    while (const dirent *entry = ::readdir(folder))
+        open += entry->d_name[0] != '.' ? 1 : 0;
+    ::closedir(folder);
+    return qMax(0, open - 1);
+}
+
+// Whether a client has sent bytes (1), nothing yet (0), or went (-1).
+static int peekClient(qintptr descriptor)
+{
+    char byte;
+    const ssize_t got = ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got > 0)
+        return 1;
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
+}
+
 void WebServiceServer::acceptWaiting()
 {
     // Closed (QTcpServer::close): its descriptor is no longer ours.
     if (!isListening()) {
-        m_accepting->setEnabled(false);
+        if (m_accepting)
+            m_accepting->setEnabled(false);
         return;
     }
-    while (m_waiting.size() < maxWaiting) {
+    int accepted = 0;
+    while (!m_outOfFiles && accepted < acceptPerTurn) {
+        if (!m_admission.mayAccept()) {
+            // The waiting room is full: a client that has sent nothing
+            // makes room for the next one, if one is there.
+            pollfd listening = {int(socketDescriptor()), POLLIN, 0};
+            Admission::Waiting away;
+            if (::poll(&listening, 1, 0) <= 0
+                || !m_admission.makeRoom(away, [](qintptr descriptor) { return peekClient(descriptor) == 0; }))
+                break;
+            closeWaiting(away.id);
+        }
         const int descriptor = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor < 0) {
-            // Out of files, say: tried again as places free.
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
-                m_accepting->setEnabled(false);
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            // Out of descriptors: the queue stays readable, so trying again
+            // at once would spin. Accepting waits until one is given back.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                ++m_acceptFailures;
+                m_outOfFiles = true;
+                m_heldWhenOut = descriptorsHeld();
+                m_acceptRetry->start();
+            }
             break;
         }
+        ++accepted;
         sockaddr_storage address = {};
         socklen_t size = sizeof address;
         if (::getpeername(descriptor, reinterpret_cast<sockaddr *>(&address), &size) != 0) {
             ::close(descriptor);
             continue;
         }
-        m_waiting.append({descriptor, QHostAddress(reinterpret_cast<sockaddr *>(&address)).toString()});
+        const int sent = peekClient(descriptor);
+        m_admission.enqueue(descriptor, QHostAddress(reinterpret_cast<sockaddr *>(&address)).toString(), sent != 0);
+        // Told when its first bytes come: then it may be given a place a
+        // silent one makes.
+        if (sent == 0)
+            watchWaiting(descriptor);
     }
-    if (m_waiting.size() >= maxWaiting)
-        m_accepting->setEnabled(false);
+    // More in the queue than one turn takes: the rest at the next.
+    if (accepted >= acceptPerTurn)
+        scheduleSeating();
     seatWaiting();
+}
+
+void WebServiceServer::watchWaiting(qintptr descriptor)
+{
+    auto *notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    m_watching.insert(descriptor, notifier);
+    connect(notifier, &QSocketNotifier::activated, this, [this, descriptor] { lookAtWaiting(descriptor); });
+}
+
+void WebServiceServer::lookAtWaiting(qintptr descriptor)
+{
+    const int sent = peekClient(descriptor);
+    if (sent == 0)
+        return;
+    unwatch(descriptor);
+    if (sent > 0) {
+        m_admission.markReady(descriptor);
+        return;
+    }
+    // Gone before it was given a place.
+    m_admission.remove(descriptor);
+    ::close(int(descriptor));
+}
+
+void WebServiceServer::unwatch(qintptr descriptor)
+{
+    if (QSocketNotifier *notifier = m_watching.take(descriptor)) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
+}
+
+// A waiting client that sent nothing: a plain close, a FIN.
+void WebServiceServer::closeWaiting(qintptr descriptor)
+{
+    unwatch(descriptor);
+    char drop[4096];
+    for (int i = 0; i < 16 && ::recv(int(descriptor), drop, sizeof drop, MSG_DONTWAIT) > 0; ++i) {
+    }
+    ::close(int(descriptor));
 }
 
 void WebServiceServer::seatWaiting()
 {
     m_seatingScheduled = false;
-    for (int i = 0; i < m_waiting.size();) {
-        const Waiting waiting = m_waiting.at(i);
-        if (!placeFor(waiting.peer)) {
-            ++i;
-            continue;
-        }
-        m_waiting.removeAt(i);
+    // The notice of a waiting client's first bytes may never come (Qt's
+    // GLib event dispatcher has been seen to drop some among many
+    // notifiers): the silent ones are looked at again now and then.
+    if (m_lookedAtSilent.hasExpired(m_seating->interval())) {
+        m_lookedAtSilent.start();
+        for (const qintptr descriptor : m_admission.silentWaiting())
+            lookAtWaiting(descriptor);
+    }
+    // A client that has sent nothing waits no longer than a connection
+    // may be silent.
+    for (const Admission::Waiting &silent : m_admission.takeSilent(m_idleLimitMs))
+        closeWaiting(silent.id);
+    Admission::Waiting waiting;
+    while (m_admission.next(waiting)) {
+        unwatch(waiting.id);
         auto *socket = new QTcpSocket;
-        if (!socket->setSocketDescriptor(waiting.descriptor)) {
-            ::close(int(waiting.descriptor));
+        if (!socket->setSocketDescriptor(waiting.id)) {
+            ::close(int(waiting.id));
             delete socket;
             continue;
         }
-        const QString peer = waiting.peer;
-        ++m_connections;
-        ++m_perPeer[peer];
-        auto *connection = new ServiceConnection(socket, this, {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs, m_lingerLimitMs}, this);
-        m_open.append(connection);
-        connect(connection, &QObject::destroyed, this, [this, peer, connection] {
-            m_open.removeOne(connection);
-            const auto accounted = m_accounted.constFind(connection);
-            if (accounted != m_accounted.constEnd()) {
-                m_inputAccounted -= accounted->input;
-                m_outputAccounted -= accounted->output;
-                m_accounted.erase(accounted);
-            }
-            --m_connections;
-            if (--m_perPeer[peer] <= 0)
-                m_perPeer.remove(peer);
-            scheduleSeating();
-        });
+        // It takes its place in the admission itself.
+        new ServiceConnection(socket, this, m_admission,
+                              {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs, m_lingerLimitMs}, this);
     }
-    if (m_waiting.isEmpty())
+    if (m_admission.waiting() == 0)
         m_seating->stop();
     else if (!m_seating->isActive())
         m_seating->start();
-    if (m_accepting && isListening() && m_waiting.size() < maxWaiting && !m_accepting->isEnabled()) {
-        m_accepting->setEnabled(true);
-        // What came while it was off is taken now, not at the next newcomer.
-        scheduleSeating();
-    }
+    updateAccepting();
+}
+
+void WebServiceServer::updateAccepting()
+{
+    if (m_accepting)
+        m_accepting->setEnabled(isListening() && !m_outOfFiles
+                                && (m_admission.mayAccept() || m_admission.hasSilentWaiting()));
 }
 
 // Later, never from inside a connection's own code or a deletion.
@@ -210,182 +330,15 @@ void WebServiceServer::scheduleSeating()
     if (m_seatingScheduled)
         return;
     m_seatingScheduled = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_accepting && m_accepting->isEnabled())
-            acceptWaiting();
-        else
-            seatWaiting();
-    }, Qt::QueuedConnection);
-}
-
-void WebServiceServer::placeMayBeFree()
-{
-    if (!m_waiting.isEmpty())
-        scheduleSeating();
-}
-
-bool WebServiceServer::placeFor(const QString &peer)
-{
-    if (m_perPeer.value(peer) >= m_maxPerPeer) {
-        ServiceConnection *away = giver(peer);
-        if (!away)
-            return false;
-        // Deleted here, not later: its place counts as free at once. No
-        // connection is inside its own code while another one is seated.
-        away->giveWay();
-        delete away;
-    }
-    if (m_connections >= m_maxConnections) {
-        ServiceConnection *away = giver(QString());
-        if (!away)
-            return false;
-        away->giveWay();
-        delete away;
-    }
-    return true;
-}
-
-// Of peer's connections (of all, for a null peer): the one closing, else
-// the one with nothing in progress, idle longest, else the one moving
-// slowest of all; of all, the address holding the most gives way first.
-ServiceConnection *WebServiceServer::giver(const QString &peer) const
-{
-    const qint64 at = ServiceConnection::now();
-    ServiceConnection *best = nullptr;
-    int bestRank = 0;
-    int bestHeld = 0;
-    for (ServiceConnection *connection : m_open) {
-        if (!peer.isNull() && connection->peer() != peer)
-            continue;
-        const int rank = connection->giveWayRank(at);
-        if (rank < 0)
-            continue;
-        const int held = peer.isNull() ? m_perPeer.value(connection->peer()) : 0;
-        if (!best || rank < bestRank || (rank == bestRank && held > bestHeld)
-            || (rank == bestRank && held == bestHeld && connection->since() < best->since())) {
-            best = connection;
-            bestRank = rank;
-            bestHeld = held;
-        }
-    }
-    return best;
-}
-
-bool WebServiceServer::wanted(const ServiceConnection *connection)
-{
-    if (m_waiting.isEmpty())
-        return false;
-    // A connection that gives way without a turn is there: the clients
-    // waiting get its place, not this one's.
-    const bool full = m_perPeer.value(connection->peer()) >= m_maxPerPeer;
-    if ((full && giver(connection->peer())) || (!full && giver(QString()))) {
-        scheduleSeating();
-        return false;
-    }
-    int waitingHere = 0;
-    for (const Waiting &waiting : m_waiting)
-        waitingHere += waiting.peer == connection->peer() ? 1 : 0;
-    int closing = 0;
-    int closingHere = 0;
-    for (const ServiceConnection *other : m_open) {
-        if (other->isClosing()) {
-            ++closing;
-            closingHere += other->peer() == connection->peer() ? 1 : 0;
-        }
-    }
-    // As many give way as wait, no more.
-    return (full && waitingHere > closingHere)
-        || (m_connections >= m_maxConnections && m_waiting.size() > closing);
-}
-
-// What each connection held at its last reservation, summed: a connection
-// grows only through a reservation, so the sum is never below what they
-// hold, and only a sum over the budget costs a count through them all.
-void WebServiceServer::recount()
-{
-    m_inputAccounted = 0;
-    m_outputAccounted = 0;
-    for (ServiceConnection *connection : qAsConst(m_open)) {
-        Accounted &accounted = m_accounted[connection];
-        accounted.input = connection->heldRequest();
-        accounted.output = connection->heldOutput();
-        m_inputAccounted += accounted.input;
-        m_outputAccounted += accounted.output;
-    }
-}
-
-bool WebServiceServer::reserveInput(ServiceConnection *connection, qint64 size)
-{
-    Accounted &mine = m_accounted[connection];
-    const qint64 held = connection->heldRequest() + size;
-    m_inputAccounted += held - mine.input;
-    mine.input = held;
-    if (m_inputAccounted <= m_inputBudget)
-        return true;
-    for (;;) {
-        qint64 held = size;
-        ServiceConnection *largest = connection;
-        qint64 largestSize = connection->heldRequest() + size;
-        for (ServiceConnection *other : qAsConst(m_open)) {
-            held += other->heldRequest();
-            if (other != connection && !other->isClosing()
-                && (other->heldRequest() > largestSize
-                    || (other->heldRequest() == largestSize && other->since() < largest->since()))) {
-                largest = other;
-                largestSize = other->heldRequest();
-            }
-        }
-        if (held <= m_inputBudget || largest == connection) {
-            recount();
-            if (held > m_inputBudget)
-                return false;
-            m_accounted[connection].input += size;
-            m_inputAccounted += size;
-            return true;
-        }
-        largest->refuseForBudget();
-    }
-}
-
-bool WebServiceServer::reserveOutput(ServiceConnection *connection, qint64 size)
-{
-    Accounted &mine = m_accounted[connection];
-    const qint64 held = connection->heldOutput() + size;
-    m_outputAccounted += held - mine.output;
-    mine.output = held;
-    if (m_outputAccounted <= m_outputBudget)
-        return true;
-    for (;;) {
-        qint64 held = size;
-        ServiceConnection *largest = connection;
-        qint64 largestSize = connection->heldOutput() + size;
-        for (ServiceConnection *other : qAsConst(m_open)) {
-            held += other->heldOutput();
-            if (other != connection
-                && (other->heldOutput() > largestSize
-                    || (other->heldOutput() == largestSize && other->since() < largest->since()))) {
-                largest = other;
-                largestSize = other->heldOutput();
-            }
-        }
-        if (held <= m_outputBudget || largest == connection) {
-            recount();
-            if (held > m_outputBudget)
-                return false;
-            m_accounted[connection].output += size;
-            m_outputAccounted += size;
-            return true;
-        }
-        // Its answers are let go at once; the object goes with its socket.
-        largest->evict();
-        largest->deleteLater();
-    }
+    QMetaObject::invokeMethod(this, &WebServiceServer::acceptWaiting, Qt::QueuedConnection);
 }
 
 void WebServiceServer::setConnectionLimits(int perPeer, int total)
 {
-    m_maxPerPeer = qMax(1, perPeer);
-    m_maxConnections = qMax(1, total);
+    Admission::Limits limits = m_admission.limits();
+    limits.perPeer = perPeer;
+    limits.total = total;
+    m_admission.setLimits(limits);
 }
 
 void WebServiceServer::setIdleLimit(int ms)
@@ -408,14 +361,34 @@ void WebServiceServer::setLingerLimit(int ms)
     m_lingerLimitMs = qMax(1, ms);
 }
 
+void WebServiceServer::setJudgementAge(int ms)
+{
+    Admission::Limits limits = m_admission.limits();
+    limits.judgedAfterMs = qMax(1, ms);
+    m_admission.setLimits(limits);
+    // The waiting are looked at a few times within each age.
+    m_seating->setInterval(qBound(1, ms / 4, 250));
+}
+
 void WebServiceServer::setInputBudget(qint64 bytes)
 {
-    m_inputBudget = qMax<qint64>(1, bytes);
+    Admission::Limits limits = m_admission.limits();
+    limits.inputBudget = bytes;
+    m_admission.setLimits(limits);
 }
 
 void WebServiceServer::setOutputBudget(qint64 bytes)
 {
-    m_outputBudget = qMax<qint64>(1, bytes);
+    Admission::Limits limits = m_admission.limits();
+    limits.outputBudget = bytes;
+    m_admission.setLimits(limits);
+}
+
+void WebServiceServer::setDescriptorLimit(int descriptors)
+{
+    Admission::Limits limits = m_admission.limits();
+    limits.descriptors = descriptors;
+    m_admission.setLimits(limits);
 }
 
 WebServiceServer::Load WebServiceServer::load() const
@@ -427,7 +400,11 @@ WebServiceServer::Load WebServiceServer::load() const
         load.input += connection->heldInput();
         load.output += connection->heldOutput();
     }
-    load.waiting = m_waiting.size();
+    load.waiting = m_admission.waiting();
+    load.files = m_admission.files();
+    load.waitingForRoom = m_admission.waitingForRoom();
+    load.waitingWithRequest = m_admission.readyWaiting();
+    load.acceptFailures = m_acceptFailures;
     return load;
 }
 
@@ -441,6 +418,12 @@ bool WebServiceServer::start(quint16 port)
     // queue than Qt's own (50).
     pauseAccepting();
     ::listen(int(socketDescriptor()), listenBacklog);
+    // What the process's limit leaves of descriptors, less a few for the
+    // data files being written and Qt's own.
+    rlimit files = {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        setDescriptorLimit(int(qMin<rlim_t>(files.rlim_cur, INT_MAX / 4)) - openDescriptors() - descriptorsForOthers);
+    }
     m_accepting = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
     connect(m_accepting, &QSocketNotifier::activated, this, &WebServiceServer::acceptWaiting);
     m_operations = std::make_unique<ServiceOperations>(m_store, origin());

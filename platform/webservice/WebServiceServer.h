@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Admission.h"
 #include "LaterReply.h"
 #include "ServiceOperations.h"
 #include "ServiceStore.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QMap>
@@ -45,26 +47,23 @@
 // before anything reads it.
 //
 // Connections are bounded: at most 256 from one address and 512 in all
-// unless setConnectionLimits says otherwise. A client over either waits
-// for a place, and is given one where nothing is lost: first a connection
-// that is closing or has nothing in progress (idle longest first), then
-// one whose request or answers have moved slower than soundPace for a
-// second (of its own address when that is full, else of the address
-// holding the most); a request or answer moving at a sound pace never
-// gives way. While clients wait for a place of one that is busy, the next
-// answer it sends says "Connection: close" and it closes after it, so
-// that keep-alive clients take turns. Up to maxWaiting accepted clients
-// wait so; past them, new ones wait in the system's queue of connections
-// (listenBacklog), which is taken again as places free.
+// unless setConnectionLimits says otherwise, and fewer where the process
+// has few descriptors. Who is served, who waits and who gives way is the
+// Admission's to decide (its comment says how); up to maxWaiting accepted
+// clients wait for a place, and past them new ones wait in the system's
+// queue of connections (listenBacklog), which is taken again as places
+// free. Out of descriptors, accepting waits for one to free (or a while),
+// never trying again and again.
 //
 // A connection with no byte in either direction for a minute is closed, a
 // request must be in whole within 30 s of its first byte (408), an answer
 // taken within 30 s of its writing (else the connection is dropped), and
-// the requests being read by all connections together hold at most
-// 64 MB (past that the largest is refused with 503), their answers not yet
-// taken another 64 MB (past that the connection holding the most is
-// dropped). A file is sent from the disk as the client takes it: what it
-// holds of memory is a piece or two, whatever the file's size.
+// the bytes held for the requests being read by all connections together,
+// with the call being read as a document, stay within 64 MB (a request
+// past its share waits, its client held back by TCP), their answers not
+// yet taken within another 64 MB (past that the connection holding the
+// most is dropped). A file is sent from the disk as the client takes it:
+// what it holds of memory is a piece or two, whatever the file's size.
 class WebServiceServer : public QTcpServer
 {
     Q_OBJECT
@@ -111,15 +110,6 @@ public:
     // The same, its file read into it: the whole reply.
     QByteArray respond(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
 
-    // A connection is about to take size more bytes of its request. Room
-    // is made by refusing the largest requests being read (the oldest of
-    // equals); false when that would be this one's own.
-    bool reserveInput(class ServiceConnection *connection, qint64 size);
-    // A connection is about to hold an answer of size bytes. Room is made
-    // by dropping the connections holding the most answers untaken; false
-    // when that would be this one.
-    bool reserveOutput(class ServiceConnection *connection, qint64 size);
-
     // The service's own documents need fewer than 10 levels.
     static constexpr int maxXmlDepth = 32;
 
@@ -131,14 +121,20 @@ public:
     // data files and Qt's own.
     static constexpr int defaultMaxConnectionsPerPeer = 256;
     static constexpr int defaultMaxConnections = 512;
-    static constexpr int maxWaiting = 64;
+    // Accepted, a client is seen: its address is given its place at once
+    // where it has room, rather than wait behind another address's crowd
+    // in the system's queue. At most a quarter of the descriptors.
+    static constexpr int maxWaiting = 1024;
+    // Connections taken from the system's queue in one turn of the event
+    // loop at most (a millisecond or two of work), so that a flood of them
+    // does not hold the others.
+    static constexpr int acceptPerTurn = 1024;
     // The system's queue of connections not yet accepted: a crowd waits
     // there instead of being refused (the system may cap it lower).
     static constexpr int listenBacklog = 1024;
-    // A request or answer that moves fewer bytes a second than this, a
-    // second after it began, may give way to a newcomer: the trainer's
-    // largest call, 1.5 MB, would take six minutes at this pace.
-    static constexpr qint64 soundPace = 4096;
+    // Descriptors kept out of the places' reach: a data file being saved
+    // (and its temporary copy), the update list's files, Qt's own.
+    static constexpr int descriptorsForOthers = 16;
     static constexpr int defaultIdleLimitMs = 60 * 1000;
     // A 4 MB body takes milliseconds on loopback; 30 s is room for a client
     // on a busy machine, and frees the place of one that trickles.
@@ -148,8 +144,9 @@ public:
     // sends, waiting for the client to close: room for the client to read
     // the refusal and close, not for a client that never will.
     static constexpr int defaultLingerLimitMs = 2000;
-    // The trainer's largest call, an upload, is under 1.5 MB: sixteen
-    // bodies of the largest size taken at once.
+    // The trainer's largest call, an upload, is under 1.5 MB: half of it
+    // holds eight bodies of the largest size being read, the other half
+    // the call being read as a document (up to eight times its bytes).
     static constexpr qint64 defaultInputBudget = 64 * 1024 * 1024;
     // Answers are a few hundred bytes to a few megabytes (a picture); a
     // client that does not take them must not make us hold one per place.
@@ -162,16 +159,17 @@ public:
     void setAnswerLimit(int ms);
     // How long a closing connection waits for its client to close.
     void setLingerLimit(int ms);
-    // Bytes of the requests being read by all connections together.
+    // How young a connection is never judged for giving way, and the
+    // window its pace is counted over (Admission::defaultJudgedAfterMs).
+    void setJudgementAge(int ms);
+    // Bytes of the requests being read by all connections together, with
+    // the call being read as a document.
     void setInputBudget(qint64 bytes);
     // Bytes of answers not yet taken, all connections together.
     void setOutputBudget(qint64 bytes);
-
-    // Whether a client waits for a place this connection could give: it
-    // then closes after its answer.
-    bool wanted(const class ServiceConnection *connection);
-    // A connection has nothing in progress any more.
-    void placeMayBeFree();
+    // Descriptors the places, the clients waiting and the files being sent
+    // may take; start() sets what the process's limit leaves.
+    void setDescriptorLimit(int descriptors);
 
     // What the open connections hold, for tests and the curious.
     struct Load
@@ -181,6 +179,10 @@ public:
         int heldBack = 0;  // waiting for their answers to drain
         qint64 input = 0;  // bytes received, not yet answered
         qint64 output = 0; // answers not yet sent
+        int files = 0;     // files being sent
+        int waitingForRoom = 0; // requests whose reading waits for room
+        int waitingWithRequest = 0; // of the waiting, the ones whose client has sent its request
+        int acceptFailures = 0; // accepts refused for want of a descriptor
     };
     Load load() const;
 
@@ -192,11 +194,13 @@ private:
     // Gives the clients waiting the places there are or can be made.
     void seatWaiting();
     void scheduleSeating();
-    // A place for a client of peer, made if need be by closing a connection
-    // that gives way; false when none does.
-    bool placeFor(const QString &peer);
-    class ServiceConnection *giver(const QString &peer) const;
-    void recount();
+    void updateAccepting();
+    int descriptorsHeld() const;
+    // A waiting client is watched for its first bytes, then no more.
+    void watchWaiting(qintptr descriptor);
+    void lookAtWaiting(qintptr descriptor);
+    void unwatch(qintptr descriptor);
+    void closeWaiting(qintptr descriptor);
 
     QByteArray respondSoap(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
     Answer respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target);
@@ -208,32 +212,20 @@ private:
     QString m_namespace;
     QString m_error;
     bool m_ready = false;
-    int m_maxPerPeer = defaultMaxConnectionsPerPeer;
-    int m_maxConnections = defaultMaxConnections;
     int m_idleLimitMs = defaultIdleLimitMs;
     int m_requestLimitMs = defaultRequestLimitMs;
     int m_answerLimitMs = defaultAnswerLimitMs;
     int m_lingerLimitMs = defaultLingerLimitMs;
-    qint64 m_inputBudget = defaultInputBudget;
-    qint64 m_outputBudget = defaultOutputBudget;
-    int m_connections = 0;
-    QHash<QString, int> m_perPeer;
-    QList<class ServiceConnection *> m_open;
-    struct Accounted
-    {
-        qint64 input = 0;
-        qint64 output = 0;
-    };
-    QHash<const class ServiceConnection *, Accounted> m_accounted;
-    qint64 m_inputAccounted = 0;
-    qint64 m_outputAccounted = 0;
-    struct Waiting
-    {
-        qintptr descriptor;
-        QString peer;
-    };
-    QList<Waiting> m_waiting;
+    Admission m_admission;
     class QSocketNotifier *m_accepting = nullptr;
     QTimer *m_seating = nullptr;
     bool m_seatingScheduled = false;
+    // Accepting failed for want of a descriptor: it waits until fewer are
+    // held than then, or for the timer.
+    bool m_outOfFiles = false;
+    int m_heldWhenOut = 0;
+    QTimer *m_acceptRetry = nullptr;
+    int m_acceptFailures = 0;
+    QHash<qintptr, class QSocketNotifier *> m_watching;
+    QElapsedTimer m_lookedAtSilent;
 };

@@ -15,15 +15,29 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 int signalPipe[2] = {-1, -1};
+
+// The soft limit of open files up to the hard one: every place, client
+// waiting and file being sent takes a descriptor, and 1,024 (the common
+// soft limit) is less than 512 downloads hold.
+void raiseFileLimit()
+{
+    rlimit files = {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 }
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    raiseFileLimit();
     QCoreApplication app(argc, argv);
     // Its standard error is its log (tools/build.sh writes it to a file):
     // every line stays there, a repeated warning once.

@@ -1,0 +1,285 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <climits>
+#include <functional>
+#include <set>
+#include <utility>
+
+// Who the local web service serves, who waits and who gives way: the places
+// (connections) an address and all together may hold, the clients waiting
+// for one, the turns keep-alive clients take, the bytes the requests being
+// read and the answers not yet taken may hold, and the descriptors all of
+// them take. One owner for every rule of the crowd, so that each is decided
+// in one place: the connections report what they hold and do as they are
+// told. It knows no socket and reads its own clock, so that tests drive it
+// with stand-ins and a clock of their own.
+//
+// Places. A client over either cap waits for a place, and is given one
+// where nothing is lost: first a connection that is closing and whose last
+// answer is all with the system; then one with nothing in progress, whose
+// client has sent nothing at all (to a client that came after it and has
+// sent its request, whatever its age) or nothing for a second (idle
+// longest first); then one whose request or answers have moved slower than
+// soundPace for a second; of its own address when that is full, else of
+// the address holding the most. A request or answer moving at a sound
+// pace, or held back here, never gives way. A place goes to the waiting
+// address holding the fewest first. While clients with a request wait for
+// places that no connection gives, the next answers say "Connection:
+// close", as many as wait and no more, so that keep-alive clients take
+// turns as fast as calls end. While the waiting room is full, a waiting
+// client that has sent nothing for a second makes room for the next one.
+//
+// The requests being read hold at most half the input budget; the other
+// half is room for the one call read as a document at a time (a reader
+// holds up to eight times a body's bytes while it reads it). Within that
+// half, a request takes more bytes only while what all hold leaves room
+// for the request nearest its end to finish and, for every other, for the
+// largest body besides: so the request nearest its end always goes on, a
+// new head always finds room, and the ones with most still to come wait.
+// Reading a request that must wait stops, and TCP holds its client back;
+// it goes on as room frees, nearest its end first. No request is refused
+// for others' bytes; one larger than the half could never be held.
+//
+// The answers not yet taken hold at most the output budget: past it the
+// connection holding the most is dropped (a client that takes nothing is
+// the one that holds). And the descriptors of the places, of the clients
+// waiting and of the files being sent stay within the descriptors given:
+// an eighth of them is kept for files, a quarter (at most the waiting
+// limit) for clients waiting, so that a full house still sees who waits.
+// A file that finds no descriptor waits for one.
+class Admission
+{
+public:
+    // What holds a place: a connection, or a stand-in in a test.
+    class Occupant
+    {
+    public:
+        virtual ~Occupant() = default;
+        // Whether its client sent bytes it has not read yet (its next
+        // request may be on its way).
+        virtual bool hasUnread() const = 0;
+        // Its place goes to a newcomer: it closes at once, quietly (a FIN)
+        // when nothing of it is lost, else with a reset. It is no longer
+        // counted here when this is called.
+        virtual void giveWay(bool quietly) = 0;
+        // Its answers are given up for the other clients' budget: it is
+        // dropped at once. No longer counted here when this is called.
+        virtual void drop() = 0;
+        // Room came for what it waited for (bytes of its request, or a
+        // descriptor for a file): it goes on, later, never from inside this.
+        virtual void resume() = 0;
+    };
+
+    struct Limits
+    {
+        int perPeer = 256;
+        int total = 512;
+        // Accepted clients waiting for a place.
+        int waiting = 64;
+        qint64 inputBudget = qint64(64) * 1024 * 1024;
+        qint64 outputBudget = qint64(64) * 1024 * 1024;
+        // The largest body a request may have.
+        qint64 largestBody = 4 * 1024 * 1024;
+        // Descriptors for places, waiting clients and files being sent.
+        int descriptors = INT_MAX / 4;
+        // When a connection is first judged, and the window its pace is
+        // counted over: a second in the service, less where a test must
+        // not wait out the real one.
+        qint64 judgedAfterMs = defaultJudgedAfterMs;
+    };
+
+    // Where an occupant stands, as it reports it.
+    struct Holding
+    {
+        // A request being read or answered, or answers unsent.
+        bool inProgress = false;
+        // It closes after its last answer.
+        bool closing = false;
+        // ... and that answer is all with the system.
+        bool shut = false;
+        // Answers not yet taken.
+        qint64 output = 0;
+        // Its answer is being made here (off the loop): how slowly it
+        // moves is not its client's doing.
+        bool awaitingUs = false;
+    };
+
+    // A request or answer that moves fewer bytes a second than this, a
+    // second after it began, may give way to a newcomer: the trainer's
+    // largest call, 1.5 MB, would take six minutes at this pace.
+    static constexpr qint64 soundPace = 4096;
+    // A connection at work, or a keep-alive one between two calls, is
+    // judged no sooner than this after its business began or ended, its
+    // pace counted over windows as long; Limits may set another.
+    static constexpr qint64 defaultJudgedAfterMs = 1000;
+
+    using Clock = std::function<qint64()>;
+    // clock: milliseconds, steady; by default the steady clock's.
+    explicit Admission(Clock clock = Clock());
+
+    void setLimits(const Limits &limits);
+    const Limits &limits() const;
+    // Called when clients waiting may now have a place, or one more may be
+    // accepted: never from inside a decision the caller is making, but it
+    // may come during a report, so it should only schedule the seating.
+    void setWake(std::function<void()> wake);
+
+    // Whether one more client may be taken from the system's queue.
+    bool mayAccept() const;
+    struct Waiting
+    {
+        qintptr id = -1;
+        QString peer;
+        // Its client has sent something (its request): a place may be made
+        // for it by a connection whose client has sent nothing.
+        bool ready = false;
+        qint64 since = 0;
+    };
+    // An accepted client waits for a place; id is the caller's (its
+    // descriptor).
+    void enqueue(qintptr id, const QString &peer, bool ready);
+    // A waiting client sent its first bytes.
+    void markReady(qintptr id);
+    // A waiting client went (closed its end): taken off.
+    void remove(qintptr id);
+    // The waiting client that gets a place now, made if need be by a
+    // connection giving way; it no longer waits. Of the clients waiting,
+    // the address holding the fewest places comes first, and of one
+    // address the first that sent its request, else the first come.
+    bool next(Waiting &seated);
+    // While the waiting room is full, the client that has waited longest
+    // without sending anything, a second or more, taken off to be closed so
+    // that one more may be accepted (nothing of it is lost). False when
+    // none.
+    // stillSilent looks again at a client believed silent (a notice of its
+    // bytes may come late): one that sent after all is marked ready.
+    bool makeRoom(Waiting &away, const std::function<bool(qintptr)> &stillSilent);
+    // Whether one such is waiting.
+    bool hasSilentWaiting() const;
+    // The clients waiting that have sent nothing, as far as is known.
+    QList<qintptr> silentWaiting() const;
+    // The waiting clients that have sent nothing for ms, taken off.
+    QList<Waiting> takeSilent(qint64 ms);
+    // Every client still waiting, taken off (to be closed).
+    QList<Waiting> takeWaiting();
+    int waiting() const;
+    // Of them, the ones that have sent their request.
+    int readyWaiting() const;
+
+    // A client given its place (by next) is here.
+    void seat(Occupant *occupant, const QString &peer);
+    // It is gone: its place, bytes and descriptors are free.
+    void leave(Occupant *occupant);
+    int seats() const;
+    int seatsOf(const QString &peer) const;
+    // The places there are, descriptors counted.
+    int seatCap() const;
+
+    void report(Occupant *occupant, const Holding &holding);
+    // Bytes of its business went in (fromClient) or out: its pace.
+    void moved(Occupant *occupant, qint64 bytes, bool fromClient);
+    // It was seated, read a whole request or had its answers taken.
+    void finished(Occupant *occupant);
+
+    // Whether it says "Connection: close" with the answer it is about to
+    // send, for a client waiting.
+    bool closeAfterAnswer(Occupant *occupant);
+
+    // The bytes the requests being read may hold in all, and so the
+    // largest request that can ever be held.
+    qint64 inputRoom() const;
+    // What it holds of requests now, and the bytes of its body still to
+    // come (-1: no body begun, as while its head comes).
+    void holdInput(Occupant *occupant, qint64 held, qint64 toCome);
+    // Whether it may take bytes more of its request, holding held with
+    // toCome to come. False: it stops reading, and resume() says when to
+    // try again.
+    bool mayTake(Occupant *occupant, qint64 held, qint64 toCome, qint64 bytes);
+    // Whether it may hold bytes more of answers, holding held now. Room is
+    // made by dropping the connections holding the most; false when that
+    // would be this one.
+    bool mayHold(Occupant *occupant, qint64 held, qint64 bytes);
+    // Whether it may open a file to send. False: it waits, and resume()
+    // says when to try again.
+    bool mayOpenFile(Occupant *occupant);
+    void closedFile(Occupant *occupant);
+
+    qint64 input() const;
+    qint64 output() const;
+    int files() const;
+    // Occupants whose reading waits for room.
+    int waitingForRoom() const;
+    // How readily it gives its place now: 0 closing, 1 idle, 2 slow, -1
+    // never.
+    int rank(const Occupant *occupant) const;
+
+private:
+    enum class Paused { No, Input, File };
+    struct Record
+    {
+        Occupant *occupant = nullptr;
+        QString peer;
+        quint64 order = 0;
+        bool sentAny = false;
+        Holding holding;
+        qint64 since = 0;
+        bool busy = false;
+        qint64 busySince = 0;
+        qint64 second = 0;
+        qint64 secondBytes = 0;
+        qint64 lastSecondBytes = 0;
+        qint64 input = 0;
+        qint64 toCome = -1;
+        int files = 0;
+        Paused paused = Paused::No;
+        qint64 wants = 0;
+    };
+
+    qint64 now() const;
+    int rankOf(const Record &record, qint64 at) const;
+    // Of peer's occupants (of all, for a null peer), the one that gives
+    // way first, or none, for a client that has sent its request, waiting
+    // since request (-1: one that has sent nothing).
+    Record *giver(const QString &peer, qint64 request);
+    int givers(const QString &peer, int enough);
+    bool placeFor(const QString &peer, qint64 request);
+    void unqueue(int index);
+    void giveWay(Record *record);
+    void forget(Record *record);
+    int waitingShare() const;
+    int fileShare() const;
+    int sockets() const;
+    // extra: bytes counted as held by others besides what they hold.
+    bool inputFits(const Record &record, qint64 held, qint64 toCome, qint64 bytes, qint64 extra) const;
+    void setToCome(Record &record, qint64 toCome);
+    void setInput(Record &record, qint64 held);
+    void pause(Record &record, Paused why, qint64 wants);
+    void resumeWaiting();
+    void wake();
+
+    Clock m_clock;
+    Limits m_limits;
+    std::function<void()> m_wake;
+    QHash<const Occupant *, Record> m_records;
+    QHash<QString, int> m_perPeer;
+    QHash<QString, int> m_closingPerPeer;
+    int m_closing = 0;
+    QList<Waiting> m_waiting;
+    // The waiting clients that have sent their request, in all and by
+    // address: the ones turns are given for.
+    int m_ready = 0;
+    QHash<QString, int> m_readyPerPeer;
+    qint64 m_input = 0;
+    qint64 m_output = 0;
+    int m_files = 0;
+    quint64 m_order = 0;
+    // The bodies being read, by what is still to come: the first is the
+    // one nearest its end.
+    std::set<std::pair<qint64, quint64>> m_bodies;
+    QList<const Occupant *> m_paused;
+    bool m_resuming = false;
+};

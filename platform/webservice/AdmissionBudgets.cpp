@@ -1,0 +1,234 @@
+// The Admission's budgets: the bytes the requests being read and the
+// answers not yet taken hold, and the descriptors of the files being sent
+// (the places and the clients waiting are in Admission.cpp).
+
+#include "Admission.h"
+
+#include <algorithm>
+
+// ---- The requests' bytes
+
+qint64 Admission::inputRoom() const
+{
+    return m_limits.inputBudget / 2;
+}
+
+void Admission::setToCome(Record &record, qint64 toCome)
+{
+    toCome = qMax<qint64>(-1, toCome);
+    if (toCome == record.toCome)
+        return;
+    if (record.toCome >= 0)
+        m_bodies.erase({record.toCome, record.order});
+    record.toCome = toCome;
+    if (toCome >= 0)
+        m_bodies.insert({toCome, record.order});
+}
+
+void Admission::setInput(Record &record, qint64 held)
+{
+    held = qMax<qint64>(0, held);
+    m_input += held - record.input;
+    record.input = held;
+}
+
+bool Admission::inputFits(const Record &record, qint64 held, qint64 toCome, qint64 bytes, qint64 extra) const
+{
+    const qint64 others = m_input - record.input + extra;
+    // Alone, it always goes on: a request larger than the room is refused
+    // before it is read.
+    if (others <= 0)
+        return true;
+    const qint64 room = inputRoom();
+    const qint64 largest = qMin(m_limits.largestBody, room);
+    const qint64 after = others + held + bytes;
+    // A head: its body may be the largest, and may be the one nearest its
+    // end once it is known.
+    if (toCome < 0)
+        return after + largest <= room;
+    const qint64 left = qMax<qint64>(0, toCome - bytes);
+    const bool nearest = !m_bodies.empty() && m_bodies.begin()->second == record.order;
+    return after + left + (nearest ? 0 : largest) <= room;
+}
+
+void Admission::holdInput(Occupant *occupant, qint64 held, qint64 toCome)
+{
+    const auto it = m_records.find(occupant);
+    if (it == m_records.end())
+        return;
+    const qint64 before = m_input;
+    const quint64 nearest = m_bodies.empty() ? 0 : m_bodies.begin()->second;
+    setToCome(*it, toCome);
+    setInput(*it, held);
+    if (m_input < before || (m_bodies.empty() ? 0 : m_bodies.begin()->second) != nearest)
+        resumeWaiting();
+}
+
+bool Admission::mayTake(Occupant *occupant, qint64 held, qint64 toCome, qint64 bytes)
+{
+    const auto it = m_records.find(occupant);
+    if (it == m_records.end())
+        return false;
+    Record &record = *it;
+    setToCome(record, toCome);
+    setInput(record, held);
+    if (!inputFits(record, held, toCome, bytes, 0)) {
+        pause(record, Paused::Input, bytes);
+        return false;
+    }
+    if (record.paused == Paused::Input) {
+        record.paused = Paused::No;
+        m_paused.removeOne(occupant);
+    }
+    setInput(record, held + bytes);
+    return true;
+}
+
+void Admission::pause(Record &record, Paused why, qint64 wants)
+{
+    record.paused = why;
+    record.wants = wants;
+    if (!m_paused.contains(record.occupant))
+        m_paused.append(record.occupant);
+}
+
+// Each occupant waiting for room that has it now is told so, the one
+// nearest its end first, then heads, then the others by what they still
+// await; each counted as taking what it asked for, so that no more go on
+// than there is room for.
+void Admission::resumeWaiting()
+{
+    if (m_resuming || m_paused.isEmpty())
+        return;
+    m_resuming = true;
+    QList<Record *> input;
+    QList<Record *> files;
+    for (const Occupant *occupant : qAsConst(m_paused)) {
+        Record &record = m_records[occupant];
+        (record.paused == Paused::File ? files : input).append(&record);
+    }
+    const quint64 nearest = m_bodies.empty() ? 0 : m_bodies.begin()->second;
+    std::stable_sort(input.begin(), input.end(), [nearest](const Record *a, const Record *b) {
+        const auto key = [nearest](const Record *r) {
+            return std::make_pair(r->order == nearest ? 0 : r->toCome < 0 ? 1 : 2, r->toCome);
+        };
+        return key(a) < key(b);
+    });
+    QList<Occupant *> going;
+    qint64 extra = 0;
+    for (Record *record : qAsConst(input)) {
+        if (!inputFits(*record, record->input, record->toCome, record->wants, extra))
+            continue;
+        extra += record->wants;
+        record->paused = Paused::No;
+        going.append(record->occupant);
+    }
+    int free = m_limits.descriptors - sockets() - m_files;
+    for (Record *record : qAsConst(files)) {
+        if (free-- <= 0)
+            break;
+        record->paused = Paused::No;
+        going.append(record->occupant);
+    }
+    for (Occupant *occupant : qAsConst(going))
+        m_paused.removeOne(occupant);
+    m_resuming = false;
+    for (Occupant *occupant : qAsConst(going))
+        occupant->resume();
+}
+
+// ---- Answers and files
+
+bool Admission::mayHold(Occupant *occupant, qint64 held, qint64 bytes)
+{
+    auto it = m_records.find(occupant);
+    if (it == m_records.end())
+        return false;
+    m_output += held - it->holding.output;
+    it->holding.output = held;
+    bool dropped = false;
+    for (;;) {
+        Record &record = m_records[occupant];
+        if (m_output + bytes <= m_limits.outputBudget) {
+            record.holding.output += bytes;
+            m_output += bytes;
+            break;
+        }
+        Record *largest = &record;
+        qint64 largestSize = record.holding.output + bytes;
+        for (Record &other : m_records) {
+            if (&other != &record
+                && (other.holding.output > largestSize
+                    || (other.holding.output == largestSize && other.since < largest->since))) {
+                largest = &other;
+                largestSize = other.holding.output;
+            }
+        }
+        if (largest == &record) {
+            if (dropped) {
+                resumeWaiting();
+                wake();
+            }
+            return false;
+        }
+        Occupant *away = largest->occupant;
+        forget(largest);
+        away->drop();
+        dropped = true;
+    }
+    if (dropped) {
+        resumeWaiting();
+        wake();
+    }
+    return true;
+}
+
+bool Admission::mayOpenFile(Occupant *occupant)
+{
+    const auto it = m_records.find(occupant);
+    if (it == m_records.end())
+        return false;
+    if (sockets() + m_files >= m_limits.descriptors) {
+        pause(*it, Paused::File, 0);
+        return false;
+    }
+    if (it->paused == Paused::File) {
+        it->paused = Paused::No;
+        m_paused.removeOne(occupant);
+    }
+    ++it->files;
+    ++m_files;
+    return true;
+}
+
+void Admission::closedFile(Occupant *occupant)
+{
+    const auto it = m_records.find(occupant);
+    if (it == m_records.end() || it->files <= 0)
+        return;
+    --it->files;
+    --m_files;
+    resumeWaiting();
+    wake();
+}
+
+qint64 Admission::input() const
+{
+    return m_input;
+}
+
+qint64 Admission::output() const
+{
+    return m_output;
+}
+
+int Admission::files() const
+{
+    return m_files;
+}
+
+int Admission::waitingForRoom() const
+{
+    return int(std::count_if(m_paused.begin(), m_paused.end(),
+                             [this](const Occupant *occupant) { return m_records.value(occupant).paused == Paused::Input; }));
+}

@@ -1,0 +1,565 @@
+// Who the service serves, who waits and who gives way, decided with no
+// socket: stand-ins report what they hold, and the test moves the clock.
+
+#include "Admission.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qint64 MB = 1024 * 1024;
+
+// What holds a place here: it does what it is told and remembers it.
+class Stand : public Admission::Occupant
+{
+public:
+    bool hasUnread() const override { return unread; }
+    void giveWay(bool quietly) override
+    {
+        gone = true;
+        quiet = quietly;
+    }
+    void drop() override { dropped = true; }
+    void resume() override { ++resumed; }
+
+    bool unread = false;
+    bool gone = false;
+    bool quiet = false;
+    bool dropped = false;
+    int resumed = 0;
+};
+
+class Fixture
+{
+public:
+    Fixture()
+        : admission([this] { return clock; })
+    {
+    }
+
+    Stand &seat(const QString &peer)
+    {
+        stands.push_back(std::make_unique<Stand>());
+        admission.seat(stands.back().get(), peer);
+        return *stands.back();
+    }
+
+    // A client of peer waits, its request sent (ready) or not yet;
+    // whether it was given a place at once.
+    bool arrive(const QString &peer, bool ready = true)
+    {
+        admission.enqueue(++ids, peer, ready);
+        Admission::Waiting seated;
+        if (!admission.next(seated))
+            return false;
+        // Its request is on its way.
+        seat(seated.peer).unread = true;
+        return true;
+    }
+
+    void setLimits(int perPeer, int total, qint64 inputBudget = 64 * MB)
+    {
+        Admission::Limits limits;
+        limits.perPeer = perPeer;
+        limits.total = total;
+        limits.inputBudget = inputBudget;
+        admission.setLimits(limits);
+    }
+
+    // Sent a request, answered it, and has been quiet since.
+    void idle(Stand &stand)
+    {
+        admission.moved(&stand, 100, true);
+        admission.report(&stand, Admission::Holding());
+        admission.finished(&stand);
+    }
+
+    // At work since just now: not judged yet.
+    void working(Stand &stand)
+    {
+        Admission::Holding holding;
+        holding.inProgress = true;
+        admission.report(&stand, holding);
+        admission.moved(&stand, 1000, true);
+    }
+
+    // Its request moving, bytes a second, for the last two seconds.
+    void moving(Stand &stand, qint64 bytesPerSecond)
+    {
+        Admission::Holding holding;
+        holding.inProgress = true;
+        admission.report(&stand, holding);
+        admission.moved(&stand, 1, true);
+        clock += 1000;
+        admission.moved(&stand, bytesPerSecond, true);
+        clock += 1000;
+    }
+
+    void closing(Stand &stand, bool shut)
+    {
+        Admission::Holding holding;
+        holding.inProgress = !shut;
+        holding.closing = true;
+        holding.shut = shut;
+        admission.report(&stand, holding);
+    }
+
+    qint64 clock = 1000000;
+    Admission admission;
+    std::vector<std::unique_ptr<Stand>> stands;
+    qintptr ids = 0;
+};
+
+} // namespace
+
+class TestAdmission : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void giveWayOrder();
+    void closingConnectionGivesWay_data();
+    void closingConnectionGivesWay();
+    void slowPaceGivesWay_data();
+    void slowPaceGivesWay();
+    void silentNewcomerGivesWayAtOnce_data();
+    void silentNewcomerGivesWayAtOnce();
+    void silentWaitingClientMakesRoom();
+    void placeGoesToTheAddressHoldingFewest();
+    void wholeHouseAddressHoldingMostGivesWay();
+    void turnsAsManyAsWait();
+    void requestsNearTheirEndFindRoom();
+    void nearestEndAlwaysGoesOn();
+    void waitingRequestsGoOnNearestFirst();
+    void aRequestAloneAlwaysGoesOn();
+    void untakenAnswersDropTheLargest();
+    void descriptorsBoundPlacesAndFiles();
+};
+
+// A house full of one address: the one closing gives way first, then the
+// one idle, then the slow one; a busy one never.
+void TestAdmission::giveWayOrder()
+{
+    Fixture f;
+    f.setLimits(4, 512);
+    Stand &slow = f.seat(QStringLiteral("a"));
+    Stand &idle = f.seat(QStringLiteral("a"));
+    Stand &closing = f.seat(QStringLiteral("a"));
+    Stand &busy = f.seat(QStringLiteral("a"));
+    f.moving(slow, 100);
+    f.idle(idle);
+    f.clock += 1500;
+    f.closing(closing, true);
+    f.moving(busy, 1000 * 1000);
+    f.admission.moved(&busy, 1000 * 1000, true);
+
+    QVERIFY(f.arrive(QStringLiteral("a")));
+    QVERIFY(closing.gone && closing.quiet);
+    QVERIFY(!idle.gone && !slow.gone);
+    QVERIFY(f.arrive(QStringLiteral("a")));
+    QVERIFY(idle.gone && idle.quiet);
+    QVERIFY(!slow.gone);
+    QVERIFY(f.arrive(QStringLiteral("a")));
+    QVERIFY(slow.gone);
+    // What was at work is cut, and so reset.
+    QVERIFY(!slow.quiet);
+    QVERIFY(!busy.gone);
+    QCOMPARE(f.admission.seatsOf(QStringLiteral("a")), 4);
+}
+
+// A closing connection's place is taken once its last answer is all with
+// the system, and not before.
+void TestAdmission::closingConnectionGivesWay_data()
+{
+    QTest::addColumn<bool>("shut");
+    QTest::newRow("last answer with the system") << true;
+    QTest::newRow("last answer still going out") << false;
+}
+
+void TestAdmission::closingConnectionGivesWay()
+{
+    QFETCH(bool, shut);
+    Fixture f;
+    f.setLimits(2, 512);
+    Stand &busy = f.seat(QStringLiteral("a"));
+    Stand &leaving = f.seat(QStringLiteral("a"));
+    f.moving(busy, 1000 * 1000);
+    f.admission.moved(&busy, 1000 * 1000, true);
+    f.admission.moved(&leaving, 100, true);
+    f.closing(leaving, shut);
+    QCOMPARE(f.arrive(QStringLiteral("a")), shut);
+    QCOMPARE(leaving.gone, shut);
+    QVERIFY(!busy.gone);
+    QCOMPARE(f.admission.waiting(), shut ? 0 : 1);
+}
+
+// The pace below which a request gives way: 4 KB a second, over the last
+// second, a second after it began.
+void TestAdmission::slowPaceGivesWay_data()
+{
+    QTest::addColumn<qint64>("bytesPerSecond");
+    QTest::addColumn<bool>("givesWay");
+    QTest::newRow("4,095 bytes a second") << qint64(4095) << true;
+    QTest::newRow("4,096 bytes a second") << qint64(4096) << false;
+    QTest::newRow("64 bytes a second") << qint64(64) << true;
+    QTest::newRow("64 KB a second") << qint64(65536) << false;
+}
+
+void TestAdmission::slowPaceGivesWay()
+{
+    QFETCH(qint64, bytesPerSecond);
+    QFETCH(bool, givesWay);
+    Fixture f;
+    f.setLimits(1, 512);
+    Stand &request = f.seat(QStringLiteral("a"));
+    f.moving(request, bytesPerSecond);
+    QCOMPARE(f.admission.rank(&request), givesWay ? 2 : -1);
+    QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
+    QCOMPARE(request.gone, givesWay);
+}
+
+// A connection whose client has sent nothing gives way at once, however
+// young, to a client that has sent its request, and to one that has sent
+// nothing either only after a second; one that has sent something waits
+// its second; bytes the system holds unread count as sent.
+void TestAdmission::silentNewcomerGivesWayAtOnce_data()
+{
+    QTest::addColumn<bool>("sentBefore");
+    QTest::addColumn<bool>("unread");
+    QTest::addColumn<bool>("request");
+    QTest::addColumn<bool>("givesWay");
+    QTest::addColumn<bool>("aSecondLater");
+    QTest::newRow("nothing sent, a request waits") << false << false << true << true << false;
+    QTest::newRow("nothing sent, a silent client waits") << false << false << false << false << true;
+    QTest::newRow("its request in the system") << false << true << true << false << false;
+    QTest::newRow("a call answered just now") << true << false << true << false << true;
+}
+
+void TestAdmission::silentNewcomerGivesWayAtOnce()
+{
+    QFETCH(bool, sentBefore);
+    QFETCH(bool, unread);
+    QFETCH(bool, request);
+    QFETCH(bool, givesWay);
+    QFETCH(bool, aSecondLater);
+    Fixture f;
+    f.setLimits(1, 512);
+    Stand &young = f.seat(QStringLiteral("a"));
+    if (sentBefore)
+        f.idle(young);
+    young.unread = unread;
+    f.clock += 10;
+    QCOMPARE(f.arrive(QStringLiteral("a"), request), givesWay);
+    QCOMPARE(young.gone, givesWay);
+    if (givesWay)
+        QVERIFY(young.quiet);
+    // A second later a keep-alive client between calls is idle too.
+    f.clock += 1000;
+    Admission::Waiting seated;
+    QCOMPARE(f.admission.next(seated), aSecondLater);
+}
+
+// The waiting room full: the client that has waited longest without
+// sending anything, a second or more, makes room for one more; a client
+// with a request never.
+void TestAdmission::silentWaitingClientMakesRoom()
+{
+    Fixture f;
+    Admission::Limits limits;
+    limits.perPeer = 1;
+    limits.waiting = 3;
+    f.admission.setLimits(limits);
+    // Its last answer going out for as long as the test runs.
+    Stand &busy = f.seat(QStringLiteral("a"));
+    f.admission.moved(&busy, 100, true);
+    f.closing(busy, false);
+    // Looked at again, client 2 has sent after all.
+    const auto silent = [](qintptr id) { return id != 2; };
+    Admission::Waiting away;
+    QVERIFY(!f.arrive(QStringLiteral("a"), true));
+    QVERIFY(!f.admission.makeRoom(away, silent));
+    QVERIFY(!f.arrive(QStringLiteral("a"), false));
+    QVERIFY(!f.arrive(QStringLiteral("a"), false));
+    QVERIFY(!f.admission.mayAccept());
+    // Just come, they may send yet.
+    QVERIFY(!f.admission.makeRoom(away, silent));
+    f.clock += 1000;
+    QVERIFY(f.admission.makeRoom(away, silent));
+    QCOMPARE(away.id, qintptr(3));
+    QVERIFY(f.admission.mayAccept());
+    QVERIFY(!f.admission.makeRoom(away, silent));
+    // One marked as having sent is never taken.
+    QVERIFY(!f.arrive(QStringLiteral("a"), false));
+    f.clock += 1000;
+    QVERIFY(f.admission.makeRoom(away, silent));
+    QCOMPARE(away.id, qintptr(4));
+    QCOMPARE(f.admission.waiting(), 2);
+    QVERIFY(f.admission.silentWaiting().isEmpty());
+    // Silent ones that waited as long as a connection may be silent go.
+    QVERIFY(!f.arrive(QStringLiteral("a"), false));
+    f.clock += 5000;
+    const QList<Admission::Waiting> gone = f.admission.takeSilent(5000);
+    QCOMPARE(gone.size(), 1);
+    QCOMPARE(gone.first().id, qintptr(5));
+}
+
+// A place freed goes to the waiting address that holds the fewest, ahead
+// of an earlier client of an address holding many.
+void TestAdmission::placeGoesToTheAddressHoldingFewest()
+{
+    Fixture f;
+    f.setLimits(4, 4);
+    std::vector<Stand *> many;
+    for (int i = 0; i < 3; ++i) {
+        many.push_back(&f.seat(QStringLiteral("a")));
+        f.working(*many.back());
+    }
+    Stand &one = f.seat(QStringLiteral("b"));
+    f.working(one);
+    QVERIFY(!f.arrive(QStringLiteral("a")));
+    QVERIFY(!f.arrive(QStringLiteral("c")));
+    f.admission.leave(many[0]);
+    Admission::Waiting seated;
+    QVERIFY(f.admission.next(seated));
+    QCOMPARE(seated.peer, QStringLiteral("c"));
+}
+
+// The whole full, an address with room: the address holding the most
+// gives way, never the newcomer's own few.
+void TestAdmission::wholeHouseAddressHoldingMostGivesWay()
+{
+    Fixture f;
+    f.setLimits(4, 4);
+    Stand &mine = f.seat(QStringLiteral("b"));
+    f.idle(mine);
+    std::vector<Stand *> theirs;
+    for (int i = 0; i < 3; ++i) {
+        theirs.push_back(&f.seat(QStringLiteral("a")));
+        f.idle(*theirs.back());
+    }
+    f.clock += 2000;
+    QVERIFY(f.arrive(QStringLiteral("b")));
+    QVERIFY(!mine.gone);
+    QCOMPARE(f.admission.seatsOf(QStringLiteral("a")), 2);
+    QCOMPARE(f.admission.seatsOf(QStringLiteral("b")), 2);
+}
+
+// Every place taken by work, three clients waiting: the next three answers
+// say the connection closes, each closing as soon as it is answered, and
+// the fourth does not; the three waiting then have their places.
+void TestAdmission::turnsAsManyAsWait()
+{
+    Fixture f;
+    f.setLimits(4, 512);
+    std::vector<Stand *> callers;
+    for (int i = 0; i < 4; ++i) {
+        callers.push_back(&f.seat(QStringLiteral("a")));
+        f.working(*callers.back());
+    }
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!f.arrive(QStringLiteral("a")));
+    QCOMPARE(f.admission.waiting(), 3);
+    QList<bool> turns;
+    for (Stand *caller : callers) {
+        const bool turn = f.admission.closeAfterAnswer(caller);
+        turns << turn;
+        if (turn)
+            f.closing(*caller, true);
+    }
+    QCOMPARE(turns, (QList<bool>{true, true, true, false}));
+    Admission::Waiting seated;
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(f.admission.next(seated));
+        f.seat(seated.peer).unread = true;
+        QVERIFY(callers[size_t(i)]->gone && callers[size_t(i)]->quiet);
+    }
+    QCOMPARE(f.admission.waiting(), 0);
+    QVERIFY(!callers[3]->gone);
+}
+
+// Requests with most to come fill no more than their share: a head, and a
+// call nearer its end, still find room and go through whole, however many
+// of the others wait.
+void TestAdmission::requestsNearTheirEndFindRoom()
+{
+    Fixture f;
+    f.setLimits(512, 1024);
+    const qint64 body = 4 * MB;
+    const qint64 chunk = 16 * 1024;
+    std::vector<Stand *> posters;
+    std::vector<qint64> held;
+    for (int i = 0; i < 40; ++i) {
+        posters.push_back(&f.seat(QStringLiteral("127.0.0.%1").arg(2 + i % 4)));
+        held.push_back(0);
+    }
+    // Round after round, each takes a piece of what its client has sent
+    // so far (a megabyte), until none may.
+    const qint64 sent = 1 * MB;
+    bool any = true;
+    while (any) {
+        any = false;
+        for (size_t i = 0; i < posters.size(); ++i) {
+            if (held[i] < sent && f.admission.mayTake(posters[i], held[i], body - held[i], chunk)) {
+                held[i] += chunk;
+                f.admission.holdInput(posters[i], held[i], body - held[i]);
+                any = true;
+            }
+        }
+    }
+    // Their sum would be 40 MB: they fill their share, and leave room for
+    // a head whose body is the largest.
+    const qint64 room = f.admission.inputRoom();
+    QCOMPARE(room, 32 * MB);
+    QVERIFY2(f.admission.input() >= 16 * MB, qPrintable(QString::number(f.admission.input())));
+    QVERIFY2(f.admission.input() + body <= room, qPrintable(QString::number(f.admission.input())));
+
+    // The trainer's upload: its head, then 1.5 MB of body, all taken.
+    Stand &upload = f.seat(QStringLiteral("127.0.0.1"));
+    QVERIFY(f.admission.mayTake(&upload, 0, -1, 600));
+    const qint64 uploadBody = 1500 * 1000;
+    qint64 taken = 0;
+    while (taken < uploadBody) {
+        const qint64 piece = qMin(chunk, uploadBody - taken);
+        QVERIFY2(f.admission.mayTake(&upload, taken, uploadBody - taken, piece), qPrintable(QString::number(taken)));
+        taken += piece;
+        f.admission.holdInput(&upload, taken, uploadBody - taken);
+    }
+    // And a login beside it.
+    Stand &login = f.seat(QStringLiteral("127.0.0.1"));
+    QVERIFY(f.admission.mayTake(&login, 0, -1, 700));
+    QVERIFY(f.admission.mayTake(&login, 0, 700, 700));
+    QVERIFY(f.admission.input() <= room);
+    QCOMPARE(upload.resumed, 0);
+}
+
+// The room nearly all held: the request nearest its end still takes its
+// last bytes and finishes, while one with more to come waits.
+void TestAdmission::nearestEndAlwaysGoesOn()
+{
+    Fixture f;
+    f.setLimits(512, 1024, 16 * MB);
+    // Room 8 MB, the largest body 4 MB.
+    Stand &near = f.seat(QStringLiteral("a"));
+    Stand &far = f.seat(QStringLiteral("b"));
+    f.admission.holdInput(&near, 3 * MB, 1 * MB);
+    f.admission.holdInput(&far, 1 * MB, 3 * MB);
+    QVERIFY(!f.admission.mayTake(&far, 1 * MB, 3 * MB, 64 * 1024));
+    qint64 held = 3 * MB;
+    while (held < 4 * MB) {
+        QVERIFY2(f.admission.mayTake(&near, held, 4 * MB - held, 64 * 1024), qPrintable(QString::number(held)));
+        held += 64 * 1024;
+        f.admission.holdInput(&near, held, 4 * MB - held);
+    }
+    QCOMPARE(far.resumed, 0);
+    // Answered, it lets its bytes go, and the other goes on.
+    f.admission.holdInput(&near, 0, -1);
+    QCOMPARE(far.resumed, 1);
+}
+
+// Room freed goes to the waiting request nearest its end first, and only to
+// as many as it fits.
+void TestAdmission::waitingRequestsGoOnNearestFirst()
+{
+    Fixture f;
+    f.setLimits(512, 1024, 16 * MB);
+    // Room 8 MB, the largest body 4 MB.
+    Stand &holder = f.seat(QStringLiteral("a"));
+    QVERIFY(f.admission.mayTake(&holder, 0, 3 * MB, 3 * MB));
+    f.admission.holdInput(&holder, 3 * MB, 0);
+    Stand &far = f.seat(QStringLiteral("b"));
+    Stand &near = f.seat(QStringLiteral("c"));
+    Stand &head = f.seat(QStringLiteral("d"));
+    QVERIFY(!f.admission.mayTake(&far, 1 * MB, 3 * MB, 64 * 1024));
+    QVERIFY(!f.admission.mayTake(&near, 1 * MB, 2 * MB, 64 * 1024));
+    QVERIFY(!f.admission.mayTake(&head, 0, -1, 1024));
+    QCOMPARE(far.resumed + near.resumed + head.resumed, 0);
+    // The holder is answered and lets its bytes go.
+    f.admission.holdInput(&holder, 0, -1);
+    QCOMPARE(near.resumed, 1);
+    QCOMPARE(head.resumed, 1);
+    QCOMPARE(far.resumed, 0);
+    // Nothing held but theirs: the far one goes on once the others are done.
+    f.admission.holdInput(&near, 0, -1);
+    f.admission.holdInput(&head, 0, -1);
+    f.admission.leave(&near);
+    QCOMPARE(far.resumed, 1);
+}
+
+// Alone, a request always goes on, even where the room is no larger than
+// the largest body; a second one waits for it.
+void TestAdmission::aRequestAloneAlwaysGoesOn()
+{
+    Fixture f;
+    f.setLimits(512, 1024, 2 * MB);
+    QCOMPARE(f.admission.inputRoom(), 1 * MB);
+    Stand &alone = f.seat(QStringLiteral("a"));
+    QVERIFY(f.admission.mayTake(&alone, 0, -1, 600));
+    Stand &second = f.seat(QStringLiteral("b"));
+    QVERIFY(!f.admission.mayTake(&second, 0, -1, 600));
+    f.admission.holdInput(&alone, 0, 900 * 1024);
+    QVERIFY(f.admission.mayTake(&alone, 0, 900 * 1024, 16 * 1024));
+    f.admission.leave(&alone);
+    QCOMPARE(second.resumed, 1);
+}
+
+// Answers untaken past their budget: the one holding the most is dropped,
+// or the asker is told no when it holds the most itself.
+void TestAdmission::untakenAnswersDropTheLargest()
+{
+    Fixture f;
+    Admission::Limits limits;
+    limits.outputBudget = 10 * MB;
+    f.admission.setLimits(limits);
+    Stand &big = f.seat(QStringLiteral("a"));
+    Stand &small = f.seat(QStringLiteral("a"));
+    QVERIFY(f.admission.mayHold(&big, 0, 6 * MB));
+    QVERIFY(f.admission.mayHold(&small, 0, 3 * MB));
+    QVERIFY(f.admission.mayHold(&small, 3 * MB, 2 * MB));
+    QVERIFY(big.dropped);
+    QCOMPARE(f.admission.output(), 5 * MB);
+    QVERIFY(!f.admission.mayHold(&small, 5 * MB, 6 * MB));
+    QVERIFY(!small.dropped);
+}
+
+// Few descriptors: the places leave some for the clients waiting and for
+// files; a file that finds none waits for one, and accepting stops while
+// none is left.
+void TestAdmission::descriptorsBoundPlacesAndFiles()
+{
+    Fixture f;
+    Admission::Limits limits;
+    limits.descriptors = 40;
+    f.admission.setLimits(limits);
+    // An eighth kept for files, a quarter for clients waiting.
+    QCOMPARE(f.admission.seatCap(), 40 - 5 - 10);
+    std::vector<Stand *> seated;
+    for (int i = 0; i < 25; ++i) {
+        QVERIFY(f.arrive(QStringLiteral("a")));
+        seated.push_back(f.stands.back().get());
+        f.admission.moved(seated.back(), 100, true);
+        Admission::Holding holding;
+        holding.inProgress = true;
+        f.admission.report(seated.back(), holding);
+    }
+    QVERIFY(!f.arrive(QStringLiteral("a")));
+    for (int i = 1; i < 10; ++i) {
+        QVERIFY(f.admission.mayAccept());
+        f.admission.enqueue(100 + i, QStringLiteral("a"), true);
+    }
+    QVERIFY(!f.admission.mayAccept());
+    // 25 places, 10 waiting: five files, then none.
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(f.admission.mayOpenFile(seated[size_t(i)]));
+    QVERIFY(!f.admission.mayOpenFile(seated[5]));
+    QCOMPARE(seated[5]->resumed, 0);
+    f.admission.closedFile(seated[0]);
+    QCOMPARE(seated[5]->resumed, 1);
+    QVERIFY(f.admission.mayOpenFile(seated[5]));
+    QCOMPARE(f.admission.files(), 5);
+}
+
+QTEST_GUILESS_MAIN(TestAdmission)
+#include "tst_admission.moc"

@@ -1,0 +1,391 @@
+// The local web service in a crowd, on real loopback sockets: its places
+// and descriptors are capped, and who gives way to a newcomer is who loses
+// nothing or moves too slowly, never honest work.
+
+#include "ServiceAbuse.h"
+
+class TestServiceCrowd : public ServiceTest
+{
+    Q_OBJECT
+
+private:
+    // A connection is judged for giving way after less than the service's
+    // second, its pace counted over as long: the cases keep their meaning
+    // and need not wait out the real age.
+    void started() override
+    {
+        m_service->setJudgementAge(300);
+    }
+
+private slots:
+    void connectionsAreCapped();
+    void fullHouseLetsANewClientIn_data();
+    void fullHouseLetsANewClientIn();
+    void programHoldsUnderItsFileLimit();
+    void programRaisesItsSoftFileLimit();
+    void acceptWaitsForADescriptor();
+    void uploadKeepsItsPlaceBesideIdleNewcomers();
+    void tricklerGivesWayNotASoundUpload();
+    void fullHouseOfWorkMakesANewcomerWait();
+    void closingConnectionGivesItsPlaceAtOnce();
+};
+
+void TestServiceCrowd::connectionsAreCapped()
+{
+    m_service->setConnectionLimits(4, 6);
+    std::vector<std::unique_ptr<Client>> greedy;
+    for (int i = 0; i < 10; ++i) {
+        greedy.push_back(std::make_unique<Client>(m_service->port()));
+        QTRY_VERIFY(greedy.back()->connected());
+    }
+    const auto count = [&](bool closed) {
+        return int(std::count_if(greedy.begin(), greedy.end(), [closed](const std::unique_ptr<Client> &c) {
+            return closed ? c->closed() : c->connected();
+        }));
+    };
+    // Each newcomer takes the place of the oldest: the last four are kept.
+    QTRY_COMPARE(count(true), 6);
+    QCOMPARE(m_service->load().connections, 4);
+    for (int i = 6; i < 10; ++i)
+        QVERIFY(greedy[i]->connected());
+
+    // Another address is served while they are held, and is not the one
+    // that gives way when the whole is full: the address holding the most
+    // is.
+    Client other(m_service->port(), QStringLiteral("127.0.0.2"));
+    QVERIFY(loginSucceeds(other));
+    Client third(m_service->port(), QStringLiteral("127.0.0.3"));
+    QTRY_VERIFY(third.connected());
+    QTRY_COMPARE(m_service->load().connections, 6);
+    Client late(m_service->port(), QStringLiteral("127.0.0.4"));
+    QVERIFY(loginSucceeds(late));
+    QTRY_VERIFY(greedy[6]->closed());
+    QVERIFY(other.connected() && third.connected());
+    QCOMPARE(m_service->load().connections, 6);
+
+    // A place freed is taken again without anyone giving way.
+    greedy[7]->socket.disconnectFromHost();
+    QTRY_COMPARE(m_service->load().connections, 5);
+    Client again(m_service->port(), QStringLiteral("127.0.0.5"));
+    QVERIFY(loginSucceeds(again));
+    QVERIFY(loginSucceeds(*greedy[8]));
+    QVERIFY(other.connected() && third.connected() && late.connected());
+}
+
+// 500 hostile connections held at once: some silent, some trickling a
+// head, some holding most of a body, some never reading a 1.5 MB answer. A login
+// still gets in, at once.
+void TestServiceCrowd::fullHouseLetsANewClientIn_data()
+{
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("from");
+    QTest::newRow("all from the trainer's address") << 1 << WebServiceServer::defaultMaxConnections
+                                                   << QStringLiteral("127.0.0.1");
+    QTest::newRow("the whole taken by eight addresses") << 8 << 500 << QStringLiteral("127.0.0.9");
+}
+
+void TestServiceCrowd::fullHouseLetsANewClientIn()
+{
+    QFETCH(int, addresses);
+    QFETCH(int, total);
+    QFETCH(QString, from);
+    m_service->setConnectionLimits(WebServiceServer::defaultMaxConnectionsPerPeer, total);
+    // Room is made here by the places alone, not by the answers' budget.
+    m_service->setOutputBudget(1024 * 1024 * 1024);
+    QVERIFY(writeFile(QDir(m_service->store().dataDir()).filePath(QStringLiteral("wsktImages/big.jpg")),
+                      QByteArray(1500 * 1024, 'j')));
+    const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                  envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    std::vector<std::unique_ptr<Client>> hostile;
+    // In steps the size of the system's queue of connections not yet
+    // taken, so that none waits to be tried again.
+    while (hostile.size() < 500) {
+        for (int i = 0; i < 50; ++i) {
+            const QString address = QStringLiteral("127.0.0.%1").arg(hostile.size() % addresses + 1);
+            hostile.push_back(std::make_unique<Client>(m_service->port(), address, false, 2048));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(hostile.end() - 50, hostile.end(),
+                                             [](const std::unique_ptr<Client> &c) { return c->connected() || c->closed(); }),
+                                 10000);
+    }
+    // The house is full before the trainer comes.
+    QTRY_COMPARE(m_service->load().connections, std::min(total, addresses * WebServiceServer::defaultMaxConnectionsPerPeer));
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        switch (i % 8) {
+        case 1: case 5: hostile[i]->send(login.left(20)); break;
+        case 2: case 6: hostile[i]->send(login.left(login.size() - 40)); break;
+        case 3: hostile[i]->send("GET /Webservice/wsktImages/big.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"); break;
+        default: break; // silent
+        }
+    }
+    // The tricklers go on while the login is tried.
+    int trickled = 20;
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        for (size_t i = 1; i < hostile.size(); i += 4)
+            hostile[i]->send(login.mid(trickled, 1));
+        ++trickled;
+    });
+    drip.start(100);
+    // Held: every reader has its answer coming, or has lost its place.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(hostile.begin() + 3, hostile.end(),
+                                         [&](const std::unique_ptr<Client> &c) {
+                                             return (&c - &hostile[0]) % 8 != 3 || c->closed()
+                                                 || c->socket.bytesAvailable() > 0;
+                                         }),
+                             20000);
+    QTest::qWait(300);
+
+    Client trainer(m_service->port(), from);
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(loginSucceeds(trainer));
+    // On loopback it is a matter of milliseconds: a figure only, a busy
+    // machine says nothing by it. A service that kept the newcomer out
+    // would fail the login.
+    qInfo("login among 500 hostile connections: %lld ms", took.elapsed());
+    QVERIFY(m_service->load().connections <= total);
+}
+
+// 1,100 connections from one address against the program on 1,024 open
+// files, with its own limits: another client is served while they are
+// held.
+void TestServiceCrowd::programHoldsUnderItsFileLimit()
+{
+    ServiceProgram program;
+    QVERIFY(program.start(freshDataDir(QStringLiteral("program")), QStringList(), 1024));
+    std::vector<std::unique_ptr<Client>> greedy;
+    const auto closed = [&] {
+        return int(std::count_if(greedy.begin(), greedy.end(), [](const std::unique_ptr<Client> &c) { return c->closed(); }));
+    };
+    const int held = WebServiceServer::defaultMaxConnectionsPerPeer;
+    // In steps the size of the system's queue of connections not yet
+    // taken, so that none waits to be tried again.
+    while (greedy.size() < 1100) {
+        for (int i = 0; i < 50; ++i)
+            greedy.push_back(std::make_unique<Client>(program.port));
+        QTRY_COMPARE_WITH_TIMEOUT(closed(), std::max(0, int(greedy.size()) - held), 10000);
+    }
+    Client other(program.port, QStringLiteral("127.0.0.2"));
+    QVERIFY(loginSucceeds(other));
+    QCOMPARE(closed(), 1100 - held);
+}
+
+// A common soft limit of 1,024 open files is less than 512 downloads
+// hold: the program takes the hard limit as its own at start.
+void TestServiceCrowd::programRaisesItsSoftFileLimit()
+{
+    rlimit files = {};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &files) == 0);
+    if (files.rlim_max != RLIM_INFINITY && files.rlim_max <= 64)
+        QSKIP("the hard limit of open files leaves nothing to raise");
+    ServiceProgram program;
+    QVERIFY(program.start(freshDataDir(QStringLiteral("program")), QStringList(), 64, true));
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(program.process.processId()));
+    QVERIFY(limits.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = limits.readAll().split('\n');
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l.startsWith("Max open files"); });
+    QVERIFY(line != lines.end());
+    const QList<QByteArray> words = line->mid(int(qstrlen("Max open files"))).simplified().split(' ');
+    QVERIFY(words.size() >= 2);
+    QCOMPARE(words.at(0), words.at(1));
+    QVERIFY2(words.at(0) != "64", line->constData());
+}
+
+// Out of descriptors, the service waits for one to be given back (or a
+// while) before it accepts again, where it tried again at every turn of
+// the event loop; the clients waiting are taken once there are
+// descriptors again.
+void TestServiceCrowd::acceptWaitsForADescriptor()
+{
+    // Connected, in the system's queue: no turn of the event loop has let
+    // the service take them.
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.push_back(std::make_unique<RawClient>(m_service->port()));
+    // No descriptor left to take: the lowest free one is the limit.
+    const int lowest = ::dup(0);
+    QVERIFY(lowest >= 0);
+    ::close(lowest);
+    rlimit files = {};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &files) == 0);
+    const rlim_t before = files.rlim_cur;
+    files.rlim_cur = rlim_t(lowest);
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &files) == 0);
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    while (turns < 500)
+        QCoreApplication::processEvents();
+    ticker.stop();
+    const int failures = m_service->load().acceptFailures;
+    files.rlim_cur = before;
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &files) == 0);
+    qInfo("%d turns of the event loop out of descriptors: %d accepts tried", turns, failures);
+    QVERIFY(failures >= 1);
+    QVERIFY2(failures * 10 < turns, qPrintable(QString::number(failures)));
+    QTRY_COMPARE(m_service->load().connections, int(clients.size()));
+    Client other(m_service->port());
+    QVERIFY(loginSucceeds(other));
+}
+
+// An upload at a sound pace while clients that never send a byte keep
+// coming from the same address, more than it may hold: they wait, or give
+// way to each other; the upload is answered.
+void TestServiceCrowd::uploadKeepsItsPlaceBesideIdleNewcomers()
+{
+    m_service->setConnectionLimits(4, 512);
+    // However slow the machine, silence alone closes none of them here.
+    m_service->setIdleLimit(10 * 60 * 1000);
+    const QByteArray request = post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(1200 * 1000));
+    Client uploader(m_service->port());
+    QTRY_VERIFY(uploader.connected());
+    int sent = 0;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        uploader.send(request.mid(sent, 16 * 1024));
+        sent += 16 * 1024;
+        if (sent >= request.size())
+            pace.stop();
+    });
+    pace.start(20);
+    QTRY_VERIFY(sent >= 64 * 1024);
+    std::vector<std::unique_ptr<Client>> idle;
+    int most = 0;
+    for (int i = 0; i < 8; ++i)
+        idle.push_back(std::make_unique<Client>(m_service->port()));
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(waitUntil(
+        [&] {
+            most = std::max(most, m_service->load().connections);
+            return uploader.takeReply(status, reply);
+        },
+        60000));
+    QCOMPARE(status, 200);
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+    QVERIFY2(most <= 4, qPrintable(QString::number(most)));
+    // The newcomers are let in as the ones idle longest give way, until
+    // nobody waits: four or five of them have gone (the fifth when the
+    // upload's place was still held), none for its silence alone.
+    const auto gone = [&] {
+        return int(std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<Client> &c) { return c->closed(); }));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->load().waiting == 0 && gone() >= 4, 20000);
+    QVERIFY2(gone() <= 5, qPrintable(QString::number(gone())));
+    QVERIFY(m_service->load().connections <= 4);
+}
+
+// A full house: a sound upload opened first, a request trickling a byte
+// at a time after it. A newcomer's place is the trickler's.
+void TestServiceCrowd::tricklerGivesWayNotASoundUpload()
+{
+    m_service->setConnectionLimits(2, 512);
+    const QByteArray upload = post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(1500 * 1000));
+    const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                  envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    Client uploader(m_service->port());
+    QTRY_VERIFY(uploader.connected());
+    Client trickler(m_service->port());
+    QTRY_VERIFY(trickler.connected());
+    QTRY_COMPARE(m_service->load().connections, 2);
+    int sent = 0;
+    int trickled = 0;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        if (sent < upload.size())
+            uploader.send(upload.mid(sent, 16 * 1024));
+        sent += 16 * 1024;
+        trickler.send(login.mid(trickled++, 1));
+    });
+    pace.start(20);
+    // Both begun: a connection whose client has sent nothing at all gives
+    // way to a newcomer at once, and that is not what is tried here.
+    QTRY_VERIFY(trickled >= 3 && sent >= 64 * 1024);
+    Client newcomer(m_service->port());
+    QVERIFY(loginSucceeds(newcomer));
+    QVERIFY(trickler.closed());
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(uploader.waitReply(status, reply, 60000));
+    QCOMPARE(status, 200);
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+}
+
+// Clients that keep calling fill the house; a newcomer waits for a place
+// and is answered, and none of them loses a call: the one that gives way
+// is told so with its answer.
+void TestServiceCrowd::fullHouseOfWorkMakesANewcomerWait()
+{
+    m_service->setConnectionLimits(4, 512);
+    std::vector<std::unique_ptr<Caller>> callers;
+    for (int i = 0; i < 4; ++i)
+        callers.push_back(std::make_unique<Caller>(m_service->port()));
+    QTRY_VERIFY(std::all_of(callers.begin(), callers.end(), [](const std::unique_ptr<Caller> &c) { return c->answered >= 3; }));
+    Client newcomer(m_service->port());
+    QVERIFY(loginSucceeds(newcomer));
+    std::vector<int> before;
+    for (auto &caller : callers)
+        before.push_back(caller->answered);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(callers.begin(), callers.end(),
+                                         [&](const std::unique_ptr<Caller> &c) {
+                                             return c->answered >= before[size_t(&c - &callers[0])] + 3;
+                                         }),
+                             20000);
+    int lost = 0;
+    int told = 0;
+    for (auto &caller : callers) {
+        lost += caller->lost;
+        told += caller->closedAfterSaying;
+    }
+    QCOMPARE(lost, 0);
+    QVERIFY(told >= 1);
+    QVERIFY(m_service->load().connections <= 4);
+}
+
+// A keep-alive connection told to close for a client waiting gives its
+// place once its answer is out, though its own client keeps its end open:
+// the newcomer is served at once, not when the lingering runs out.
+void TestServiceCrowd::closingConnectionGivesItsPlaceAtOnce()
+{
+    m_service->setConnectionLimits(1, 512);
+    const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                  envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    RawClient first(m_service->port());
+    qint64 sent = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        sent = first.sendSome(login, sent);
+        first.read();
+        return first.received.contains("</soap:Envelope>");
+    }, 10000));
+    first.received.clear();
+    Client newcomer(m_service->port());
+    newcomer.send(login);
+    QTRY_COMPARE(m_service->load().waitingWithRequest, 1);
+    // Its next call is answered with the turn.
+    sent = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        sent = first.sendSome(login, sent);
+        first.read();
+        return first.received.contains("</soap:Envelope>");
+    }, 10000));
+    QVERIFY2(first.received.contains("\r\nConnection: close\r\n"), first.received.left(300).constData());
+    // Counted in turns of the event loop, kept turning: a place held until
+    // the lingering ran out (2 s) would take thousands.
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    int status = 0;
+    QByteArray reply;
+    while (!newcomer.takeReply(status, reply) && turns < 1000000)
+        QCoreApplication::processEvents();
+    QCOMPARE(status, 200);
+    qInfo("the newcomer answered after %d turns of the event loop", turns);
+    QVERIFY2(turns < 200, qPrintable(QStringLiteral("answered after %1 turns").arg(turns)));
+}
+
+QTEST_GUILESS_MAIN(TestServiceCrowd)
+#include "tst_servicecrowd.moc"
