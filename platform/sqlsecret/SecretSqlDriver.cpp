@@ -106,8 +106,9 @@ void SecretSqlDriver::registerDriver()
     // application object goes; a program ended by exit() (as Qt's X11
     // plug-in ends it when the display is lost) never gets there. The
     // pointer kept here holds it as what it is, the process's own to the
-    // end, so that a leak check at exit() does not count it.
-    static QSqlDriverCreatorBase *registered = nullptr;
+    // end, so that a leak check at exit() does not count it (volatile: a
+    // store that nothing reads back would be left out by the compiler).
+    static QSqlDriverCreatorBase *volatile registered = nullptr;
     if (!QSqlDatabase::isDriverAvailable(QString::fromLatin1(name))) {
         registered = new QSqlDriverCreator<SecretSqlDriver>;
         QSqlDatabase::registerSqlDriver(QString::fromLatin1(name), registered);
