@@ -195,7 +195,7 @@ void TestUpdateProgram::updaterStartedByHandWaitsForAHiddenCheck()
     // "检查新版本" from the trainer's menu meanwhile: no window is open to
     // point to, so nothing is said yet.
     QProcess second;
-    second.start(program);
+    second.start(program, QStringList());
     QVERIFY(second.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("this one waits for it"), 20000);
     QVERIFY(!readFile(log).contains("window is open"));

@@ -220,7 +220,9 @@ bool TestCheckUpdateWindow::runExchange(const QPointer<CheckUpdateWindow> &windo
                 return !window || m_clock->pendingShots() > 0 || !window->waitingWindow
                     || !window->waitingWindow->isVisible();
             },
-            20000);
+            // A wait, not a bound: a list of 50,000 rows read by a sanitized
+            // build on a busy machine takes most of a minute.
+            90000);
         if (!answered)
             return false;
     }

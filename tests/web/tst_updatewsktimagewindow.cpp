@@ -350,16 +350,22 @@ void TestUpdateWsktImageWindow::hostilePictureFailsAndKeepsTheOldSet_data()
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<QByteArray>("piece");
     QTest::addColumn<int>("pause");
+    // The limits of the whole call and of silence, in milliseconds.
+    QTest::addColumn<int>("callLimit");
+    QTest::addColumn<int>("silenceLimit");
     // As the box says it, in Chinese.
     QTest::addColumn<QString>("reason");
     const QByteArray endless = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\n\r\n";
-    QTest::newRow("endless") << endless << QByteArray(64 * 1024, 'x') << 2 << QStringLiteral("服务器的回复超过 1 MB，已停止接收");
-    // Never silent for long: only the limit on the whole call ends it.
-    QTest::newRow("one byte at a time") << endless << QByteArray("x") << 50
-                                        << QStringLiteral("服务器的回复用时超过 1.5 秒，已停止接收");
+    QTest::newRow("endless") << endless << QByteArray(64 * 1024, 'x') << 2 << 1500 << 400
+                             << QStringLiteral("服务器的回复超过 1 MB，已停止接收");
+    // Never silent for long: only the limit on the whole call ends it. The
+    // silence allowed is twenty pauses, so that a busy machine that is slow
+    // to hand over the head does not end the call by silence first.
+    QTest::newRow("one byte at a time") << endless << QByteArray("x") << 50 << 3000 << 1000
+                                        << QStringLiteral("服务器的回复用时超过 3 秒，已停止接收");
     QTest::newRow("announced too large")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 1073741824\r\n\r\n")
-        << QByteArray("x") << 200 << QStringLiteral("服务器的回复超过 1 MB，已停止接收");
+        << QByteArray("x") << 200 << 1500 << 400 << QStringLiteral("服务器的回复超过 1 MB，已停止接收");
 }
 
 void TestUpdateWsktImageWindow::hostilePictureFailsAndKeepsTheOldSet()
@@ -367,6 +373,8 @@ void TestUpdateWsktImageWindow::hostilePictureFailsAndKeepsTheOldSet()
     QFETCH(QByteArray, head);
     QFETCH(QByteArray, piece);
     QFETCH(int, pause);
+    QFETCH(int, callLimit);
+    QFETCH(int, silenceLimit);
     QFETCH(QString, reason);
 
     // The list comes whole; every picture never ends.
@@ -378,12 +386,12 @@ void TestUpdateWsktImageWindow::hostilePictureFailsAndKeepsTheOldSet()
                          + QByteArray::number(list.size()) + "\r\nConnection: close\r\n\r\n" + list);
     ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyHost), QStringLiteral("127.0.0.1"));
     ProgramConfig::setValue(QString::fromLatin1(ServiceEndpoint::keyPort), server.port());
-    UpdateWsktImageWindow::setDownloadLimits(1024 * 1024, 1500, 400);
+    UpdateWsktImageWindow::setDownloadLimits(1024 * 1024, callLimit, silenceLimit);
 
     m_prompter->answerExec(QDialog::Accepted);
     QPointer<UpdateWsktImageWindow> window = new UpdateWsktImageWindow;
     window->start();
-    QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 20000);
     // Ended by the limit the message names, not megabytes later.
     QVERIFY2(server.written() < 16 * 1024 * 1024, QByteArray::number(server.written()).constData());
 

@@ -153,8 +153,12 @@ DictListView::DictListView(QWidget *parent)
     // Spaced and filled as the column of buttons in a scroll area that it
     // stands for: the style's spacing between the rows and around them,
     // the scroll area's background behind them.
-    const int spacing = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this);
-    setSpacing(spacing >= 0 ? spacing : style()->pixelMetric(QStyle::PM_DefaultLayoutSpacing, nullptr, this));
+    // A style that leaves the spacing to each pair of controls gives it
+    // for two radio buttons, as a box layout of them would ask it.
+    int spacing = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this);
+    if (spacing < 0)
+        spacing = style()->layoutSpacing(QSizePolicy::RadioButton, QSizePolicy::RadioButton, Qt::Vertical, nullptr, this);
+    setSpacing(qMax(spacing, 0));
     viewport()->setBackgroundRole(QPalette::NoRole);
     setUniformItemSizes(true);
     setSelectionMode(SingleSelection);
