@@ -2,7 +2,6 @@
 #include "Article.h"
 #include "CoursewarePackage.h"
 #include "Question.h"
-#include "ReplyFieldLimits.h"
 #include "SoapXmlDocument.h"
 #include "TextScrambler.h"
 #include "User.h"
@@ -485,7 +484,7 @@ void TestCoursewarePackage::recordsOfAKindAreBounded_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("taken");
 
-    const int most = ReplyFieldLimits::records;
+    const int most = 100000; // the records of a kind a reply may bring, as the README names them
     const QString question = QStringLiteral("<Questions/>");
     const QString article = QStringLiteral("<ShortArticle/>");
     QTest::newRow("questions at the bound") << QStringLiteral("Questions") << question << most << true;
@@ -503,7 +502,7 @@ void TestCoursewarePackage::recordsOfAKindAreBounded()
     // Empty records cost a few bytes of the reply each but an object each
     // kept: millions of them took the trainer to gigabytes. Another kind
     // at the bound beside them counts apart.
-    const int most = ReplyFieldLimits::records;
+    const int most = 100000; // the records of a kind a reply may bring, as the README names them
     const QString other = kind == QLatin1String("Questions") ? QStringLiteral("<TestArticle/>") : QStringLiteral("<Questions/>");
     CoursewarePackage package;
     const bool read = package.readText(
@@ -518,7 +517,7 @@ void TestCoursewarePackage::recordsOfAKindAreBounded()
         return;
     }
     QCOMPARE(package.refusal,
-             QStringLiteral("服务器回复中的“%1”记录超过了允许的 %2 条，回复未被采用。").arg(kind).arg(most));
+             QStringLiteral("服务器回复中的“%1”记录超过了允许的 100000 条，回复未被采用。").arg(kind));
     QVERIFY(package.questions.isEmpty() && package.testArticles.isEmpty() && package.shortArticles.isEmpty());
     QVERIFY(!package.hasUserInfo && !package.hasNameCN);
 }

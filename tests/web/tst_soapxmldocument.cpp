@@ -1,6 +1,5 @@
 #include "PeakMemory.h"
 #include "ProgramMemory.h"
-#include "ReplyFieldLimits.h"
 #include "SoapXmlDocument.h"
 #include "XmlScan.h"
 
@@ -177,9 +176,10 @@ void TestSoapXmlDocument::rowsPastTheirLimitsAreRefused_data()
     QTest::addColumn<QString>("refusal");
     QTest::addColumn<int>("rows");
 
-    const int most = ReplyFieldLimits::records;
+    // The rows a reply may bring, as the README names them.
+    const int most = 100000;
     const QString name = QString(257, QChar(0x540D));
-    const QString tooMany = ReplyFieldLimits::recordRefusal(QStringLiteral("Table"), most);
+    const QString tooMany = QStringLiteral("服务器回复中的“Table”记录超过了允许的 100000 条，回复未被采用。");
     QTest::newRow("as many rows as allowed") << result(QStringLiteral("<Table/>").repeated(most)) << true << QString()
                                              << most;
     QTest::newRow("one row more") << result(QStringLiteral("<Table/>").repeated(most + 1)) << false << tooMany << 0;
