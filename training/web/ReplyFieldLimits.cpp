@@ -10,35 +10,44 @@ struct FieldLimit
     int limit;
 };
 
+// QLatin1String's constructor from a bare pointer counts the characters with
+// strlen(), which only some compilers evaluate while compiling; the length
+// of a literal is known, so the table stays constant under every compiler.
+template <int N>
+constexpr QLatin1String literal(const char (&text)[N])
+{
+    return QLatin1String(text, N - 1);
+}
+
 // A constant table, made by the compiler: the package reader looks it up on
 // a worker, which may still run while the process's statics are torn down.
 constexpr FieldLimit fieldLimits[] = {
-    {QLatin1String("UserID"), ReplyFieldLimits::identity},
-    {QLatin1String("UserNameCN"), ReplyFieldLimits::identity},
-    {QLatin1String("UserPwd"), ReplyFieldLimits::password},
-    {QLatin1String("SpeedLevel"), ReplyFieldLimits::number},
-    {QLatin1String("NewLevel"), ReplyFieldLimits::number},
-    {QLatin1String("NeedDownArticle"), ReplyFieldLimits::number},
-    {QLatin1String("DuplicateUploadScore"), ReplyFieldLimits::number},
-    {QLatin1String("ID"), ReplyFieldLimits::number},
-    {QLatin1String("ArticleID"), ReplyFieldLimits::number},
-    {QLatin1String("QuestionType"), ReplyFieldLimits::number},
-    {QLatin1String("Category"), ReplyFieldLimits::category},
-    {QLatin1String("Question"), ReplyFieldLimits::question},
-    {QLatin1String("Option1"), ReplyFieldLimits::question},
-    {QLatin1String("Option2"), ReplyFieldLimits::question},
-    {QLatin1String("Option3"), ReplyFieldLimits::question},
-    {QLatin1String("Option4"), ReplyFieldLimits::question},
-    {QLatin1String("LocalData"), ReplyFieldLimits::settings},
-    {QLatin1String("SysMessage"), ReplyFieldLimits::notice},
-    {QLatin1String("FbtUrl"), ReplyFieldLimits::address},
-    {QLatin1String("Usedtestid"), ReplyFieldLimits::idList},
-    {QLatin1String("Usedreadid"), ReplyFieldLimits::idList},
-    {QLatin1String("Usedshortid"), ReplyFieldLimits::idList},
-    {QLatin1String("Content"), ReplyFieldLimits::article},
-    {QLatin1String("DictRootName"), ReplyFieldLimits::identity},
-    {QLatin1String("DictRoot"), ReplyFieldLimits::number},
-    {QLatin1String("Memo"), ReplyFieldLimits::notice},
+    {literal("UserID"), ReplyFieldLimits::identity},
+    {literal("UserNameCN"), ReplyFieldLimits::identity},
+    {literal("UserPwd"), ReplyFieldLimits::password},
+    {literal("SpeedLevel"), ReplyFieldLimits::number},
+    {literal("NewLevel"), ReplyFieldLimits::number},
+    {literal("NeedDownArticle"), ReplyFieldLimits::number},
+    {literal("DuplicateUploadScore"), ReplyFieldLimits::number},
+    {literal("ID"), ReplyFieldLimits::number},
+    {literal("ArticleID"), ReplyFieldLimits::number},
+    {literal("QuestionType"), ReplyFieldLimits::number},
+    {literal("Category"), ReplyFieldLimits::category},
+    {literal("Question"), ReplyFieldLimits::question},
+    {literal("Option1"), ReplyFieldLimits::question},
+    {literal("Option2"), ReplyFieldLimits::question},
+    {literal("Option3"), ReplyFieldLimits::question},
+    {literal("Option4"), ReplyFieldLimits::question},
+    {literal("LocalData"), ReplyFieldLimits::settings},
+    {literal("SysMessage"), ReplyFieldLimits::notice},
+    {literal("FbtUrl"), ReplyFieldLimits::address},
+    {literal("Usedtestid"), ReplyFieldLimits::idList},
+    {literal("Usedreadid"), ReplyFieldLimits::idList},
+    {literal("Usedshortid"), ReplyFieldLimits::idList},
+    {literal("Content"), ReplyFieldLimits::article},
+    {literal("DictRootName"), ReplyFieldLimits::identity},
+    {literal("DictRoot"), ReplyFieldLimits::number},
+    {literal("Memo"), ReplyFieldLimits::notice},
 };
 
 } // namespace
