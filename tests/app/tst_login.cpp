@@ -110,6 +110,8 @@ private slots:
     void autoLoginBoxChecksRememberBox();
     void performAutoLoginUsesStoredPassword();
     void performAutoLoginWithoutMarkedUserDoesNothing();
+    void refusedAutoLoginSaysWhyAtOnce_data();
+    void refusedAutoLoginSaysWhyAtOnce();
     void adminCode_data();
     void adminCode();
     void emptyAdminCodeSettingNeverMatches();
@@ -454,6 +456,72 @@ void TestLogin::performAutoLoginWithoutMarkedUserDoesNothing()
     QVERIFY(m_login->isVisible());
     QVERIFY(m_prompter->messages().isEmpty());
     QCOMPARE(AppConst::currentUser, m_previousUser);
+}
+
+void TestLogin::refusedAutoLoginSaysWhyAtOnce_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("otherMarked");
+    QTest::addColumn<QString>("why");
+
+    // The level past its bound by its stored size, unread; the password
+    // one character longer than a field takes, judged once read.
+    const QString level = QStringLiteral("级别超过64个字符，远超任何正常的值");
+    const QString password = QStringLiteral("密码超过32767个字符，无法输入");
+    QTest::newRow("marked, level of a megabyte") << QStringLiteral("f5") << 1024 * 1024 << true << false << level;
+    QTest::newRow("marked, untypeable password") << QStringLiteral("f2") << 32768 << true << false << password;
+    QTest::newRow("not marked") << QStringLiteral("f5") << 1024 * 1024 << false << false << QString();
+    // A mark of a megabyte means nothing: no login was meant.
+    QTest::newRow("the mark itself a megabyte") << QStringLiteral("f4") << 1024 * 1024 << true << false << QString();
+    // The usable marked row logs in; the refused one waits for its own login.
+    QTest::newRow("marked, and a usable row marked too") << QStringLiteral("f5") << 1024 * 1024 << true << true
+                                                        << QString();
+}
+
+// The automatic login of a row the store refused is said at once, in the
+// store's own words, rather than silently left for a login by hand.
+void TestLogin::refusedAutoLoginSaysWhyAtOnce()
+{
+    QFETCH(QString, column);
+    QFETCH(int, characters);
+    QFETCH(bool, marked);
+    QFETCH(bool, otherMarked);
+    QFETCH(QString, why);
+
+    const int other = storeUser(QStringLiteral("other"), QStringLiteral("x"), true, otherMarked, true);
+    const int id = storeUser(QStringLiteral("trainee"), QStringLiteral("pw"), true, marked);
+    const QString value = TextScrambler().encode(QString(characters, QLatin1Char('7')));
+    QSqlQuery query(DbConn::database);
+    QVERIFY(query.prepare(QStringLiteral("update table8 set %1 = ? where id = ?").arg(column)));
+    query.addBindValue(value);
+    query.addBindValue(id);
+    QVERIFY(query.exec());
+
+    makeWindows();
+    m_login->performAutoLogin();
+
+    if (why.isEmpty()) {
+        QVERIFY(m_prompter->messages().isEmpty());
+    } else {
+        QCOMPARE(m_prompter->titles(), QStringList{QStringLiteral("温馨提示")});
+        QCOMPARE(m_prompter->texts(),
+                 QStringList{QStringLiteral("本地第%1条用户记录的%2，该记录未读入（原样保留）。").arg(id).arg(why)});
+    }
+    if (otherMarked) {
+        QVERIFY(AppConst::currentUser);
+        QCOMPARE(AppConst::currentUser->id(), other);
+    } else {
+        QVERIFY(!m_main->isVisible());
+        QVERIFY(m_login->isVisible());
+        QCOMPARE(AppConst::currentUser, m_previousUser);
+    }
+    // The refused row is as it was stored.
+    QSqlQuery row(DbConn::database);
+    QVERIFY(row.exec(QStringLiteral("select %1 from table8 where id = %2").arg(column).arg(id)));
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).toString(), value);
 }
 
 void TestLogin::adminCode_data()

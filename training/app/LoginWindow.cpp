@@ -135,9 +135,12 @@ LoginWindow::LoginWindow(QWidget *parent)
     passwordRow->addStretch();
     passwordRow->addWidget(findPasswordLink);
     passwordRow->setContentsMargins(0, 0, 0, 10);
+    // Each box's focus ring goes round that box alone, clear of the other.
     auto *boxRow = new QHBoxLayout;
+    boxRow->setSpacing(10);
     boxRow->addWidget(rememberPwdBox);
     boxRow->addWidget(autoLoginBox);
+    boxRow->addStretch();
     auto *formColumn = new QVBoxLayout;
     formColumn->addLayout(accountRow);
     formColumn->addLayout(passwordRow);
@@ -337,8 +340,14 @@ void LoginWindow::accountChanged(const QString &curAccount)
 void LoginWindow::performAutoLogin()
 {
     std::unique_ptr<User> user(userService->findAutoLoginUser());
-    if (!user)
+    if (!user) {
+        // The trainee waits for a login that was to start by itself: why it
+        // does not is said now, not at a later login by hand.
+        const QStringList refusals = userService->autoLoginRefusals();
+        if (!refusals.isEmpty())
+            Prompter::warning(this, QStringLiteral("温馨提示"), refusals.join(QLatin1Char('\n')));
         return;
+    }
     // Setting the same text again emits nothing, yet the boxes must come
     // from the stored user in either case.
     if (accountCombo->currentText() == user->account())

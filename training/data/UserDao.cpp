@@ -123,6 +123,7 @@ QList<User *> UserDao::findUsers()
 {
     m_refusals.clear();
     m_refusedAccounts.clear();
+    m_refusedAutoLogin.clear();
     // The ids alone first: a select of whole rows would read every value
     // of every row before any could be judged.
     if (!exec(QStringLiteral("select id from ") + table))
@@ -157,6 +158,7 @@ User *UserDao::findByAccount(const QString &account)
     }
     m_refusals = refusals;
     m_refusedAccounts.clear();
+    m_refusedAutoLogin.clear();
     return found;
 }
 
@@ -164,12 +166,23 @@ User *UserDao::findById(int id)
 {
     m_refusals.clear();
     m_refusedAccounts.clear();
+    m_refusedAutoLogin.clear();
     return readUsable(id);
 }
 
 QStringList UserDao::refusals() const
 {
     return m_refusals;
+}
+
+QStringList UserDao::autoLoginRefusals() const
+{
+    QStringList marked;
+    for (int i = 0; i < m_refusals.size() && i < m_refusedAutoLogin.size(); ++i) {
+        if (m_refusedAutoLogin.at(i))
+            marked << m_refusals.at(i);
+    }
+    return marked;
 }
 
 User *UserDao::readUsable(int id)
@@ -179,7 +192,7 @@ User *UserDao::readUsable(int id)
     // characters.
     for (const ColumnBound &bound : columnBounds) {
         if (SecretSqlDriver::storedSize(db, table, column(QLatin1String(bound.property)), id) > storedBytes(bound.characters)) {
-            refuse(refusalText(id, bound), storedAccount(id));
+            refuse(refusalText(id, bound), storedAccount(id), storedAutoLogin(id));
             return nullptr;
         }
     }
@@ -190,7 +203,8 @@ User *UserDao::readUsable(int id)
     // its text, so its length shows only here.
     for (const ColumnBound &bound : columnBounds) {
         if (overLong(columnValue(QLatin1String(bound.property)), bound)) {
-            refuse(refusalText(id, bound), columnValue(QStringLiteral("account")));
+            refuse(refusalText(id, bound), columnValue(QStringLiteral("account")),
+                   columnValue(QStringLiteral("autoLogin")) == QLatin1String("true"));
             return nullptr;
         }
     }
@@ -201,11 +215,22 @@ QString UserDao::storedAccount(int id)
 {
     // Only where it is within its own bound; a longer one can never be
     // typed at the login, so no login asks after it.
-    const QString accountColumn = column(QStringLiteral("account"));
-    if (SecretSqlDriver::storedSize(db, table, accountColumn, id) > storedBytes(typedLength))
+    return storedText(id, QStringLiteral("account"), typedLength);
+}
+
+bool UserDao::storedAutoLogin(int id)
+{
+    // A mark past its bound is no mark: nothing says what it meant.
+    return storedText(id, QStringLiteral("autoLogin"), numberLength) == QLatin1String("true");
+}
+
+QString UserDao::storedText(int id, const QString &property, int characters)
+{
+    const QString valueColumn = column(property);
+    if (SecretSqlDriver::storedSize(db, table, valueColumn, id) > storedBytes(characters))
         return QString();
     ParamValuePair byId(QStringLiteral("id"), id);
-    if (!execPrepared(QStringLiteral("select ") + accountColumn + QStringLiteral(" from ") + table
+    if (!execPrepared(QStringLiteral("select ") + valueColumn + QStringLiteral(" from ") + table
                           + QStringLiteral(" where id = ?"),
                       {&byId})
         || !next())
@@ -213,9 +238,10 @@ QString UserDao::storedAccount(int id)
     return scrambler.decode(value(0).toString());
 }
 
-void UserDao::refuse(const QString &why, const QString &account)
+void UserDao::refuse(const QString &why, const QString &account, bool autoLogin)
 {
     qWarning().noquote() << why;
     m_refusals.append(why);
     m_refusedAccounts.append(account);
+    m_refusedAutoLogin.append(autoLogin);
 }

@@ -25,6 +25,9 @@ public:
     // After findByAccount that finds nothing: the refused rows of that
     // account only.
     QStringList refusals() const;
+    // Those of the last findUsers() whose rows are marked for the automatic
+    // login: the login that was to start by itself and cannot.
+    QStringList autoLoginRefusals() const;
 
 protected:
     // The stored row, or null, with the reason kept and logged, when one of
@@ -32,7 +35,11 @@ protected:
     User *readUsable(int id);
     // The account of a row, read alone; empty where it is itself too long.
     QString storedAccount(int id);
-    void refuse(const QString &why, const QString &account);
+    bool storedAutoLogin(int id);
+    // One column of a row, read alone and decoded; empty where it holds
+    // more than `characters` could take.
+    QString storedText(int id, const QString &property, int characters);
+    void refuse(const QString &why, const QString &account, bool autoLogin);
 
     QMap<QString, FieldConfig *> fieldConfigs() override;
     QString tableName() override;
@@ -42,4 +49,6 @@ private:
     QStringList m_refusals;
     // The account of each refused row, in the same order.
     QStringList m_refusedAccounts;
+    // Whether each refused row is marked for the automatic login.
+    QList<bool> m_refusedAutoLogin;
 };

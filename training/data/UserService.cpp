@@ -119,6 +119,11 @@ User *UserService::findAutoLoginUser()
     return found;
 }
 
+QStringList UserService::autoLoginRefusals() const
+{
+    return m_dao->autoLoginRefusals();
+}
+
 QString UserService::userToSettingsString(User *user)
 {
     return user ? SettingsString::fromUser(*user, m_scrambler, m_separator) : QString();

@@ -39,7 +39,10 @@ public:
     // null or an unstored record leaves nobody marked.
     void setAutoLoginUser(User *user);
     void setLastLoginUser(User *user);
+    // Null when no usable row is marked; autoLoginRefusals() then says why
+    // a marked row could not be used, if one was.
     User *findAutoLoginUser();
+    QStringList autoLoginRefusals() const;
 
     QString userToSettingsString(User *user);
     // A blank text changes and stores nothing.
