@@ -8,7 +8,10 @@ const QString MessageBoxStyle::fontFamily = QStringLiteral("WenQuanYi Micro Hei"
 
 QString MessageBoxStyle::styleSheet(const QString &box)
 {
-    // Text colours keep 4.5:1 or more against what lies behind them.
+    // Text colours keep 4.5:1 or more against what lies behind them. The
+    // focused button's ring is darker than the default one's, so that the
+    // focus shows on the default button too, and keeps 3:1 or more to the
+    // white around it and to the default ring it replaces.
     return QStringLiteral(
                "%1 { background-color: #ffffff; }"
                "%1 QLabel { color: #1f2933; background: transparent; }"
@@ -19,7 +22,7 @@ QString MessageBoxStyle::styleSheet(const QString &box)
                "%1 QPushButton:default { border: 2px solid #0a84d0; }"
                "%1 QPushButton:hover { background: #e6f4ff; }"
                "%1 QPushButton:pressed { background: #c4e2fb; }"
-               "%1 QPushButton:focus { padding: 2px 12px; }")
+               "%1 QPushButton:focus { padding: 2px 12px; border: 2px solid #0f2f4a; }")
         .arg(box);
 }
 

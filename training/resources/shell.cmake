@@ -12,13 +12,14 @@ function(shell_skin name LIGHT DARK BORDER HOVER_MID TAB_LIGHT TAB_FIRST_STOP SD
     configure_file(${SHELL_QSS_TEMPLATE} ${SHELL_GEN}/qss/${name}.qss @ONLY)
 endfunction()
 # Only the blue sheet has colours beyond its light and dark ones. The focus
-# colour is a deep shade of the skin's own, to ring a focused button drawn
-# in its light and dark ones.
-shell_skin(blue  "#88c6fb" "#0aa8fa" "#059ae8" "#059ae8" "#d5edf9" 0   "#67b7fb" "#0a5f93")
-shell_skin(pink  "#f899ad" "#fc335d" "#fc335d" "#fc335d" "#f899ad" 0.1 "#f899ad" "#a0163a")
-shell_skin(gold  "#fbc188" "#fb9a3c" "#fb9a3c" "#fb9a3c" "#fbc188" 0.1 "#fbc188" "#9c5610")
-shell_skin(green "#34fdb4" "#0db97a" "#0db97a" "#0db97a" "#34fdb4" 0.1 "#34fdb4" "#07704a")
-shell_skin(red   "#fd6464" "#b33737" "#b33737" "#b33737" "#fd6464" 0.1 "#fd6464" "#6b1d1d")
+# colour is a deep shade of the skin's own, dark enough to stand 3:1 or more
+# against white and against the skin's window background (skin/* in
+# images/shell.txt), which lies between its light and dark ones.
+shell_skin(blue  "#88c6fb" "#0aa8fa" "#059ae8" "#059ae8" "#d5edf9" 0   "#67b7fb" "#063b5c")
+shell_skin(pink  "#f899ad" "#fc335d" "#fc335d" "#fc335d" "#f899ad" 0.1 "#f899ad" "#6a0f26")
+shell_skin(gold  "#fbc188" "#fb9a3c" "#fb9a3c" "#fb9a3c" "#fbc188" 0.1 "#fbc188" "#5c3409")
+shell_skin(green "#34fdb4" "#0db97a" "#0db97a" "#0db97a" "#34fdb4" 0.1 "#34fdb4" "#04472f")
+shell_skin(red   "#fd6464" "#b33737" "#b33737" "#b33737" "#fd6464" 0.1 "#fd6464" "#3d0b0b")
 
 set(SHELL_TS ${CMAKE_CURRENT_SOURCE_DIR}/translations/Training_zh.ts)
 set(SHELL_QM ${SHELL_GEN}/qm/Training_zh.qm)
