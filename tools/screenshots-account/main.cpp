@@ -1,7 +1,8 @@
 // screenshots-account OUTDIR
 // Runs a first download and an upload with the trial account of the built-in
 // seed, on a local web service in this process, and saves on the way:
-// OUTDIR/check.png (the window in account-check mode), check-question.png,
+// OUTDIR/check.png (the window in account-check mode), check-focus-text.png
+// and check-focus-list.png (its text and list focused), check-question.png,
 // check-success.png, upload.png (the window in upload mode),
 // upload-question.png, upload-success.png and feedback.png (the feedback
 // page the upload opens); then long.png, the window with a list of 50,000
@@ -29,6 +30,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebView>
@@ -104,6 +106,20 @@ public:
                     return;
                 }
                 ok = m_session.save(guard, m_prefix + QStringLiteral(".png")) && ok;
+                if (m_prefix == QLatin1String("check")) {
+                    // The text and the list as Tab reaches them.
+                    guard->activateWindow();
+                    const QList<QPair<QWidget *, QString>> stops{
+                        {guard->findChild<QScrollArea *>(), QStringLiteral("check-focus-text.png")},
+                        {guard->findChild<QWidget *>(QStringLiteral("dictArea")), QStringLiteral("check-focus-list.png")}};
+                    for (const auto &stop : stops) {
+                        if (!stop.first)
+                            continue;
+                        stop.first->setFocus(Qt::TabFocusReason);
+                        settle();
+                        ok = m_session.save(guard, stop.second) && ok;
+                    }
+                }
                 guard->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
             });
             return dialog->exec();
