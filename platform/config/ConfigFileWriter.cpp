@@ -94,6 +94,8 @@ public:
     void take(const char *data, int size, bool endsLine);
     void finish();
     bool failed() const { return m_failed; }
+    // The file ends inside a quoted value, and keys were still to be added.
+    bool openQuote() const { return m_openQuote; }
 
 private:
     enum Mode { Undecided, Copy, Drop, Hold };
@@ -114,6 +116,7 @@ private:
     // The last byte written was a '\n'.
     bool m_atLineStart = true;
     bool m_failed = false;
+    bool m_openQuote = false;
 };
 
 void LineEditor::take(const char *data, int size, bool endsLine)
@@ -191,6 +194,18 @@ void LineEditor::finish()
 {
     if (m_mode == Undecided && !m_head.isEmpty())
         decide();
+    bool adding = false;
+    for (const Setting &setting : qAsConst(m_settings))
+        adding = adding || !setting.written;
+    if (!adding) {
+        flushHeld();
+        return;
+    }
+    if (m_mode == Copy && m_lineEnd.inQuotes()) {
+        // Whatever came after would be read as part of that value.
+        m_openQuote = true;
+        return;
+    }
     if (m_mode == Copy) {
         // The last line goes on to the end of the file, without a '\n', or
         // carried on past its last one: it is ended before anything is
@@ -287,6 +302,12 @@ bool ConfigFileWriter::write(const QString &path, const Values &values, QString 
         }
     }
     editor.finish();
+    if (editor.openQuote()) {
+        *error = QStringLiteral("a double quote in it is never closed, so that QSettings would read what is added "
+                                "as part of that value; nothing is written");
+        out.cancelWriting();
+        return false;
+    }
     if (editor.failed() || !out.commit()) {
         *error = QStringLiteral("it cannot be written: %1").arg(out.errorString());
         out.cancelWriting();

@@ -44,12 +44,10 @@ void IniLineEnd::feedSlowly(const char *data, int size)
 
 bool IniLineEnd::carriesOn()
 {
-    const bool carried = !m_comment && (m_escaped || m_escapedReturn);
+    const bool carried = !m_comment && (m_escaped || m_escapedReturn || m_quoted);
     m_escaped = false;
     m_escapedReturn = false;
     m_comment = false;
-    if (!carried)
-        m_quoted = false;
     return carried;
 }
 

@@ -5,7 +5,9 @@
 // Where a line of an INI file ends as QSettings reads it. A backslash takes
 // the character after it as it is, so one right before the line's end
 // ("\\\n", "\\\r\n") carries the line on into the next; one inside a
-// comment (";" outside double quotes, to the end of the line) does not.
+// comment (";" outside double quotes, to the end of the line) does not. A
+// '\n' inside double quotes is part of the value: a quote left open carries
+// the line on to the closing one, however far, or to the end of the file.
 // Fed the bytes of one line of the file at a time, in pieces of any size,
 // it keeps no more than a few flags.
 class IniLineEnd
@@ -14,9 +16,10 @@ public:
     // Bytes of the current line, without its '\n'.
     void feed(const char *data, int size);
     // At the '\n' after what was fed: true when that '\n' is taken into
-    // the line, which then goes on. Either way the next line starts fresh
-    // but for the quotes a carried line keeps open.
+    // the line, which then goes on.
     bool carriesOn();
+    // Whether what was fed leaves a double quote open.
+    bool inQuotes() const { return m_quoted; }
 
 private:
     void feedSlowly(const char *data, int size);

@@ -64,6 +64,7 @@ private slots:
     void manyLongLinesAreToldOnce();
     void continuedLines_data();
     void continuedLines();
+    void storeIsSeenAtOnce();
     void readmeListsEveryKey();
     void configThatIsNoFileIsNeverOpened_data();
     void configThatIsNoFileIsNeverOpened();
@@ -331,7 +332,7 @@ void TestConfigTable::longLineIsNeverReadWhole()
 {
     TempProgramFolder folder;
     const QByteArray content = readFile(ProgramConfig::filePath()) + "[WEBSERVICE]\nHost="
-                             + QByteArray(32 * 1024 * 1024, 'h') + ".example.com\nPort=8765\n";
+                             + QByteArray(32 * 1024 * 1024, 'h') + ".example.com\nPort=8765\n[OTHER]\nAfter=1\n";
     QVERIFY(writeFile(ProgramConfig::filePath(), content));
 
     // Read whole, as QSettings reads a file, the line would cost its size
@@ -343,6 +344,9 @@ void TestConfigTable::longLineIsNeverReadWhole()
         QCOMPARE(ProgramConfig::text(Config::ServiceHost),
                  QString::fromLatin1(ConfigTable::row(Config::ServiceHost).defaultValue));
         QCOMPARE(ProgramConfig::integer(Config::ServicePort), 8765);
+        // The long line counts for no file bound: a key of nobody's after
+        // it is read too.
+        QCOMPARE(ProgramConfig::value(QStringLiteral("OTHER/After")).toString(), QStringLiteral("1"));
     }
     QVERIFY2(peak.grownBytes() < 8 * 1024 * 1024, qPrintable(QString::number(peak.grownBytes())));
     // Said once, at the read that found it.
@@ -361,7 +365,7 @@ void TestConfigTable::keysPastTheFileBoundAreRead()
     QByteArray content = readFile(ProgramConfig::filePath()) + "[WEBSERVICE]\nPort=1111\n[FILLER]\n";
     for (int i = 0; content.size() < 2 * 1024 * 1024; ++i)
         content += "Line" + QByteArray::number(i) + '=' + QByteArray(100, 'f') + '\n';
-    content += "[WEBSERVICE]\nPort=8765\n[PROXY]\nHost=late.example\n[OTHER]\nUnknown=1\n";
+    content += "[WEBSERVICE]\nPort=2222\n[PROXY]\nHost=late.example\n[WEBSERVICE]\nPort=8765\n[OTHER]\nUnknown=1\n";
     QVERIFY(writeFile(ProgramConfig::filePath(), content));
 
     MessageRecorder recorder;
@@ -408,7 +412,8 @@ void TestConfigTable::continuedLines_data()
     // nothing.
     QTest::addColumn<QString>("longKey");
 
-    const QByteArray piece(30 * 1024, 'h');
+    // Two make a line past the bound.
+    const QByteArray piece(40 * 1024, 'h');
     QTest::newRow("short pieces of one long line")
         << "Host=" + piece + "\\\n" + piece + "\\\r\n" + piece + "\nPort=8765\n" << QStringLiteral("WEBSERVICE/Host");
     QTest::newRow("a long line carried on ends where it ends")
@@ -437,6 +442,24 @@ void TestConfigTable::continuedLines()
     QCOMPARE(s_messages.size(), 1);
     QVERIFY2(s_messages.first().contains(QStringLiteral("the line of ") + longKey),
              qPrintable(s_messages.first().left(300)));
+}
+
+void TestConfigTable::storeIsSeenAtOnce()
+{
+    TempProgramFolder folder;
+    const QString path = ProgramConfig::filePath();
+    QVERIFY(writeFile(path, readFile(path) + "[OTHER]\nNote=" + QByteArray(70 * 1024, 'n') + "\n"));
+    ProgramConfig::setValue(Config::ServicePort, 1111);
+    QCOMPARE(ProgramConfig::integer(Config::ServicePort), 1111);
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    // A second store of the same size within the clock's step.
+    ProgramConfig::setValue(Config::ServicePort, 2222);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(ProgramConfig::integer(Config::ServicePort), 2222);
 }
 
 void TestConfigTable::readmeListsEveryKey()

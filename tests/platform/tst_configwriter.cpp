@@ -37,6 +37,8 @@ class TestConfigWriter : public QObject
 private slots:
     void onlyTheKeysSetChange_data();
     void onlyTheKeysSetChange();
+    void oneKey_data();
+    void oneKey();
     void valuesReadBackAsSet_data();
     void valuesReadBackAsSet();
     void everyKeyOfTheTableReadsBack();
@@ -92,6 +94,14 @@ void TestConfigWriter::onlyTheKeysSetChange_data()
     QTest::newRow("CRLF lines")
         << QByteArray("[PROXY]\r\nHost=old\r\nUser=u\r\n\r\n[WEB]\r\n")
         << QByteArray("[PROXY]\r\nHost=new.example\nUser=u\r\nPort=3128\n\r\n[WEB]\r\n");
+    QTest::newRow("a quote left open carries the line on")
+        << QByteArray("[PROXY]\nUser=\"a\nHost=x\"\nNote=1\n")
+        << QByteArray("[PROXY]\nUser=\"a\nHost=x\"\nNote=1\nHost=new.example\nPort=3128\n");
+    // The file is read in slices of 64 KB: a backslash at the end of one
+    // takes the first byte of the next.
+    const QByteArray filler = "User=" + QByteArray(64 * 1024 - int(sizeof("[PROXY]\nUser=\\")) + 1, 'u') + "\\x\n";
+    QTest::newRow("a backslash at the end of a slice")
+        << "[PROXY]\n" + filler + "Host=old\n" << "[PROXY]\n" + filler + "Host=new.example\nPort=3128\n";
     const QByteArray longComment = ';' + QByteArray(10000, 'c') + "Host=x\n";
     QTest::newRow("a line longer than a key's head")
         << "[PROXY]\n" + longComment + "Host=old\n" << "[PROXY]\n" + longComment + "Host=new.example\nPort=3128\n";
@@ -119,6 +129,53 @@ void TestConfigWriter::onlyTheKeysSetChange()
     QCOMPARE(readBack(path), expected);
     // Replaced, not left beside.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.ini")});
+}
+
+void TestConfigWriter::oneKey_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key");
+    // Empty where the write is refused and the file left as it was.
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("a key of no section, before the first")
+        << QByteArray("Top=old\n[PROXY]\nHost=x\n") << QStringLiteral("Top")
+        << QByteArray("Top=new\n[PROXY]\nHost=x\n");
+    // Such keys stand before the first section, where a new one goes.
+    QTest::newRow("a key of no section, under [General]")
+        << QByteArray("[PROXY]\nHost=x\n[General]\nTop=old\n") << QStringLiteral("Top")
+        << QByteArray("Top=new\n[PROXY]\nHost=x\n[General]\n");
+    QTest::newRow("a new key of no section goes before the first")
+        << QByteArray("; c\n[PROXY]\nHost=x\n") << QStringLiteral("Top") << QByteArray("; c\nTop=new\n[PROXY]\nHost=x\n");
+    QTest::newRow("a quote open to the end, with a key to add")
+        << QByteArray("[PROXY]\nUser=\"a\n") << QStringLiteral("PROXY/Host") << QByteArray();
+    QTest::newRow("a quote open to the end, after the key")
+        << QByteArray("[PROXY]\nHost=old\nUser=\"a\n") << QStringLiteral("PROXY/Host")
+        << QByteArray("[PROXY]\nHost=new\nUser=\"a\n");
+    QTest::newRow("no '\\n' at the end, nothing to add there")
+        << QByteArray("[PROXY]\nHost=old\nUser=u") << QStringLiteral("PROXY/Host")
+        << QByteArray("[PROXY]\nHost=new\nUser=u");
+}
+
+void TestConfigWriter::oneKey()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    QVERIFY(writeFile(path, before));
+    QString error;
+    const bool written = ConfigFileWriter::write(path, {{key, QStringLiteral("new")}}, &error);
+    if (after.isEmpty()) {
+        QVERIFY(!written);
+        QVERIFY2(error.contains(QStringLiteral("never closed")), qPrintable(error));
+        QCOMPARE(readFile(path), before);
+        return;
+    }
+    QVERIFY2(written, qPrintable(error));
+    QCOMPARE(readFile(path), after);
+    QCOMPARE(QSettings(path, QSettings::IniFormat).value(key).toString(), QStringLiteral("new"));
 }
 
 void TestConfigWriter::valuesReadBackAsSet_data()
