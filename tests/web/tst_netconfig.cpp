@@ -247,11 +247,16 @@ void TestNetConfig::writeBesideLongLineKeepsTheWindowTurning()
             QCOMPARE(file.write(slice), qint64(slice.size()));
         file.write("\n");
     }
-    const qint64 size = QFileInfo(ProgramConfig::filePath()).size();
-    // Each turn of the window's event loop while 确定 stores.
+    const QString path = ProgramConfig::filePath();
+    const qint64 size = QFileInfo(path).size();
+    // The turns of the window's event loop while 确定 stores, before the
+    // new file stands.
     int turns = 0;
     QTimer ticker;
-    connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    connect(&ticker, &QTimer::timeout, [&] {
+        if (QFileInfo(path).size() == size)
+            ++turns;
+    });
     ticker.start(0);
     fillAndPress(*m_prompter, nullptr, false, {});
     QVERIFY(NetConfig::confirm(nullptr));
