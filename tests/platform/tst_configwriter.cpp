@@ -79,7 +79,8 @@ void TestConfigWriter::onlyTheKeysSetChange_data()
         << QByteArray("[PROXY]\nUser=\"a;\\\nHost=x\"\n")
         << QByteArray("[PROXY]\nUser=\"a;\\\nHost=x\"\nHost=new.example\nPort=3128\n");
     QTest::newRow("an escaped backslash ends its line")
-        << QByteArray("[PROXY]\nUser=a\\\\\nHost=x\n") << QByteArray("[PROXY]\nUser=a\\\\\nHost=new.example\nPort=3128\n");
+        << QByteArray("[PROXY]\nUser=a\\\\\nHost=x\n")
+        << QByteArray("[PROXY]\nUser=a\\\\\nHost=new.example\nPort=3128\n");
     QTest::newRow("a backslash in a comment ends its line")
         << QByteArray("[PROXY]\nUser=a ;note\\\nHost=x\n")
         << QByteArray("[PROXY]\nUser=a ;note\\\nHost=new.example\nPort=3128\n");
@@ -146,7 +147,8 @@ void TestConfigWriter::oneKey_data()
         << QByteArray("[PROXY]\nHost=x\n[General]\nTop=old\n") << QStringLiteral("Top")
         << QByteArray("Top=new\n[PROXY]\nHost=x\n[General]\n");
     QTest::newRow("a new key of no section goes before the first")
-        << QByteArray("; c\n[PROXY]\nHost=x\n") << QStringLiteral("Top") << QByteArray("; c\nTop=new\n[PROXY]\nHost=x\n");
+        << QByteArray("; c\n[PROXY]\nHost=x\n") << QStringLiteral("Top")
+        << QByteArray("; c\nTop=new\n[PROXY]\nHost=x\n");
     QTest::newRow("a quote open to the end, with a key to add")
         << QByteArray("[PROXY]\nUser=\"a\n") << QStringLiteral("PROXY/Host") << QByteArray();
     QTest::newRow("a quote open to the end, after the key")
