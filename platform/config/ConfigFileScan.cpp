@@ -1,5 +1,7 @@
 #include "ConfigFileScan.h"
 
+#include "ConfigTable.h"
+
 #include <QFile>
 
 namespace {
@@ -7,27 +9,19 @@ namespace {
 // Enough of a long line to name its key.
 constexpr int keyBytes = 4096;
 
-QString keyOf(const QString &section, const QByteArray &start)
+QString keyOf(const QByteArray &section, const QByteArray &start)
 {
-    const int equals = start.indexOf('=');
-    if (equals < 0)
-        return QString();
-    const QString key = QString::fromUtf8(start.left(equals)).trimmed();
+    const QString key = QString::fromUtf8(IniLineHead::of(start).key);
     if (key.isEmpty())
         return QString();
-    return section.isEmpty() || section == QLatin1String("General") ? key : section + QLatin1Char('/') + key;
+    return IniLineHead::isGeneral(section) ? key : QString::fromUtf8(section) + QLatin1Char('/') + key;
 }
 
 } // namespace
 
 bool ConfigFileScan::read(const QString &path)
 {
-    longLines.clear();
-    soundLines.clear();
-    m_line.clear();
-    m_lineBytes = 0;
-    m_section.clear();
-    m_kept.clear();
+    *this = ConfigFileScan();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -37,6 +31,7 @@ bool ConfigFileScan::read(const QString &path)
         while (from < slice.size()) {
             const int end = slice.indexOf('\n', from);
             const int stop = end < 0 ? slice.size() : end + 1;
+            m_lineEnd.feed(slice.constData() + from, (end < 0 ? stop : end) - from);
             m_lineBytes += stop - from;
             // Past the bound only its start is kept, to name its key.
             if (m_lineBytes <= longestLine)
@@ -44,9 +39,8 @@ bool ConfigFileScan::read(const QString &path)
             else if (m_line.size() < keyBytes)
                 m_line += slice.mid(from, qMin(stop - from, keyBytes - m_line.size()));
             from = stop;
-            // A backslash at the end of a line carries the value on, as
-            // QSettings reads it: one line for the bound.
-            if (end >= 0 && !m_line.endsWith("\\\n") && !m_line.endsWith("\\\r\n"))
+            // A line carried on past its end counts as one for the bounds.
+            if (end >= 0 && !m_lineEnd.carriesOn())
                 endLine();
         }
     }
@@ -54,24 +48,48 @@ bool ConfigFileScan::read(const QString &path)
         endLine();
     if (file.error() != QFileDevice::NoError)
         return false;
-    if (!longLines.isEmpty())
+    if (!isSound()) {
         soundLines = m_kept;
+        for (const QByteArray &line : qAsConst(lateLines))
+            soundLines += '\n' + line;
+    }
     m_kept.clear();
     return true;
 }
 
+bool ConfigFileScan::namesLongLine(const QString &key) const
+{
+    for (const LongLine &line : longLines) {
+        if (line.key == key)
+            return true;
+    }
+    return false;
+}
+
 void ConfigFileScan::endLine()
 {
-    const QByteArray trimmed = m_line.trimmed();
-    const bool tooLong = m_lineBytes > longestLine || m_kept.size() + m_lineBytes > longestFile;
-    if (trimmed.startsWith('[') && !tooLong) {
-        const int close = trimmed.indexOf(']');
-        m_section = QString::fromUtf8(trimmed.mid(1, close < 0 ? -1 : close - 1)).trimmed();
+    const bool tooLong = m_lineBytes > longestLine;
+    pastFile = pastFile || (!tooLong && m_kept.size() + m_lineBytes > longestFile);
+    const IniLineHead head = IniLineHead::of(m_line.left(keyBytes));
+    if (head.isSection && !tooLong) {
+        m_section = head.section;
+        m_sectionLine = m_line.trimmed();
     }
-    if (tooLong)
-        longLines.append({keyOf(m_section, m_line.left(keyBytes)), m_lineBytes});
-    else
+    const QString key = head.isSection ? QString() : keyOf(m_section, m_line.left(keyBytes));
+    if (tooLong) {
+        ++longLineCount;
+        longestLineBytes = qMax(longestLineBytes, m_lineBytes);
+        if (longLines.size() < namedLongLines || (ConfigTable::find(key) && !namesLongLine(key)))
+            longLines.append({key, m_lineBytes});
+    } else if (!pastFile) {
         m_kept += m_line;
+    } else if (ConfigTable::find(key)) {
+        QByteArray line = m_sectionLine.isEmpty() ? QByteArray("[General]") : m_sectionLine;
+        line += '\n' + m_line;
+        lateLines.insert(key, line);
+    } else if (!head.isSection && !m_line.trimmed().isEmpty()) {
+        ++droppedLines;
+    }
     m_line.clear();
     m_lineBytes = 0;
 }

@@ -1,13 +1,20 @@
 #pragma once
 
+#include "IniLine.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 // One pass over "config.ini" in slices that keeps no more of it than a
 // sound file holds: the lines longer than any sound line (where a value is
 // written, as "SECTION/key", and how long each is, the value never kept),
 // and the rest of the file without them. A sound file has no such line.
+//
+// Past the first longestFile bytes of a file, only the lines of keys the
+// programs read (the rows of ConfigTable) are kept, the last of each, as
+// QSettings takes the last; every other line there is counted and dropped.
 class ConfigFileScan
 {
 public:
@@ -19,6 +26,10 @@ public:
     // The most a sound file holds in all: every key of the table at that
     // length, and room for more.
     static constexpr qint64 longestFile = 1024 * 1024;
+    // Long lines named one by one; past that many only the lines of the
+    // programs' keys are, so a file of long lines costs no more than a
+    // sound one.
+    static constexpr int namedLongLines = 64;
 
     struct LongLine
     {
@@ -32,15 +43,32 @@ public:
     // False when the file cannot be read.
     bool read(const QString &path);
 
+    // True where the file needs more than QSettings reading it whole: it
+    // has long lines, or lines past longestFile.
+    bool isSound() const { return longLineCount == 0 && !pastFile; }
+
     QList<LongLine> longLines;
-    // The file without its long lines; filled only where there were some.
+    qint64 longLineCount = 0;
+    qint64 longestLineBytes = 0;
+    // The file is longer than longestFile.
+    bool pastFile = false;
+    // Lines past longestFile that name no key of the programs.
+    qint64 droppedLines = 0;
+    // The programs' keys past longestFile: the line of each, with its
+    // section's header.
+    QMap<QString, QByteArray> lateLines;
+    // The file without its long lines, and past longestFile only the lines
+    // of lateLines; filled only where the file is not sound.
     QByteArray soundLines;
 
 private:
     void endLine();
+    bool namesLongLine(const QString &key) const;
 
     QByteArray m_line;
     qint64 m_lineBytes = 0;
-    QString m_section;
+    IniLineEnd m_lineEnd;
+    QByteArray m_section;
+    QByteArray m_sectionLine;
     QByteArray m_kept;
 };

@@ -1,6 +1,7 @@
 #include "ProgramConfig.h"
 
 #include "ConfigFileScan.h"
+#include "ConfigFileWriter.h"
 #include "RegularFile.h"
 
 #include <QDateTime>
@@ -58,6 +59,7 @@ struct FileScan
     QString path;
     qint64 size = -1;
     QDateTime modified;
+    bool sound = true;
     QList<ConfigFileScan::LongLine> longLines;
     // The values of the rest of such a file.
     QMap<QString, QVariant> values;
@@ -85,6 +87,36 @@ QMap<QString, QVariant> readSoundLines(const QByteArray &lines)
     return values;
 }
 
+// What a scan found past the bounds, once a kind however many lines it
+// found: a file of millions of long lines is told in two lines.
+void warnOfBounds(const ConfigFileScan &scan)
+{
+    if (scan.longLineCount == 1) {
+        const ConfigFileScan::LongLine &line = scan.longLines.first();
+        qWarning("%s: the line of %s is %lld bytes long, more than any sound setting (%lld); it is not read, its "
+                 "default is used, and the file is left as it is",
+                 ProgramConfig::fileName, line.key.isEmpty() ? "no key" : qUtf8Printable(line.key), line.bytes,
+                 ConfigFileScan::longestLine);
+    } else if (scan.longLineCount > 1) {
+        QStringList keys;
+        for (const ConfigFileScan::LongLine &line : scan.longLines) {
+            const QString key = line.key.isEmpty() ? QStringLiteral("no key") : line.key;
+            if (!keys.contains(key))
+                keys << key;
+        }
+        qWarning("%s: %lld lines are longer than any sound setting (%lld), the longest %lld bytes; they are not "
+                 "read, their defaults are used, and the file is left as it is. Their keys: %s%s",
+                 ProgramConfig::fileName, scan.longLineCount, ConfigFileScan::longestLine, scan.longestLineBytes,
+                 qUtf8Printable(keys.join(QStringLiteral(", "))),
+                 scan.longLines.size() < scan.longLineCount ? ", and more" : "");
+    }
+    if (scan.pastFile) {
+        qWarning("%s is longer than any sound file (%lld bytes); past that, only the programs' own keys are read "
+                 "(%d of them), %lld other lines are not, and the file is left as it is",
+                 ProgramConfig::fileName, ConfigFileScan::longestFile, int(scan.lateLines.size()), scan.droppedLines);
+    }
+}
+
 // The scan of the file as it stands; scanned again once it changed. Holds
 // scanMutex.
 const FileScan &currentScan(const QString &path)
@@ -100,14 +132,10 @@ const FileScan &currentScan(const QString &path)
     ConfigFileScan scan;
     if (!scan.read(path))
         return lastScan;
+    lastScan.sound = scan.isSound();
     lastScan.longLines = scan.longLines;
-    for (const ConfigFileScan::LongLine &line : qAsConst(lastScan.longLines)) {
-        qWarning("%s: the line of %s is %lld bytes long, more than any sound setting (%lld); it is not read, its "
-                 "default is used, and the file is left as it is",
-                 ProgramConfig::fileName, line.key.isEmpty() ? "no key" : qUtf8Printable(line.key), line.bytes,
-                 ConfigFileScan::longestLine);
-    }
-    if (!lastScan.longLines.isEmpty())
+    warnOfBounds(scan);
+    if (!lastScan.sound)
         lastScan.values = readSoundLines(scan.soundLines);
     return lastScan;
 }
@@ -150,22 +178,19 @@ bool ProgramConfig::load(const QString &programDir)
         break;
     }
 
-    // Create the file empty and owner-only first, so the secrets never sit in
-    // a file that others can read, not even for a moment.
-    QFile file(s_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(ownerOnly);
-    file.close();
-
-    QSettings settings(s_path, QSettings::IniFormat);
+    // Made owner-only before its first byte: the secrets never sit in a
+    // file that others can read, not even for a moment.
+    ConfigFileWriter::Values values;
     for (const ConfigRow *row : ConfigTable::rows()) {
         if (row->writtenOnCreate)
-            settings.setValue(row->name(), row->defaultVariant());
+            values.append({row->name(), row->defaultVariant()});
     }
-    settings.sync();
-    makeOwnerOnly(s_path, s_dir);
-    return settings.status() == QSettings::NoError;
+    QString error;
+    if (!ConfigFileWriter::write(s_path, values, &error)) {
+        qWarning("%s cannot be made: %s", fileName, qUtf8Printable(error));
+        return false;
+    }
+    return true;
 }
 
 QString ProgramConfig::filePath()
@@ -181,7 +206,7 @@ QVariant ProgramConfig::value(const QString &key)
     {
         QMutexLocker lock(&scanMutex);
         const FileScan &scan = currentScan(s_path);
-        if (scan.longLines.isEmpty()) {
+        if (scan.sound) {
             stored = QSettings(s_path, QSettings::IniFormat).value(key);
         } else {
             for (const ConfigFileScan::LongLine &line : scan.longLines) {
@@ -203,21 +228,37 @@ QVariant ProgramConfig::value(const QString &key)
 
 void ProgramConfig::setValue(const QString &key, const QVariant &value)
 {
+    setValues({{key, value}});
+}
+
+bool ProgramConfig::setValues(const QList<QPair<QString, QVariant>> &values)
+{
     if (s_path.isEmpty())
-        return;
-    if (!isUsable(s_path)) {
-        qWarning("%s is not a regular file; %s is not stored", fileName, qUtf8Printable(key));
-        return;
+        return false;
+    ConfigFileWriter::Values stored;
+    for (const auto &value : values) {
+        const ConfigRow *row = ConfigTable::find(value.first);
+        if (row && row->type == ConfigRow::NonEmptyText && value.second.toString().isEmpty()) {
+            qWarning("%s: an empty %s is refused; the stored value stays", fileName, row->key);
+            return false;
+        }
+        stored.append(value);
     }
-    const ConfigRow *row = ConfigTable::find(key);
-    if (row && row->type == ConfigRow::NonEmptyText && value.toString().isEmpty()) {
-        qWarning("%s: an empty %s is refused; the stored value stays", fileName, row->key);
-        return;
+    QString error;
+    if (!ConfigFileWriter::write(s_path, stored, &error)) {
+        QStringList keys;
+        for (const auto &value : values)
+            keys << value.first;
+        qWarning("%s: %s not stored, as %s", fileName, qUtf8Printable(keys.join(QStringLiteral(", "))),
+                 qUtf8Printable(error));
+        return false;
     }
-    QSettings settings(s_path, QSettings::IniFormat);
-    settings.setValue(key, value);
-    settings.sync();
     makeOwnerOnly(s_path, s_dir);
+    // Scanned again at the next read, even where the new file has the size
+    // and time of the old.
+    QMutexLocker lock(&scanMutex);
+    lastScan = FileScan();
+    return true;
 }
 
 QVariant ProgramConfig::value(Config id)

@@ -2,6 +2,8 @@
 
 #include "ConfigTable.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -25,6 +27,13 @@ public:
     // Raw access; an absent key reads as an invalid QVariant.
     static QVariant value(const QString &key);
     static void setValue(const QString &key, const QVariant &value);
+    // Stores the values in one write of the file, changing no other line of
+    // it (ConfigFileWriter), at a cost that follows the values, not the
+    // file, but for one pass over it: a window's thread leaves it to a
+    // worker. False, with a warning, when none was stored: the file is not
+    // a regular one, cannot be written, or an empty value of a key that
+    // must not be empty was among them.
+    static bool setValues(const QList<QPair<QString, QVariant>> &values);
 
     // A setting of the table, typed (QString, or int for an Integer row),
     // its default where the file has none or one its type cannot use. Such

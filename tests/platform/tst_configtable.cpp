@@ -60,6 +60,11 @@ private slots:
     void valueLongerThanAnySoundOneIsRefused_data();
     void valueLongerThanAnySoundOneIsRefused();
     void longLineIsNeverReadWhole();
+    void keysPastTheFileBoundAreRead();
+    void manyLongLinesAreToldOnce();
+    void continuedLines_data();
+    void continuedLines();
+    void storeIsSeenAtOnce();
     void readmeListsEveryKey();
     void configThatIsNoFileIsNeverOpened_data();
     void configThatIsNoFileIsNeverOpened();
@@ -274,6 +279,11 @@ void TestConfigTable::valueLongerThanAnySoundOneIsRefused_data()
     QTest::newRow("host of 1 MB")
         << int(Config::ServiceHost) << QByteArray(1024 * 1024, 'h') << serviceDefault
         << QStringLiteral("the line of WEBSERVICE/Host is 1048582 bytes long, more than any sound setting (65536)");
+    // Named by a key longer than a few bytes.
+    QTest::newRow("namespace host of 1 MB")
+        << int(Config::ServiceNamespaceHost) << QByteArray(1024 * 1024, 'h')
+        << QString::fromLatin1(ConfigTable::row(Config::ServiceNamespaceHost).defaultValue)
+        << QStringLiteral("the line of WEBSERVICE/NamespaceHost is 1048591 bytes long");
     QTest::newRow("line of 1 MB with no key") << int(Config::ServiceHost) << QByteArray() << serviceDefault
                                               << QStringLiteral("the line of no key is 1048577 bytes long");
 }
@@ -322,7 +332,7 @@ void TestConfigTable::longLineIsNeverReadWhole()
 {
     TempProgramFolder folder;
     const QByteArray content = readFile(ProgramConfig::filePath()) + "[WEBSERVICE]\nHost="
-                             + QByteArray(32 * 1024 * 1024, 'h') + ".example.com\nPort=8765\n";
+                             + QByteArray(32 * 1024 * 1024, 'h') + ".example.com\nPort=8765\n[OTHER]\nAfter=1\n";
     QVERIFY(writeFile(ProgramConfig::filePath(), content));
 
     // Read whole, as QSettings reads a file, the line would cost its size
@@ -334,6 +344,9 @@ void TestConfigTable::longLineIsNeverReadWhole()
         QCOMPARE(ProgramConfig::text(Config::ServiceHost),
                  QString::fromLatin1(ConfigTable::row(Config::ServiceHost).defaultValue));
         QCOMPARE(ProgramConfig::integer(Config::ServicePort), 8765);
+        // The long line counts for no file bound: a key of nobody's after
+        // it is read too.
+        QCOMPARE(ProgramConfig::value(QStringLiteral("OTHER/After")).toString(), QStringLiteral("1"));
     }
     QVERIFY2(peak.grownBytes() < 8 * 1024 * 1024, qPrintable(QString::number(peak.grownBytes())));
     // Said once, at the read that found it.
@@ -343,6 +356,110 @@ void TestConfigTable::longLineIsNeverReadWhole()
     ProgramConfig::setValue(Config::ProxyHost, QStringLiteral("proxy.example.com"));
     QCOMPARE(ProgramConfig::text(Config::ProxyHost), QStringLiteral("proxy.example.com"));
     QVERIFY(readFile(ProgramConfig::filePath()).contains("Host=" + QByteArray(32 * 1024 * 1024, 'h') + ".example.com\n"));
+}
+
+void TestConfigTable::keysPastTheFileBoundAreRead()
+{
+    TempProgramFolder folder;
+    // 2 MB of ordinary lines, then the programs' keys and one of nobody's.
+    QByteArray content = readFile(ProgramConfig::filePath()) + "[WEBSERVICE]\nPort=1111\n[FILLER]\n";
+    for (int i = 0; content.size() < 2 * 1024 * 1024; ++i)
+        content += "Line" + QByteArray::number(i) + '=' + QByteArray(100, 'f') + '\n';
+    content += "[WEBSERVICE]\nPort=2222\n[PROXY]\nHost=late.example\n[WEBSERVICE]\nPort=8765\n[OTHER]\nUnknown=1\n";
+    QVERIFY(writeFile(ProgramConfig::filePath(), content));
+
+    MessageRecorder recorder;
+    PeakMemory peak;
+    QVERIFY(peak.isValid());
+    // The later of the two, as QSettings reads them; never the default.
+    QCOMPARE(ProgramConfig::integer(Config::ServicePort), 8765);
+    QCOMPARE(ProgramConfig::text(Config::ProxyHost), QStringLiteral("late.example"));
+    QCOMPARE(ProgramConfig::value(QStringLiteral("FILLER/Line0")).toString(), QString(QString(100, QLatin1Char('f'))));
+    QVERIFY(!ProgramConfig::value(QStringLiteral("OTHER/Unknown")).isValid());
+    QCOMPARE(ProgramConfig::scramblerKey(), QStringLiteral("TgMe19970318"));
+    // One warning, however many lines.
+    QCOMPARE(s_messages.size(), 1);
+    QVERIFY2(s_messages.first().contains(QStringLiteral("longer than any sound file (1048576 bytes)"))
+                 && s_messages.first().contains(QStringLiteral("(2 of them)")),
+             qPrintable(s_messages.first()));
+    QVERIFY2(peak.grownBytes() < 16 * 1024 * 1024, qPrintable(QString::number(peak.grownBytes())));
+}
+
+void TestConfigTable::manyLongLinesAreToldOnce()
+{
+    TempProgramFolder folder;
+    QByteArray content = readFile(ProgramConfig::filePath()) + "[OTHER]\n";
+    for (int i = 0; i < 100; ++i)
+        content += "Key" + QByteArray::number(i) + '=' + QByteArray(70 * 1024, 'v') + '\n';
+    content += "[WEBSERVICE]\nHost=" + QByteArray(70 * 1024, 'h') + "\nPort=8765\n";
+    QVERIFY(writeFile(ProgramConfig::filePath(), content));
+
+    MessageRecorder recorder;
+    QCOMPARE(ProgramConfig::integer(Config::ServicePort), 8765);
+    QCOMPARE(ProgramConfig::text(Config::ServiceHost),
+             QString::fromLatin1(ConfigTable::row(Config::ServiceHost).defaultValue));
+    QCOMPARE(s_messages.size(), 1);
+    // The programs' key is named, past the first names.
+    QVERIFY2(s_messages.first().contains(QStringLiteral("101 lines are longer than any sound setting (65536)"))
+                 && s_messages.first().contains(QStringLiteral("WEBSERVICE/Host")),
+             qPrintable(s_messages.first().left(300)));
+}
+
+void TestConfigTable::continuedLines_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    // What the scan is to say of them: the key whose line is too long, or
+    // nothing.
+    QTest::addColumn<QString>("longKey");
+
+    // Two make a line past the bound.
+    const QByteArray piece(40 * 1024, 'h');
+    QTest::newRow("short pieces of one long line")
+        << "Host=" + piece + "\\\n" + piece + "\\\r\n" + piece + "\nPort=8765\n" << QStringLiteral("WEBSERVICE/Host");
+    QTest::newRow("a long line carried on ends where it ends")
+        << "Host=" + QByteArray(70 * 1024, 'h') + "\\\nh\nPort=8765\n" << QStringLiteral("WEBSERVICE/Host");
+    QTest::newRow("an escaped backslash ends its line")
+        << "Note=" + piece + "\\\\\nOther=" + piece + "\\\\\nPort=8765\n" << QString();
+    QTest::newRow("a comment ends its line")
+        << "Note=" + piece + ";\\\nOther=" + piece + "\nPort=8765\n" << QString();
+}
+
+void TestConfigTable::continuedLines()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, longKey);
+    TempProgramFolder folder;
+    QVERIFY(writeFile(ProgramConfig::filePath(), readFile(ProgramConfig::filePath()) + "[WEBSERVICE]\n" + lines));
+
+    MessageRecorder recorder;
+    QCOMPARE(ProgramConfig::integer(Config::ServicePort), 8765);
+    if (longKey.isEmpty()) {
+        QVERIFY2(s_messages.isEmpty(), qPrintable(s_messages.join(QLatin1Char('\n')).left(300)));
+        return;
+    }
+    QCOMPARE(ProgramConfig::text(Config::ServiceHost),
+             QString::fromLatin1(ConfigTable::row(Config::ServiceHost).defaultValue));
+    QCOMPARE(s_messages.size(), 1);
+    QVERIFY2(s_messages.first().contains(QStringLiteral("the line of ") + longKey),
+             qPrintable(s_messages.first().left(300)));
+}
+
+void TestConfigTable::storeIsSeenAtOnce()
+{
+    TempProgramFolder folder;
+    const QString path = ProgramConfig::filePath();
+    QVERIFY(writeFile(path, readFile(path) + "[OTHER]\nNote=" + QByteArray(70 * 1024, 'n') + "\n"));
+    ProgramConfig::setValue(Config::ServicePort, 1111);
+    QCOMPARE(ProgramConfig::integer(Config::ServicePort), 1111);
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    // A second store of the same size within the clock's step.
+    ProgramConfig::setValue(Config::ServicePort, 2222);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(ProgramConfig::integer(Config::ServicePort), 2222);
 }
 
 void TestConfigTable::readmeListsEveryKey()

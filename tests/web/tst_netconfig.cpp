@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -76,6 +77,8 @@ private slots:
     void confirmFreesTheDialog();
     void manualUpdateStartsOnlyWhenAccepted();
     void errorBoxes();
+    void storeThatFailsIsSaid();
+    void writeBesideLongLineKeepsTheWindowTurning();
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -216,6 +219,50 @@ void TestNetConfig::errorBoxes()
     }
     QVERIFY(messages.first().text.endsWith(QStringLiteral("如果使用代理服务器，请检查代理服务器设置。\n（<b>x</b>）")));
     QVERIFY(messages.last().text.endsWith(QStringLiteral("如果使用代理服务器，请检查代理服务器设置。#1")));
+}
+
+void TestNetConfig::storeThatFailsIsSaid()
+{
+    // A folder in the file's place: nothing can be stored there.
+    QVERIFY(QFile::remove(ProgramConfig::filePath()));
+    QVERIFY(QDir().mkdir(ProgramConfig::filePath()));
+    fillAndPress(*m_prompter, nullptr, true, {QStringLiteral("proxy.example.com"), QStringLiteral("8080")});
+    // Said, and the dialog not closed as though it were stored.
+    QVERIFY(!NetConfig::confirm(nullptr));
+    const QList<Prompter::Message> messages = m_prompter->messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().icon, Prompter::Critical);
+    QVERIFY2(messages.first().text.contains(QStringLiteral("未能保存")), qPrintable(messages.first().text));
+    QVERIFY(QFileInfo(ProgramConfig::filePath()).isDir());
+}
+
+void TestNetConfig::writeBesideLongLineKeepsTheWindowTurning()
+{
+    {
+        QFile file(ProgramConfig::filePath());
+        QVERIFY(file.open(QIODevice::Append));
+        const QByteArray slice(1024 * 1024, 'n');
+        file.write("; mine\n[NOTES]\nBig=");
+        for (int i = 0; i < 48; ++i)
+            QCOMPARE(file.write(slice), qint64(slice.size()));
+        file.write("\n");
+    }
+    const QString path = ProgramConfig::filePath();
+    const qint64 size = QFileInfo(path).size();
+    // The turns of the window's event loop while 确定 stores, before the
+    // new file stands.
+    int turns = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] {
+        if (QFileInfo(path).size() == size)
+            ++turns;
+    });
+    ticker.start(0);
+    fillAndPress(*m_prompter, nullptr, false, {});
+    QVERIFY(NetConfig::confirm(nullptr));
+    QVERIFY2(turns > 0, "the window's thread wrote the file itself");
+    QCOMPARE(config("PROXY/Enable").toInt(), 0);
+    QCOMPARE(QFileInfo(ProgramConfig::filePath()).size(), size + qint64(sizeof("\n[PROXY]\nEnable=0\n") - 1));
 }
 
 QTEST_MAIN(TestNetConfig)

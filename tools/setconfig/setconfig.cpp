@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QVariant>
 
 int main(int argc, char *argv[])
 {
@@ -43,8 +44,14 @@ int main(int argc, char *argv[])
         err << "setconfig: cannot write " << QDir(dir).filePath(QString::fromLatin1(ProgramConfig::fileName)) << '\n';
         return 1;
     }
+    // One write for all of them, each line of the file not set left as it is.
+    QList<QPair<QString, QVariant>> values;
     for (const auto &pair : pairs)
-        ProgramConfig::setValue(pair.first, pair.second);
+        values.append({pair.first, pair.second});
+    if (!ProgramConfig::setValues(values)) {
+        err << "setconfig: cannot write " << ProgramConfig::filePath() << '\n';
+        return 1;
+    }
     for (const auto &pair : pairs) {
         if (ProgramConfig::value(pair.first).toString() != pair.second) {
             err << "setconfig: " << pair.first << " was not stored\n";

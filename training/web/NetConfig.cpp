@@ -131,20 +131,30 @@ void NetConfig::toggleProxyCheckBox(bool checked)
 
 void NetConfig::clickOkButton()
 {
+    QList<QPair<QString, QVariant>> values;
     if (!proxyCheckBox->isChecked()) {
-        AppConst::setConfigValue(QString::fromLatin1(keyEnable), 0);
-        accept();
-        return;
-    }
-    if (hostEdit->text().trimmed().isEmpty() || portEdit->text().trimmed().isEmpty()) {
+        values = {{QString::fromLatin1(keyEnable), 0}};
+    } else if (hostEdit->text().trimmed().isEmpty() || portEdit->text().trimmed().isEmpty()) {
         Prompter::ask(this, Prompter::Critical, QStringLiteral("温馨提示"),
                       QStringLiteral("代理服务器的“主机”和“端口”不能为空！"), {QStringLiteral("确定")}, 0);
         return;
+    } else {
+        values = {{QString::fromLatin1(keyEnable), 1},
+                  {QString::fromLatin1(keyHost), hostEdit->text().trimmed()},
+                  {QString::fromLatin1(keyPort), portEdit->text().trimmed()},
+                  {QString::fromLatin1(keyUser), userEdit->text().trimmed()},
+                  {QString::fromLatin1(keyPassword), pwdEdit->text().trimmed()}};
     }
-    AppConst::setConfigValue(QString::fromLatin1(keyEnable), 1);
-    AppConst::setConfigValue(QString::fromLatin1(keyHost), hostEdit->text().trimmed());
-    AppConst::setConfigValue(QString::fromLatin1(keyPort), portEdit->text().trimmed());
-    AppConst::setConfigValue(QString::fromLatin1(keyUser), userEdit->text().trimmed());
-    AppConst::setConfigValue(QString::fromLatin1(keyPassword), pwdEdit->text().trimmed());
-    accept();
+    switch (AppConst::storeConfigValues(this, values)) {
+    case AppConst::ConfigStore::Stored:
+        accept();
+        return;
+    case AppConst::ConfigStore::Left:
+        return;
+    case AppConst::ConfigStore::Failed:
+        break;
+    }
+    Prompter::ask(this, Prompter::Critical, QStringLiteral("温馨提示"),
+                  QStringLiteral("网络设置未能保存，请检查程序目录中的 config.ini 是否可以写入。"),
+                  {QStringLiteral("确定")}, 0);
 }

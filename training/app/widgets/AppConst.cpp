@@ -3,6 +3,7 @@
 #include "CurrentUser.h"
 #include "DbConn.h"
 #include "FontFile.h"
+#include "HandlerWait.h"
 #include "PlaceholderColour.h"
 #include "ProcessLauncher.h"
 #include "ProgramConfig.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFutureWatcher>
 #include <QMediaPlayer>
 #include <QScreen>
 #include <QUrl>
@@ -195,6 +197,19 @@ void AppConst::setConfigValue(const QString &key, const QVariant &value)
     if (ProgramConfig::filePath().isEmpty())
         ProgramConfig::load(programDir());
     ProgramConfig::setValue(key, value);
+}
+
+AppConst::ConfigStore AppConst::storeConfigValues(QObject *owner, const QList<QPair<QString, QVariant>> &values)
+{
+    if (ProgramConfig::filePath().isEmpty())
+        ProgramConfig::load(programDir());
+    const QFuture<bool> storing = Workers::run([values] { return ProgramConfig::setValues(values); });
+    QFutureWatcher<bool> watcher;
+    watcher.setFuture(storing);
+    if (!HandlerWait::waitUntil(owner, &watcher, &QFutureWatcherBase::finished,
+                                [&storing] { return storing.isFinished(); }))
+        return ConfigStore::Left;
+    return storing.result() ? ConfigStore::Stored : ConfigStore::Failed;
 }
 
 QString AppConst::fontFamily()

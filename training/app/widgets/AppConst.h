@@ -89,6 +89,12 @@ public:
     // A setting of the table, typed, its default where the file has none.
     static QVariant configValue(Config id);
     static void setConfigValue(const QString &key, const QVariant &value);
+    // Stores the values in one write of config.ini on a worker, the owner's
+    // events handled meanwhile: the write reads the whole file, which may
+    // be of any size. Left: the owner went or began closing meanwhile, and
+    // the caller leaves it alone (the write goes on).
+    enum class ConfigStore { Stored, Failed, Left };
+    static ConfigStore storeConfigValues(QObject *owner, const QList<QPair<QString, QVariant>> &values);
 
     static QString fontFamily();
     static double dpiScale();

@@ -1,0 +1,317 @@
+#include "ConfigFileWriter.h"
+
+#include "IniLine.h"
+#include "RegularFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr qint64 sliceBytes = 64 * 1024;
+// Enough of a line to tell its key: longer keys are no settings of ours.
+constexpr int headBytes = 4096;
+// Blank lines at the end of a section are held back, so that a key added
+// to the section goes before them; past this much they are written out.
+constexpr int heldBytes = 4096;
+
+struct Setting
+{
+    QByteArray section;
+    QByteArray key;
+    // "key=value\n", escaped as QSettings escapes it.
+    QByteArray line;
+    bool written = false;
+};
+
+// QSettings escapes keys and values in ways its readers depend on (quotes
+// around ';', ',' and '=', "\xNNNN" beyond Latin-1, "@@" before '@', "%XX"
+// in keys): the lines are taken from what it writes into a scratch file of
+// the user's own, so that what the programs read back is what was set.
+bool encode(const ConfigFileWriter::Values &values, QList<Setting> &settings, QString *error)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        *error = QStringLiteral("no scratch folder: %1").arg(folder.errorString());
+        return false;
+    }
+    const QString path = folder.filePath(QStringLiteral("scratch.ini"));
+    {
+        QFile scratch(path);
+        if (!scratch.open(QIODevice::WriteOnly)
+            || !scratch.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            *error = QStringLiteral("no scratch file: %1").arg(scratch.errorString());
+            return false;
+        }
+    }
+    {
+        QSettings scratch(path, QSettings::IniFormat);
+        for (const auto &value : values)
+            scratch.setValue(value.first, value.second);
+        scratch.sync();
+        if (scratch.status() != QSettings::NoError) {
+            *error = QStringLiteral("the values cannot be written as settings");
+            return false;
+        }
+    }
+    QFile scratch(path);
+    if (!scratch.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("no scratch file: %1").arg(scratch.errorString());
+        return false;
+    }
+    // QSettings writes one "key=value" a line, newlines in values escaped.
+    QByteArray section;
+    for (const QByteArray &line : scratch.readAll().split('\n')) {
+        const IniLineHead head = IniLineHead::of(line);
+        if (head.isSection)
+            section = head.section;
+        else if (!head.key.isEmpty())
+            settings.append({section, head.key, line + '\n'});
+    }
+    return true;
+}
+
+bool sameSection(const QByteArray &a, const QByteArray &b)
+{
+    return a == b || (IniLineHead::isGeneral(a) && IniLineHead::isGeneral(b));
+}
+
+// One pass from the old file to the new one.
+class LineEditor
+{
+public:
+    LineEditor(QList<Setting> &settings, QIODevice &out)
+        : m_settings(settings)
+        , m_out(out)
+    {
+    }
+
+    // A piece of the old file up to and with a '\n', or up to the end of
+    // the slice.
+    void take(const char *data, int size, bool endsLine);
+    void finish();
+    bool failed() const { return m_failed; }
+    // The file ends inside a quoted value, and keys were still to be added.
+    bool openQuote() const { return m_openQuote; }
+
+private:
+    enum Mode { Undecided, Copy, Drop, Hold };
+
+    void decide();
+    void closeSection();
+    void flushHeld();
+    void put(const char *data, qint64 size);
+    void put(const QByteArray &bytes) { put(bytes.constData(), bytes.size()); }
+
+    QList<Setting> &m_settings;
+    QIODevice &m_out;
+    Mode m_mode = Undecided;
+    QByteArray m_head;
+    QByteArray m_held;
+    QByteArray m_section;
+    IniLineEnd m_lineEnd;
+    // The last byte written was a '\n'.
+    bool m_atLineStart = true;
+    bool m_failed = false;
+    bool m_openQuote = false;
+};
+
+void LineEditor::take(const char *data, int size, bool endsLine)
+{
+    m_lineEnd.feed(data, endsLine ? size - 1 : size);
+    if (m_mode == Undecided) {
+        const int taken = qMin(size, headBytes - int(m_head.size()));
+        m_head.append(data, taken);
+        if (!endsLine && m_head.size() < headBytes)
+            return;
+        // The head is written (or not) as the line's kind says; the rest
+        // of the piece follows it.
+        decide();
+        data += taken;
+        size -= taken;
+    }
+    if (m_mode == Copy)
+        put(data, size);
+    if (endsLine && !m_lineEnd.carriesOn()) {
+        m_mode = Undecided;
+        m_head.clear();
+    }
+}
+
+void LineEditor::decide()
+{
+    const IniLineHead head = IniLineHead::of(m_head);
+    const bool blank = m_head.trimmed().isEmpty() && m_head.endsWith('\n');
+    if (blank && m_held.size() + m_head.size() <= heldBytes) {
+        m_held += m_head;
+        m_mode = Hold;
+        return;
+    }
+    if (head.isSection) {
+        closeSection();
+        flushHeld();
+        m_section = head.section;
+        put(m_head);
+        m_mode = Copy;
+        return;
+    }
+    flushHeld();
+    m_mode = Copy;
+    for (Setting &setting : m_settings) {
+        if (head.key.isEmpty() || setting.key != head.key || !sameSection(setting.section, m_section))
+            continue;
+        // Every line of the key goes, as the last one is the one read; the
+        // new value stands where the first stood.
+        if (!setting.written)
+            put(setting.line);
+        setting.written = true;
+        m_mode = Drop;
+        return;
+    }
+    put(m_head);
+}
+
+void LineEditor::closeSection()
+{
+    for (Setting &setting : m_settings) {
+        if (!setting.written && sameSection(setting.section, m_section)) {
+            put(setting.line);
+            setting.written = true;
+        }
+    }
+}
+
+void LineEditor::flushHeld()
+{
+    put(m_held);
+    m_held.clear();
+}
+
+void LineEditor::finish()
+{
+    if (m_mode == Undecided && !m_head.isEmpty())
+        decide();
+    bool adding = false;
+    for (const Setting &setting : qAsConst(m_settings))
+        adding = adding || !setting.written;
+    if (!adding) {
+        flushHeld();
+        return;
+    }
+    if (m_mode == Copy && m_lineEnd.inQuotes()) {
+        // Whatever came after would be read as part of that value.
+        m_openQuote = true;
+        return;
+    }
+    if (m_mode == Copy) {
+        // The last line goes on to the end of the file, without a '\n', or
+        // carried on past its last one: it is ended before anything is
+        // added, or it would take in the first line added.
+        const bool carried = m_atLineStart || m_lineEnd.carriesOn();
+        if (!m_atLineStart)
+            put("\n", 1);
+        if (carried)
+            put("\n", 1);
+    }
+    closeSection();
+    flushHeld();
+    QByteArray section;
+    bool first = true;
+    for (Setting &setting : m_settings) {
+        if (setting.written)
+            continue;
+        if (first || setting.section != section) {
+            // A blank line before each section, as QSettings writes them.
+            if (m_out.pos() > 0)
+                put("\n", 1);
+            put('[' + (setting.section.isEmpty() ? QByteArray("General") : setting.section) + "]\n");
+            section = setting.section;
+            first = false;
+        }
+        put(setting.line);
+        setting.written = true;
+    }
+}
+
+void LineEditor::put(const char *data, qint64 size)
+{
+    if (size <= 0 || m_failed)
+        return;
+    if (m_out.write(data, size) != size)
+        m_failed = true;
+    m_atLineStart = data[size - 1] == '\n';
+}
+
+} // namespace
+
+bool ConfigFileWriter::write(const QString &path, const Values &values, QString *error)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    QList<Setting> settings;
+    if (!encode(values, settings, error))
+        return false;
+
+    QString target = path;
+    const RegularFile::Kind kind = RegularFile::kind(path);
+    if (kind == RegularFile::Other) {
+        *error = QStringLiteral("it is not a regular file");
+        return false;
+    }
+    QFile old;
+    if (kind == RegularFile::Regular) {
+        // The file a link leads to is the one replaced; the link stays.
+        target = QFileInfo(path).canonicalFilePath();
+        old.setFileName(target);
+        if (!RegularFile::openForReading(old)) {
+            *error = QStringLiteral("it cannot be read: %1").arg(old.errorString());
+            return false;
+        }
+    }
+    QSaveFile out(target);
+    // Never readable by others, not even for the moment before its mode is
+    // set; QSaveFile makes a file of the default mode where none was.
+    if (!out.open(QIODevice::WriteOnly)
+        || !out.setPermissions(old.isOpen() ? old.permissions() : QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = QStringLiteral("it cannot be written: %1").arg(out.errorString());
+        return false;
+    }
+
+    LineEditor editor(settings, out);
+    if (old.isOpen()) {
+        QByteArray slice(int(sliceBytes), Qt::Uninitialized);
+        qint64 read = 0;
+        while ((read = old.read(slice.data(), sliceBytes)) > 0 && !editor.failed()) {
+            int from = 0;
+            while (from < read) {
+                const int end = slice.indexOf('\n', from);
+                const bool endsLine = end >= 0 && end < read;
+                const int stop = endsLine ? end + 1 : int(read);
+                editor.take(slice.constData() + from, stop - from, endsLine);
+                from = stop;
+            }
+        }
+        if (read < 0) {
+            *error = QStringLiteral("it cannot be read: %1").arg(old.errorString());
+            out.cancelWriting();
+            return false;
+        }
+    }
+    editor.finish();
+    if (editor.openQuote()) {
+        *error = QStringLiteral("a double quote in it is never closed, so that QSettings would read what is added "
+                                "as part of that value; nothing is written");
+        out.cancelWriting();
+        return false;
+    }
+    if (editor.failed() || !out.commit()) {
+        *error = QStringLiteral("it cannot be written: %1").arg(out.errorString());
+        out.cancelWriting();
+        return false;
+    }
+    return true;
+}

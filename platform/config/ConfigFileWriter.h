@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+// Stores settings into an INI file as an editor would: the lines of the
+// keys it sets are replaced (a key not yet there goes at the end of its
+// section, or into a new section at the end of the file), and every other
+// byte (comments, blank lines, keys of others, lines it does not
+// understand) stays as it was. Each value is written as QSettings writes it
+// into "config.ini" (no codec: Latin-1, with escapes beyond it), so the
+// programs' reads give it back.
+//
+// The file is read and written in slices, so a write costs the same memory
+// beside a line of any length. It is replaced whole: written beside it under
+// another name, then renamed over it, so a reader sees the old file or the
+// new one, never a part. The new file keeps the mode of the old one; a new
+// file is readable and writable by its owner only. Where the path is a
+// symbolic link to a regular file, that file is the one replaced, and the
+// link stays. Anything but a regular file, or nothing, there is refused.
+class ConfigFileWriter
+{
+public:
+    using Values = QList<QPair<QString, QVariant>>;
+
+    // False, with the reason in error, when the file is left as it was.
+    static bool write(const QString &path, const Values &values, QString *error);
+};
