@@ -148,8 +148,6 @@ void MainWindow::checkUpdate()
 
 void MainWindow::checkFailed()
 {
-    if (finished)
-        return;
     if (autoMode) {
         exitProgram();
         return;
@@ -159,8 +157,6 @@ void MainWindow::checkFailed()
 
 void MainWindow::checkFound(const UpdateCheck &found)
 {
-    if (finished)
-        return;
     if (found.outcome == UpdateCheck::BadList) {
         // A list naming a file outside the download folder is not followed.
         qWarning() << "update list refused: it names an unsafe path" << found.badPath;

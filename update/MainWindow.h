@@ -109,6 +109,7 @@ private:
     // The SHA-256 the server's list gives for the hand-over script.
     QString scriptHash;
     // Set once the program is to end (hand-over, automatic mode) or the
-    // window has closed: nothing may happen after that.
+    // window has closed: nothing may happen after that. Closing gives up
+    // the check and the download, so neither reports anything more.
     bool finished = false;
 };

@@ -286,7 +286,7 @@ void UpdateDownload::finishFile()
 {
     readFile();
     // The last bytes met a full disk: given up already.
-    if (!m_running || !m_request.isOut())
+    if (!m_request.isOut())
         return;
     closeFile();
 

@@ -31,7 +31,10 @@ public:
     {
         connect(&download, &UpdateDownload::fileStarted, this, [this](const QString &path, int number, int count) {
             lines << QStringLiteral("start %1 %2/%3").arg(path).arg(number).arg(count);
+            current = path;
         });
+        connect(&download, &UpdateDownload::progress, this,
+                [this](qint64 bytesRead, qint64 totalBytes) { shown[current] = {bytesRead, totalBytes}; });
         connect(&download, &UpdateDownload::fileFetched, this,
                 [this](int fetched, int count) { lines << QStringLiteral("fetched %1/%2").arg(fetched).arg(count); });
         connect(&download, &UpdateDownload::fetched, this, [this] { lines << QStringLiteral("done"); });
@@ -48,6 +51,11 @@ public:
 
     QStringList lines;
     QString failure;
+    // The last progress shown of each file: bytes read, and of how many.
+    QHash<QString, QPair<qint64, qint64>> shown;
+
+private:
+    QString current;
 };
 
 // A program folder, a server with the update's files beside its list, and a
@@ -118,6 +126,7 @@ private slots:
     void failureStopsThereAndStartGoesOnThere_data();
     void failureStopsThereAndStartGoesOnThere();
     void eachUpdateHasABoundOfItsOwn();
+    void retryCountsWhatTheDiskHoldsAlready();
 };
 
 void TestUpdateDownload::fetchesEveryFileAndSaysSoInOrder()
@@ -135,6 +144,9 @@ void TestUpdateDownload::fetchesEveryFileAndSaysSoInOrder()
     QCOMPARE(contentOf(QStringLiteral("a.txt")), QByteArray("first"));
     QCOMPARE(contentOf(QStringLiteral("sub/b.txt")), QByteArray("second"));
     QCOMPARE(contentOf(QStringLiteral("update.sh")), QByteArray("script"));
+    using Shown = QPair<qint64, qint64>;
+    QCOMPARE(bench.log.shown.value(QStringLiteral("a.txt")), Shown(5, 5));
+    QCOMPARE(bench.log.shown.value(QStringLiteral("sub/b.txt")), Shown(6, 6));
     QVERIFY(!bench.download.isRunning());
     QVERIFY(!bench.download.isRequestOut());
     // Nothing more comes of it once it said it is done.
@@ -170,6 +182,9 @@ void TestUpdateDownload::failureStopsThereAndStartGoesOnThere()
              qPrintable(bench.log.failure));
     // Stopped where it failed: nothing of that file is kept, nothing more asked.
     QVERIFY(!QFile::exists(QStringLiteral("temp/b.txt")));
+    // The body of an error answer is no part of the file: none of it shows.
+    if (QByteArray(QTest::currentDataTag()) == "missing")
+        QVERIFY(!bench.log.shown.contains(QStringLiteral("b.txt")));
     // Qt asks once more for an answer dropped before its first byte.
     QStringList asked = bench.requested();
     asked.removeDuplicates();
@@ -213,6 +228,24 @@ void TestUpdateDownload::eachUpdateHasABoundOfItsOwn()
     QCOMPARE(bench.log.lines.last(), QStringLiteral("failed"));
     QVERIFY2(bench.log.failure.contains(QStringLiteral("上限")), qPrintable(bench.log.failure));
     QVERIFY(!QFile::exists(QStringLiteral("temp/update.sh")));
+}
+
+void TestUpdateDownload::retryCountsWhatTheDiskHoldsAlready()
+{
+    Bench bench;
+    QVERIFY(bench.listening);
+    // The disk has room for 100 bytes past what the update leaves free, as
+    // it had before the first try: what that try fetched is on it already,
+    // and counts as the update's own.
+    UpdateLimits::setDiskFree(UpdateLimits::diskReserve() + 100);
+    bench.serve(QStringLiteral("a.txt"), QByteArray(60, 'a'));
+    bench.server.setRoute(routeOf(QStringLiteral("update.sh")), CannedReply::dropped());
+    QVERIFY(bench.run({QStringLiteral("a.txt"), QStringLiteral("update.sh")}));
+    QCOMPARE(bench.log.lines.last(), QStringLiteral("failed, retryable"));
+    bench.serve(QStringLiteral("update.sh"), QByteArray(90, 's'));
+    QVERIFY(bench.resume());
+    QCOMPARE(bench.log.lines.last(), QStringLiteral("done"));
+    QCOMPARE(contentOf(QStringLiteral("update.sh")), QByteArray(90, 's'));
 }
 
 QTEST_MAIN(TestUpdateDownload)
