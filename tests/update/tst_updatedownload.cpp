@@ -87,6 +87,14 @@ struct Bench
         return resume();
     }
 
+    // Fetches the files with the script's answer dropped: the download
+    // stops there, to be started again.
+    bool runToADroppedScript(const QStringList &files)
+    {
+        server.setRoute(routeOf(QStringLiteral("update.sh")), CannedReply::dropped());
+        return run(files) && log.lines.last() == QLatin1String("failed, retryable");
+    }
+
     bool resume()
     {
         log.lines.clear();
@@ -220,9 +228,7 @@ void TestUpdateDownload::eachUpdateHasABoundOfItsOwn()
     QCOMPARE(contentOf(QStringLiteral("c.txt")), QByteArray(60, 'c'));
     // Within one update the bound holds across a retry: what was fetched
     // before the failure still counts.
-    bench.server.setRoute(routeOf(QStringLiteral("update.sh")), CannedReply::dropped());
-    QVERIFY(bench.run({QStringLiteral("a.txt"), QStringLiteral("update.sh")}));
-    QCOMPARE(bench.log.lines.last(), QStringLiteral("failed, retryable"));
+    QVERIFY(bench.runToADroppedScript({QStringLiteral("a.txt"), QStringLiteral("update.sh")}));
     bench.serve(QStringLiteral("update.sh"), QByteArray(50, 's'));
     QVERIFY(bench.resume());
     QCOMPARE(bench.log.lines.last(), QStringLiteral("failed"));
@@ -239,9 +245,7 @@ void TestUpdateDownload::retryCountsWhatTheDiskHoldsAlready()
     // and counts as the update's own.
     UpdateLimits::setDiskFree(UpdateLimits::diskReserve() + 100);
     bench.serve(QStringLiteral("a.txt"), QByteArray(60, 'a'));
-    bench.server.setRoute(routeOf(QStringLiteral("update.sh")), CannedReply::dropped());
-    QVERIFY(bench.run({QStringLiteral("a.txt"), QStringLiteral("update.sh")}));
-    QCOMPARE(bench.log.lines.last(), QStringLiteral("failed, retryable"));
+    QVERIFY(bench.runToADroppedScript({QStringLiteral("a.txt"), QStringLiteral("update.sh")}));
     bench.serve(QStringLiteral("update.sh"), QByteArray(90, 's'));
     QVERIFY(bench.resume());
     QCOMPARE(bench.log.lines.last(), QStringLiteral("done"));
