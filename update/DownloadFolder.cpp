@@ -1,5 +1,6 @@
 #include "DownloadFolder.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +94,46 @@ void DownloadFolder::removeOwnDownloads()
             QDir().rmdir(m_madeFolders.at(i));
     }
     m_madeFolders.clear();
+}
+
+void DownloadFolder::remove()
+{
+    // Never a whole folder the updater did not make.
+    if (isOurs(m_name))
+        removeTree(m_name);
+    else
+        removeOwnDownloads();
+}
+
+void DownloadFolder::removeTree(const QString &path)
+{
+    const QFileInfo info(path);
+    // A link is removed, never followed: what it points at is not ours.
+    if (info.isSymLink()) {
+        qDebug().noquote() << QStringLiteral("删除文件：") + path;
+        QFile::remove(path);
+        return;
+    }
+    QDir dir(path);
+    if (!dir.exists())
+        return;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            qDebug().noquote() << QStringLiteral("目录：") + entry.filePath();
+            removeTree(entry.filePath());
+        } else {
+            qDebug().noquote() << QStringLiteral("删除文件：") + entry.filePath();
+            QFile::remove(entry.filePath());
+        }
+    }
+    qDebug().noquote() << (entries.isEmpty() ? QStringLiteral("删除子目录：") : QStringLiteral("删除父目录：")) + path;
+    // The updater's own marker goes last, and only when nothing else is
+    // left: a folder that stays is still known as the updater's.
+    const QStringList left = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (left == QStringList{markerName})
+        QFile::remove(dir.filePath(markerName));
+    dir.rmdir(dir.absolutePath());
 }
 
 bool DownloadFolder::makeFolder(const QString &path)

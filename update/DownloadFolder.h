@@ -32,6 +32,10 @@ public:
     // Where a listed path ("/" between folders) is written.
     QString localPath(const QString &path) const;
 
+    // The whole folder when it is ours (isOurs()), else only what
+    // removeOwnDownloads() removes. Links are removed, never followed.
+    void remove();
+
     // A file this run writes.
     void noteDownloaded(const QString &path);
     // In a folder that is not ours: deletes this run's files and the
@@ -40,6 +44,7 @@ public:
 
 private:
     bool makeFolder(const QString &path);
+    static void removeTree(const QString &path);
 
     QString m_name;
     QStringList m_downloaded;

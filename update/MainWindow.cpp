@@ -3,7 +3,8 @@
 #include "ui_MainWindow.h"
 
 #include "ProgramNames.h"
-#include "ReplyGuard.h"
+#include "ScriptHandOver.h"
+#include "TrainerStopper.h"
 #include "UpdateLimits.h"
 #include "UpdaterBoxes.h"
 
@@ -15,18 +16,21 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QNetworkReply>
-#include <QPointer>
-#include <QTextCodec>
 
 using namespace UpdaterBoxes;
 
 namespace {
 
-const QString silentServerText = QStringLiteral("服务器长时间没有响应");
-const QString tooLongText = QStringLiteral("服务器响应时间过长");
-const QString tooLargeText = QStringLiteral("文件超过了允许的大小");
-const QString unrequestedText = QStringLiteral("服务器发送了未经请求的压缩数据");
+const QString checkFailedText = QStringLiteral(
+    "检测更新失败！可能是网络有问题！\n如果已经联网，请再次重试，若问题仍然存在，请您检查以下情况：\n"
+    "可能是防火墙、防病毒、防木马等软件阻止联网，请暂时关闭它们。\n如果使用代理服务器，请检查代理服务器设置。");
+
+// Our own wording: the list came, but the updater will not follow it.
+const QString refusedListText = QStringLiteral(
+    "检测更新失败！服务器的更新列表含有不安全的文件路径，已拒绝该列表，未下载任何文件。\n"
+    "请稍后再次重试，若问题仍然存在，请与我们联系。");
+
+const QString upToDateText = QStringLiteral("目前已经是最新版本，无需更新！");
 
 } // namespace
 
@@ -34,11 +38,11 @@ MainWindow::MainWindow(const QString &mode, const QRect &ownerFrame, QWidget *pa
     : QMainWindow(parent)
     , presence(QDir::currentPath())
     , placement(this, ownerFrame, &presence)
-    , version(QStringLiteral("Ver：1.1.1"))
+    , settings(UpdateIni::read(ProgramNames::updateSettings, scrambler))
     , ui(std::make_unique<Ui::MainWindow>())
-    , iniFile(ProgramNames::updateSettings)
-    , listFile(ProgramNames::updateList)
     , batFile(ProgramNames::updateScript)
+    , check(&networkManager, ProgramNames::updateList, batFile)
+    , download(&networkManager, settings.tempDir, settings.checkFileUrl)
 {
     ui->setupUi(this);
 
@@ -48,37 +52,35 @@ MainWindow::MainWindow(const QString &mode, const QRect &ownerFrame, QWidget *pa
     autoMode = mode != QLatin1String("manual");
 
     setWindowTitle(QStringLiteral("检查新版本"));
-    ui->label_version->setText(QStringLiteral("<b>") + version + QStringLiteral("</b>"));
+    ui->label_version->setText(QStringLiteral("<b>Ver：1.1.1</b>"));
     ui->statusBar->hide();
     // A failure's tip runs to several lines: it wraps within the window.
     ui->labelTip->setWordWrap(true);
     setFixedSize(500, 160);
 
-    state = 0;
-    readUpdateIni();
-
     connect(ui->btnCheck, &QPushButton::clicked, this, &MainWindow::checkUpdate);
     connect(ui->btnUpdate, &QPushButton::clicked, this, &MainWindow::confirmUpdate);
+    connect(&check, &ListCheck::failed, this, &MainWindow::checkFailed);
+    connect(&check, &ListCheck::found, this, &MainWindow::checkFound);
+    connect(&download, &UpdateDownload::fileStarted, this, &MainWindow::fileStarted);
+    connect(&download, &UpdateDownload::progress, this, &MainWindow::showFileProgress);
+    connect(&download, &UpdateDownload::fileFetched, this,
+            [this](int fetched) { ui->progressBarTotal->setValue(fetched); });
+    connect(&download, &UpdateDownload::fetched, this, &MainWindow::handOver);
+    connect(&download, &UpdateDownload::failed, this, &MainWindow::fail);
 
     if (autoMode) {
         hide();
         checkUpdate();
     } else {
-        showOverOwner();
+        placement.show();
     }
 
     if (QFileInfo(batFile).isFile())
         QFile::remove(batFile);
 }
 
-MainWindow::~MainWindow()
-{
-    if (reply) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
-}
+MainWindow::~MainWindow() = default;
 
 int MainWindow::currentState() const
 {
@@ -87,7 +89,12 @@ int MainWindow::currentState() const
 
 bool MainWindow::isRequestOut() const
 {
-    return reply != nullptr;
+    return check.isRequestOut() || download.isRequestOut();
+}
+
+QRect MainWindow::ownerFromArguments(const QStringList &arguments)
+{
+    return WindowPlacement::ownerFromArguments(arguments);
 }
 
 void MainWindow::setSilenceTimeout(int milliseconds)
@@ -115,97 +122,139 @@ void MainWindow::setDiskFree(qint64 bytes)
     UpdateLimits::setDiskFree(bytes);
 }
 
-void MainWindow::setRaisesItself(bool always)
-{
-    WindowPlacement::setRaisesItself(always);
-}
-
 void MainWindow::setWriteRoom(qint64 bytes)
 {
     UpdateLimits::setWriteRoom(bytes);
 }
 
-void MainWindow::sendRequest(const QUrl &url, qint64 sizeLimit, int callTimeout)
+void MainWindow::setRaisesItself(bool always)
 {
-    QNetworkRequest request(url);
-    ReplyGuard::prepare(request);
-    reply = networkManager.get(request);
-    // Both the list and the files are taken as they arrive.
-    reply->setReadBufferSize(ReplyGuard::streamBufferBytes);
-    // In automatic mode nobody sees the window: a server that never answers,
-    // never ends or never stops must not keep the updater running.
-    new ReplyGuard(reply, {sizeLimit, UpdateLimits::silenceTimeout(), callTimeout});
-    connect(reply, &QNetworkReply::readyRead, this, &MainWindow::httpReadyRead);
-    // Queued: a reply that fails at a limit finishes inside its abort(),
-    // which tells Qt's network thread to drop the connection only after
-    // the finished signal returns. The boxes of giving up wait for the
-    // user, and the connection would stay open (and the server's bytes
-    // flow) for as long as they are up. A reply let go of meanwhile is no
-    // longer ours to finish.
-    const QPointer<QNetworkReply> sent(reply);
-    connect(
-        reply, &QNetworkReply::finished, this,
-        [this, sent] {
-            if (sent && sent == reply)
-                httpFinished();
-        },
-        Qt::QueuedConnection);
+    WindowPlacement::setRaisesItself(always);
 }
 
-QString MainWindow::failureText() const
+void MainWindow::checkUpdate()
 {
-    switch (ReplyGuard::breachOf(reply)) {
-    case ReplyGuard::Silent:
-        return silentServerText;
-    case ReplyGuard::TooLong:
-        return tooLongText;
-    case ReplyGuard::TooLarge:
-        return tooLargeText;
-    case ReplyGuard::Unrequested:
-        return unrequestedText;
-    case ReplyGuard::NoBreach:
-        break;
-    }
-    return reply->errorString();
+    ui->btnCheck->setEnabled(false);
+    ui->labelTip->setText(QStringLiteral("正在检查更新，请稍等……"));
+    ui->widget->show();
+    ui->progressBarDownloadFile->setValue(0);
+    ui->progressBarTotal->setValue(0);
+
+    state = 1;
+    download.setFiles({});
+    scriptHash.clear();
+    check.start(QUrl(settings.checkFileUrl, QUrl::TolerantMode));
 }
 
-void MainWindow::httpFinished()
+void MainWindow::checkFailed()
 {
-    if (!reply)
-        return;
-    if (finished) {
-        closeDownloadFile();
-        releaseReply();
+    if (autoMode) {
+        exitProgram();
         return;
     }
-    switch (state) {
-    case 1:
-        checkFinished();
-        break;
-    case 2:
-        downloadFinished();
-        break;
-    default:
-        closeDownloadFile();
-        releaseReply();
-        break;
-    }
+    fail(checkFailedText, false);
 }
 
-void MainWindow::httpReadyRead()
+void MainWindow::checkFound(const UpdateCheck &found)
 {
-    if (!reply)
+    if (found.outcome == UpdateCheck::BadList) {
+        // A list naming a file outside the download folder is not followed.
+        qWarning() << "update list refused: it names an unsafe path" << found.badPath;
+        if (autoMode)
+            exitProgram();
+        else
+            fail(refusedListText, false);
         return;
-    // Past its limit the read fails the request, which may have ended
-    // (and the reply gone) by the time it returns.
-    QNetworkReply *const current = reply;
-    const QByteArray data = ReplyGuard::take(current);
-    if (finished || reply != current || !current->isOpen())
+    }
+    if (found.outcome == UpdateCheck::NoUpdate) {
+        if (autoMode)
+            exitProgram();
+        else
+            tellUpToDate();
         return;
-    if (state == 1)
-        listText += listDecoder->toUnicode(data);
-    else if (state == 2 && downloadFile && !data.isEmpty())
-        writeDownloaded(data);
+    }
+    download.setFiles(found.queue);
+    // The total counts every file the update fetches, the hand-over script
+    // too: it never stands a file behind the one being fetched.
+    ui->progressBarTotal->setMaximum(download.fileCount());
+    scriptHash = found.scriptHash;
+    showRedTip(QStringLiteral("检测到有新的版本，要升级到新版本请点击[确认更新]按钮！"));
+    ui->btnUpdate->setEnabled(true);
+    state = 0;
+    if (autoMode)
+        placement.show();
+}
+
+void MainWindow::tellUpToDate()
+{
+    download.setFiles({});
+    tell(this, Prompter::Information, tipTitle, upToDateText);
+    ui->labelTip->setText(upToDateText);
+    ui->btnUpdate->setEnabled(false);
+    ui->btnCheck->setEnabled(true);
+    state = 0;
+}
+
+void MainWindow::confirmUpdate()
+{
+    if (!check.offerStands()) {
+        tellUpToDate();
+        return;
+    }
+    const QString question = settings.appName + QStringLiteral(
+        "将被强行退出，建议您完成相关操作和数据保存后，手动退出软件，再开始更新。\n"
+        "更新过程中，请保持网络联通，不要中断更新或关闭电脑，以避免更新失败，导致软件无法运行。\n开始进行更新吗？");
+    if (!confirm(this, question, true))
+        return;
+    // Whatever makes the update fail before its first file is found before
+    // the trainer is stopped.
+    if (!download.prepare())
+        return;
+    // Blocks the window until the trainer is gone; whatever the outcome, the
+    // download goes on.
+    TrainerStopper(QDir::currentPath()).stop(settings.processName);
+    state = 2;
+    ui->btnUpdate->setEnabled(false);
+    download.start();
+}
+
+void MainWindow::fileStarted(const QString &path, int number, int count)
+{
+    ui->labelTip->setText(QStringLiteral("正在下载文件 ") + path.toHtmlEscaped() + QStringLiteral("，请稍候……"));
+    ui->widget->show();
+    // The bars show the file now fetched from its start, never the one
+    // before it full.
+    clearFileProgress();
+    ui->progressBarTotal->setFormat(QStringLiteral("正在下载第 %1 个，共 %2 个").arg(number).arg(count));
+}
+
+void MainWindow::showFileProgress(qint64 bytesRead, qint64 totalBytes)
+{
+    // An unknown total (-1) shows the busy bar rather than a broken range.
+    ui->progressBarDownloadFile->setRange(0, int(qMax<qint64>(0, totalBytes)));
+    ui->progressBarDownloadFile->setValue(int(bytesRead));
+}
+
+void MainWindow::handOver()
+{
+    ui->progressBarTotal->setFormat(QStringLiteral("%p%"));
+    if (ScriptHandOver::start(download.localPath(batFile), batFile, scriptHash)) {
+        exitProgram();
+        return;
+    }
+    tell(this, Prompter::Critical, QStringLiteral("温馨提示"), QStringLiteral("升级更新出现异常，无法完成新版本升级。请重试！"));
+    ui->btnCheck->setEnabled(true);
+    state = 0;
+}
+
+void MainWindow::fail(const QString &text, bool retryable)
+{
+    clearFileProgress();
+    tell(this, Prompter::Critical, tipTitle, text);
+    showRedTip(text);
+    ui->btnUpdate->setEnabled(retryable);
+    ui->btnCheck->setEnabled(!retryable);
+    state = 0;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -222,20 +271,15 @@ void MainWindow::closeEvent(QCloseEvent *event)
             return;
         }
         state = 4;
-        releaseReply();
     } else if (state == 1) {
         if (!confirm(this, QStringLiteral("正在检测是否有新版本软件，要放弃检测吗？"), false)) {
             event->ignore();
             return;
         }
-        releaseReply();
     }
-    closeDownloadFile();
-    // Never a whole folder the updater did not make.
-    if (DownloadFolder::isOurs(tempDir))
-        removeDir(tempDir);
-    else
-        downloads.removeOwnDownloads();
+    check.abort();
+    download.abort();
+    download.removeDownloads();
     if (QFileInfo(batFile).isFile())
         QFile::remove(batFile);
     // A list request still running must not bring up a box after the close.
@@ -252,39 +296,6 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
-void MainWindow::removeDir(const QString &path)
-{
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    // A link is removed, never followed: what it points at is not ours.
-    if (info.isSymLink()) {
-        qDebug().noquote() << QStringLiteral("删除文件：") + path;
-        QFile::remove(path);
-        return;
-    }
-    QDir dir(path);
-    if (!dir.exists())
-        return;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
-            qDebug().noquote() << QStringLiteral("目录：") + entry.filePath();
-            removeDir(entry.filePath());
-        } else {
-            qDebug().noquote() << QStringLiteral("删除文件：") + entry.filePath();
-            QFile::remove(entry.filePath());
-        }
-    }
-    qDebug().noquote() << (entries.isEmpty() ? QStringLiteral("删除子目录：") : QStringLiteral("删除父目录：")) + path;
-    // The updater's own marker goes last, and only when nothing else is
-    // left: a folder that stays is still known as the updater's.
-    const QStringList left = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (left == QStringList{DownloadFolder::markerName})
-        QFile::remove(dir.filePath(DownloadFolder::markerName));
-    dir.rmdir(dir.absolutePath());
-}
-
 void MainWindow::showRedTip(const QString &text)
 {
     ui->labelTip->setText(QStringLiteral("<font color='red'>") + text.toHtmlEscaped() + QStringLiteral("</font>"));
@@ -298,27 +309,11 @@ void MainWindow::showRedTip(const QString &text)
     ui->widget->setVisible(lines < 2);
 }
 
-void MainWindow::releaseReply()
+void MainWindow::clearFileProgress()
 {
-    if (!reply)
-        return;
-    QNetworkReply *const released = reply;
-    reply = nullptr;
-    released->disconnect(this);
-    // Given up while it still runs: the connection goes with it.
-    if (released->isRunning())
-        released->abort();
-    released->deleteLater();
-}
-
-QRect MainWindow::ownerFromArguments(const QStringList &arguments)
-{
-    return WindowPlacement::ownerFromArguments(arguments);
-}
-
-void MainWindow::showOverOwner()
-{
-    placement.show();
+    ui->progressBarDownloadFile->setRange(0, 100);
+    ui->progressBarDownloadFile->setValue(0);
+    ui->progressBarTotal->setFormat(QStringLiteral("%p%"));
 }
 
 void MainWindow::exitProgram()

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "DownloadFolder.h"
+#include "ListCheck.h"
 #include "TextScrambler.h"
+#include "UpdateDownload.h"
+#include "UpdateIni.h"
 #include "UpdaterPresence.h"
 #include "WindowPlacement.h"
 
@@ -12,10 +14,6 @@
 
 #include <memory>
 
-class QFile;
-class QNetworkReply;
-class QTextDecoder;
-
 namespace Ui {
 class MainWindow;
 }
@@ -24,6 +22,8 @@ class MainWindow;
 // "update.xml", and after the user confirmed stops the trainer, fetches the
 // changed files into the download folder and hands over to the downloaded
 // "update.sh". In automatic mode it stays hidden unless an update is found.
+// The window shows and asks; the check, the download and the placement do
+// the work.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -70,9 +70,6 @@ public:
 
 public slots:
     void checkUpdate();
-    void httpFinished();
-    void httpReadyRead();
-    void updateDownloadFileProgress(qint64 bytesRead, qint64 totalBytes);
     void confirmUpdate();
 
 protected:
@@ -82,92 +79,37 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void readUpdateIni();
-    // Shows the window over its owner (or the screen's centre) and above
-    // every other window.
-    void showOverOwner();
-    void downloadNext();
-    // The local record "update.xml" as text; empty when there is none.
-    QString readLocalList() const;
-    // Whether the update offered is still missing from the local record;
-    // false after telling the user it is installed.
-    bool offerStands();
-    void removeDir(const QString &path);
-
-    void checkFinished();
-    void downloadFinished();
+    void checkFailed();
+    void checkFound(const UpdateCheck &check);
+    void fileStarted(const QString &path, int number, int count);
+    void showFileProgress(qint64 bytesRead, qint64 totalBytes);
     void handOver();
-    bool handOverScriptMatches() const;
-    void failHandOver();
-    void failFile(const QString &path, const QString &error, bool partial);
-    void removePartial(const QString &path);
-    // The download folder, the listed names and the free space, checked
-    // before anything is stopped or fetched; false after telling the user.
-    bool prepareUpdate();
-    // Ends the update with a box; a retryable one leaves "确认更新" to the
-    // user, any other a new check.
-    void refuseUpdate(const QString &text, bool retryable);
-    // The bound of the whole update in the user's words.
-    QString budgetText() const;
-    void sendRequest(const QUrl &url, qint64 sizeLimit, int callTimeout);
-    // The reason of a failed request in the user's words.
-    QString failureText() const;
+    // Ends the check or the update with a box and a red tip; a retryable
+    // failure leaves "确认更新" to the user, any other a new check.
+    void fail(const QString &text, bool retryable);
+    // Tells that the update is installed already; nothing is left to fetch.
+    void tellUpToDate();
     void showRedTip(const QString &text);
     // The file's bar back at 0, and no file named as fetched: the file in
     // progress was given up, or the next one starts.
     void clearFileProgress();
-    void releaseReply();
-    void closeDownloadFile();
-    void writeDownloaded(const QByteArray &data);
-    // Writes and flushes one piece; false when the disk did not take it.
-    bool writeToDisk(const QByteArray &data);
-    // After a failed write: whether the disk is full.
-    bool diskIsFull() const;
-    // Stops the download at once, removes what it wrote and says so.
-    void giveUpOnFullDisk();
-    QString localPath(const QString &path) const;
-    QUrl downloadUrl(const QString &path) const;
     void exitProgram();
 
     UpdaterPresence presence;
     WindowPlacement placement;
     TextScrambler scrambler;
-    QString version;
+    const UpdateSettings settings;
     bool autoMode = false;
     std::unique_ptr<Ui::MainWindow> ui;
-    QString iniFile;
-    QString listFile;
-    QString checkFileUrl;
-    QString appName;
-    QString processName;
-    QString tempDir;
     QString batFile;
     int state = 0;
     QNetworkAccessManager networkManager;
-    QNetworkReply *reply = nullptr;
-    QString listText;
-    QStringList downloadQueue;
-    std::unique_ptr<QFile> downloadFile;
-
-    // A GBK character may arrive split over two reads.
-    std::unique_ptr<QTextDecoder> listDecoder;
+    ListCheck check;
+    UpdateDownload download;
+    // The SHA-256 the server's list gives for the hand-over script.
     QString scriptHash;
-    // The files the update fetches, the hand-over script included.
-    int filesInUpdate = 0;
-    qint64 bytesReceived = 0;
-    // The bytes of the files of this update already in the download folder,
-    // and the most they may come to: the update's bound, or less when the
-    // disk holds less (budgetIsDisk).
-    qint64 updateBytes = 0;
-    qint64 updateBudget = 0;
-    bool budgetIsDisk = false;
-    // Whether the file in progress is bounded by what is left of the
-    // update rather than by the cap of one file.
-    bool fileLimitIsBudget = false;
-    // Whether every byte of the file in progress reached the disk.
-    bool fileWrittenWhole = false;
-    DownloadFolder downloads;
     // Set once the program is to end (hand-over, automatic mode) or the
-    // window has closed: nothing may happen after that.
+    // window has closed: nothing may happen after that. Closing gives up
+    // the check and the download, so neither reports anything more.
     bool finished = false;
 };

@@ -4,13 +4,27 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace {
+
+// Half of a sum of coordinates, rounded down whatever its sign: C++'s
+// division rounds towards zero, which is down only for a positive sum.
+int halfRoundedDown(int sum)
+{
+    return sum >= 0 ? sum / 2 : -((1 - sum) / 2);
+}
+
+} // namespace
+
 QPoint DialogPlacement::centred(const QRect &parentFrame, const QSize &size, const QMargins &frame, const QRect &screen)
 {
     const QSize outer = size.grownBy(frame);
-    // Halves taken of the sums, so that an odd difference splits the same
-    // way whichever side is larger.
-    QPoint corner((2 * parentFrame.x() + parentFrame.width() - outer.width()) / 2,
-                  (2 * parentFrame.y() + parentFrame.height() - outer.height()) / 2);
+    // Halves taken of the sums and rounded down, so that an odd difference
+    // leaves the spare pixel right of and below the box whichever side is
+    // larger, and on every screen: one left of or above the primary has
+    // negative coordinates, where a plain division would round the other
+    // way.
+    QPoint corner(halfRoundedDown(2 * parentFrame.x() + parentFrame.width() - outer.width()),
+                  halfRoundedDown(2 * parentFrame.y() + parentFrame.height() - outer.height()));
     if (!screen.isEmpty()) {
         // The far edges first: a box larger than the screen keeps its top
         // left corner, and with it the title bar, in view.

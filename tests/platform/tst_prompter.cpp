@@ -93,6 +93,8 @@ private slots:
     void boxesOpenCentredOnTheParentWindow();
     void placementAllowsForTheFrame_data();
     void placementAllowsForTheFrame();
+    void placementIsTheSameOnEveryScreen_data();
+    void placementIsTheSameOnEveryScreen();
     void fileDialogShowsEveryColumn();
 
     void waitsGoThroughTheInstalledClock();
@@ -393,6 +395,60 @@ void TestPrompter::placementAllowsForTheFrame_data()
         << QRect(0, 0, 1024, 768) << QSize(1100, 900) << QMargins(4, 30, 4, 4) << screen << QPoint(4, 30);
     QTest::newRow("screen not at the origin")
         << QRect(1100, 0, 400, 300) << QSize(600, 200) << QMargins() << QRect(1024, 0, 1280, 1024) << QPoint(1024, 50);
+    // Odd differences: the spare pixel goes right of and below the box,
+    // whichever side is larger and on whichever side of the origin.
+    QTest::newRow("odd, box smaller")
+        << QRect(100, 100, 601, 401) << QSize(400, 200) << QMargins() << screen << QPoint(200, 200);
+    QTest::newRow("odd, box larger")
+        << QRect(300, 300, 100, 50) << QSize(201, 101) << QMargins() << screen << QPoint(249, 274);
+    QTest::newRow("odd, framed") << QRect(100, 100, 600, 400) << QSize(401, 203) << QMargins(4, 30, 4, 4) << screen
+                                 << QPoint(199, 211);
+    const QRect leftOfPrimary(-1280, 0, 1280, 1024);
+    const QRect abovePrimary(0, -768, 1024, 768);
+    QTest::newRow("left of the primary, box smaller")
+        << QRect(-1000, 100, 601, 401) << QSize(400, 200) << QMargins() << leftOfPrimary << QPoint(-900, 200);
+    QTest::newRow("left of the primary, box larger")
+        << QRect(-700, 300, 100, 50) << QSize(201, 101) << QMargins() << leftOfPrimary << QPoint(-751, 274);
+    QTest::newRow("above the primary, box smaller")
+        << QRect(100, -700, 601, 401) << QSize(400, 200) << QMargins() << abovePrimary << QPoint(200, -600);
+    QTest::newRow("above the primary, box larger")
+        << QRect(100, -700, 100, 51) << QSize(201, 100) << QMargins() << abovePrimary << QPoint(49, -725);
+    QTest::newRow("above the primary, framed")
+        << QRect(100, -700, 600, 400) << QSize(401, 203) << QMargins(4, 30, 4, 4) << abovePrimary << QPoint(199, -589);
+}
+
+void TestPrompter::placementIsTheSameOnEveryScreen_data()
+{
+    QTest::addColumn<QRect>("parentFrame");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("shift");
+    // Odd and even differences, each way, on a screen moved left of, above,
+    // or right of the primary by an odd or an even distance.
+    const QList<QPair<QRect, QSize>> cases = {
+        {QRect(100, 100, 601, 401), QSize(400, 200)},
+        {QRect(300, 300, 100, 51), QSize(201, 100)},
+        {QRect(300, 300, 100, 50), QSize(200, 100)},
+    };
+    const QList<QPoint> shifts = {QPoint(-1280, 0), QPoint(0, -768), QPoint(-1367, -769), QPoint(1023, 0)};
+    for (const auto &item : cases) {
+        for (const QPoint &shift : shifts) {
+            QTest::addRow("%dx%d in %dx%d, moved %d,%d", item.second.width(), item.second.height(),
+                          item.first.width(), item.first.height(), shift.x(), shift.y())
+                << item.first << item.second << shift;
+        }
+    }
+}
+
+void TestPrompter::placementIsTheSameOnEveryScreen()
+{
+    QFETCH(QRect, parentFrame);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, shift);
+    const QRect screen(0, 0, 1024, 768);
+    const QMargins frame(4, 31, 4, 4);
+    const QPoint onPrimary = DialogPlacement::centred(parentFrame, size, frame, screen);
+    QCOMPARE(DialogPlacement::centred(parentFrame.translated(shift), size, frame, screen.translated(shift)),
+             onPrimary + shift);
 }
 
 void TestPrompter::placementAllowsForTheFrame()

@@ -97,6 +97,14 @@ void TestUpdatePlacement::placementHidesNothingOfTheOwner_data()
     QTest::newRow("login, 1366x768") << QRect(490, 229, 386, 310) << none << QRect(0, 0, 1366, 768) << QPoint(433, 573);
     QTest::newRow("login, 1920x1080") << QRect(767, 385, 386, 310) << none << QRect(0, 0, 1920, 1080)
                                       << QPoint(710, 807);
+    // A trainer window of odd width: the spare pixel right of the updater,
+    // on the primary screen and on one left of or above it alike.
+    QTest::newRow("odd width, 1366x768") << QRect(489, 229, 387, 310) << none << QRect(0, 0, 1366, 768)
+                                         << QPoint(432, 573);
+    QTest::newRow("odd width, screen left of the primary")
+        << QRect(-877, 229, 387, 310) << none << QRect(-1366, 0, 1366, 768) << QPoint(-934, 573);
+    QTest::newRow("odd width, screen above the primary")
+        << QRect(489, -539, 387, 310) << none << QRect(0, -768, 1366, 768) << QPoint(432, -195);
     // No room below: right of it, else above it.
     QTest::newRow("owner along the left, full height") << QRect(0, 0, 400, 768) << none << small << QPoint(462, 304);
     QTest::newRow("owner on the bottom edge") << QRect(300, 500, 400, 268) << none << small << QPoint(250, 170);
