@@ -23,8 +23,8 @@ private slots:
     void filesThatAreNoFilesNeverHoldItUp_data();
     void filesThatAreNoFilesNeverHoldItUp();
     void oneUpdaterAtATime();
-    void updaterStartedByHandWaitsForAHiddenCheck_data();
-    void updaterStartedByHandWaitsForAHiddenCheck();
+    void updaterStartedByHandWhileAHiddenCheckRuns_data();
+    void updaterStartedByHandWhileAHiddenCheckRuns();
 };
 
 namespace {
@@ -164,21 +164,21 @@ void TestUpdateProgram::oneUpdaterAtATime()
     QVERIFY(third.waitForFinished(10000));
 }
 
-void TestUpdateProgram::updaterStartedByHandWaitsForAHiddenCheck_data()
+void TestUpdateProgram::updaterStartedByHandWhileAHiddenCheckRuns_data()
 {
-    QTest::addColumn<bool>("updateFound");
-    QTest::newRow("the check shows its window: told so") << true;
-    QTest::newRow("the check ends unseen: this one goes on") << false;
+    QTest::addColumn<bool>("checkShowsFirst");
+    QTest::newRow("the check still waits for its list: this one shows at once") << false;
+    QTest::newRow("the check has shown its window: told so") << true;
 }
 
-void TestUpdateProgram::updaterStartedByHandWaitsForAHiddenCheck()
+void TestUpdateProgram::updaterStartedByHandWhileAHiddenCheckRuns()
 {
-    QFETCH(bool, updateFound);
-    // The trainer's hidden check, its list held back by the server.
+    QFETCH(bool, checkShowsFirst);
+    // The trainer's hidden check, its list held back by the server until
+    // the test lets it go: an update on offer.
     CannedHttpServer server;
     QVERIFY(server.listen());
-    const QByteArray list = updateFound ? QByteArray("2|a.txt") + '\x1e' + "1|update.sh" : QByteArray("\x1e");
-    CannedReply held = CannedReply::ok(list, "text/plain; charset=gbk");
+    CannedReply held = CannedReply::ok(QByteArray("2|a.txt") + '\x1e' + "1|update.sh", "text/plain; charset=gbk");
     held.mode = CannedReply::Hold;
     server.setRoute("/update/list", held);
     UpdaterFolder folder;
@@ -186,33 +186,42 @@ void TestUpdateProgram::updaterStartedByHandWaitsForAHiddenCheck()
     QVERIFY(QFile::copy(QStringLiteral(UPDATE_PROGRAM), program));
     QVERIFY(folder.writeUpdateIni(server.url(QStringLiteral("/update/list")).toString()));
     const QString log = folder.filePath(QStringLiteral("Update.log"));
+    const auto windowHolder = [&folder] {
+        return SingleInstance::holderPid(folder.path(), ProgramNames::updaterWindowMutex);
+    };
 
     QProcess first;
     first.start(program, {QStringLiteral("check")});
     QVERIFY(first.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 20000);
+    QCOMPARE(windowHolder(), qint64(0));
+    if (checkShowsFirst) {
+        server.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(windowHolder(), first.processId(), 20000);
+    }
 
-    // "检查新版本" from the trainer's menu meanwhile: no window is open to
-    // point to, so nothing is said yet.
+    // "检查新版本" from the trainer's menu meanwhile.
     QProcess second;
     second.start(program, QStringList());
     QVERIFY(second.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("this one waits for it"), 20000);
-    QVERIFY(!readFile(log).contains("window is open"));
-    QCOMPARE(second.state(), QProcess::Running);
-
-    server.releaseHeld();
-    if (updateFound) {
-        // The first shows its window: now the second says so.
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("another updater's window is open"), 20000);
+    if (checkShowsFirst) {
+        // Pointed to the window that shows; the check goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("another updater's window is open; this one ends"), 20000);
+        QCOMPARE(windowHolder(), first.processId());
         QCOMPARE(first.state(), QProcess::Running);
     } else {
-        // The first ends unseen; the second takes its place, with its
-        // window, and the lock.
-        QVERIFY(endsWithin(first, 20000));
-        QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::ownerPid(folder.path(), ProgramNames::updaterMutex),
+        // Its window shows while the server still holds the list back: it
+        // does not wait for the check. The check gives way, unseen, with
+        // the list still not come, and this one takes its place.
+        QTRY_COMPARE_WITH_TIMEOUT(windowHolder(), second.processId(), 20000);
+        QVERIFY2(endsWithin(first, 20000), "the hidden check did not give way");
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::holderPid(folder.path(), ProgramNames::updaterMutex),
                                   second.processId(), 20000);
-        QVERIFY(!readFile(log).contains("window is open"));
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(!readFile(log).contains("window is open; this one ends"));
+        QCOMPARE(second.state(), QProcess::Running);
     }
     for (QProcess *process : {&first, &second}) {
         process->kill();
