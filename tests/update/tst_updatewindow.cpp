@@ -7,6 +7,8 @@
 #include "MessageLog.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
+#include "SingleInstance.h"
+#include "ProgramNames.h"
 #include "UpdaterFolder.h"
 
 #include <QApplication>
@@ -21,6 +23,8 @@
 #include <QTcpSocket>
 #include <QTranslator>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -112,6 +116,7 @@ private slots:
     void escapeClosesAsTheCloseButtonDoes_data();
     void escapeClosesAsTheCloseButtonDoes();
     void otherUpdatersSeeTheWindowOnlyWhileItShows();
+    void lookingForTheWindowNeverCostsItsMark();
 };
 
 void TestUpdateWindow::cleanup()
@@ -504,8 +509,63 @@ void TestUpdateWindow::otherUpdatersSeeTheWindowOnlyWhileItShows()
     QVERIFY(!other.otherWindowShown());
 }
 
+void TestUpdateWindow::lookingForTheWindowNeverCostsItsMark()
+{
+    // A second updater looks, over and over, whether a window shows, while
+    // this one's window shows and hides: a look that took the mark for a
+    // moment kept a window shown then from marking itself.
+    UpdaterFolder folder;
+    const QString stop = folder.filePath(QStringLiteral("stop"));
+    QProcess looker;
+    looker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--look"), folder.path(), stop});
+    QVERIFY(looker.waitForStarted());
+    while (!looker.canReadLine())
+        QVERIFY(looker.waitForReadyRead(20000));
+    QCOMPARE(looker.readLine(), QByteArray("LOOKING\n"));
+
+    UpdaterPresence window(folder.path());
+    int unmarked = 0;
+    for (int i = 0; i < 3000; ++i) {
+        window.setWindowShown(true);
+        if (SingleInstance::holderPid(folder.path(), ProgramNames::updaterWindowMutex)
+            != QCoreApplication::applicationPid())
+            ++unmarked;
+        window.setWindowShown(false);
+    }
+    QVERIFY(writeFile(stop, QByteArray()));
+    QVERIFY(looker.waitForFinished(20000));
+    const QList<QByteArray> answer = looker.readAll().trimmed().split('|');
+    QCOMPARE(answer.value(0), QByteArray("SEEN"));
+    // They met: the looker saw the window.
+    QVERIFY2(answer.value(1).toInt() > 0, answer.value(1).constData());
+    QCOMPARE(unmarked, 0);
+}
+
+namespace {
+
+// Another updater: looks whether a window shows in the folder argv[2]
+// until the file argv[3] is there; then says how often one did.
+int lookForTheWindow(char *argv[])
+{
+    const UpdaterPresence other(QString::fromLocal8Bit(argv[2]));
+    const QString stop = QString::fromLocal8Bit(argv[3]);
+    std::printf("LOOKING\n");
+    std::fflush(stdout);
+    int seen = 0;
+    while (!QFileInfo::exists(stop)) {
+        if (other.otherWindowShown())
+            ++seen;
+    }
+    std::printf("SEEN|%d\n", seen);
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (argc == 4 && qstrcmp(argv[1], "--look") == 0)
+        return lookForTheWindow(argv);
     QApplication app(argc, argv);
     // The window lives on after a close; the test decides when the loop ends.
     app.setQuitOnLastWindowClosed(false);
