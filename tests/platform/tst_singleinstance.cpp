@@ -11,6 +11,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,7 @@ private slots:
     void lockThatIsNoFileIsReplaced();
     void askingWhoHoldsItTakesNothing();
     void lookingFromTheHoldingProcessKeepsItNamed();
+    void oneHolderAtATimeWhileHoldersComeAndGo();
 };
 
 void TestSingleInstance::secondGuardFailsWhileFirstHolds()
@@ -404,7 +408,67 @@ void TestSingleInstance::lookingFromTheHoldingProcessKeepsItNamed()
     QCOMPARE(run.output, QByteArray("HOLDER|") + QByteArray::number(self) + "|ACQUIRED|0\n");
 }
 
+void TestSingleInstance::oneHolderAtATimeWhileHoldersComeAndGo()
+{
+    // Two processes take and give up the same lock as fast as they can; a
+    // holder removes its file as it lets go, while the other may have just
+    // opened it. Each, while it holds the lock, makes a file that only one
+    // can make at a time.
+    QTemporaryDir dir;
+    QProcess contenders[2];
+    for (QProcess &contender : contenders) {
+        contender.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--contend"), dir.path()});
+        QVERIFY(contender.waitForStarted());
+    }
+    // Both set off together.
+    for (QProcess &contender : contenders) {
+        while (!contender.canReadLine())
+            QVERIFY(contender.waitForReadyRead(20000));
+        QCOMPARE(contender.readLine(), QByteArray("READY\n"));
+    }
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("go")), QByteArray()));
+    for (QProcess &contender : contenders) {
+        QVERIFY(contender.waitForFinished(60000));
+        const QList<QByteArray> answer = contender.readAll().trimmed().split('|');
+        QCOMPARE(answer.value(0), QByteArray("HELD"));
+        QVERIFY(answer.value(1).toInt() > 0);
+        QCOMPARE(answer.value(2), QByteArray("TOGETHER"));
+        QCOMPARE(answer.value(3), QByteArray("0"));
+    }
+}
+
 namespace {
+
+// Takes the lock "TrainingAppMutex" in the folder argv[2] again and again;
+// while it holds it, makes the file "inside" there, which fails when the
+// other contender holds the lock too. Says how often it held the lock, and
+// how often not alone.
+int contendInChild(char *argv[])
+{
+    const QString dir = QString::fromLocal8Bit(argv[2]);
+    const QByteArray inside = QFile::encodeName(QDir(dir).filePath(QStringLiteral("inside")));
+    std::printf("READY\n");
+    std::fflush(stdout);
+    while (!QFileInfo::exists(QDir(dir).filePath(QStringLiteral("go"))))
+        QThread::msleep(1);
+    int held = 0;
+    int together = 0;
+    for (int i = 0; i < 3000; ++i) {
+        SingleInstance guard(dir, QStringLiteral("TrainingAppMutex"));
+        if (!guard.tryAcquire() || !guard.isHeld())
+            continue;
+        ++held;
+        const int fd = ::open(inside.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) {
+            ++together;
+            continue;
+        }
+        ::close(fd);
+        ::unlink(inside.constData());
+    }
+    std::printf("HELD|%d|TOGETHER|%d\n", held, together);
+    return 0;
+}
 
 // Asks who holds the mutex argv[3] in the folder argv[2], and reads its
 // file, until the file argv[4] is there; then says how often it was held.
@@ -479,6 +543,8 @@ int main(int argc, char *argv[])
         return acquireInChild(argv);
     if (argc == 4 && qstrcmp(argv[1], "--hold") == 0)
         return holdInChild(argv);
+    if (argc == 3 && qstrcmp(argv[1], "--contend") == 0)
+        return contendInChild(argv);
     if (argc == 4 && qstrcmp(argv[1], "--holder") == 0)
         return holderInChild(argv);
     if (argc == 5 && qstrcmp(argv[1], "--look") == 0)
