@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 class TestUpdateProgram : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,7 @@ private slots:
     void oneUpdaterAtATime();
     void updaterStartedByHandWhileAHiddenCheckRuns_data();
     void updaterStartedByHandWhileAHiddenCheckRuns();
+    void updaterStartedByHandNeverGivesWayOnceItRuns();
 };
 
 namespace {
@@ -227,6 +230,33 @@ void TestUpdateProgram::updaterStartedByHandWhileAHiddenCheckRuns()
         process->kill();
         process->waitForFinished(10000);
     }
+}
+
+void TestUpdateProgram::updaterStartedByHandNeverGivesWayOnceItRuns()
+{
+    // Another process marks a window as shown (one that came a moment
+    // before) while an updater started by hand, with no other running,
+    // shows its own: that one may be in the middle of an update and stays;
+    // its window takes the mark once it is free.
+    UpdaterFolder folder;
+    const QString program = folder.filePath(QStringLiteral("Update"));
+    QVERIFY(QFile::copy(QStringLiteral(UPDATE_PROGRAM), program));
+    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:9/update/list")));
+    auto other = std::make_unique<SingleInstance>(folder.path(), ProgramNames::updaterWindowMutex);
+    QVERIFY(other->tryAcquire());
+
+    QProcess updater;
+    updater.start(program, QStringList());
+    QVERIFY(updater.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::holderPid(folder.path(), ProgramNames::updaterMutex),
+                              updater.processId(), 20000);
+    QVERIFY(!endsWithin(updater, 2000));
+    other.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::holderPid(folder.path(), ProgramNames::updaterWindowMutex),
+                              updater.processId(), 20000);
+    QCOMPARE(updater.state(), QProcess::Running);
+    updater.kill();
+    updater.waitForFinished(10000);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateProgram)
