@@ -1,4 +1,5 @@
 #include "ChildRun.h"
+#include "RepeatedLook.h"
 #include "SingleInstance.h"
 #include "StandIn.h"
 #include "TestFiles.h"
@@ -365,12 +366,7 @@ void TestSingleInstance::askingWhoHoldsItTakesNothing()
     QTemporaryDir dir;
     const QString stop = dir.filePath(QStringLiteral("stop"));
     QProcess looker;
-    looker.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--look"), dir.path(), QStringLiteral("UpdateWindow"), stop});
-    QVERIFY(looker.waitForStarted());
-    while (!looker.canReadLine())
-        QVERIFY(looker.waitForReadyRead(20000));
-    QCOMPARE(looker.readLine(), QByteArray("LOOKING\n"));
+    QVERIFY(RepeatedLook::start(looker, {QStringLiteral("--look"), dir.path(), QStringLiteral("UpdateWindow"), stop}));
 
     int refused = 0;
     for (int i = 0; i < 3000; ++i) {
@@ -378,12 +374,8 @@ void TestSingleInstance::askingWhoHoldsItTakesNothing()
         if (!mark.tryAcquire() || !mark.isHeld())
             ++refused;
     }
-    QVERIFY(writeFile(stop, QByteArray()));
-    QVERIFY(looker.waitForFinished(20000));
-    const QList<QByteArray> answer = looker.readAll().trimmed().split('|');
-    QCOMPARE(answer.value(0), QByteArray("SEEN"));
     // They met: the looker saw it held.
-    QVERIFY2(answer.value(1).toInt() > 0, answer.value(1).constData());
+    QVERIFY(RepeatedLook::finish(looker, stop) > 0);
     QCOMPARE(refused, 0);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("UpdateWindow.lock"))));
 }
@@ -476,17 +468,10 @@ int lookInChild(char *argv[])
 {
     const QString dir = QString::fromLocal8Bit(argv[2]);
     const QString mutex = QString::fromLocal8Bit(argv[3]);
-    const QString stop = QString::fromLocal8Bit(argv[4]);
-    std::printf("LOOKING\n");
-    std::fflush(stdout);
-    int seen = 0;
-    while (!QFileInfo::exists(stop)) {
-        if (SingleInstance::holderPid(dir, mutex) != 0)
-            ++seen;
+    return RepeatedLook::run(QString::fromLocal8Bit(argv[4]), [&] {
         SingleInstance::ownerPid(dir, mutex);
-    }
-    std::printf("SEEN|%d\n", seen);
-    return 0;
+        return SingleInstance::holderPid(dir, mutex) != 0;
+    });
 }
 
 // Who holds the mutex argv[3] in the folder argv[2], and whether it can be

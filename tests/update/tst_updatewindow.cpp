@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "UpdaterPresence.h"
 #include "MessageLog.h"
+#include "RepeatedLook.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
 #include "SingleInstance.h"
@@ -23,8 +24,6 @@
 #include <QTcpSocket>
 #include <QTranslator>
 #include <QtTest>
-
-#include <cstdio>
 
 namespace {
 
@@ -517,11 +516,7 @@ void TestUpdateWindow::lookingForTheWindowNeverCostsItsMark()
     UpdaterFolder folder;
     const QString stop = folder.filePath(QStringLiteral("stop"));
     QProcess looker;
-    looker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--look"), folder.path(), stop});
-    QVERIFY(looker.waitForStarted());
-    while (!looker.canReadLine())
-        QVERIFY(looker.waitForReadyRead(20000));
-    QCOMPARE(looker.readLine(), QByteArray("LOOKING\n"));
+    QVERIFY(RepeatedLook::start(looker, {QStringLiteral("--look"), folder.path(), stop}));
 
     UpdaterPresence window(folder.path());
     int unmarked = 0;
@@ -532,12 +527,8 @@ void TestUpdateWindow::lookingForTheWindowNeverCostsItsMark()
             ++unmarked;
         window.setWindowShown(false);
     }
-    QVERIFY(writeFile(stop, QByteArray()));
-    QVERIFY(looker.waitForFinished(20000));
-    const QList<QByteArray> answer = looker.readAll().trimmed().split('|');
-    QCOMPARE(answer.value(0), QByteArray("SEEN"));
     // They met: the looker saw the window.
-    QVERIFY2(answer.value(1).toInt() > 0, answer.value(1).constData());
+    QVERIFY(RepeatedLook::finish(looker, stop) > 0);
     QCOMPARE(unmarked, 0);
 }
 
@@ -548,16 +539,7 @@ namespace {
 int lookForTheWindow(char *argv[])
 {
     const UpdaterPresence other(QString::fromLocal8Bit(argv[2]));
-    const QString stop = QString::fromLocal8Bit(argv[3]);
-    std::printf("LOOKING\n");
-    std::fflush(stdout);
-    int seen = 0;
-    while (!QFileInfo::exists(stop)) {
-        if (other.otherWindowShown())
-            ++seen;
-    }
-    std::printf("SEEN|%d\n", seen);
-    return 0;
+    return RepeatedLook::run(QString::fromLocal8Bit(argv[3]), [&] { return other.otherWindowShown(); });
 }
 
 } // namespace
