@@ -221,6 +221,12 @@ void TestSingleInstance::lockNamingNoLivingTrainerIsStale()
         QVERIFY(QFile::link(target, path));
     const QFileInfo before(target);
 
+    // Nothing is read or asked through a link.
+    if (Place(place) != Place::File) {
+        QCOMPARE(SingleInstance::ownerPid(dir.path(), QStringLiteral("TrainingAppMutex")), qint64(0));
+        QCOMPARE(SingleInstance::holderPid(dir.path(), QStringLiteral("TrainingAppMutex")), qint64(0));
+    }
+
     SingleInstance guard(dir.path(), QStringLiteral("TrainingAppMutex"));
     QCOMPARE(guard.tryAcquire(), acquired);
     QCOMPARE(guard.isHeld(), acquired);

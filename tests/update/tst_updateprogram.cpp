@@ -28,6 +28,7 @@ private slots:
     void updaterStartedByHandWhileAHiddenCheckRuns_data();
     void updaterStartedByHandWhileAHiddenCheckRuns();
     void updaterStartedByHandNeverGivesWayOnceItRuns();
+    void checkThatShowsBesideAnotherWindowGivesWay();
 };
 
 namespace {
@@ -257,6 +258,33 @@ void TestUpdateProgram::updaterStartedByHandNeverGivesWayOnceItRuns()
     QCOMPARE(updater.state(), QProcess::Running);
     updater.kill();
     updater.waitForFinished(10000);
+}
+
+void TestUpdateProgram::checkThatShowsBesideAnotherWindowGivesWay()
+{
+    // The check finds an update and shows its window just as an updater
+    // started by hand showed its own (this process holds that one's mark):
+    // nothing was asked of the check's window yet, and it goes.
+    CannedHttpServer server;
+    QVERIFY(server.listen());
+    server.setRoute("/update/list",
+                    CannedReply::ok(QByteArray("2|a.txt") + '\x1e' + "1|update.sh", "text/plain; charset=gbk"));
+    UpdaterFolder folder;
+    const QString program = folder.filePath(QStringLiteral("Update"));
+    QVERIFY(QFile::copy(QStringLiteral(UPDATE_PROGRAM), program));
+    QVERIFY(folder.writeUpdateIni(server.url(QStringLiteral("/update/list")).toString()));
+    SingleInstance other(folder.path(), ProgramNames::updaterWindowMutex);
+    QVERIFY(other.tryAcquire());
+
+    QProcess check;
+    check.start(program, {QStringLiteral("check")});
+    QVERIFY(check.waitForStarted());
+    QVERIFY2(endsWithin(check, 20000), "the check stayed beside the other window");
+    QCOMPARE(check.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(check.exitCode(), 0);
+    QCOMPARE(server.requests().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(folder.filePath(QStringLiteral("Update.log"))).contains("this hidden check ends"),
+                             20000);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateProgram)
