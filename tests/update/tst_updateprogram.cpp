@@ -46,6 +46,13 @@ bool endsWithin(QProcess &process, int milliseconds)
     return process.state() == QProcess::NotRunning;
 }
 
+// Ends within the time of itself, and says all went well.
+bool endsQuietlyWithin(QProcess &process, int milliseconds)
+{
+    return endsWithin(process, milliseconds) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
 } // namespace
 
 void TestUpdateProgram::automaticModeWorksInItsOwnFolderAndEndsQuietly()
@@ -151,9 +158,7 @@ void TestUpdateProgram::oneUpdaterAtATime()
     QProcess second;
     second.start(program, {QStringLiteral("check")});
     QVERIFY(second.waitForStarted());
-    QVERIFY2(endsWithin(second, 15000), "a second updater runs beside the first");
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(endsQuietlyWithin(second, 15000), "a second updater runs beside the first");
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(first.state(), QProcess::Running);
 
@@ -218,9 +223,7 @@ void TestUpdateProgram::updaterStartedByHandWhileAHiddenCheckRuns()
         // does not wait for the check. The check gives way, unseen, with
         // the list still not come, and this one takes its place.
         QTRY_COMPARE_WITH_TIMEOUT(windowHolder(), second.processId(), 20000);
-        QVERIFY2(endsWithin(first, 20000), "the hidden check did not give way");
-        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(first.exitCode(), 0);
+        QVERIFY2(endsQuietlyWithin(first, 20000), "the hidden check did not give way");
         QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::holderPid(folder.path(), ProgramNames::updaterMutex),
                                   second.processId(), 20000);
         QCOMPARE(server.requests().size(), 1);
@@ -279,9 +282,7 @@ void TestUpdateProgram::checkThatShowsBesideAnotherWindowGivesWay()
     QProcess check;
     check.start(program, {QStringLiteral("check")});
     QVERIFY(check.waitForStarted());
-    QVERIFY2(endsWithin(check, 20000), "the check stayed beside the other window");
-    QCOMPARE(check.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(check.exitCode(), 0);
+    QVERIFY2(endsQuietlyWithin(check, 20000), "the check stayed beside the other window");
     QCOMPARE(server.requests().size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(readFile(folder.filePath(QStringLiteral("Update.log"))).contains("this hidden check ends"),
                              20000);
