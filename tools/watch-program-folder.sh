@@ -6,7 +6,7 @@
 # Usage: tools/watch-program-folder.sh PROGRAM_DIR SERVICE_PID [IDLE]
 #
 # While the trainer or Doder runs, the watcher waits on the lock it holds
-# (QLockFile locks its file with flock): one "flock" every 2 s, which
+# (locked with flock for as long as it runs): one "flock" every 2 s, which
 # returns at once when the program ends. Otherwise a pass costs no process:
 # the updater and update.sh, which hold no lock, work in the program folder,
 # and "[ /proc/PID/cwd -ef DIR ]" is a test of the shell itself; between

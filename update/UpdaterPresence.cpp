@@ -2,8 +2,6 @@
 
 #include "ProgramNames.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 UpdaterPresence::UpdaterPresence(const QString &programDir)
     : m_dir(programDir)
@@ -46,14 +44,8 @@ void UpdaterPresence::hold(SingleInstance &mark, bool &unmarkable, bool held)
 
 bool UpdaterPresence::heldElsewhere(const QString &mutexName) const
 {
-    // No lock file, no holder: a folder where none can be made (read-only)
-    // is not tried, and warned of, once a second.
-    if (!QFileInfo(QDir(m_dir).filePath(SingleInstance::lockFileName(mutexName))).exists())
-        return false;
-    // Taken for a moment: what can be taken is held by nobody.
-    SingleInstance probe(m_dir, mutexName);
-    if (!probe.tryAcquire())
-        return true;
-    probe.release();
-    return false;
+    // Asked of the kernel, never tried: a mark taken even for a moment to
+    // see whether it is free keeps a window shown at that moment from
+    // taking its own.
+    return SingleInstance::holderPid(m_dir, mutexName) != 0;
 }

@@ -10,35 +10,34 @@
 #include "Prompter.h"
 #include "SingleInstance.h"
 #include "TextScrambler.h"
-#include "UpdateLimits.h"
 #include "UpdaterPresence.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
 
-enum class OtherUpdater { Ended, ShowsItsWindow, RunsOn };
+// How often an updater looks at the other one's marks while they meet.
+const int lookInterval = 200;
 
-// Waits until the other updater ends (this one then holds the lock) or
-// shows its window, for at most the longest a check may take.
-OtherUpdater waitForTheOther(SingleInstance &instance, const UpdaterPresence &presence)
+// Whether a window of another updater process shows (holds the mark).
+bool windowOfAnotherShows()
 {
-    qInfo() << "another updater is running; this one waits for it";
-    const QDeadlineTimer deadline(UpdateLimits::listCallTimeout() + 60 * 1000);
-    while (!deadline.hasExpired()) {
-        if (presence.otherWindowShown())
-            return OtherUpdater::ShowsItsWindow;
-        if (instance.tryAcquire())
-            return OtherUpdater::Ended;
-        QThread::msleep(100);
-    }
-    return OtherUpdater::RunsOn;
+    const qint64 holder = SingleInstance::holderPid(QDir::currentPath(), ProgramNames::updaterWindowMutex);
+    return holder != 0 && holder != QCoreApplication::applicationPid();
+}
+
+void tellTheOtherWindowShows(UpdaterPresence &presence)
+{
+    qInfo() << "another updater's window is open; this one ends";
+    // While this box is up the other window does not raise itself over it.
+    presence.setBoxShown(true);
+    Prompter::ask(nullptr, Prompter::Information, QStringLiteral("提示"),
+                  QStringLiteral("检查新版本的窗口已经打开，请在该窗口中完成更新。"), {Prompter::okText}, 0);
 }
 
 } // namespace
@@ -69,31 +68,57 @@ int main(int argc, char *argv[])
     // the first window is open) would offer the same update over it, and
     // offer it still once the first installed it.
     SingleInstance instance(QDir::currentPath(), ProgramNames::updaterMutex);
-    if (!instance.tryAcquire()) {
-        if (mode != QLatin1String("manual")) {
+    const bool manual = mode == QLatin1String("manual");
+    bool waiting = !instance.tryAcquire();
+    UpdaterPresence presence(QDir::currentPath());
+    if (waiting) {
+        if (!manual) {
             qInfo() << "another updater is running; this one ends";
             return 0;
         }
-        // Asked for by hand: the one running may be the trainer's hidden
-        // check, with no window to point to. This one waits until that
-        // shows its window, and then says so, or ends, and then goes on
-        // in its place.
-        UpdaterPresence presence(QDir::currentPath());
-        const OtherUpdater other = waitForTheOther(instance, presence);
-        if (other == OtherUpdater::RunsOn) {
-            qInfo() << "another updater still runs, with no window; this one ends";
+        if (presence.otherWindowShown()) {
+            tellTheOtherWindowShows(presence);
             return 0;
         }
-        if (other == OtherUpdater::ShowsItsWindow) {
-            qInfo() << "another updater's window is open; this one ends";
-            // While this box is up the other window does not raise itself
-            // over it.
-            presence.setBoxShown(true);
-            Prompter::ask(nullptr, Prompter::Information, QStringLiteral("提示"),
-                          QStringLiteral("检查新版本的窗口已经打开，请在该窗口中完成更新。"), {Prompter::okText}, 0);
-            return 0;
-        }
+        // Asked for by hand while the other runs unseen: the trainer's
+        // hidden check, which may wait minutes for a slow server. This
+        // window shows at once, and the check gives way to it (below).
+        qInfo() << "another updater is running unseen; this one shows its window and waits for it";
     }
     MainWindow window(mode, MainWindow::ownerFromArguments(app.arguments().mid(2)));
+    // Nothing is checked or fetched here until the other has ended.
+    if (waiting)
+        window.centralWidget()->setEnabled(false);
+
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &window, [&] {
+        if (waiting) {
+            // The other one's window came first after all: it is pointed to.
+            if (windowOfAnotherShows()) {
+                look.stop();
+                window.hide();
+                tellTheOtherWindowShows(presence);
+                QCoreApplication::exit(0);
+                return;
+            }
+            if (instance.tryAcquire()) {
+                qInfo() << "the other updater has ended; this one goes on";
+                waiting = false;
+                window.centralWidget()->setEnabled(true);
+            }
+            return;
+        }
+        // A hidden check gives way to an updater asked for by hand, whose
+        // window shows; so does a window it has just shown beside that one,
+        // as long as nothing was asked of it yet.
+        const bool untouched = !window.isVisible() || (window.currentState() == 0 && !window.isRequestOut());
+        if (!manual && untouched && windowOfAnotherShows()) {
+            qInfo() << "another updater's window is open; this hidden check ends";
+            look.stop();
+            window.hide();
+            QCoreApplication::exit(0);
+        }
+    });
+    look.start(lookInterval);
     return app.exec();
 }

@@ -133,6 +133,15 @@ TrainerStopper::Result TrainerStopper::stop(const QString &processName) const
     const ProcessHandle process{pid_t(pid)};
     if (process.goneAtOpen())
         return NotRunning;
+    // The file only says who held the lock once: a trainer that ended
+    // without removing it leaves its PID to be used again by anything,
+    // another folder's trainer too. Asked after the handle is open, so
+    // that a holder that has this PID now is the process the handle is on.
+    const qint64 holder = SingleInstance::holderPid(m_programDir, ProgramNames::trainerMutex);
+    if (holder == 0)
+        return NotRunning;
+    if (holder != pid)
+        return Refused;
     // Checked after the handle is open: the handle stays on the process
     // whose program was checked.
     const QString expected = QFileInfo(QDir(m_programDir).filePath(processName)).canonicalFilePath();

@@ -5,16 +5,16 @@
 // Stops the running trainer before the updater replaces its files, as
 // "TASKKILL /F /IM name" does on Windows, but only the trainer of this
 // program folder: its PID comes from the trainer's single-instance lock, and
-// the process is signalled only when it runs the file of that name in the
-// program folder. SIGTERM first, SIGKILL after the grace period; the call
+// the process is signalled only while it holds that lock (as the kernel
+// tells) and runs the file of that name in the program folder. SIGTERM first, SIGKILL after the grace period; the call
 // blocks until the process is gone (a zombie counts as gone).
 class TrainerStopper
 {
 public:
     enum Result {
         Stopped,      // it ran and has ended
-        NotRunning,   // no lock, a stale lock or a lock of another machine
-        Refused,      // a bad name, or the PID runs some other program
+        NotRunning,   // no lock, a lock nobody holds or a lock of another machine
+        Refused,      // a bad name, or the PID is not the holder or runs some other program
         StillRunning, // it survived SIGKILL for the whole wait
     };
 

@@ -242,6 +242,7 @@ private slots:
     void startupLogsStoredUserInAutomatically();
     void unusableStoreIsSaidOnceThenLogin_data();
     void unusableStoreIsSaidOnceThenLogin();
+    void secondInstanceIsRefused_data();
     void secondInstanceIsRefused();
     void filesThatAreNoFilesNeverHoldUpTheStart_data();
     void filesThatAreNoFilesNeverHoldUpTheStart();
@@ -437,8 +438,19 @@ void TestStartup::unusableStoreIsSaidOnceThenLogin()
     QCOMPARE(readFile(path), bytes);
 }
 
+void TestStartup::secondInstanceIsRefused_data()
+{
+    QTest::addColumn<bool>("otherFolder");
+    QTest::newRow("same folder") << false;
+    // The trainer of another program folder runs, and this folder's lock
+    // file names it (a PID used again, a copied folder): it holds nothing
+    // here, and this folder's trainer starts.
+    QTest::newRow("another folder's trainer named in this folder's lock") << true;
+}
+
 void TestStartup::secondInstanceIsRefused()
 {
+    QFETCH(bool, otherFolder);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     writeUpdater(dir.path());
@@ -452,6 +464,24 @@ void TestStartup::secondInstanceIsRefused()
     QTRY_COMPARE(updaterStarts(dir.path()), QStringList{startedAtStartUp()});
 
     QProcess second;
+    if (otherFolder) {
+        QTemporaryDir secondDir;
+        writeUpdater(secondDir.path());
+        const QString lock = SingleInstance::lockFileName(ProgramNames::trainerMutex);
+        QVERIFY(QFile::copy(dir.filePath(lock), secondDir.filePath(lock)));
+        second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--instance"), secondDir.path()});
+        QVERIFY(second.waitForStarted());
+        QByteArray secondOutput;
+        QTRY_VERIFY_WITH_TIMEOUT((secondOutput += second.readAllStandardOutput()).contains("READY\n"), 30000);
+        QVERIFY2(!secondOutput.contains("MESSAGE|"), secondOutput.constData());
+        QCOMPARE(SingleInstance::holderPid(secondDir.path(), ProgramNames::trainerMutex), second.processId());
+        QCOMPARE(SingleInstance::holderPid(dir.path(), ProgramNames::trainerMutex), first.processId());
+        for (QProcess *trainer : {&first, &second}) {
+            trainer->terminate();
+            QVERIFY(trainer->waitForFinished(30000));
+        }
+        return;
+    }
     second.start(QCoreApplication::applicationFilePath(), arguments);
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);

@@ -1,6 +1,8 @@
 #include "ChildRun.h"
+#include "RepeatedLook.h"
 #include "SingleInstance.h"
 #include "StandIn.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,6 +11,9 @@
 #include <QtTest>
 
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 class TestSingleInstance : public QObject
 {
@@ -29,6 +34,9 @@ private slots:
     void unwritableFolderIsNoSecondInstance();
     void lockThatIsNoFileIsReplaced_data();
     void lockThatIsNoFileIsReplaced();
+    void askingWhoHoldsItTakesNothing();
+    void lookingFromTheHoldingProcessKeepsItNamed();
+    void oneHolderAtATimeWhileHoldersComeAndGo();
 };
 
 void TestSingleInstance::secondGuardFailsWhileFirstHolds()
@@ -97,27 +105,44 @@ void TestSingleInstance::lockOfDeadOwnerIsTakenOver()
 
 namespace {
 
-enum class Holder { None, DeadProcess, UnrelatedProcess, SameProgram, Self };
+// SameProgram runs this program without holding any lock, as another
+// folder's trainer, or one that got a PID once used here; LockHolder holds
+// the lock in this folder, KilledHolder held it until it was killed.
+enum class Holder { None, DeadProcess, UnrelatedProcess, SameProgram, Self, LockHolder, KilledHolder };
 // What stands at the lock's path: the lock file itself, or a symbolic link
 // to one, to nothing or to a folder.
 enum class Place { File, Link, DanglingLink, LinkToFolder };
 
 // A process that stays alive until the test kills it: another program
-// ("sleep"), or this very executable, standing for a second trainer.
-qint64 startHolder(QProcess &process, Holder holder)
+// ("sleep"), or this very executable, standing for a second trainer; one
+// that holds a lock holds it in dir, under mutex.
+qint64 startHolder(QProcess &process, Holder holder, const QString &dir = QString(),
+                   const QString &mutex = QString())
 {
     if (holder == Holder::Self)
         return QCoreApplication::applicationPid();
     if (holder == Holder::None)
         return 0;
+    const bool holds = holder == Holder::LockHolder || holder == Holder::KilledHolder;
     if (holder == Holder::UnrelatedProcess)
         process.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    else if (holds)
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), dir, mutex});
     else
         process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--stay")});
     if (!process.waitForStarted())
         return -1;
     const qint64 pid = process.processId();
-    if (holder == Holder::DeadProcess) {
+    if (holds) {
+        // Its word that it holds the lock.
+        while (!process.canReadLine()) {
+            if (!process.waitForReadyRead(20000))
+                return -1;
+        }
+        if (process.readLine() != "HELD\n")
+            return -1;
+    }
+    if (holder == Holder::DeadProcess || holder == Holder::KilledHolder) {
         process.kill();
         process.waitForFinished();
     }
@@ -150,8 +175,16 @@ void TestSingleInstance::lockNamingNoLivingTrainerIsStale_data()
     QTest::newRow("dangling link") << QByteArray() << int(Holder::None) << int(Place::DanglingLink) << true;
     QTest::newRow("link to a dead pid") << live << int(Holder::DeadProcess) << int(Place::Link) << true;
     QTest::newRow("link to a folder") << QByteArray() << int(Holder::None) << int(Place::LinkToFolder) << true;
-    QTest::newRow("living trainer") << live << int(Holder::SameProgram) << int(Place::File) << false;
-    QTest::newRow("link to a living trainer's lock") << live << int(Holder::SameProgram) << int(Place::Link) << false;
+    // Its own name on a PID is no claim: the trainer of another folder, or
+    // one that got a PID a crashed trainer here had, holds nothing here.
+    QTest::newRow("living trainer holding no lock") << live << int(Holder::SameProgram) << int(Place::File) << true;
+    // Killed while it held the lock: its file names it still, but the
+    // kernel let go of the lock with the process.
+    QTest::newRow("killed holder") << QByteArray() << int(Holder::KilledHolder) << int(Place::File) << true;
+    QTest::newRow("living holder") << QByteArray() << int(Holder::LockHolder) << int(Place::File) << false;
+    // No link is followed: what it leads to is no lock of this folder.
+    QTest::newRow("link to a living holder's lock")
+        << QByteArray() << int(Holder::LockHolder) << int(Place::Link) << true;
 }
 
 void TestSingleInstance::lockNamingNoLivingTrainerIsStale()
@@ -163,13 +196,19 @@ void TestSingleInstance::lockNamingNoLivingTrainerIsStale()
 
     QTemporaryDir dir;
     QProcess process;
-    const qint64 pid = startHolder(process, Holder(holder));
+    const bool holds = Holder(holder) == Holder::LockHolder || Holder(holder) == Holder::KilledHolder;
+    // A holder takes the lock where the lock file, or the link's target, is.
+    const QString holderMutex = Place(place) == Place::File ? QStringLiteral("TrainingAppMutex")
+                                                            : QStringLiteral("elsewhere");
+    const qint64 pid = startHolder(process, Holder(holder), dir.path(), holderMutex);
     QVERIFY(pid >= 0);
     const QString path = dir.filePath(QStringLiteral("TrainingAppMutex.lock"));
     // A link points at a file or folder elsewhere, or at nothing.
-    const QString target = dir.filePath(QStringLiteral("elsewhere"));
+    const QString target = dir.filePath(QStringLiteral("elsewhere.lock"));
     QFile lockFile(Place(place) == Place::File ? path : target);
-    if (Place(place) == Place::File || Place(place) == Place::Link) {
+    if (holds) {
+        // The holder wrote it.
+    } else if (Place(place) == Place::File || Place(place) == Place::Link) {
         QVERIFY(lockFile.open(QIODevice::WriteOnly));
         lockFile.write(QByteArray(content)
                            .replace("%1", QByteArray::number(pid))
@@ -182,6 +221,12 @@ void TestSingleInstance::lockNamingNoLivingTrainerIsStale()
         QVERIFY(QFile::link(target, path));
     const QFileInfo before(target);
 
+    // Nothing is read or asked through a link.
+    if (Place(place) != Place::File) {
+        QCOMPARE(SingleInstance::ownerPid(dir.path(), QStringLiteral("TrainingAppMutex")), qint64(0));
+        QCOMPARE(SingleInstance::holderPid(dir.path(), QStringLiteral("TrainingAppMutex")), qint64(0));
+    }
+
     SingleInstance guard(dir.path(), QStringLiteral("TrainingAppMutex"));
     QCOMPARE(guard.tryAcquire(), acquired);
     QCOMPARE(guard.isHeld(), acquired);
@@ -191,9 +236,15 @@ void TestSingleInstance::lockNamingNoLivingTrainerIsStale()
         QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(SingleInstance::ownerPid(dir.path(), QStringLiteral("TrainingAppMutex")),
                  QCoreApplication::applicationPid());
+        QCOMPARE(SingleInstance::holderPid(dir.path(), QStringLiteral("TrainingAppMutex")),
+                 QCoreApplication::applicationPid());
     } else {
         QCOMPARE(SingleInstance::ownerPid(dir.path(), QStringLiteral("TrainingAppMutex")), pid);
+        QCOMPARE(SingleInstance::holderPid(dir.path(), QStringLiteral("TrainingAppMutex")), pid);
     }
+    // A living holder elsewhere keeps what it holds.
+    if (Holder(holder) == Holder::LockHolder && Place(place) == Place::Link)
+        QCOMPARE(SingleInstance::holderPid(dir.path(), QStringLiteral("elsewhere")), pid);
     // What a link pointed at is left alone.
     if (Place(place) != Place::File) {
         QCOMPARE(QFileInfo(target).exists(), before.exists());
@@ -313,7 +364,133 @@ void TestSingleInstance::lockThatIsNoFileIsReplaced()
         QVERIFY(QFileInfo::exists(standInTarget(lock, elsewhere.path())));
 }
 
+void TestSingleInstance::askingWhoHoldsItTakesNothing()
+{
+    // Another process asks over and over who holds the lock, while this one
+    // takes and gives it up: an answer that took the lock for a moment
+    // would now and then keep this one from taking it.
+    QTemporaryDir dir;
+    const QString stop = dir.filePath(QStringLiteral("stop"));
+    QProcess looker;
+    QVERIFY(RepeatedLook::start(looker, {QStringLiteral("--look"), dir.path(), QStringLiteral("UpdateWindow"), stop}));
+
+    int refused = 0;
+    for (int i = 0; i < 3000; ++i) {
+        SingleInstance mark(dir.path(), QStringLiteral("UpdateWindow"));
+        if (!mark.tryAcquire() || !mark.isHeld())
+            ++refused;
+    }
+    // They met: the looker saw it held.
+    QVERIFY(RepeatedLook::finish(looker, stop) > 0);
+    QCOMPARE(refused, 0);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("UpdateWindow.lock"))));
+}
+
+void TestSingleInstance::lookingFromTheHoldingProcessKeepsItNamed()
+{
+    // Reading the lock file from the process that holds it, or trying it
+    // again there, must not give up the kernel's record of the holder:
+    // closing any handle on a file does so for the whole process.
+    QTemporaryDir dir;
+    SingleInstance guard(dir.path(), QStringLiteral("TrainingAppMutex"));
+    QVERIFY(guard.tryAcquire());
+    const qint64 self = QCoreApplication::applicationPid();
+    QCOMPARE(SingleInstance::ownerPid(dir.path(), QStringLiteral("TrainingAppMutex")), self);
+    QCOMPARE(SingleInstance::holderPid(dir.path(), QStringLiteral("TrainingAppMutex")), self);
+    SingleInstance second(dir.path(), QStringLiteral("TrainingAppMutex"));
+    QVERIFY(!second.tryAcquire());
+
+    const ChildRun run = ChildRun::ofThisProgram({QStringLiteral("--holder"), dir.path(), QStringLiteral("TrainingAppMutex")},
+                                                 20000);
+    QVERIFY(run.ended);
+    QCOMPARE(run.output, QByteArray("HOLDER|") + QByteArray::number(self) + "|ACQUIRED|0\n");
+}
+
+void TestSingleInstance::oneHolderAtATimeWhileHoldersComeAndGo()
+{
+    // Two processes take and give up the same lock as fast as they can; a
+    // holder removes its file as it lets go, while the other may have just
+    // opened it. Each, while it holds the lock, makes a file that only one
+    // can make at a time.
+    QTemporaryDir dir;
+    QProcess contenders[2];
+    for (QProcess &contender : contenders) {
+        contender.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--contend"), dir.path()});
+        QVERIFY(contender.waitForStarted());
+    }
+    // Both set off together.
+    for (QProcess &contender : contenders) {
+        while (!contender.canReadLine())
+            QVERIFY(contender.waitForReadyRead(20000));
+        QCOMPARE(contender.readLine(), QByteArray("READY\n"));
+    }
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("go")), QByteArray()));
+    for (QProcess &contender : contenders) {
+        QVERIFY(contender.waitForFinished(60000));
+        const QList<QByteArray> answer = contender.readAll().trimmed().split('|');
+        QCOMPARE(answer.value(0), QByteArray("HELD"));
+        QVERIFY(answer.value(1).toInt() > 0);
+        QCOMPARE(answer.value(2), QByteArray("TOGETHER"));
+        QCOMPARE(answer.value(3), QByteArray("0"));
+    }
+}
+
 namespace {
+
+// Takes the lock "TrainingAppMutex" in the folder argv[2] again and again;
+// while it holds it, makes the file "inside" there, which fails when the
+// other contender holds the lock too. Says how often it held the lock, and
+// how often not alone.
+int contendInChild(char *argv[])
+{
+    const QString dir = QString::fromLocal8Bit(argv[2]);
+    const QByteArray inside = QFile::encodeName(QDir(dir).filePath(QStringLiteral("inside")));
+    std::printf("READY\n");
+    std::fflush(stdout);
+    while (!QFileInfo::exists(QDir(dir).filePath(QStringLiteral("go"))))
+        QThread::msleep(1);
+    int held = 0;
+    int together = 0;
+    for (int i = 0; i < 3000; ++i) {
+        SingleInstance guard(dir, QStringLiteral("TrainingAppMutex"));
+        if (!guard.tryAcquire() || !guard.isHeld())
+            continue;
+        ++held;
+        const int fd = ::open(inside.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) {
+            ++together;
+            continue;
+        }
+        ::close(fd);
+        ::unlink(inside.constData());
+    }
+    std::printf("HELD|%d|TOGETHER|%d\n", held, together);
+    return 0;
+}
+
+// Asks who holds the mutex argv[3] in the folder argv[2], and reads its
+// file, until the file argv[4] is there; then says how often it was held.
+int lookInChild(char *argv[])
+{
+    const QString dir = QString::fromLocal8Bit(argv[2]);
+    const QString mutex = QString::fromLocal8Bit(argv[3]);
+    return RepeatedLook::run(QString::fromLocal8Bit(argv[4]), [&] {
+        SingleInstance::ownerPid(dir, mutex);
+        return SingleInstance::holderPid(dir, mutex) != 0;
+    });
+}
+
+// Who holds the mutex argv[3] in the folder argv[2], and whether it can be
+// taken here.
+int holderInChild(char *argv[])
+{
+    const QString dir = QString::fromLocal8Bit(argv[2]);
+    const QString mutex = QString::fromLocal8Bit(argv[3]);
+    const qint64 holder = SingleInstance::holderPid(dir, mutex);
+    SingleInstance guard(dir, mutex);
+    std::printf("HOLDER|%lld|ACQUIRED|%d\n", holder, guard.tryAcquire() ? 1 : 0);
+    return 0;
+}
 
 // The guard of the mutex argv[3] in the folder argv[2], taken in this
 // process: what the updater reads first, then what a start gets.
@@ -332,6 +509,18 @@ int acquireInChild(char *argv[])
 
 } // namespace
 
+// Holds the guard of the mutex argv[3] in the folder argv[2] until killed.
+int holdInChild(char *argv[])
+{
+    SingleInstance guard(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (!guard.tryAcquire() || !guard.isHeld())
+        return 1;
+    std::printf("HELD\n");
+    std::fflush(stdout);
+    QThread::sleep(60);
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
     // A stand-in for a second running trainer: the same program, alive
@@ -343,6 +532,14 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--acquire") == 0)
         return acquireInChild(argv);
+    if (argc == 4 && qstrcmp(argv[1], "--hold") == 0)
+        return holdInChild(argv);
+    if (argc == 3 && qstrcmp(argv[1], "--contend") == 0)
+        return contendInChild(argv);
+    if (argc == 4 && qstrcmp(argv[1], "--holder") == 0)
+        return holderInChild(argv);
+    if (argc == 5 && qstrcmp(argv[1], "--look") == 0)
+        return lookInChild(argv);
     TestSingleInstance test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

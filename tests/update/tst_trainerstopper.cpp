@@ -24,6 +24,8 @@ private slots:
     void nothingSignalled_data();
     void nothingSignalled();
     void ownProcessIsNeverStopped();
+    void pidNotHoldingTheLockIsNeverSignalled_data();
+    void pidNotHoldingTheLockIsNeverSignalled();
     void staleOrMissingLockStopsNothing_data();
     void staleOrMissingLockStopsNothing();
     void lockThatIsNoFileStopsNothing_data();
@@ -97,6 +99,41 @@ void TestTrainerStopper::ownProcessIsNeverStopped()
     SingleInstance guard(dir.path(), ProgramNames::trainerMutex);
     QVERIFY(guard.tryAcquire());
     QCOMPARE(TrainerStopper(dir.path()).stop(QStringLiteral("Redudade")), TrainerStopper::Refused);
+}
+
+void TestTrainerStopper::pidNotHoldingTheLockIsNeverSignalled_data()
+{
+    QTest::addColumn<bool>("heldHere");
+    // The lock file names a process that runs this folder's trainer file
+    // but holds the lock of another folder: a PID used again, or a file
+    // copied over. Nothing holds this folder's lock, or something else does.
+    QTest::newRow("nobody holds it") << false;
+    QTest::newRow("another process holds it") << true;
+}
+
+void TestTrainerStopper::pidNotHoldingTheLockIsNeverSignalled()
+{
+    QFETCH(bool, heldHere);
+    QTemporaryDir dir;
+    QTemporaryDir otherFolder;
+    const QString copy = FakeTrainer::install(dir.path(), QStringLiteral("Redudade"));
+    QVERIFY(!copy.isEmpty());
+    FakeTrainer named;
+    QVERIFY(named.start(copy, otherFolder.path()));
+    FakeTrainer holder;
+    if (heldHere)
+        QVERIFY(holder.start(QCoreApplication::applicationFilePath(), dir.path()));
+    QFile lock(dir.filePath(SingleInstance::lockFileName(ProgramNames::trainerMutex)));
+    QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(QByteArray::number(named.process().processId()) + "\nRedudade\n" + QSysInfo::machineHostName().toUtf8()
+               + "\n");
+    lock.close();
+
+    QCOMPARE(TrainerStopper(dir.path()).stop(QStringLiteral("Redudade")),
+             heldHere ? TrainerStopper::Refused : TrainerStopper::NotRunning);
+    QVERIFY(!named.process().waitForFinished(300));
+    QVERIFY(named.isRunning());
+    QCOMPARE(holder.isRunning(), heldHere);
 }
 
 void TestTrainerStopper::staleOrMissingLockStopsNothing_data()

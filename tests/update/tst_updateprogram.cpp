@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 class TestUpdateProgram : public QObject
 {
     Q_OBJECT
@@ -23,8 +25,10 @@ private slots:
     void filesThatAreNoFilesNeverHoldItUp_data();
     void filesThatAreNoFilesNeverHoldItUp();
     void oneUpdaterAtATime();
-    void updaterStartedByHandWaitsForAHiddenCheck_data();
-    void updaterStartedByHandWaitsForAHiddenCheck();
+    void updaterStartedByHandWhileAHiddenCheckRuns_data();
+    void updaterStartedByHandWhileAHiddenCheckRuns();
+    void updaterStartedByHandNeverGivesWayOnceItRuns();
+    void checkThatShowsBesideAnotherWindowGivesWay();
 };
 
 namespace {
@@ -40,6 +44,13 @@ bool endsWithin(QProcess &process, int milliseconds)
     if (process.state() != QProcess::NotRunning)
         loop.exec();
     return process.state() == QProcess::NotRunning;
+}
+
+// Ends within the time of itself, and says all went well.
+bool endsQuietlyWithin(QProcess &process, int milliseconds)
+{
+    return endsWithin(process, milliseconds) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
 } // namespace
@@ -147,9 +158,7 @@ void TestUpdateProgram::oneUpdaterAtATime()
     QProcess second;
     second.start(program, {QStringLiteral("check")});
     QVERIFY(second.waitForStarted());
-    QVERIFY2(endsWithin(second, 15000), "a second updater runs beside the first");
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(endsQuietlyWithin(second, 15000), "a second updater runs beside the first");
     QCOMPARE(server.requests().size(), 1);
     QCOMPARE(first.state(), QProcess::Running);
 
@@ -164,21 +173,21 @@ void TestUpdateProgram::oneUpdaterAtATime()
     QVERIFY(third.waitForFinished(10000));
 }
 
-void TestUpdateProgram::updaterStartedByHandWaitsForAHiddenCheck_data()
+void TestUpdateProgram::updaterStartedByHandWhileAHiddenCheckRuns_data()
 {
-    QTest::addColumn<bool>("updateFound");
-    QTest::newRow("the check shows its window: told so") << true;
-    QTest::newRow("the check ends unseen: this one goes on") << false;
+    QTest::addColumn<bool>("checkShowsFirst");
+    QTest::newRow("the check still waits for its list: this one shows at once") << false;
+    QTest::newRow("the check has shown its window: told so") << true;
 }
 
-void TestUpdateProgram::updaterStartedByHandWaitsForAHiddenCheck()
+void TestUpdateProgram::updaterStartedByHandWhileAHiddenCheckRuns()
 {
-    QFETCH(bool, updateFound);
-    // The trainer's hidden check, its list held back by the server.
+    QFETCH(bool, checkShowsFirst);
+    // The trainer's hidden check, its list held back by the server until
+    // the test lets it go: an update on offer.
     CannedHttpServer server;
     QVERIFY(server.listen());
-    const QByteArray list = updateFound ? QByteArray("2|a.txt") + '\x1e' + "1|update.sh" : QByteArray("\x1e");
-    CannedReply held = CannedReply::ok(list, "text/plain; charset=gbk");
+    CannedReply held = CannedReply::ok(QByteArray("2|a.txt") + '\x1e' + "1|update.sh", "text/plain; charset=gbk");
     held.mode = CannedReply::Hold;
     server.setRoute("/update/list", held);
     UpdaterFolder folder;
@@ -186,38 +195,97 @@ void TestUpdateProgram::updaterStartedByHandWaitsForAHiddenCheck()
     QVERIFY(QFile::copy(QStringLiteral(UPDATE_PROGRAM), program));
     QVERIFY(folder.writeUpdateIni(server.url(QStringLiteral("/update/list")).toString()));
     const QString log = folder.filePath(QStringLiteral("Update.log"));
+    const auto windowHolder = [&folder] {
+        return SingleInstance::holderPid(folder.path(), ProgramNames::updaterWindowMutex);
+    };
 
     QProcess first;
     first.start(program, {QStringLiteral("check")});
     QVERIFY(first.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 20000);
+    QCOMPARE(windowHolder(), qint64(0));
+    if (checkShowsFirst) {
+        server.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(windowHolder(), first.processId(), 20000);
+    }
 
-    // "检查新版本" from the trainer's menu meanwhile: no window is open to
-    // point to, so nothing is said yet.
+    // "检查新版本" from the trainer's menu meanwhile.
     QProcess second;
     second.start(program, QStringList());
     QVERIFY(second.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("this one waits for it"), 20000);
-    QVERIFY(!readFile(log).contains("window is open"));
-    QCOMPARE(second.state(), QProcess::Running);
-
-    server.releaseHeld();
-    if (updateFound) {
-        // The first shows its window: now the second says so.
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("another updater's window is open"), 20000);
+    if (checkShowsFirst) {
+        // Pointed to the window that shows; the check goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(log).contains("another updater's window is open; this one ends"), 20000);
+        QCOMPARE(windowHolder(), first.processId());
         QCOMPARE(first.state(), QProcess::Running);
     } else {
-        // The first ends unseen; the second takes its place, with its
-        // window, and the lock.
-        QVERIFY(endsWithin(first, 20000));
-        QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::ownerPid(folder.path(), ProgramNames::updaterMutex),
+        // Its window shows while the server still holds the list back: it
+        // does not wait for the check. The check gives way, unseen, with
+        // the list still not come, and this one takes its place.
+        QTRY_COMPARE_WITH_TIMEOUT(windowHolder(), second.processId(), 20000);
+        QVERIFY2(endsQuietlyWithin(first, 20000), "the hidden check did not give way");
+        QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::holderPid(folder.path(), ProgramNames::updaterMutex),
                                   second.processId(), 20000);
-        QVERIFY(!readFile(log).contains("window is open"));
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(!readFile(log).contains("window is open; this one ends"));
+        QCOMPARE(second.state(), QProcess::Running);
     }
     for (QProcess *process : {&first, &second}) {
         process->kill();
         process->waitForFinished(10000);
     }
+}
+
+void TestUpdateProgram::updaterStartedByHandNeverGivesWayOnceItRuns()
+{
+    // Another process marks a window as shown (one that came a moment
+    // before) while an updater started by hand, with no other running,
+    // shows its own: that one may be in the middle of an update and stays;
+    // its window takes the mark once it is free.
+    UpdaterFolder folder;
+    const QString program = folder.filePath(QStringLiteral("Update"));
+    QVERIFY(QFile::copy(QStringLiteral(UPDATE_PROGRAM), program));
+    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:9/update/list")));
+    auto other = std::make_unique<SingleInstance>(folder.path(), ProgramNames::updaterWindowMutex);
+    QVERIFY(other->tryAcquire());
+
+    QProcess updater;
+    updater.start(program, QStringList());
+    QVERIFY(updater.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::holderPid(folder.path(), ProgramNames::updaterMutex),
+                              updater.processId(), 20000);
+    QVERIFY(!endsWithin(updater, 2000));
+    other.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::holderPid(folder.path(), ProgramNames::updaterWindowMutex),
+                              updater.processId(), 20000);
+    QCOMPARE(updater.state(), QProcess::Running);
+    updater.kill();
+    updater.waitForFinished(10000);
+}
+
+void TestUpdateProgram::checkThatShowsBesideAnotherWindowGivesWay()
+{
+    // The check finds an update and shows its window just as an updater
+    // started by hand showed its own (this process holds that one's mark):
+    // nothing was asked of the check's window yet, and it goes.
+    CannedHttpServer server;
+    QVERIFY(server.listen());
+    server.setRoute("/update/list",
+                    CannedReply::ok(QByteArray("2|a.txt") + '\x1e' + "1|update.sh", "text/plain; charset=gbk"));
+    UpdaterFolder folder;
+    const QString program = folder.filePath(QStringLiteral("Update"));
+    QVERIFY(QFile::copy(QStringLiteral(UPDATE_PROGRAM), program));
+    QVERIFY(folder.writeUpdateIni(server.url(QStringLiteral("/update/list")).toString()));
+    SingleInstance other(folder.path(), ProgramNames::updaterWindowMutex);
+    QVERIFY(other.tryAcquire());
+
+    QProcess check;
+    check.start(program, {QStringLiteral("check")});
+    QVERIFY(check.waitForStarted());
+    QVERIFY2(endsQuietlyWithin(check, 20000), "the check stayed beside the other window");
+    QCOMPARE(server.requests().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(folder.filePath(QStringLiteral("Update.log"))).contains("this hidden check ends"),
+                             20000);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateProgram)

@@ -5,8 +5,11 @@
 #include "MainWindow.h"
 #include "UpdaterPresence.h"
 #include "MessageLog.h"
+#include "RepeatedLook.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
+#include "SingleInstance.h"
+#include "ProgramNames.h"
 #include "UpdaterFolder.h"
 
 #include <QApplication>
@@ -112,6 +115,7 @@ private slots:
     void escapeClosesAsTheCloseButtonDoes_data();
     void escapeClosesAsTheCloseButtonDoes();
     void otherUpdatersSeeTheWindowOnlyWhileItShows();
+    void lookingForTheWindowNeverCostsItsMark();
 };
 
 void TestUpdateWindow::cleanup()
@@ -504,8 +508,46 @@ void TestUpdateWindow::otherUpdatersSeeTheWindowOnlyWhileItShows()
     QVERIFY(!other.otherWindowShown());
 }
 
+void TestUpdateWindow::lookingForTheWindowNeverCostsItsMark()
+{
+    // A second updater looks, over and over, whether a window shows, while
+    // this one's window shows and hides: a look that took the mark for a
+    // moment kept a window shown then from marking itself.
+    UpdaterFolder folder;
+    const QString stop = folder.filePath(QStringLiteral("stop"));
+    QProcess looker;
+    QVERIFY(RepeatedLook::start(looker, {QStringLiteral("--look"), folder.path(), stop}));
+
+    UpdaterPresence window(folder.path());
+    int unmarked = 0;
+    for (int i = 0; i < 3000; ++i) {
+        window.setWindowShown(true);
+        if (SingleInstance::holderPid(folder.path(), ProgramNames::updaterWindowMutex)
+            != QCoreApplication::applicationPid())
+            ++unmarked;
+        window.setWindowShown(false);
+    }
+    // They met: the looker saw the window.
+    QVERIFY(RepeatedLook::finish(looker, stop) > 0);
+    QCOMPARE(unmarked, 0);
+}
+
+namespace {
+
+// Another updater: looks whether a window shows in the folder argv[2]
+// until the file argv[3] is there; then says how often one did.
+int lookForTheWindow(char *argv[])
+{
+    const UpdaterPresence other(QString::fromLocal8Bit(argv[2]));
+    return RepeatedLook::run(QString::fromLocal8Bit(argv[3]), [&] { return other.otherWindowShown(); });
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (argc == 4 && qstrcmp(argv[1], "--look") == 0)
+        return lookForTheWindow(argv);
     QApplication app(argc, argv);
     // The window lives on after a close; the test decides when the loop ends.
     app.setQuitOnLastWindowClosed(false);
