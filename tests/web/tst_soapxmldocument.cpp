@@ -143,6 +143,11 @@ void TestSoapXmlDocument::rowsKeepWhatIsPicked_data()
     QTest::newRow("a field's text with its markup's")
         << result(QStringLiteral("<Table><Name>a<b>b</b><![CDATA[<c>]]>&#30;</Name></Table>")) << table << idAndName
         << QStringLiteral("Name=ab<c>") + QChar(0x1E);
+    // The inner element is no field of the record: only the record's own
+    // children are.
+    QTest::newRow("a field holding an element named as a field")
+        << result(QStringLiteral("<Table><Name>甲<ID>9</ID>乙</Name><ID>1</ID></Table><Table><Other><ID>7</ID></Other></Table>"))
+        << table << idAndName << QStringLiteral("Name=甲9乙,ID=1|");
     QTest::newRow("the last data set counts")
         << QStringLiteral("<resultXml><NewDataSet><Table><ID>1</ID></Table></NewDataSet>"
                           "<NewDataSet><Table><ID>2</ID></Table></NewDataSet></resultXml>")
