@@ -396,6 +396,16 @@ void TestXmlScan::declaredEncodingIsTheBytesOwn_data()
         << QByteArray("<?xml version='1.0'\n encoding = 'UTF-7' ?>+ADw-!DOCTYPE r+AD4-<r/>") << XmlScan::DeclaredEncoding;
     QTest::newRow("no blank before the name")
         << QByteArray("<?xml version=\"1.0\"encoding=\"UTF-7\"?><r/>") << XmlScan::DeclaredEncoding;
+    // A name a codec lookup would still match, read as the bytes' own.
+    QTest::newRow("UTF-8 spelt with a blank") << QByteArray("<?xml version=\"1.0\" encoding=\"utf 8\"?><r/>")
+                                              << XmlScan::DeclaredEncoding;
+    QTest::newRow("UTF-8 spelt from a dash") << QByteArray("<?xml version=\"1.0\" encoding=\"-utf-8\"?><r/>")
+                                             << XmlScan::DeclaredEncoding;
+    QTest::newRow("a second encoding after the bytes' own")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-16LE\"?><r/>") << XmlScan::DeclaredEncoding;
+    // An instruction whose name only begins with "xml" declares nothing.
+    QTest::newRow("an instruction named xml-sheet") << QByteArray("<?xml-sheet encoding=\"UTF-16LE\"?><r/>")
+                                                    << XmlScan::NotRefused;
     QTest::newRow("reference in the name")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16L&#69;\"?><r/>") << XmlScan::DeclaredEncoding;
     QTest::newRow("ISO-8859-1") << (declaration("ISO-8859-1") + QStringLiteral("<r/>")).toUtf8()
