@@ -23,8 +23,8 @@ namespace {
 // where the handler keeps no text, and the rest of a kept field's text
 // once it is surely over its limit (counted, so that the refusal still
 // tells its length). Never passed over: markup, references, ']' and '>'
-// and the character after a ']' (so that no "]]>" is made or hidden), and
-// line ends; the parser checks nothing else in character data, so the same
+// and the characters on either side of a ']' (so that no "]]>" is made or
+// hidden, nor the state the parser meets it in changed), and line ends; the parser checks nothing else in character data, so the same
 // texts read and the same errors show, on the same line. A column after a
 // run passed over on its line is given back by columnsPassedOver().
 //
@@ -90,6 +90,10 @@ private:
             return false;
         const ushort u = c.unicode();
         if (u == ']' || u == '>' || u == '\n' || u == '\r')
+            return false;
+        // The parser tells a "]]>" in character data only after a plain
+        // character: the one before a ']' is handed over as it stands.
+        if (m_at + 1 < m_xml.size() && m_xml.at(m_at + 1) == QLatin1Char(']'))
             return false;
         return m_state == CData || (u != '<' && u != '&');
     }
