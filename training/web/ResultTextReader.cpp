@@ -84,7 +84,10 @@ private:
 
     bool passesOver(QChar c) const
     {
-        if ((m_state != Text && m_state != CData) || m_skip > 0 || m_last == QLatin1Char(']'))
+        // After a '\r' the parser looks at the next character to count a
+        // line end once or twice ("\r\n", "\rx\n").
+        if ((m_state != Text && m_state != CData) || m_skip > 0 || m_last == QLatin1Char(']')
+            || m_last == QLatin1Char('\r'))
             return false;
         if (m_gate.wanted && !(m_gate.limit >= 0 && m_gate.delivered > 2 * qint64(m_gate.limit)))
             return false;
