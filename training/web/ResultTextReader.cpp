@@ -60,6 +60,7 @@ public:
         while (m_at < m_xml.size() && passesOver(m_xml.at(m_at))) {
             QXmlInputSource::next();
             const QChar c = m_xml.at(m_at++);
+            startsLine(c);
             ++m_columnsPassedOver;
             // A pair of surrogates counts once, wherever the run began.
             if (m_gate.wanted && !(c.isLowSurrogate() && m_last.isHighSurrogate()))
@@ -107,11 +108,18 @@ private:
         return m_xml.midRef(m_at - 1, int(qstrlen(opener))) == QLatin1String(opener);
     }
 
+    // As the parser counts lines: a line begins with the character after a
+    // '\n', or after a '\r' that no '\n' follows, not with the line end.
+    void startsLine(QChar c)
+    {
+        if (m_last == QLatin1Char('\n') || (m_last == QLatin1Char('\r') && c != QLatin1Char('\n')))
+            m_columnsPassedOver = 0;
+    }
+
     void handedOver(QChar c)
     {
         const ushort u = c.unicode();
-        if (u == '\n' || u == '\r')
-            m_columnsPassedOver = 0;
+        startsLine(c);
         if (m_skip > 0) {
             // The rest of a markup's opener: it closes nothing ("<!-->",
             // "<?>").
