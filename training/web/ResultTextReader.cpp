@@ -95,6 +95,10 @@ private:
         const ushort u = c.unicode();
         if (u == ']' || u == '>' || u == '\n' || u == '\r')
             return false;
+        // The input's own ends of data and of the document: the parser
+        // takes either for the end.
+        if (u == QXmlInputSource::EndOfData || u == QXmlInputSource::EndOfDocument)
+            return false;
         // The parser tells a "]]>" in character data only after a plain
         // character: the one before a ']' is handed over as it stands.
         if (m_at + 1 < m_xml.size() && m_xml.at(m_at + 1) == QLatin1Char(']'))
