@@ -103,6 +103,10 @@ private:
         // character: the one before a ']' is handed over as it stands.
         if (m_at + 1 < m_xml.size() && m_xml.at(m_at + 1) == QLatin1Char(']'))
             return false;
+        // Nor is the high half of a pair whose low half is that character:
+        // a pair is counted once, handed over or passed over whole.
+        if (c.isHighSurrogate() && m_at + 2 < m_xml.size() && m_xml.at(m_at + 2) == QLatin1Char(']'))
+            return false;
         return m_state == CData || (u != '<' && u != '&');
     }
 
