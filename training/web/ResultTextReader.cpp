@@ -70,8 +70,11 @@ public:
         }
         const bool real = m_at < m_xml.size();
         const QChar c = QXmlInputSource::next();
+        // The parser begins a line at the end as well.
         if (real)
             handedOver(m_xml.at(m_at++));
+        else
+            startsLine(QChar());
         return c;
     }
 
