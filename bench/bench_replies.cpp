@@ -13,9 +13,16 @@
 //    or the box, the peak resident memory above the idle process, and the
 //    resident memory once the window or box closed against idle.
 //    Goals: under 10 s and under 250 MB; memory back near idle.
+// 3. Lists of 100,000 coursewares and of 8,000 with 4 KB memos: the resident
+//    memory 10 s after the window closed against right before it opened.
+//    Goal: within 5 MB.
+// 4. A text node of 30 MB in a row's field that the list does not keep,
+//    and in one it keeps (its memo, refused past its limit): the peak
+//    resident memory above idle against the reply's size. Goal: under 4
+//    times the reply.
 //
 //   bench_replies [ROWS]
-//   bench_replies --serve rows|inrow|table COUNT   (the canned server)
+//   bench_replies --serve rows|inrow|table|memos|unkept|kept COUNT   (the canned server)
 
 #include "AppConst.h"
 #include "CannedHttpServer.h"
@@ -33,6 +40,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -58,6 +66,18 @@ QString listResult(const QByteArray &kind, int count)
     } else if (kind == "inrow") {
         rows = QStringLiteral("<Table><ID>1</ID><DictRootName>课件</DictRootName>%1</Table>")
                    .arg(QStringLiteral("<a/>").repeated(count));
+    } else if (kind == "memos") {
+        const QString memo(4096, QLatin1Char('m'));
+        for (int id = 1; id <= count; ++id)
+            rows += QStringLiteral("<Table><ID>%1</ID><DictRootName>课件%1</DictRootName><DictRoot>1</DictRoot>"
+                                   "<Memo>%2</Memo></Table>")
+                        .arg(id)
+                        .arg(memo);
+    } else if (kind == "unkept" || kind == "kept") {
+        // count megabytes of text in one field.
+        rows = QStringLiteral("<Table><ID>1</ID><DictRootName>课件</DictRootName><%1>%2</%1></Table>")
+                   .arg(kind == "kept" ? QStringLiteral("Memo") : QStringLiteral("Remark"),
+                        QString(count * 1000000, QLatin1Char('t')));
     } else {
         rows = QStringLiteral("<Table/>").repeated(count);
     }
@@ -85,6 +105,15 @@ int serve(int argc, char *argv[])
     std::printf("%d %lld\n", server.port(), static_cast<long long>(envelope.size()));
     std::fflush(stdout);
     return app.exec();
+}
+
+// The machine's load as uptime shows it: the figures are read beside it.
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "unknown";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
 }
 
 struct Canned
@@ -128,8 +157,9 @@ struct Opening
 
 // Opens the window as the login does, nobody logged in, and runs it until
 // it is gone: a window shown stays until its list is drawn and 300 ms
-// more, then closes.
-Opening open()
+// more, then closes. afterKiB is taken settleMs after that, the event loop
+// running meanwhile.
+Opening open(int settleMs = 0)
 {
     Opening opening;
     ScriptedPrompter prompter;
@@ -176,6 +206,11 @@ Opening open()
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    if (settleMs > 0) {
+        QEventLoop settle;
+        QTimer::singleShot(settleMs, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
     opening.afterKiB = residentKiB();
     return opening;
 }
@@ -244,6 +279,49 @@ int main(int argc, char *argv[])
                     (opening.afterKiB - opening.idleKiB) / 1024);
         failures += opening.toAnswerMs >= 10000 || opening.peakKiB - opening.idleKiB >= 250 * 1024;
     }
+
+    const struct
+    {
+        const char *kind;
+        int count;
+        const char *what;
+    } lists[] = {{"rows", 100000, "100,000 coursewares"}, {"memos", 8000, "8,000 coursewares with 4 KB memos"}};
+    for (const auto &list : lists) {
+        Canned canned;
+        if (!startCanned(canned, list.kind, list.count))
+            return 1;
+        const Opening opening = open(10000);
+        const long keptKiB = opening.afterKiB - opening.idleKiB;
+        const bool met = opening.shown && keptKiB <= 5 * 1024;
+        std::printf("list of %s (%.1f MB): %s; 10 s after it closed %+.1f MB against before it opened "
+                    "(goal: within 5 MB: %s)\n",
+                    list.what, canned.bytes / 1e6, opening.shown ? "window" : "no window", keptKiB / 1024.0,
+                    met ? "met" : "not met");
+        failures += !met;
+    }
+
+    const struct
+    {
+        const char *kind;
+        const char *what;
+    } nodes[] = {{"unkept", "a field the list does not keep"}, {"kept", "the memo, kept and over its limit"}};
+    for (const auto &node : nodes) {
+        Canned canned;
+        if (!startCanned(canned, node.kind, 30))
+            return 1;
+        const Opening opening = open();
+        const double peakMB = (opening.peakKiB - opening.idleKiB) / 1024.0;
+        const double replyMB = canned.bytes / 1048576.0;
+        const bool met = peakMB < 4 * replyMB;
+        std::printf("30 MB text node in %s (%.1f MB reply): %s after %.0f ms; peak %.0f MB above idle, %.1f times "
+                    "the reply (goal: under 4 times: %s)\n",
+                    node.what, canned.bytes / 1e6,
+                    opening.shown ? "window" : qPrintable(QStringLiteral("box \"%1…\"").arg(opening.box.left(22))),
+                    opening.toAnswerMs, peakMB, peakMB / replyMB, met ? "met" : "not met");
+        failures += !met;
+    }
+    std::printf("load: %s\n", loadAverage().constData());
+
     AppConst::currentUser = previous;
     return failures == 0 ? 0 : 1;
 }

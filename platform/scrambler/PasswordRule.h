@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CharacterCount.h"
+
 #include <QString>
 
 // How long a password may be where a trainee chooses one: the change-password
@@ -38,21 +40,9 @@ constexpr int keyedLength(int bytes)
 // passed then passes now.
 constexpr int maxKeyedLength = keyedLength(maxLength * maxCharacterBytes + keyRoomBytes);
 
-// Characters as a reader counts them: a pair of surrogates is one.
-inline int characterCount(const QString &text)
-{
-    int count = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        ++count;
-    }
-    return count;
-}
-
 inline bool tooLong(const QString &password)
 {
-    return characterCount(password) > maxLength;
+    return CharacterCount::over(password, maxLength);
 }
 
 } // namespace PasswordRule

@@ -16,3 +16,10 @@ void ProgramMemory::returnLargeBlocks()
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
 }
+
+void ProgramMemory::giveBackFreed()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}

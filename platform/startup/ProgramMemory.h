@@ -14,4 +14,14 @@ namespace ProgramMemory {
 // where they stand for the trainer.
 void returnLargeBlocks();
 
+// Hands every whole free page of every heap back to the system. Blocks
+// under 256 KB come from the heaps, and glibc gives back only the free
+// memory at a heap's top: after a window that held 100,000 rows of small
+// texts (or the tree of a large reply read on a worker) was gone, its
+// freed pages stayed with the trainer for as long as it ran, tens of
+// megabytes at a time. Costs a walk over the free blocks (a few
+// milliseconds for a heap of some hundred megabytes): called when such a
+// window or box has closed, not in a loop.
+void giveBackFreed();
+
 } // namespace ProgramMemory

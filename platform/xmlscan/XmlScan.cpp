@@ -1,7 +1,8 @@
 #include "XmlScan.h"
 
-#include <QRegularExpression>
 #include <QTextCodec>
+
+#include <cstring>
 
 namespace {
 
@@ -27,6 +28,70 @@ int firstEncoding(const QByteArray &head)
     if (b(0) == 0 && b(1) == 0x3c)
         return 1013; // UTF-16BE
     return 106;      // UTF-8
+}
+
+// The markup told after "<!". Plain character arrays: the scan runs on
+// workers, which may still read them while exit() tears down the statics
+// that have destructors.
+constexpr char comment[] = "--";
+constexpr char cdata[] = "[CDATA[";
+constexpr char doctype[] = "DOCTYPE";
+
+bool startsWith(const char *literal, const QByteArray &word)
+{
+    return word.size() <= int(qstrlen(literal)) && memcmp(literal, word.constData(), size_t(word.size())) == 0;
+}
+
+// A blank as a pattern's \s takes it.
+bool space(char c)
+{
+    return blank(c) || c == '\v' || c == '\f';
+}
+
+// What follows "<?" is the XML declaration: "xml" and a blank or nothing.
+bool isDeclaration(const QByteArray &text)
+{
+    return text.startsWith("xml") && (text.size() == 3 || space(text.at(3)));
+}
+
+// The next encoding="name" or encoding='name' in text from `from` on (any
+// blanks around the '='): the place right behind it, the name in *name; -1
+// when there is none.
+int nextEncoding(const QByteArray &text, int from, QByteArray *name)
+{
+    static constexpr char word[] = "encoding";
+    for (int at = text.indexOf(word, from); at >= 0; at = text.indexOf(word, at + 1)) {
+        int i = at + int(sizeof word) - 1;
+        while (i < text.size() && space(text.at(i)))
+            ++i;
+        if (i == text.size() || text.at(i) != '=')
+            continue;
+        ++i;
+        while (i < text.size() && space(text.at(i)))
+            ++i;
+        if (i == text.size() || (text.at(i) != '"' && text.at(i) != '\''))
+            continue;
+        const int close = text.indexOf(text.at(i), i + 1);
+        if (close < 0)
+            continue;
+        *name = text.mid(i + 1, close - i - 1);
+        return close + 1;
+    }
+    return -1;
+}
+
+// A name as an encoding is written: a letter, then letters, digits, '.',
+// '_' and '-'.
+bool isEncodingName(const QByteArray &name)
+{
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (name.isEmpty() || !letter(name.at(0)))
+        return false;
+    for (char c : name) {
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-')
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -238,25 +303,21 @@ void XmlScan::scanChars(const QChar *data, int size)
 void XmlScan::endOfDeclaration()
 {
     m_inDeclaration = false;
-    static const QRegularExpression declarationPattern(QStringLiteral("^xml(?:\\s|$)"));
-    static const QRegularExpression encodingPattern(
-        QStringLiteral("encoding\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
-    static const QRegularExpression namePattern(QStringLiteral("^[A-Za-z][A-Za-z0-9._-]*$"));
-    const QString declaration = QString::fromLatin1(m_declaration);
+    const QByteArray declaration = m_declaration;
     m_declaration.clear();
-    if (!declarationPattern.match(declaration).hasMatch())
+    if (!isDeclaration(declaration))
         return;
     // Any spelling of an encoding that is not the one the bytes show is
     // refused, even one a reader would not take for a declaration.
-    QRegularExpressionMatchIterator matches = encodingPattern.globalMatch(declaration);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const QString name = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
-        QTextCodec *codec = namePattern.match(name).hasMatch() ? QTextCodec::codecForName(name.toLatin1()) : nullptr;
+    for (int from = 0; m_result.accepted;) {
+        QByteArray name;
+        from = nextEncoding(declaration, from, &name);
+        if (from < 0)
+            return;
+        QTextCodec *codec = isEncodingName(name) ? QTextCodec::codecForName(name) : nullptr;
         if (codec != m_codec) {
             refuse(DeclaredEncoding, QStringLiteral("the declared encoding %1 is not the encoding of the document's bytes (%2)")
-                                         .arg(name, QString::fromLatin1(m_codec->name())));
-            return;
+                                         .arg(QString::fromLatin1(name), QString::fromLatin1(m_codec->name())));
         }
     }
 }
@@ -313,9 +374,6 @@ bool XmlScan::step(char c)
     }
     case Bang: {
         m_word += c;
-        static const QByteArray comment = "--";
-        static const QByteArray cdata = "[CDATA[";
-        static const QByteArray doctype = "DOCTYPE";
         if (m_word == comment) {
             m_state = Comment;
             m_run = 0;
@@ -323,10 +381,9 @@ bool XmlScan::step(char c)
         } else if (m_word == cdata) {
             m_state = CData;
             m_run = 0;
-        } else if (m_word.compare(doctype, Qt::CaseInsensitive) == 0) {
+        } else if (m_word.compare(QByteArray::fromRawData(doctype, sizeof doctype - 1), Qt::CaseInsensitive) == 0) {
             return refuse(DocumentType, QStringLiteral("document type declarations are not accepted"));
-        } else if (!comment.startsWith(m_word) && !cdata.startsWith(m_word)
-                   && !doctype.startsWith(m_word.toUpper())) {
+        } else if (!startsWith(comment, m_word) && !startsWith(cdata, m_word) && !startsWith(doctype, m_word.toUpper())) {
             m_state = c == '>' ? Text : OtherDeclaration;
         }
         return true;
@@ -408,10 +465,12 @@ bool XmlScan::stepStartTag(char c)
         m_quote = c;
     } else if (c == '>') {
         m_state = Text;
-        if (m_previous == '/')
-            return true;
+        // An empty element is a level of its own for the reader below, as
+        // deep as an open tag, though it opens none that lasts.
         if (m_depth >= m_limits.depth)
             return refuse(TooDeep, QStringLiteral("elements nested deeper than %1 levels").arg(m_limits.depth));
+        if (m_previous == '/')
+            return true;
         ++m_depth;
         m_declarationsAt[m_depth] = m_elementDeclarations;
         m_declarationsInScope += m_elementDeclarations;

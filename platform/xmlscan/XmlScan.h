@@ -17,8 +17,9 @@ class QTextDecoder;
 //   before they report the declaration, and a few hundred kilobytes of
 //   them grow to gigabytes; no message of the service carries one (SOAP
 //   1.1 forbids it);
-// - elements nested deeper than a small limit: QDom, KDSoap and the
-//   service's readers descend recursively;
+// - elements nested deeper than a small limit, an empty element counted as
+//   a level as an open tag is: QDom, KDSoap and the service's readers
+//   descend recursively;
 // - many attributes on one element: QXmlStreamReader compares each
 //   attribute with every one before it, so 60,000 of them take half a
 //   minute;

@@ -1,3 +1,4 @@
+#include "CharacterCount.h"
 #include "TextScrambler.h"
 
 #include <QDir>
@@ -71,6 +72,8 @@ private slots:
     void decodeFileOfMissingSource();
     void megabytesDecodeInLinearTime_data();
     void megabytesDecodeInLinearTime();
+    void charactersAsATraineeSeesThem_data();
+    void charactersAsATraineeSeesThem();
 };
 
 void TestTextScrambler::blankPassesThrough_data()
@@ -347,6 +350,38 @@ void TestTextScrambler::megabytesDecodeInLinearTime()
     const TextScrambler scrambler;
     QCOMPARE(scrambler.decode(scrambler.encode(text)), text);
     QCOMPARE(scrambler.decodeWithKey(scrambler.encodeWithKey(text)), text);
+}
+
+// The one counter every length bound of an exchanged or stored value goes
+// by (the reply's fields, the password rule, the stored user's columns).
+void TestTextScrambler::charactersAsATraineeSeesThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("characters");
+
+    const QChar high(0xd840);
+    const QChar low(0xdc00);
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("basic plane") << QStringLiteral("密码abc") << 5;
+    QTest::newRow("a pair is one") << QString::fromUcs4(U"a\U00020000b") << 3;
+    QTest::newRow("pairs only") << QString::fromUcs4(U"\U00020000").repeated(64) << 64;
+    QTest::newRow("low before high is two") << (QString(low) + high) << 2;
+    QTest::newRow("high, high, low") << (QString(high) + high + low) << 2;
+    QTest::newRow("high, low, low") << (QString(high) + low + low) << 2;
+    QTest::newRow("lone high at the end") << (QString(QChar('a')) + high) << 2;
+    QTest::newRow("lone low at the start") << (QString(low) + QChar('a')) << 2;
+}
+
+void TestTextScrambler::charactersAsATraineeSeesThem()
+{
+    QFETCH(QString, text);
+    QFETCH(int, characters);
+    QCOMPARE(CharacterCount::of(text), characters);
+    // At the count, one below it and (for a text of pairs) at its units.
+    QVERIFY(!CharacterCount::over(text, characters));
+    QVERIFY(!CharacterCount::over(text, text.size()));
+    if (characters > 0)
+        QVERIFY(CharacterCount::over(text, characters - 1));
 }
 
 QTEST_GUILESS_MAIN(TestTextScrambler)

@@ -2,12 +2,17 @@
 // stopped, and that it reads bytes as the reader after it would decode them,
 // whole or in pieces.
 
+#include "ChildRun.h"
+#include "Workers.h"
 #include "XmlScan.h"
 
+#include <QSemaphore>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -70,6 +75,8 @@ class TestXmlScan : public QObject
 private slots:
     void depth_data();
     void depth();
+    void atTheDepthLimit_data();
+    void atTheDepthLimit();
     void refusals_data();
     void refusals();
     void reportsWhereItStopped();
@@ -85,6 +92,7 @@ private slots:
     void tagEndsOfOneLevel();
     void tellsAnOpenCDataSection();
     void staysRefused();
+    void scansOnAWorkerWhileTheProcessExits();
 };
 
 void TestXmlScan::depth_data()
@@ -121,6 +129,69 @@ void TestXmlScan::depth()
     QFETCH(bool, accepted);
     QCOMPARE(XmlScan::check(xml).accepted, accepted);
     QCOMPARE(XmlScan::check(xml.toUtf8()).accepted, accepted);
+}
+
+// The tag that would make the deepest level: an empty element is a level
+// for the reader as an open tag is. Each text is read whole, as text and as
+// bytes, and in pieces cut around the tag's close; a text let through must
+// take the reader no deeper than the limit.
+void TestXmlScan::atTheDepthLimit_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<bool>("accepted");
+
+    const int limit = 32;
+    const QString open = QStringLiteral("<a>").repeated(limit);
+    const QString close = QStringLiteral("</a>").repeated(limit);
+    QTest::newRow("an empty element at the deepest level")
+        << QStringLiteral("<a>").repeated(limit - 1) + QStringLiteral("<a/>") + QStringLiteral("</a>").repeated(limit - 1)
+        << true;
+    QTest::newRow("an empty element one deeper") << open + QStringLiteral("<a/>") + close << false;
+    QTest::newRow("an empty element one deeper, blank before its close")
+        << open + QStringLiteral("<a x='1' />") + close << false;
+    QTest::newRow("an open tag one deeper") << open + QStringLiteral("<a></a>") + close << false;
+    QTest::newRow("an empty element beside the deepest level")
+        << QStringLiteral("<a>").repeated(limit - 1) + QStringLiteral("<a/><a></a><a/>") + QStringLiteral("</a>").repeated(limit - 1)
+        << true;
+}
+
+void TestXmlScan::atTheDepthLimit()
+{
+    QFETCH(QString, xml);
+    QFETCH(bool, accepted);
+
+    const QByteArray bytes = xml.toUtf8();
+    QCOMPARE(XmlScan::check(xml).accepted, accepted);
+    QCOMPARE(XmlScan::check(bytes).accepted, accepted);
+    for (int piece : {1, 2, 3, 5, 7})
+        QCOMPARE(inPieces(bytes, piece).accepted, accepted);
+    // Cut right before and right after the '/' of the deepest tag, so that
+    // its close comes alone.
+    const int slash = bytes.indexOf("/>");
+    for (int cut : {slash, slash + 1}) {
+        if (slash < 0)
+            break;
+        XmlScan scan;
+        scan.addData(bytes.left(cut));
+        scan.addData(bytes.mid(cut));
+        scan.finish();
+        QCOMPARE(scan.accepted(), accepted);
+    }
+
+    if (accepted) {
+        QXmlStreamReader reader(xml);
+        int depth = 0;
+        int deepest = 0;
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::StartElement)
+                deepest = qMax(deepest, ++depth);
+            else if (token == QXmlStreamReader::EndElement)
+                --depth;
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QCOMPARE(deepest, 32);
+    }
 }
 
 void TestXmlScan::refusals_data()
@@ -325,6 +396,16 @@ void TestXmlScan::declaredEncodingIsTheBytesOwn_data()
         << QByteArray("<?xml version='1.0'\n encoding = 'UTF-7' ?>+ADw-!DOCTYPE r+AD4-<r/>") << XmlScan::DeclaredEncoding;
     QTest::newRow("no blank before the name")
         << QByteArray("<?xml version=\"1.0\"encoding=\"UTF-7\"?><r/>") << XmlScan::DeclaredEncoding;
+    // A name a codec lookup would still match, read as the bytes' own.
+    QTest::newRow("UTF-8 spelt with a blank") << QByteArray("<?xml version=\"1.0\" encoding=\"utf 8\"?><r/>")
+                                              << XmlScan::DeclaredEncoding;
+    QTest::newRow("UTF-8 spelt from a dash") << QByteArray("<?xml version=\"1.0\" encoding=\"-utf-8\"?><r/>")
+                                             << XmlScan::DeclaredEncoding;
+    QTest::newRow("a second encoding after the bytes' own")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-16LE\"?><r/>") << XmlScan::DeclaredEncoding;
+    // An instruction whose name only begins with "xml" declares nothing.
+    QTest::newRow("an instruction named xml-sheet") << QByteArray("<?xml-sheet encoding=\"UTF-16LE\"?><r/>")
+                                                    << XmlScan::NotRefused;
     QTest::newRow("reference in the name")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16L&#69;\"?><r/>") << XmlScan::DeclaredEncoding;
     QTest::newRow("ISO-8859-1") << (declaration("ISO-8859-1") + QStringLiteral("<r/>")).toUtf8()
@@ -494,5 +575,82 @@ void TestXmlScan::staysRefused()
     QCOMPARE(scan.result().column, 4);
 }
 
-QTEST_MAIN(TestXmlScan)
+namespace {
+
+constexpr int exitCode = 5;
+constexpr int wrongResult = 9;
+
+// Every way of the scan that looks at a word or a pattern: the XML
+// declaration, its encoding, and what follows "<!". The tags inside the
+// comment and the CDATA section would be too deep if they were counted.
+struct ExitCase
+{
+    const char *xml;
+    XmlScan::Refusal refusal;
+};
+const ExitCase exitCases[] = {
+    {"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r/>", XmlScan::DeclaredEncoding},
+    {"<?xml version=\"1.0\" encoding=\"utf-8\"?><r/>", XmlScan::NotRefused},
+    {"<r><!-- <a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a> --></r>",
+     XmlScan::NotRefused},
+    {"<r><![CDATA[<a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a><a>]]></r>",
+     XmlScan::NotRefused},
+    {"<!DOCTYPE r><r/>", XmlScan::DocumentType},
+};
+
+// The child: a job scans, making whatever the scan makes on its first use,
+// and goes on scanning while the main thread ends the process by exit().
+// What the job made must still be whole while it reads: a wrong result
+// ends the child with its own code.
+int exitWhileScanning()
+{
+    QSemaphore started;
+    Workers::run([&started] {
+        bool first = true;
+        while (!Workers::stopping()) {
+            // Many scans between two looks, so that the exit meets the job
+            // inside them.
+            for (int round = 0; round < 200; ++round) {
+                for (const ExitCase &exitCase : exitCases) {
+                    const XmlScan::Result result = XmlScan::check(QByteArray(exitCase.xml));
+                    if (result.refusal != exitCase.refusal) {
+                        std::printf("WRONG RESULT for %s: %s\n", exitCase.xml, qPrintable(result.message));
+                        std::fflush(stdout);
+                        std::_Exit(wrongResult);
+                    }
+                }
+            }
+            if (first)
+                started.release();
+            first = false;
+        }
+    });
+    started.acquire();
+    std::exit(exitCode);
+}
+
+} // namespace
+
+// exit() destroys the statics made after the workers' exit hook was
+// registered before it stops the workers: a static the scan makes inside a
+// job, with a destructor, would be freed while the job still reads it.
+void TestXmlScan::scansOnAWorkerWhileTheProcessExits()
+{
+    for (int run = 0; run < 5; ++run) {
+        const ChildRun child = ChildRun::ofThisProgram(QStringLiteral("--exit-while-scanning"), 60000);
+        QVERIFY2(child.ended, "the child crashed or hung");
+        QVERIFY2(!child.output.contains("WRONG RESULT"), child.output.constData());
+        QCOMPARE(child.exitCode, exitCode);
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--exit-while-scanning") == 0)
+        return exitWhileScanning();
+    TestXmlScan test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_xmlscan.moc"

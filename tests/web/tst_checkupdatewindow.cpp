@@ -5,9 +5,11 @@
 #include "DictList.h"
 #include "FeedbackPageWindow.h"
 #include "ManualClock.h"
+#include "PeakMemory.h"
 #include "ProgramConfig.h"
 #include "Question.h"
 #include "PoolHold.h"
+#include "ProgramMemory.h"
 #include "ScriptedPrompter.h"
 #include "SoapXmlDocument.h"
 #include "TempProgramFolder.h"
@@ -103,6 +105,7 @@ private slots:
     void serverTextsShowAsGiven();
     void listChoosesAsRadioButtonsDo();
     void longListMakesNoWidgetPerRow();
+    void closedListGivesItsPagesBack();
     void emptyListClosesTheHiddenWindow();
     void refusalsAndFaults_data();
     void refusalsAndFaults();
@@ -602,6 +605,42 @@ void TestCheckUpdateWindow::longListMakesNoWidgetPerRow()
     QCOMPARE(operations(), (QStringList{listCall, accountCall, downloadCall}));
     QCOMPARE(lastCall(downloadCall).arguments.value(QStringLiteral("dictid")), QStringLiteral("50000"));
     QCOMPARE(storedUser(QStringLiteral("newbie"))->dictName(), QStringLiteral("课件50000"));
+}
+
+// A list's rows and its reply are freed in small blocks, whose pages the
+// heaps keep: 100,000 rows left the trainer some 20 to 40 MB larger for as
+// long as it ran. Once the window is gone they go back to the system.
+void TestCheckUpdateWindow::closedListGivesItsPagesBack()
+{
+    // As the trainer's main() does first.
+    ProgramMemory::returnLargeBlocks();
+    const QJsonObject account = WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true);
+    AppConst::currentUser = nullptr;
+    // A short list first: what the first window loads counts for nothing.
+    QVERIFY(startService(WebTestData::threeCoursewares(), {account}));
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [](CheckUpdateWindow *w) { w->close(); }));
+    const auto settle = [] {
+        // The window, then its client, then what was queued behind them.
+        for (int turn = 0; turn < 20; ++turn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+
+    const int rows = 100000;
+    QVERIFY(startService(WebTestData::manyCoursewares(rows), {account}));
+    const qint64 before = anonymousResidentBytes();
+    QVERIFY(before > 0);
+    int listed = -1;
+    QVERIFY(open(QStringLiteral("newbie"), QStringLiteral("secret"), false, [&](CheckUpdateWindow *w) {
+        listed = listOf(w)->model()->rowCount();
+        w->close();
+    }));
+    settle();
+    const qint64 kept = anonymousResidentBytes() - before;
+    QCOMPARE(listed, rows);
+    QVERIFY2(kept < 8 * 1024 * 1024, QByteArray::number(kept).constData());
 }
 
 void TestCheckUpdateWindow::emptyListClosesTheHiddenWindow()

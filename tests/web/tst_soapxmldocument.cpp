@@ -45,6 +45,8 @@ private slots:
     void rowsPastTheirLimitsAreRefused();
     void millionsOfElementsCostWhatIsKept_data();
     void millionsOfElementsCostWhatIsKept();
+    void longTextsCostWhatIsKept_data();
+    void longTextsCostWhatIsKept();
     void refusedResultTextIsAParseError_data();
     void refusedResultTextIsAParseError();
 };
@@ -143,6 +145,11 @@ void TestSoapXmlDocument::rowsKeepWhatIsPicked_data()
     QTest::newRow("a field's text with its markup's")
         << result(QStringLiteral("<Table><Name>a<b>b</b><![CDATA[<c>]]>&#30;</Name></Table>")) << table << idAndName
         << QStringLiteral("Name=ab<c>") + QChar(0x1E);
+    // The inner element is no field of the record: only the record's own
+    // children are.
+    QTest::newRow("a field holding an element named as a field")
+        << result(QStringLiteral("<Table><Name>甲<ID>9</ID>乙</Name><ID>1</ID></Table><Table><Other><ID>7</ID></Other></Table>"))
+        << table << idAndName << QStringLiteral("Name=甲9乙,ID=1|");
     QTest::newRow("the last data set counts")
         << QStringLiteral("<resultXml><NewDataSet><Table><ID>1</ID></Table></NewDataSet>"
                           "<NewDataSet><Table><ID>2</ID></Table></NewDataSet></resultXml>")
@@ -264,6 +271,44 @@ void TestSoapXmlDocument::millionsOfElementsCostWhatIsKept()
     const qint64 held = allocatedBytes() - allocated;
     QVERIFY2(held < 64 * 1024, QByteArray::number(held).constData());
     // The text itself was made before: a few megabytes are the reader's.
+    QVERIFY2(memory.grownBytes() < 16 * 1024 * 1024, QByteArray::number(memory.grownBytes()).constData());
+}
+
+// A text of 30 MB (60 MB in memory) in one field: one not kept costs
+// nothing, one kept is gathered no further than its limit and refused,
+// telling its whole length.
+void TestSoapXmlDocument::longTextsCostWhatIsKept_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("refusal");
+
+    const QString refused = QStringLiteral("服务器回复中的“UserNameCN”一项有 30000002 个字符，超过了允许的 256 个");
+    QTest::newRow("a field not kept") << QStringLiteral("<Remark>") << QStringLiteral("</Remark>") << QString();
+    QTest::newRow("a CDATA section in a field not kept")
+        << QStringLiteral("<Remark><![CDATA[") << QStringLiteral("]]></Remark>") << QString();
+    QTest::newRow("a field not kept, after a reference and an instruction")
+        << QStringLiteral("<Remark>&amp;<?p x?>") << QStringLiteral("</Remark>") << QString();
+    QTest::newRow("a kept field far over its limit")
+        << QStringLiteral("<UserNameCN>a") << QStringLiteral("b</UserNameCN>") << refused;
+    QTest::newRow("a kept field, in a CDATA section")
+        << QStringLiteral("<UserNameCN>a<![CDATA[") << QStringLiteral("]]>b</UserNameCN>") << refused;
+}
+
+void TestSoapXmlDocument::longTextsCostWhatIsKept()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, refusal);
+
+    const QString xml = result(QStringLiteral("<Table><UserPwd>x</UserPwd>%1%2%3</Table>")
+                                   .arg(before, QString(30 * 1000 * 1000, QLatin1Char('t')), after));
+    const PeakMemory memory;
+    QVERIFY(memory.isValid());
+    const SoapXmlDocument document(xml, SoapXmlDocument::DataSetForm::storedRecords(
+                                            QStringLiteral("Table"), {QStringLiteral("UserNameCN"), QStringLiteral("UserPwd")}));
+    QVERIFY2(document.tip.startsWith(refusal), qPrintable(document.tip.left(80)));
+    QCOMPARE(rowsText(document.rows), refusal.isEmpty() ? QStringLiteral("UserPwd=x") : QString());
     QVERIFY2(memory.grownBytes() < 16 * 1024 * 1024, QByteArray::number(memory.grownBytes()).constData());
 }
 

@@ -1,6 +1,6 @@
 #include "UserDao.h"
 
-#include "PasswordRule.h"
+#include "CharacterCount.h"
 #include "SecretSqlDriver.h"
 
 #include <QDebug>
@@ -78,9 +78,7 @@ constexpr qint64 storedBytes(int characters)
 
 bool overLong(const QString &text, const ColumnBound &bound)
 {
-    // No text holds more characters than units.
-    return text.size() > bound.characters
-           && (bound.inUnits || PasswordRule::characterCount(text) > bound.characters);
+    return bound.inUnits ? text.size() > bound.characters : CharacterCount::over(text, bound.characters);
 }
 
 QString refusalText(int id, const ColumnBound &bound)

@@ -11,6 +11,7 @@
 #include "NetConfig.h"
 #include "NetErrorBox.h"
 #include "Prompter.h"
+#include "ProgramMemory.h"
 #include "PushButton3.h"
 #include "ReplyNotice.h"
 #include "SoapHttp.h"
@@ -23,11 +24,13 @@
 #include "WaitingWindow.h"
 #include "Workers.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QFutureWatcher>
 #include <QMap>
 #include <QMetaProperty>
 #include <QScrollArea>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -170,6 +173,11 @@ CheckUpdateWindow::~CheckUpdateWindow()
 {
     // The window may go inside one of the client's signals.
     soapHttp->deleteLater();
+    // The list's rows and the reply were freed in many small blocks, whose
+    // pages the heaps keep: they go back once the client, which holds the
+    // last of the reply, is gone with all it owns.
+    connect(soapHttp, &QObject::destroyed, QCoreApplication::instance(),
+            [] { QTimer::singleShot(0, QCoreApplication::instance(), &ProgramMemory::giveBackFreed); });
     closeWaiting();
 }
 

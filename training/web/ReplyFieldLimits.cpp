@@ -1,5 +1,7 @@
 #include "ReplyFieldLimits.h"
 
+#include "CharacterCount.h"
+
 #include <QLatin1String>
 
 namespace {
@@ -61,31 +63,20 @@ int ReplyFieldLimits::forField(const QString &name)
     return -1;
 }
 
-namespace {
-
-// Characters, not UTF-16 units: one beyond the basic plane is one.
-int characters(const QString &text)
-{
-    int count = text.size();
-    const QChar *data = text.constData();
-    for (int i = 1; i < text.size(); ++i) {
-        if (data[i].isLowSurrogate() && data[i - 1].isHighSurrogate())
-            --count;
-    }
-    return count;
-}
-
-} // namespace
-
 QString ReplyFieldLimits::refusal(const QString &name, const QString &text)
 {
     const int limit = forField(name);
-    // No text holds more characters than units.
-    if (limit < 0 || text.size() <= limit)
+    if (limit < 0 || !CharacterCount::over(text, limit))
         return QString();
-    const int count = characters(text);
-    if (count <= limit)
+    return refusal(name, qint64(CharacterCount::of(text)));
+}
+
+QString ReplyFieldLimits::refusal(const QString &name, qint64 characters)
+{
+    const int limit = forField(name);
+    if (limit < 0 || characters <= limit)
         return QString();
+    const qint64 count = characters;
     return QStringLiteral("服务器回复中的“%1”一项有 %2 个字符，超过了允许的 %3 个，回复未被采用。")
         .arg(name)
         .arg(count)

@@ -59,6 +59,8 @@ int forField(const QString &name);
 // N 个字符，超过了允许的 L 个…"), or an empty text when it is within its
 // limit.
 QString refusal(const QString &name, const QString &text);
+// The same for a text of that many characters.
+QString refusal(const QString &name, qint64 characters);
 
 // Why a reply with more records of a kind than the limit is refused, as a
 // box says it ("服务器回复中的“X”记录超过了允许的 L 条…").

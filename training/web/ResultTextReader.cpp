@@ -1,5 +1,6 @@
 #include "ResultTextReader.h"
 
+#include "CharacterCount.h"
 #include "ReplyFieldLimits.h"
 #include "Workers.h"
 
@@ -14,12 +15,211 @@ QT_WARNING_DISABLE_DEPRECATED
 
 namespace {
 
+// The text as the parser reads it, with the character data nobody reads
+// passed over: the parser gathers a text whole before it hands it on, so
+// that a text of 30 MB in a field the trainer skips took some 120 MB, and
+// one in a kept field as much before its limit was looked at. Passed over
+// are runs of plain characters of character data (or of a CDATA section)
+// where the handler keeps no text, and the rest of a kept field's text
+// once it is surely over its limit (counted, so that the refusal still
+// tells its length). Never passed over: markup, references, ']' and '>'
+// and the characters on either side of a ']' (so that no "]]>" is made or
+// hidden, nor the state the parser meets it in changed), and line ends; the parser checks nothing else in character data, so the same
+// texts read and the same errors show, on the same line. A column after a
+// run passed over on its line is given back by columnsPassedOver().
+//
+// The source tells markup from character data by the characters it hands
+// over, not by the handler's calls: the parser may take the character
+// after a markup's '>' before it tells the handler of the markup.
+class GatedSource : public QXmlInputSource
+{
+public:
+    // What the handler tells the source.
+    struct Gate
+    {
+        // The handler reads the character data where the parser stands
+        // (told at each start and end of an element, which the parser
+        // reports before it takes the character after the tag).
+        bool wanted = true;
+        // A kept field's limit in characters (-1 for none), its units
+        // handed over and its characters passed over since it began.
+        int limit = -1;
+        qint64 delivered = 0;
+        qint64 passedOver = 0;
+    };
+
+    GatedSource(const QString &xml, Gate &gate)
+        : m_xml(xml)
+        , m_gate(gate)
+    {
+        setData(xml);
+    }
+
+    QChar next() override
+    {
+        while (m_at < m_xml.size() && passesOver(m_xml.at(m_at))) {
+            QXmlInputSource::next();
+            const QChar c = m_xml.at(m_at++);
+            startsLine(c);
+            ++m_columnsPassedOver;
+            // A pair of surrogates counts once, wherever the run began.
+            if (m_gate.wanted && !(c.isLowSurrogate() && m_last.isHighSurrogate()))
+                ++m_gate.passedOver;
+            m_beforeLast = m_last;
+            m_last = c;
+        }
+        const bool real = m_at < m_xml.size();
+        const QChar c = QXmlInputSource::next();
+        // The parser begins a line at the end as well.
+        if (real)
+            handedOver(m_xml.at(m_at++));
+        else
+            startsLine(QChar());
+        return c;
+    }
+
+    int columnsPassedOver() const
+    {
+        return m_columnsPassedOver;
+    }
+
+private:
+    enum State { Text, Tag, Reference, Comment, Instruction, CData, Declaration };
+
+    bool passesOver(QChar c) const
+    {
+        // After a '\r' the parser looks at the next character to count a
+        // line end once or twice ("\r\n", "\rx\n").
+        if ((m_state != Text && m_state != CData) || m_skip > 0 || m_last == QLatin1Char(']')
+            || m_last == QLatin1Char('\r'))
+            return false;
+        if (m_gate.wanted && !(m_gate.limit >= 0 && m_gate.delivered > 2 * qint64(m_gate.limit)))
+            return false;
+        const ushort u = c.unicode();
+        if (u == ']' || u == '>' || u == '\n' || u == '\r')
+            return false;
+        // The input's own ends of data and of the document: the parser
+        // takes either for the end.
+        if (u == QXmlInputSource::EndOfData || u == QXmlInputSource::EndOfDocument)
+            return false;
+        // The parser tells a "]]>" in character data only after a plain
+        // character: the one before a ']' is handed over as it stands.
+        if (m_at + 1 < m_xml.size() && m_xml.at(m_at + 1) == QLatin1Char(']'))
+            return false;
+        // Nor is the high half of a pair whose low half is that character:
+        // a pair is counted once, handed over or passed over whole.
+        if (c.isHighSurrogate() && m_at + 2 < m_xml.size() && m_xml.at(m_at + 2) == QLatin1Char(']'))
+            return false;
+        return m_state == CData || (u != '<' && u != '&');
+    }
+
+    bool follows(const char *opener) const
+    {
+        // m_at stands right behind the '<' just handed over.
+        return m_xml.midRef(m_at - 1, int(qstrlen(opener))) == QLatin1String(opener);
+    }
+
+    // As the parser counts lines: a line begins with the character after a
+    // '\n', or after a '\r' that no '\n' follows, not with the line end.
+    void startsLine(QChar c)
+    {
+        if (m_last == QLatin1Char('\n') || (m_last == QLatin1Char('\r') && c != QLatin1Char('\n')))
+            m_columnsPassedOver = 0;
+    }
+
+    void handedOver(QChar c)
+    {
+        const ushort u = c.unicode();
+        startsLine(c);
+        if (m_skip > 0) {
+            // The rest of a markup's opener: it closes nothing ("<!-->",
+            // "<?>").
+            --m_skip;
+            m_last = QChar();
+            m_beforeLast = QChar();
+            return;
+        }
+        switch (m_state) {
+        case Text:
+            if (u == '<') {
+                if (follows("<!--")) {
+                    m_state = Comment;
+                    m_skip = 3;
+                } else if (follows("<![CDATA[")) {
+                    m_state = CData;
+                    m_skip = 8;
+                } else if (follows("<?")) {
+                    m_state = Instruction;
+                    m_skip = 1;
+                } else {
+                    m_state = follows("<!") ? Declaration : Tag;
+                }
+            } else if (u == '&') {
+                m_state = Reference;
+            } else if (m_gate.limit >= 0) {
+                ++m_gate.delivered;
+            }
+            break;
+        case Tag:
+            if (m_quote.isNull() && (u == '"' || u == '\''))
+                m_quote = c;
+            else if (c == m_quote)
+                m_quote = QChar();
+            else if (m_quote.isNull() && u == '>')
+                m_state = Text;
+            break;
+        case Reference:
+            if (u == ';')
+                m_state = Text;
+            break;
+        case Comment:
+            if (u == '>' && m_last == QLatin1Char('-') && m_beforeLast == QLatin1Char('-'))
+                m_state = Text;
+            break;
+        case Instruction:
+            if (u == '>' && m_last == QLatin1Char('?'))
+                m_state = Text;
+            break;
+        case CData:
+            if (u == '>' && m_last == QLatin1Char(']') && m_beforeLast == QLatin1Char(']'))
+                m_state = Text;
+            else if (m_gate.limit >= 0)
+                ++m_gate.delivered;
+            break;
+        case Declaration:
+            if (u == '>')
+                m_state = Text;
+            break;
+        }
+        m_beforeLast = m_last;
+        m_last = c;
+    }
+
+    const QString m_xml;
+    Gate &m_gate;
+    // The next character of m_xml the parser takes.
+    int m_at = 0;
+    State m_state = Text;
+    // The characters of a markup's opener still to come after its '<'.
+    int m_skip = 0;
+    QChar m_quote;
+    QChar m_last;
+    QChar m_beforeLast;
+    int m_columnsPassedOver = 0;
+};
+
 class Handler : public QXmlDefaultHandler
 {
 public:
-    explicit Handler(ResultTextReader &reader)
+    Handler(ResultTextReader &reader, GatedSource::Gate &gate)
         : m_reader(reader)
+        , m_gate(gate)
     {
+    }
+
+    void setSource(const GatedSource *source)
+    {
+        m_source = source;
     }
 
     bool startElement(const QString &, const QString &, const QString &name, const QXmlAttributes &) override
@@ -44,6 +244,7 @@ public:
         } else if (m_pick && m_depth == 4 && !m_pick->fields.isEmpty()) {
             startText(m_pick->fields, name);
         }
+        standInText();
         return true;
     }
 
@@ -53,7 +254,10 @@ public:
         if (m_textDepth == depth) {
             m_textDepth = 0;
             if (m_reader.fieldLimits) {
-                const QString refusal = ReplyFieldLimits::refusal(m_textName, m_text);
+                // What the parser was not handed counts as well.
+                const qint64 characters = CharacterCount::of(m_text) + m_gate.passedOver;
+                m_gate.limit = -1;
+                const QString refusal = ReplyFieldLimits::refusal(m_textName, characters);
                 if (!refusal.isEmpty())
                     return stop(refusal);
             }
@@ -82,6 +286,7 @@ public:
         } else if (depth == 2) {
             m_inDataSet = false;
         }
+        standInText();
         return true;
     }
 
@@ -99,18 +304,26 @@ public:
     bool comment(const QString &) override
     {
         markDataSetContent();
+        standInText();
         return true;
     }
 
     bool processingInstruction(const QString &, const QString &) override
     {
         markDataSetContent();
+        standInText();
         return true;
     }
 
     bool startCDATA() override
     {
         markDataSetContent();
+        return true;
+    }
+
+    bool endCDATA() override
+    {
+        standInText();
         return true;
     }
 
@@ -122,11 +335,20 @@ public:
         }
         m_reader.errorMessage = exception.message();
         m_reader.errorLine = exception.lineNumber();
-        m_reader.errorColumn = exception.columnNumber();
+        m_reader.errorColumn = exception.columnNumber() + (m_source ? m_source->columnsPassedOver() : 0);
         return false;
     }
 
 private:
+    // The parser has ended a tag or another markup and reads character
+    // data: whether anything of it is read here. Outside the root (where
+    // anything but blanks is an error the parser must see), in a field
+    // whose text is kept and in a data set (whose text is content), it is.
+    void standInText()
+    {
+        m_gate.wanted = m_depth == 0 || m_textDepth != 0 || (m_inDataSet && m_depth == 2);
+    }
+
     void markDataSetContent()
     {
         if (m_inDataSet && m_depth == 2)
@@ -156,6 +378,9 @@ private:
         m_textDepth = m_depth;
         m_textName = name;
         m_text.clear();
+        m_gate.limit = m_reader.fieldLimits ? ReplyFieldLimits::forField(name) : -1;
+        m_gate.delivered = 0;
+        m_gate.passedOver = 0;
     }
 
     void keepField()
@@ -176,6 +401,8 @@ private:
     }
 
     ResultTextReader &m_reader;
+    GatedSource::Gate &m_gate;
+    const GatedSource *m_source = nullptr;
     bool m_stopped = false;
     int m_depth = 0;
     bool m_inDataSet = false;
@@ -193,10 +420,11 @@ private:
 
 bool ResultTextReader::read(const QString &xml)
 {
-    QXmlInputSource source;
-    source.setData(xml);
+    GatedSource::Gate gate;
+    GatedSource source(xml, gate);
     QXmlSimpleReader reader;
-    Handler handler(*this);
+    Handler handler(*this, gate);
+    handler.setSource(&source);
     reader.setContentHandler(&handler);
     reader.setErrorHandler(&handler);
     reader.setLexicalHandler(&handler);
