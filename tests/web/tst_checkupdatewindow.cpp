@@ -19,6 +19,7 @@
 #include "User.h"
 #include "UserService.h"
 #include "WaitingWindow.h"
+#include "Workers.h"
 #include "WebTestData.h"
 
 #include <QLabel>
@@ -116,6 +117,8 @@ private slots:
     void longCoursewareNameRefusesTheList();
     void storeFailureKeepsEverything();
     void closedBeforeTheStore();
+    void closedWhileThePackageIsRead_data();
+    void closedWhileThePackageIsRead();
     void feedbackAddress_data();
     void feedbackAddress();
     void trainDataOnlyWithLevelTests_data();
@@ -985,7 +988,9 @@ void TestCheckUpdateWindow::closedBeforeTheStore()
 {
     // The window closes (the trainer ends) in the pause that lets the note
     // "正在处理课件资料" paint: it lives on until the reply's handler has
-    // returned, and that handler stores nothing after the close.
+    // returned, and that handler says nothing after the close. The package
+    // that came is stored all the same, by the time the workers are done,
+    // as a quit waits for them.
     QVERIFY(startService(WebTestData::threeCoursewares(),
                          {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
     AppConst::currentUser = nullptr;
@@ -1015,8 +1020,70 @@ void TestCheckUpdateWindow::closedBeforeTheStore()
     QVERIFY(closedInside);
     QVERIFY(aliveAfterTheClose);
     QCOMPARE(operations(), (QStringList{listCall, accountCall, downloadCall}));
-    QVERIFY(!storedUser(QStringLiteral("newbie")));
-    QCOMPARE(count(QStringLiteral("select count(*) from table5")), 0);
+    const QStringList texts = m_prompter->texts();
+    Workers::finishAll();
+    QVERIFY(storedUser(QStringLiteral("newbie")));
+    QVERIFY(count(QStringLiteral("select count(*) from table5")) > 0);
+    QCOMPARE(m_prompter->texts(), texts);
+}
+
+void TestCheckUpdateWindow::closedWhileThePackageIsRead_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    // Closed before the reading ends, or at the moment it has ended, the
+    // window not yet told.
+    QTest::addColumn<bool>("closedFirst");
+    QTest::newRow("first download, closed while read") << false << true;
+    QTest::newRow("first download, closed as the reading ends") << false << false;
+    QTest::newRow("logged in, closed while read") << true << true;
+    QTest::newRow("logged in, closed as the reading ends") << true << false;
+}
+
+void TestCheckUpdateWindow::closedWhileThePackageIsRead()
+{
+    // The account check closed, then the login window, while the package
+    // that came is read: the quit waits for the workers, and they store it.
+    QFETCH(bool, loggedIn);
+    QFETCH(bool, closedFirst);
+    QString account = QStringLiteral("newbie");
+    AppConst::currentUser = nullptr;
+    if (loggedIn) {
+        m_fixture = std::make_unique<TrainingFixture>();
+        QVERIFY(m_fixture->build());
+        account = TrainingFixture::account;
+    }
+    const QString result =
+        QStringLiteral("<resultXml><success>TRUE</success><tip/><NewDataSet>"
+                       "<TestArticle><ID>901</ID><Category>测试类</Category><Content>正文</Content></TestArticle>"
+                       "<UserInfo><UserID>%1</UserID><UserNameCN>包里的名字</UserNameCN></UserInfo>"
+                       "</NewDataSet></resultXml>")
+            .arg(account);
+    QPointer<CheckUpdateWindow> window = new CheckUpdateWindow(account, QStringLiteral("secret"));
+    SoapXmlDocument reply(result, SoapXmlDocument::DataSetForm::wholeText());
+    QVERIFY(reply.success);
+
+    // The pool held, the package is not read until the hold goes: after
+    // the handler has returned, or right before the close.
+    auto hold = std::make_unique<PoolHold>();
+    QTimer::singleShot(0, window, [&] {
+        if (!closedFirst)
+            hold->release();
+        window->close();
+    });
+    window->handleDownloadResult(&reply);
+    const QStringList texts = m_prompter->texts();
+    hold.reset();
+    Workers::finishAll();
+
+    // The package's courseware, in place of what was stored before.
+    QCOMPARE(count(QStringLiteral("select count(*) from table5")), 1);
+    const std::unique_ptr<User> stored = storedUser(account);
+    QVERIFY(stored);
+    QCOMPARE(stored->nameCN(), QStringLiteral("包里的名字"));
+    // Nothing said once the window closed.
+    QCOMPARE(m_prompter->texts(), texts);
+    QVERIFY(!texts.contains(CheckUpdateWindow::successText(QStringLiteral("00:00"))));
+    QTRY_VERIFY(!window);
 }
 
 void TestCheckUpdateWindow::feedbackAddress_data()
