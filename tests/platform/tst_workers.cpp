@@ -108,7 +108,8 @@ protected:
 };
 
 // Asked to stop, starts and ends other workers before it ends: a job, and
-// a thread of its own.
+// a thread of its own; and leaves a job running, which the hook waits for
+// as well.
 class StartingThread : public WorkerThread
 {
 public:
@@ -121,6 +122,7 @@ protected:
         while (!isInterruptionRequested())
             QThread::msleep(1);
         Workers::run([] { QThread::msleep(5); }).waitForFinished();
+        Workers::run(&work);
         {
             LoopingThread other;
             other.begin();
