@@ -23,6 +23,7 @@ private slots:
     void exitStopsWorkersBeforeTheTeardown_data();
     void exitStopsWorkersBeforeTheTeardown();
     void stopAllWaitsForEveryWorker();
+    void stopAllWaitsForWorkersStartedMeanwhile();
     void aJobCountsUntilWhatItHoldsIsGone_data();
     void aJobCountsUntilWhatItHoldsIsGone();
 };
@@ -249,6 +250,52 @@ void TestWorkers::stopAllWaitsForEveryWorker()
     // Asked only while it stops them: the next job runs as usual.
     QVERIFY(!Workers::stopping());
     QCOMPARE(Workers::run([] { return Workers::stopping(); }).result(), false);
+}
+
+namespace {
+
+// Asked to stop, leaves a job behind that runs until it is asked too, or
+// until the test lets it go.
+class HandingOnThread : public WorkerThread
+{
+public:
+    explicit HandingOnThread(std::atomic<bool> *letGo)
+        : m_letGo(letGo)
+    {
+    }
+    ~HandingOnThread() override { wait(); }
+    void begin() { startNext(); }
+
+protected:
+    void run() override
+    {
+        while (!isInterruptionRequested())
+            QThread::msleep(1);
+        std::atomic<bool> *letGo = m_letGo;
+        Workers::run([letGo] {
+            while (!Workers::stopping() && !*letGo)
+                QThread::msleep(1);
+        });
+    }
+
+private:
+    std::atomic<bool> *m_letGo;
+};
+
+} // namespace
+
+void TestWorkers::stopAllWaitsForWorkersStartedMeanwhile()
+{
+    // As before a restart, with no exit hook to run again: the job a
+    // stopped thread leaves behind is waited for as well.
+    std::atomic<bool> letGo{false};
+    HandingOnThread thread(&letGo);
+    thread.begin();
+    Workers::stopAll();
+    const int pendingAfterStop = Workers::pendingJobs();
+    letGo = true;
+    Workers::finishAll();
+    QCOMPARE(pendingAfterStop, 0);
 }
 
 namespace {
