@@ -681,12 +681,14 @@ void TestExerciseFrame::longHistoryReadsTheRowsInView()
 
 void TestExerciseFrame::historyRowsInViewAreFilled_data()
 {
-    // The row at the top of the view; -1 for the view at the end.
+    // The row at the top of the view; -1 for the view at the end, -2 for
+    // the view ending near the first page's end, then made taller.
     QTest::addColumn<int>("top");
     QTest::newRow("first page") << 0;
     QTest::newRow("a page's end and the next page's start") << HistoryTablePages::pageSize - 2;
     QTest::newRow("a later page's end and the next") << 2 * HistoryTablePages::pageSize - 1;
     QTest::newRow("the end") << -1;
+    QTest::newRow("made taller past a page's end") << -2;
 }
 
 void TestExerciseFrame::historyRowsInViewAreFilled()
@@ -702,10 +704,20 @@ void TestExerciseFrame::historyRowsInViewAreFilled()
     QCOMPARE(table->rowCount(), records);
     // The rows laid out, so that the scroll bar reaches them.
     QCoreApplication::processEvents();
-    if (top < 0)
+    if (top == -1) {
         table->scrollToBottom();
-    else
+    } else if (top == -2) {
+        const QPair<int, int> before = rowsInView(table);
+        // A few rows short of the page's end, past what is read ahead.
+        const int last = HistoryTablePages::pageSize - 5;
+        table->verticalScrollBar()->setValue(last - (before.second - before.first));
+        QCOMPARE(rowsInView(table).second, last);
+        QVERIFY(!table->item(HistoryTablePages::pageSize, 0));
+        table->setFixedHeight(table->height() * 3);
+        QTRY_VERIFY(rowsInView(table).second >= HistoryTablePages::pageSize);
+    } else {
         table->verticalScrollBar()->setValue(top);
+    }
     const QPair<int, int> shown = rowsInView(table);
     QVERIFY2(shown.second > shown.first, "the table shows a single row");
     if (top >= 0)
