@@ -1033,10 +1033,15 @@ void TestCheckUpdateWindow::closedWhileThePackageIsRead_data()
     // Closed before the reading ends, or at the moment it has ended, the
     // window not yet told.
     QTest::addColumn<bool>("closedFirst");
-    QTest::newRow("first download, closed while read") << false << true;
-    QTest::newRow("first download, closed as the reading ends") << false << false;
-    QTest::newRow("logged in, closed while read") << true << true;
-    QTest::newRow("logged in, closed as the reading ends") << true << false;
+    // A package refused for a field over its limit stores nothing, closed
+    // or not.
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("first download, closed while read") << false << true << false;
+    QTest::newRow("first download, closed as the reading ends") << false << false << false;
+    QTest::newRow("logged in, closed while read") << true << true << false;
+    QTest::newRow("logged in, closed as the reading ends") << true << false << false;
+    QTest::newRow("refused, closed while read") << false << true << true;
+    QTest::newRow("refused, closed as the reading ends") << false << false << true;
 }
 
 void TestCheckUpdateWindow::closedWhileThePackageIsRead()
@@ -1045,6 +1050,7 @@ void TestCheckUpdateWindow::closedWhileThePackageIsRead()
     // that came is read: the quit waits for the workers, and they store it.
     QFETCH(bool, loggedIn);
     QFETCH(bool, closedFirst);
+    QFETCH(bool, refused);
     QString account = QStringLiteral("newbie");
     AppConst::currentUser = nullptr;
     if (loggedIn) {
@@ -1055,9 +1061,11 @@ void TestCheckUpdateWindow::closedWhileThePackageIsRead()
     const QString result =
         QStringLiteral("<resultXml><success>TRUE</success><tip/><NewDataSet>"
                        "<TestArticle><ID>901</ID><Category>测试类</Category><Content>正文</Content></TestArticle>"
+                       "<Questions><ArticleID>901</ArticleID><QuestionType>1</QuestionType><Question>问</Question>"
+                       "<Option1>%2</Option1></Questions>"
                        "<UserInfo><UserID>%1</UserID><UserNameCN>包里的名字</UserNameCN></UserInfo>"
                        "</NewDataSet></resultXml>")
-            .arg(account);
+            .arg(account, refused ? QString(4097, QChar(0x9009)) : QStringLiteral("甲"));
     QPointer<CheckUpdateWindow> window = new CheckUpdateWindow(account, QStringLiteral("secret"));
     SoapXmlDocument reply(result, SoapXmlDocument::DataSetForm::wholeText());
     QVERIFY(reply.success);
@@ -1075,6 +1083,12 @@ void TestCheckUpdateWindow::closedWhileThePackageIsRead()
     hold.reset();
     Workers::finishAll();
 
+    if (refused) {
+        QCOMPARE(count(QStringLiteral("select count(*) from table5")), 0);
+        QVERIFY(!storedUser(account));
+        QTRY_VERIFY(!window);
+        return;
+    }
     // The package's courseware, in place of what was stored before.
     QCOMPARE(count(QStringLiteral("select count(*) from table5")), 1);
     const std::unique_ptr<User> stored = storedUser(account);
