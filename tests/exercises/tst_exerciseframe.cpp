@@ -113,6 +113,18 @@ QString unfilledRowInView(QTableWidget *table)
     return QString();
 }
 
+// Shows the window on its second course, whose history has `records`
+// rows, laid out so that the scroll bar reaches them.
+bool showSecondCourse(TestExerciseWindow &window, int records)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.next();
+    QCoreApplication::processEvents();
+    return window.historyTable->rowCount() == records;
+}
+
 } // namespace
 
 class TestExerciseFrame : public QObject
@@ -697,13 +709,8 @@ void TestExerciseFrame::historyRowsInViewAreFilled()
     const int records = 2 * HistoryTablePages::pageSize + 50;
     TestExerciseWindow window;
     QVERIFY(addHistories(m_fixture->user()->id(), window.courseItems.at(1)->id(), records));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.next();
+    QVERIFY(showSecondCourse(window, records));
     QTableWidget *table = window.historyTable;
-    QCOMPARE(table->rowCount(), records);
-    // The rows laid out, so that the scroll bar reaches them.
-    QCoreApplication::processEvents();
     if (top == -1) {
         table->scrollToBottom();
     } else if (top == -2) {
@@ -741,12 +748,8 @@ void TestExerciseFrame::historyScrollFollowsTheCourse()
     TestExerciseWindow window;
     for (int course : {0, 1})
         QVERIFY(addHistories(m_fixture->user()->id(), window.courseItems.at(course)->id(), records));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.next();
+    QVERIFY(showSecondCourse(window, records));
     QTableWidget *table = window.historyTable;
-    QCOMPARE(table->rowCount(), records);
-    QCoreApplication::processEvents();
     const int place = HistoryTablePages::pageSize + 10;
     table->verticalScrollBar()->setValue(place);
     QCOMPARE(rowsInView(table).first, place);
