@@ -22,10 +22,10 @@ struct State
     QWaitCondition jobEnded;
     int pending = 0;
     QList<WorkerThread *> threads;
-    // The thread being joined, waited for without the lock: it is not
-    // destroyed meanwhile (untrack() waits), and any other worker may start
-    // or end.
-    WorkerThread *joining = nullptr;
+    // The threads being joined (by each caller of waitAll(), one), waited
+    // for without the lock: none is destroyed meanwhile (untrack() waits),
+    // and any other worker may start or end.
+    QList<WorkerThread *> joining;
     QWaitCondition joinEnded;
     std::atomic<int> stopping{0};
 };
@@ -123,7 +123,7 @@ bool Workers::waitAll(bool askToStop, QDeadlineTimer deadline)
         while (ended) {
             // A job cannot wait for its own end.
             while (ended && s.pending > s_onWorker)
-                ended = s.jobEnded.wait(&s.mutex, deadline);
+                ended = s.jobEnded.wait(&s.mutex, deadline) || s.pending <= s_onWorker;
             WorkerThread *running = nullptr;
             for (WorkerThread *thread : qAsConst(s.threads)) {
                 if (thread != QThread::currentThread() && thread->isRunning()) {
@@ -135,11 +135,11 @@ bool Workers::waitAll(bool askToStop, QDeadlineTimer deadline)
                 break;
             if (askToStop)
                 running->requestInterruption();
-            s.joining = running;
+            s.joining.append(running);
             lock.unlock();
             ended = running->wait(deadline);
             lock.relock();
-            s.joining = nullptr;
+            s.joining.removeOne(running);
             s.joinEnded.wakeAll();
         }
     }
@@ -159,7 +159,7 @@ void Workers::untrack(WorkerThread *thread)
     State &s = state();
     QMutexLocker lock(&s.mutex);
     // A thread ending itself waits for no join of its own.
-    while (s.joining == thread && QThread::currentThread() != thread)
+    while (s.joining.contains(thread) && QThread::currentThread() != thread)
         s.joinEnded.wait(&s.mutex);
     s.threads.removeAll(thread);
 }
