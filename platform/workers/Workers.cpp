@@ -2,6 +2,7 @@
 
 #include "WorkerThread.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
@@ -21,6 +22,11 @@ struct State
     QWaitCondition jobEnded;
     int pending = 0;
     QList<WorkerThread *> threads;
+    // The threads being joined (by each caller of waitAll(), one), waited
+    // for without the lock: none is destroyed meanwhile (untrack() waits),
+    // and any other worker may start or end.
+    QList<WorkerThread *> joining;
+    QWaitCondition joinEnded;
     std::atomic<int> stopping{0};
 };
 
@@ -33,9 +39,20 @@ State &state()
 // How many jobs of run() the calling thread is inside (one, or none).
 thread_local int s_onWorker = 0;
 
+// How long exit() waits for the workers. Between two looks at stopping()
+// a job takes one step: a record read, a batch of rows written, a rollback,
+// well under a second on an idle machine; the bound leaves ten times that
+// for a loaded one. A job still running past it does not look at all, and
+// would read what the teardown frees, or write through it into the store:
+// the process then ends at once, with nothing torn down, and the store's
+// journal undoes the transaction left open. The status exit() was given
+// is not known here.
+constexpr int exitBoundMs = 10000;
+
 void stopBeforeTeardown()
 {
-    Workers::stopAll();
+    if (!Workers::stopAll(QDeadlineTimer(exitBoundMs)))
+        std::_Exit(EXIT_FAILURE);
 }
 
 } // namespace
@@ -83,37 +100,52 @@ void Workers::armExitHook()
     std::atexit(stopBeforeTeardown);
 }
 
-void Workers::stopAll()
+bool Workers::stopAll(QDeadlineTimer deadline)
 {
-    waitAll(true);
+    return waitAll(true, deadline);
 }
 
 void Workers::finishAll()
 {
-    waitAll(false);
+    waitAll(false, QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
-void Workers::waitAll(bool askToStop)
+bool Workers::waitAll(bool askToStop, QDeadlineTimer deadline)
 {
     State &s = state();
     if (askToStop)
         ++s.stopping;
+    bool ended = true;
     {
         QMutexLocker lock(&s.mutex);
-        // A job cannot wait for its own end.
-        while (s.pending > s_onWorker)
-            s.jobEnded.wait(&s.mutex);
-        // Held while waiting: a thread is not destroyed meanwhile.
-        for (WorkerThread *thread : qAsConst(s.threads)) {
-            if (thread == QThread::currentThread())
-                continue;
+        // Until no worker runs: one that was waited for may have started
+        // another meanwhile.
+        while (ended) {
+            // A job cannot wait for its own end.
+            while (ended && s.pending > s_onWorker)
+                ended = s.jobEnded.wait(&s.mutex, deadline) || s.pending <= s_onWorker;
+            WorkerThread *running = nullptr;
+            for (WorkerThread *thread : qAsConst(s.threads)) {
+                if (thread != QThread::currentThread() && thread->isRunning()) {
+                    running = thread;
+                    break;
+                }
+            }
+            if (!ended || !running)
+                break;
             if (askToStop)
-                thread->requestInterruption();
-            thread->wait();
+                running->requestInterruption();
+            s.joining.append(running);
+            lock.unlock();
+            ended = running->wait(deadline);
+            lock.relock();
+            s.joining.removeOne(running);
+            s.joinEnded.wakeAll();
         }
     }
     if (askToStop)
         --s.stopping;
+    return ended;
 }
 
 void Workers::track(WorkerThread *thread)
@@ -124,6 +156,10 @@ void Workers::track(WorkerThread *thread)
 
 void Workers::untrack(WorkerThread *thread)
 {
-    QMutexLocker lock(&state().mutex);
-    state().threads.removeAll(thread);
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    // A thread ending itself waits for no join of its own.
+    while (s.joining.contains(thread) && QThread::currentThread() != thread)
+        s.joinEnded.wait(&s.mutex);
+    s.threads.removeAll(thread);
 }

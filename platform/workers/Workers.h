@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QFuture>
 #include <QFutureInterface>
 #include <QRunnable>
@@ -26,6 +27,10 @@ class WorkerThread;
 // Each registration keeps a few bytes until the end: a long session starts
 // some hundreds of workers.
 //
+// The hook waits a bounded time: a job that never looks at stopping() would
+// hold the process, its window gone, for good. Past the bound the process
+// ends at once, with nothing torn down (Workers.cpp says why that bound).
+//
 // A normal quit lets the workers finish (finishAll()) before the
 // single-instance lock is released: a store the trainee waited for is kept.
 class Workers
@@ -42,11 +47,12 @@ public:
     // gives up (a store rolls its transaction back).
     static bool stopping();
 
-    // Asks every worker to stop and waits until each has: the jobs of run()
-    // and every WorkerThread. Called from a worker it waits for the others
-    // only. Nothing it uses is ever torn down, so it may run at any point
-    // of the process's end.
-    static void stopAll();
+    // Asks every worker to stop and waits until each has, or the deadline
+    // passed (then false): the jobs of run() and every WorkerThread. Called
+    // from a worker it waits for the others only. Workers may start and end
+    // while it waits. Nothing it uses is ever torn down, so it may run at
+    // any point of the process's end; the exit hook gives it a bound.
+    static bool stopAll(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // Waits until every worker has ended of itself, asking none to stop:
     // what they were doing is done, not rolled back.
     static void finishAll();
@@ -60,7 +66,7 @@ public:
 
 private:
     friend class WorkerThread;
-    static void waitAll(bool askToStop);
+    static bool waitAll(bool askToStop, QDeadlineTimer deadline);
     static void track(WorkerThread *thread);
     static void untrack(WorkerThread *thread);
 

@@ -32,7 +32,9 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QSqlDatabase>
 #include <QTableWidget>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -76,6 +78,53 @@ QStringList column(QTableWidget *table, int index)
     return cells;
 }
 
+// Adds `records` training records of the course, in one transaction.
+bool addHistories(int userId, int course, int records)
+{
+    QSqlDatabase db = DbConn::connectionForThread();
+    if (!db.transaction())
+        return false;
+    for (int i = 0; i < records; ++i) {
+        const QString time = QDateTime(QDate(2016, 1, 1), QTime(8, 0)).addSecs(i * 60).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (TrainingFixture::addHistory(userId, course, time, QString::number(i)) <= 0)
+            return false;
+    }
+    return db.commit();
+}
+
+// The rows the table shows, first and last; the last row while the view
+// reaches past it.
+QPair<int, int> rowsInView(QTableWidget *table)
+{
+    const int first = table->rowAt(0);
+    const int last = table->rowAt(table->viewport()->height() - 1);
+    return {first, last < 0 ? table->rowCount() - 1 : last};
+}
+
+// Each row in view holds its record's number, newest first.
+QString unfilledRowInView(QTableWidget *table)
+{
+    const QPair<int, int> shown = rowsInView(table);
+    for (int row = shown.first; row <= shown.second; ++row) {
+        const QTableWidgetItem *cell = table->item(row, 0);
+        if (!cell || cell->text() != QString::number(table->rowCount() - row))
+            return QStringLiteral("row %1 of %2..%3").arg(row).arg(shown.first).arg(shown.second);
+    }
+    return QString();
+}
+
+// Shows the window on its second course, whose history has `records`
+// rows, laid out so that the scroll bar reaches them.
+bool showSecondCourse(TestExerciseWindow &window, int records)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    window.next();
+    QCoreApplication::processEvents();
+    return window.historyTable->rowCount() == records;
+}
+
 } // namespace
 
 class TestExerciseFrame : public QObject
@@ -112,6 +161,10 @@ private slots:
     void historyTitleAndRows();
     void historyWithoutRecords();
     void longHistoryReadsTheRowsInView();
+    void historyRowsInViewAreFilled_data();
+    void historyRowsInViewAreFilled();
+    void historyScrollFollowsTheCourse_data();
+    void historyScrollFollowsTheCourse();
 
     void startShowsRunLength();
     void centralAreaSizeKnownBeforeTheStart_data();
@@ -636,6 +689,76 @@ void TestExerciseFrame::longHistoryReadsTheRowsInView()
     window.historyTable->scrollToTop();
     QCOMPARE(window.historyTable->item(0, 0)->text(), QStringLiteral("1001"));
     QCOMPARE(window.historyTable->item(0, 2)->text(), QStringLiteral("2分钟"));
+}
+
+void TestExerciseFrame::historyRowsInViewAreFilled_data()
+{
+    // The row at the top of the view; -1 for the view at the end, -2 for
+    // the view ending near the first page's end, then made taller.
+    QTest::addColumn<int>("top");
+    QTest::newRow("first page") << 0;
+    QTest::newRow("a page's end and the next page's start") << HistoryTablePages::pageSize - 2;
+    QTest::newRow("a later page's end and the next") << 2 * HistoryTablePages::pageSize - 1;
+    QTest::newRow("the end") << -1;
+    QTest::newRow("made taller past a page's end") << -2;
+}
+
+void TestExerciseFrame::historyRowsInViewAreFilled()
+{
+    QFETCH(int, top);
+    const int records = 2 * HistoryTablePages::pageSize + 50;
+    TestExerciseWindow window;
+    QVERIFY(addHistories(m_fixture->user()->id(), window.courseItems.at(1)->id(), records));
+    QVERIFY(showSecondCourse(window, records));
+    QTableWidget *table = window.historyTable;
+    if (top == -1) {
+        table->scrollToBottom();
+    } else if (top == -2) {
+        const QPair<int, int> before = rowsInView(table);
+        // A few rows short of the page's end, past what is read ahead.
+        const int last = HistoryTablePages::pageSize - 5;
+        table->verticalScrollBar()->setValue(last - (before.second - before.first));
+        QCOMPARE(rowsInView(table).second, last);
+        QVERIFY(!table->item(HistoryTablePages::pageSize, 0));
+        table->setFixedHeight(table->height() * 3);
+        QTRY_VERIFY(rowsInView(table).second >= HistoryTablePages::pageSize);
+    } else {
+        table->verticalScrollBar()->setValue(top);
+    }
+    const QPair<int, int> shown = rowsInView(table);
+    QVERIFY2(shown.second > shown.first, "the table shows a single row");
+    if (top >= 0)
+        QCOMPARE(shown.first, top);
+    QVERIFY2(unfilledRowInView(table).isEmpty(), qPrintable(unfilledRowInView(table)));
+}
+
+void TestExerciseFrame::historyScrollFollowsTheCourse_data()
+{
+    // Whether another course is shown next, or the same one with a record
+    // added.
+    QTest::addColumn<bool>("otherCourse");
+    QTest::newRow("another course starts at its newest") << true;
+    QTest::newRow("a record added keeps the place") << false;
+}
+
+void TestExerciseFrame::historyScrollFollowsTheCourse()
+{
+    QFETCH(bool, otherCourse);
+    const int records = HistoryTablePages::pageSize + 50;
+    TestExerciseWindow window;
+    for (int course : {0, 1})
+        QVERIFY(addHistories(m_fixture->user()->id(), window.courseItems.at(course)->id(), records));
+    QVERIFY(showSecondCourse(window, records));
+    QTableWidget *table = window.historyTable;
+    const int place = HistoryTablePages::pageSize + 10;
+    table->verticalScrollBar()->setValue(place);
+    QCOMPARE(rowsInView(table).first, place);
+    if (otherCourse)
+        window.previous();
+    else
+        window.recordTrainHistory(QStringLiteral("2分钟"));
+    QCOMPARE(rowsInView(table).first, otherCourse ? 0 : place);
+    QVERIFY2(unfilledRowInView(table).isEmpty(), qPrintable(unfilledRowInView(table)));
 }
 
 void TestExerciseFrame::startShowsRunLength()

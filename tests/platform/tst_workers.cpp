@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 // exit() while workers run: they stop before anything made before them is
 // torn down. Each case runs in a child, which ends by exit().
@@ -22,12 +23,17 @@ private slots:
     void exitStopsWorkersBeforeTheTeardown_data();
     void exitStopsWorkersBeforeTheTeardown();
     void stopAllWaitsForEveryWorker();
+    void stopAllWaitsForWorkersStartedMeanwhile();
+    void aJobCountsUntilWhatItHoldsIsGone_data();
+    void aJobCountsUntilWhatItHoldsIsGone();
 };
 
 namespace {
 
 constexpr int exitCode = 5;
 constexpr int usedAfterTeardown = 9;
+// exit() gave up waiting for a worker that never stops.
+constexpr int gaveUpWaiting = EXIT_FAILURE;
 
 // What a worker uses, made before the workers start, as the cipher library's
 // state or the SQL registry are: its destructor runs among the exit
@@ -84,11 +90,58 @@ protected:
     }
 };
 
+// Never looks at stopping() or its interruption, and uses nothing that
+// exit() tears down.
+void spinForever()
+{
+    static std::atomic<bool> never{false};
+    while (!never)
+        QThread::msleep(1);
+}
+
+class SpinningThread : public WorkerThread
+{
+public:
+    void begin() { startNext(); }
+
+protected:
+    void run() override { spinForever(); }
+};
+
+// Asked to stop, starts and ends other workers before it ends: a job, and
+// a thread of its own; and leaves a job running, which the hook waits for
+// as well.
+class StartingThread : public WorkerThread
+{
+public:
+    void begin() { startNext(); }
+
+protected:
+    void run() override
+    {
+        ++shared().running;
+        while (!isInterruptionRequested())
+            QThread::msleep(1);
+        Workers::run([] { QThread::msleep(5); }).waitForFinished();
+        Workers::run(&work);
+        {
+            LoopingThread other;
+            other.begin();
+            other.requestInterruption();
+            // Before its run() goes with it.
+            other.wait();
+        }
+        --shared().running;
+    }
+};
+
 // The child: starts the workers the case names and ends by exit() once
 // they run.
 int exitWhileWorking(const QString &kind)
 {
-    shared();
+    // This one makes it after a first worker armed the hook.
+    if (kind != QLatin1String("static made after a worker ended"))
+        shared();
     QSemaphore started;
     // exit() never returns: it is never destroyed.
     LoopingThread thread;
@@ -112,6 +165,28 @@ int exitWhileWorking(const QString &kind)
         while (shared().running == 0)
             QThread::msleep(1);
         started.release();
+    } else if (kind == QLatin1String("static made after a worker ended")) {
+        Workers::run([] {}).waitForFinished();
+        while (Workers::pendingJobs() > 0)
+            QThread::msleep(1);
+        shared();
+        thread.begin();
+        while (shared().running == 0)
+            QThread::msleep(1);
+        started.release();
+    } else if (kind == QLatin1String("workers that never stop")) {
+        static SpinningThread spinning;
+        spinning.begin();
+        Workers::run([&started] {
+            started.release();
+            spinForever();
+        });
+    } else if (kind == QLatin1String("a worker starting others while stopped")) {
+        static StartingThread starting;
+        starting.begin();
+        while (shared().running == 0)
+            QThread::msleep(1);
+        started.release();
     }
     started.acquire();
     std::exit(exitCode);
@@ -122,21 +197,36 @@ int exitWhileWorking(const QString &kind)
 void TestWorkers::exitStopsWorkersBeforeTheTeardown_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("pool job") << QStringLiteral("pool job");
+    QTest::addColumn<int>("cuts");
+    QTest::addColumn<int>("code");
+    QTest::newRow("pool job") << QStringLiteral("pool job") << 5 << exitCode;
     // Counted from the call: a job that has not begun at the exit runs
     // before the teardown, not after it.
-    QTest::newRow("jobs queued behind a full pool") << QStringLiteral("jobs queued behind a full pool");
-    QTest::newRow("worker thread") << QStringLiteral("worker thread");
+    QTest::newRow("jobs queued behind a full pool") << QStringLiteral("jobs queued behind a full pool") << 5
+                                                    << exitCode;
+    QTest::newRow("worker thread") << QStringLiteral("worker thread") << 5 << exitCode;
+    // The hook armed again for each worker: it runs before what was made
+    // after the first one is torn down.
+    QTest::newRow("static made after a worker ended") << QStringLiteral("static made after a worker ended") << 3
+                                                      << exitCode;
+    // Joined without the lock: what it starts and ends takes it.
+    QTest::newRow("a worker starting others while stopped")
+        << QStringLiteral("a worker starting others while stopped") << 3 << exitCode;
+    // Waited for a bounded time, then the process ends with nothing torn
+    // down: once, for the bound is long.
+    QTest::newRow("workers that never stop") << QStringLiteral("workers that never stop") << 1 << gaveUpWaiting;
 }
 
 void TestWorkers::exitStopsWorkersBeforeTheTeardown()
 {
     QFETCH(QString, kind);
-    for (int cut = 0; cut < 5; ++cut) {
+    QFETCH(int, cuts);
+    QFETCH(int, code);
+    for (int cut = 0; cut < cuts; ++cut) {
         const ChildRun run = ChildRun::ofThisProgram({QStringLiteral("--exit-while-working"), kind}, 60000);
         QVERIFY2(run.ended, "the child crashed or hung");
         QVERIFY2(!run.output.contains("USED AFTER TEARDOWN"), run.output.constData());
-        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.exitCode, code);
     }
 }
 
@@ -160,6 +250,107 @@ void TestWorkers::stopAllWaitsForEveryWorker()
     // Asked only while it stops them: the next job runs as usual.
     QVERIFY(!Workers::stopping());
     QCOMPARE(Workers::run([] { return Workers::stopping(); }).result(), false);
+}
+
+namespace {
+
+// Asked to stop, leaves a job behind that runs until it is asked too, or
+// until the test lets it go.
+class HandingOnThread : public WorkerThread
+{
+public:
+    explicit HandingOnThread(std::atomic<bool> *letGo)
+        : m_letGo(letGo)
+    {
+    }
+    ~HandingOnThread() override { wait(); }
+    void begin() { startNext(); }
+
+protected:
+    void run() override
+    {
+        while (!isInterruptionRequested())
+            QThread::msleep(1);
+        std::atomic<bool> *letGo = m_letGo;
+        Workers::run([letGo] {
+            while (!Workers::stopping() && !*letGo)
+                QThread::msleep(1);
+        });
+    }
+
+private:
+    std::atomic<bool> *m_letGo;
+};
+
+} // namespace
+
+void TestWorkers::stopAllWaitsForWorkersStartedMeanwhile()
+{
+    // As before a restart, with no exit hook to run again: the job a
+    // stopped thread leaves behind is waited for as well.
+    std::atomic<bool> letGo{false};
+    HandingOnThread thread(&letGo);
+    thread.begin();
+    Workers::stopAll();
+    const int pendingAfterStop = Workers::pendingJobs();
+    letGo = true;
+    Workers::finishAll();
+    QCOMPARE(pendingAfterStop, 0);
+}
+
+namespace {
+
+// Held by a job: its end takes a while, and says when it is over.
+class SlowToGo
+{
+public:
+    explicit SlowToGo(std::atomic<bool> *gone)
+        : m_gone(gone)
+    {
+    }
+    SlowToGo(SlowToGo &&other) noexcept
+        : m_gone(std::exchange(other.m_gone, nullptr))
+    {
+    }
+    SlowToGo(const SlowToGo &) = delete;
+    SlowToGo &operator=(const SlowToGo &) = delete;
+    SlowToGo &operator=(SlowToGo &&) = delete;
+    ~SlowToGo()
+    {
+        if (!m_gone)
+            return;
+        QThread::msleep(50);
+        *m_gone = true;
+    }
+
+private:
+    std::atomic<bool> *m_gone;
+};
+
+} // namespace
+
+void TestWorkers::aJobCountsUntilWhatItHoldsIsGone_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("finished") << false;
+    QTest::newRow("stopped") << true;
+}
+
+void TestWorkers::aJobCountsUntilWhatItHoldsIsGone()
+{
+    // What a job holds may be the last owner of something the teardown
+    // frees (a connection, a package): it goes before the wait ends.
+    QFETCH(bool, stop);
+    std::atomic<bool> gone{false};
+    QSemaphore started;
+    Workers::run([held = SlowToGo(&gone), &started] { started.release(); });
+    started.acquire();
+    if (stop)
+        Workers::stopAll();
+    else
+        Workers::finishAll();
+    QVERIFY(gone);
+    QCOMPARE(Workers::pendingJobs(), 0);
 }
 
 int main(int argc, char *argv[])

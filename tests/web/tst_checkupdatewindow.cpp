@@ -21,6 +21,7 @@
 #include "User.h"
 #include "UserService.h"
 #include "WaitingWindow.h"
+#include "Workers.h"
 #include "WebTestData.h"
 
 #include <QLabel>
@@ -119,6 +120,8 @@ private slots:
     void longCoursewareNameRefusesTheList();
     void storeFailureKeepsEverything();
     void closedBeforeTheStore();
+    void closedWhileThePackageIsRead_data();
+    void closedWhileThePackageIsRead();
     void feedbackAddress_data();
     void feedbackAddress();
     void trainDataOnlyWithLevelTests_data();
@@ -1024,7 +1027,9 @@ void TestCheckUpdateWindow::closedBeforeTheStore()
 {
     // The window closes (the trainer ends) in the pause that lets the note
     // "正在处理课件资料" paint: it lives on until the reply's handler has
-    // returned, and that handler stores nothing after the close.
+    // returned, and that handler says nothing after the close. The package
+    // that came is stored all the same, by the time the workers are done,
+    // as a quit waits for them.
     QVERIFY(startService(WebTestData::threeCoursewares(),
                          {WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true)}));
     AppConst::currentUser = nullptr;
@@ -1054,8 +1059,84 @@ void TestCheckUpdateWindow::closedBeforeTheStore()
     QVERIFY(closedInside);
     QVERIFY(aliveAfterTheClose);
     QCOMPARE(operations(), (QStringList{listCall, accountCall, downloadCall}));
-    QVERIFY(!storedUser(QStringLiteral("newbie")));
-    QCOMPARE(count(QStringLiteral("select count(*) from table5")), 0);
+    const QStringList texts = m_prompter->texts();
+    Workers::finishAll();
+    QVERIFY(storedUser(QStringLiteral("newbie")));
+    QVERIFY(count(QStringLiteral("select count(*) from table5")) > 0);
+    QCOMPARE(m_prompter->texts(), texts);
+}
+
+void TestCheckUpdateWindow::closedWhileThePackageIsRead_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    // Closed before the reading ends, or at the moment it has ended, the
+    // window not yet told.
+    QTest::addColumn<bool>("closedFirst");
+    // A package refused for a field over its limit stores nothing, closed
+    // or not.
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("first download, closed while read") << false << true << false;
+    QTest::newRow("first download, closed as the reading ends") << false << false << false;
+    QTest::newRow("logged in, closed while read") << true << true << false;
+    QTest::newRow("logged in, closed as the reading ends") << true << false << false;
+    QTest::newRow("refused, closed while read") << false << true << true;
+    QTest::newRow("refused, closed as the reading ends") << false << false << true;
+}
+
+void TestCheckUpdateWindow::closedWhileThePackageIsRead()
+{
+    // The account check closed, then the login window, while the package
+    // that came is read: the quit waits for the workers, and they store it.
+    QFETCH(bool, loggedIn);
+    QFETCH(bool, closedFirst);
+    QFETCH(bool, refused);
+    QString account = QStringLiteral("newbie");
+    AppConst::currentUser = nullptr;
+    if (loggedIn) {
+        m_fixture = std::make_unique<TrainingFixture>();
+        QVERIFY(m_fixture->build());
+        account = TrainingFixture::account;
+    }
+    const QString result =
+        QStringLiteral("<resultXml><success>TRUE</success><tip/><NewDataSet>"
+                       "<TestArticle><ID>901</ID><Category>测试类</Category><Content>正文</Content></TestArticle>"
+                       "<Questions><ArticleID>901</ArticleID><QuestionType>1</QuestionType><Question>问</Question>"
+                       "<Option1>%2</Option1></Questions>"
+                       "<UserInfo><UserID>%1</UserID><UserNameCN>包里的名字</UserNameCN></UserInfo>"
+                       "</NewDataSet></resultXml>")
+            .arg(account, refused ? QString(4097, QChar(0x9009)) : QStringLiteral("甲"));
+    QPointer<CheckUpdateWindow> window = new CheckUpdateWindow(account, QStringLiteral("secret"));
+    SoapXmlDocument reply(result, SoapXmlDocument::DataSetForm::wholeText());
+    QVERIFY(reply.success);
+
+    // The pool held, the package is not read until the hold goes: after
+    // the handler has returned, or right before the close.
+    auto hold = std::make_unique<PoolHold>();
+    QTimer::singleShot(0, window, [&] {
+        if (!closedFirst)
+            hold->release();
+        window->close();
+    });
+    window->handleDownloadResult(&reply);
+    const QStringList texts = m_prompter->texts();
+    hold.reset();
+    Workers::finishAll();
+
+    if (refused) {
+        QCOMPARE(count(QStringLiteral("select count(*) from table5")), 0);
+        QVERIFY(!storedUser(account));
+        QTRY_VERIFY(!window);
+        return;
+    }
+    // The package's courseware, in place of what was stored before.
+    QCOMPARE(count(QStringLiteral("select count(*) from table5")), 1);
+    const std::unique_ptr<User> stored = storedUser(account);
+    QVERIFY(stored);
+    QCOMPARE(stored->nameCN(), QStringLiteral("包里的名字"));
+    // Nothing said once the window closed.
+    QCOMPARE(m_prompter->texts(), texts);
+    QVERIFY(!texts.contains(CheckUpdateWindow::successText(QStringLiteral("00:00"))));
+    QTRY_VERIFY(!window);
 }
 
 void TestCheckUpdateWindow::feedbackAddress_data()

@@ -29,6 +29,8 @@
 #include <QFutureWatcher>
 #include <QMap>
 #include <QMetaProperty>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QScrollArea>
 #include <QTimer>
 #include <QUrl>
@@ -79,6 +81,48 @@ struct StoreOutcome
     bool stored = false;
     QString message;
 };
+
+// Once a package has come, it is read and stored whether or not the window
+// still waits for it: a quit then waits for the workers (Workers::finishAll)
+// and ends with the courseware kept. Whoever comes to a read package while
+// the window no longer waits stores it: the reading job, when the window
+// closed while it read, or the window's handler, when the reading had ended.
+struct PackageHandOver
+{
+    QMutex mutex;
+    bool readEnded = false;
+    bool read = false;
+    bool windowGone = false;
+};
+
+// Stores the package with the user it makes or updates, on a worker. The
+// user is the worker's own: a new one, or a copy of the logged-in one,
+// whose package fields are applied here as the window applies them to its
+// own.
+StoreOutcome storePackage(const CoursewarePackage &package, User *user, const QString &dictName, bool newUser,
+                          const QString &userid, const QString &userpwd)
+{
+    package.applyTo(user, dictName);
+    if (newUser) {
+        // A user stored without account or password could never log in.
+        if (user->account().trimmed().isEmpty())
+            user->setAccount(userid);
+        if (user->password().isEmpty())
+            user->setPassword(userpwd);
+    }
+    StoreOutcome outcome;
+    const ThreadConnection connection;
+    if (!connection.isOpen()) {
+        outcome.message = QStringLiteral("保存课件失败！") + connection.lastError().text();
+        return outcome;
+    }
+    ArticleService service;
+    outcome.stored = service.saveDownloadedArticles(user, package.testArticles, package.readArticles,
+                                                    package.shortArticles, package.questions, package.usedTestIds,
+                                                    package.usedReadIds, package.usedShortIds);
+    outcome.message = service.message();
+    return outcome;
+}
 
 QScrollArea *scrollAreaFor(QWidget *inner)
 {
@@ -453,64 +497,69 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
         newUser = std::make_shared<User>();
         target = newUser.get();
     }
+    // The worker stores a copy of a logged-in user, which the window may
+    // read meanwhile; a new user is the worker's alone. Made before the
+    // reading: the store may begin without the window.
+    const std::shared_ptr<User> storedUser = newUser ? newUser : copyOf(*target);
+    const QString dictName = chosenDict().name;
     // Both requests that bring a package ask for its text form. The package
     // is read and stored on a worker, which owns all it touches: a package
     // of thousands of articles takes it seconds.
     auto package = std::make_shared<CoursewarePackage>();
+    const auto store = [package, storedUser, dictName, isNew = bool(newUser), id = userid, pwd = userpwd] {
+        return storePackage(*package, storedUser.get(), dictName, isNew, id, pwd);
+    };
     QString text = xmlDoc->resultText;
     // The package holds all of it once read; the result of a large one would
     // be the biggest thing in memory while the package is stored.
     xmlDoc->resultText = QString();
     const TextScrambler decoder = scrambler;
     auto source = std::make_shared<QString>(std::move(text));
-    const QFuture<bool> reading = Workers::run([package, source, decoder] {
+    auto handOver = std::make_shared<PackageHandOver>();
+    const QFuture<bool> reading = Workers::run([package, source, decoder, handOver, store] {
         const bool read = package->readText(*source, decoder);
         *source = QString();
+        {
+            QMutexLocker lock(&handOver->mutex);
+            handOver->readEnded = true;
+            handOver->read = read;
+            if (!handOver->windowGone || !read)
+                return read;
+        }
+        store();
         return read;
     });
     QPointer<CheckUpdateWindow> self(this);
-    if (!awaitAside(this, reading))
+    if (!awaitAside(this, reading)) {
+        // The window may be gone: nothing of it from here.
+        bool storeNow = false;
+        {
+            QMutexLocker lock(&handOver->mutex);
+            handOver->windowGone = true;
+            storeNow = handOver->readEnded && handOver->read;
+        }
+        if (storeNow)
+            Workers::run(store);
         return;
+    }
     if (!reading.result()) {
         // Told as a reply that does not read, and nothing of it stored.
         message(Prompter::Critical, tipTitle, package->refusal, true);
         return;
     }
-    package->applyTo(target, chosenDict().name);
-    if (newUser) {
-        // A user stored without account or password could never log in.
-        if (newUser->account().trimmed().isEmpty())
-            newUser->setAccount(userid);
-        if (newUser->password().isEmpty())
-            newUser->setPassword(userpwd);
-    }
+    if (!newUser)
+        package->applyTo(target, dictName);
 
     showWaiting(QStringLiteral("联网提示"), QStringLiteral("正在处理课件资料，请稍候……"), this);
     // Let the note paint first.
     if (!HandlerWait::wait(this, 100)) {
+        Workers::run(store);
         if (self)
             closeWaiting();
         return;
     }
 
-    // The worker stores a copy of a logged-in user, which the window may
-    // read meanwhile; a new user is the worker's alone.
-    const std::shared_ptr<User> storedUser = newUser ? newUser : copyOf(*target);
-    const QFuture<StoreOutcome> storing = Workers::run([package, storedUser] {
-        StoreOutcome outcome;
-        const ThreadConnection connection;
-        if (!connection.isOpen()) {
-            outcome.message = QStringLiteral("保存课件失败！") + connection.lastError().text();
-            return outcome;
-        }
-        ArticleService service;
-        outcome.stored = service.saveDownloadedArticles(storedUser.get(), package->testArticles,
-                                                        package->readArticles, package->shortArticles,
-                                                        package->questions, package->usedTestIds,
-                                                        package->usedReadIds, package->usedShortIds);
-        outcome.message = service.message();
-        return outcome;
-    });
+    const QFuture<StoreOutcome> storing = Workers::run(store);
     if (!awaitAside(this, storing))
         return;
     closeWaiting();

@@ -12,6 +12,7 @@ HistoryTablePages::HistoryTablePages(QTableWidget *table, TrainHistoryService *s
     : QObject(table)
     , m_table(table)
     , m_service(service)
+    , m_viewport(table->viewport())
 {
     connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &HistoryTablePages::fillRowsInView);
     table->viewport()->installEventFilter(this);
@@ -33,7 +34,10 @@ void HistoryTablePages::show(int trainItemId, int count)
 
 bool HistoryTablePages::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_table->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    // The viewport's events go on while the table is destroyed, its own
+    // parts already gone: only a resize or show of the viewport, which come
+    // while the table is whole, reach into it.
+    if (watched == m_viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         fillRowsInView();
     return false;
 }

@@ -35,6 +35,8 @@ private:
 
     QTableWidget *m_table;
     TrainHistoryService *m_service;
+    // The table's viewport as it was made: compared with, never called.
+    const QObject *m_viewport;
     int m_trainItemId = 0;
     int m_count = 0;
     QSet<int> m_filledPages;
