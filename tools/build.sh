@@ -3,7 +3,8 @@
 # programs and the tests, then starts the trainer or runs every test.
 #   tools/build.sh run    build the programs, start the local web service
 #                         and Redudade
-#   tools/build.sh test   build everything and run the test suite (CTest)
+#   tools/build.sh test   build everything, have clang read every source as
+#                         well, and run the test suite (CTest)
 #   tools/build.sh asan   build with AddressSanitizer into build-asan/ and run
 #                         the test suite with leak detection on
 set -euo pipefail
@@ -21,6 +22,8 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     xvfb xauth curl
 )
+# The test command has clang read every source as well (tools/clang-check.sh).
+[ "$mode" != test ] || packages+=(clang)
 . tools/install-missing.sh
 install_missing "${packages[@]}"
 
@@ -45,7 +48,7 @@ if [ "$mode" = asan ]; then
     exec ctest --output-on-failure --parallel "$(nproc)"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 if [ "$mode" = run ]; then
     # Only what the run needs: the tests and benchmarks are left for
     # "tools/build.sh test".
@@ -125,5 +128,8 @@ if [ "$mode" = run ]; then
     wait "$service" 2>/dev/null || true
     exit 0
 fi
+# GCC builds; the fuzz targets are built with clang (tools/fuzz.sh), and a
+# source only one of them accepts fails here rather than there.
+bash tools/clang-check.sh build
 cd build
 exec ctest --output-on-failure --parallel "$(nproc)"
