@@ -137,27 +137,44 @@ private slots:
     void aRequestAloneAlwaysGoesOn();
     void untakenAnswersDropTheLargest();
     void descriptorsBoundPlacesAndFiles();
+    void turnsCountPlacesGivenAnyway_data();
+    void turnsCountPlacesGivenAnyway();
+    void requestsThatCannotFinishGiveWay_data();
+    void requestsThatCannotFinishGiveWay();
+    void stalledBodyGivesRoomAtOnce();
+    void heldBackTimeIsNotTheRequests();
+    void headsHaveAReserve();
+    void acceptingWaitsForADescriptor();
 };
 
 // A house full of one address: the one closing gives way first, then the
-// one idle, then the slow one; a busy one never.
+// one whose client stopped sending, then the one idle, then the slow one; a
+// busy one never.
 void TestAdmission::giveWayOrder()
 {
     Fixture f;
-    f.setLimits(4, 512);
+    f.setLimits(5, 512);
     Stand &slow = f.seat(QStringLiteral("a"));
     Stand &idle = f.seat(QStringLiteral("a"));
     Stand &closing = f.seat(QStringLiteral("a"));
     Stand &busy = f.seat(QStringLiteral("a"));
+    Stand &stalled = f.seat(QStringLiteral("a"));
+    f.working(stalled);
     f.moving(slow, 100);
     f.idle(idle);
     f.clock += 1500;
     f.closing(closing, true);
     f.moving(busy, 1000 * 1000);
     f.admission.moved(&busy, 1000 * 1000, true);
+    // Slow, but still sending.
+    f.admission.moved(&slow, 100, true);
 
     QVERIFY(f.arrive(QStringLiteral("a")));
     QVERIFY(closing.gone && closing.quiet);
+    QVERIFY(!stalled.gone && !idle.gone && !slow.gone);
+    QVERIFY(f.arrive(QStringLiteral("a")));
+    // Its request is lost, as it would be at its limit: reset.
+    QVERIFY(stalled.gone && !stalled.quiet);
     QVERIFY(!idle.gone && !slow.gone);
     QVERIFY(f.arrive(QStringLiteral("a")));
     QVERIFY(idle.gone && idle.quiet);
@@ -167,7 +184,7 @@ void TestAdmission::giveWayOrder()
     // What was at work is cut, and so reset.
     QVERIFY(!slow.quiet);
     QVERIFY(!busy.gone);
-    QCOMPARE(f.admission.seatsOf(QStringLiteral("a")), 4);
+    QCOMPARE(f.admission.seatsOf(QStringLiteral("a")), 5);
 }
 
 // A closing connection's place is taken once its last answer is all with
@@ -216,7 +233,7 @@ void TestAdmission::slowPaceGivesWay()
     f.setLimits(1, 512);
     Stand &request = f.seat(QStringLiteral("a"));
     f.moving(request, bytesPerSecond);
-    QCOMPARE(f.admission.rank(&request), givesWay ? 2 : -1);
+    QCOMPARE(f.admission.rank(&request), givesWay ? 3 : -1);
     QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
     QCOMPARE(request.gone, givesWay);
 }
@@ -474,12 +491,12 @@ void TestAdmission::waitingRequestsGoOnNearestFirst()
     Stand &head = f.seat(QStringLiteral("d"));
     QVERIFY(!f.admission.mayTake(&far, 1 * MB, 3 * MB, 64 * 1024));
     QVERIFY(!f.admission.mayTake(&near, 1 * MB, 2 * MB, 64 * 1024));
-    QVERIFY(!f.admission.mayTake(&head, 0, -1, 1024));
-    QCOMPARE(far.resumed + near.resumed + head.resumed, 0);
+    // A head has its reserve.
+    QVERIFY(f.admission.mayTake(&head, 0, -1, 1024));
+    QCOMPARE(far.resumed + near.resumed, 0);
     // The holder is answered and lets its bytes go.
     f.admission.holdInput(&holder, 0, -1);
     QCOMPARE(near.resumed, 1);
-    QCOMPARE(head.resumed, 1);
     QCOMPARE(far.resumed, 0);
     // Nothing held but theirs: the far one goes on once the others are done.
     f.admission.holdInput(&near, 0, -1);
@@ -488,8 +505,9 @@ void TestAdmission::waitingRequestsGoOnNearestFirst()
     QCOMPARE(far.resumed, 1);
 }
 
-// Alone, a request always goes on, even where the room is no larger than
-// the largest body; a second one waits for it.
+// Alone, a body always goes on, even where the room is no larger than the
+// largest body; a second one's body waits for it (heads have their
+// reserve).
 void TestAdmission::aRequestAloneAlwaysGoesOn()
 {
     Fixture f;
@@ -498,9 +516,11 @@ void TestAdmission::aRequestAloneAlwaysGoesOn()
     Stand &alone = f.seat(QStringLiteral("a"));
     QVERIFY(f.admission.mayTake(&alone, 0, -1, 600));
     Stand &second = f.seat(QStringLiteral("b"));
-    QVERIFY(!f.admission.mayTake(&second, 0, -1, 600));
-    f.admission.holdInput(&alone, 0, 900 * 1024);
-    QVERIFY(f.admission.mayTake(&alone, 0, 900 * 1024, 16 * 1024));
+    QVERIFY(f.admission.mayTake(&second, 0, -1, 600));
+    f.admission.holdInput(&alone, 0, 800 * 1024);
+    QVERIFY(f.admission.mayTake(&alone, 0, 800 * 1024, 16 * 1024));
+    f.admission.holdInput(&second, 0, 800 * 1024);
+    QVERIFY(!f.admission.mayTake(&second, 0, 800 * 1024, 16 * 1024));
     f.admission.leave(&alone);
     QCOMPARE(second.resumed, 1);
 }
@@ -559,6 +579,219 @@ void TestAdmission::descriptorsBoundPlacesAndFiles()
     QCOMPARE(seated[5]->resumed, 1);
     QVERIFY(f.admission.mayOpenFile(seated[5]));
     QCOMPARE(f.admission.files(), 5);
+}
+
+// One address at its cap, its clients with a request waiting: a connection
+// of it that gives way anyway (idle) is a place on its way, so turns are
+// given only for the clients beyond such places.
+void TestAdmission::turnsCountPlacesGivenAnyway_data()
+{
+    QTest::addColumn<int>("waiting");
+    QTest::addColumn<bool>("turn");
+    QTest::newRow("one waits, one idle") << 1 << false;
+    QTest::newRow("two wait, one idle") << 2 << true;
+}
+
+void TestAdmission::turnsCountPlacesGivenAnyway()
+{
+    QFETCH(int, waiting);
+    QFETCH(bool, turn);
+    Fixture f;
+    // The whole has room: only the address's cap holds them back.
+    f.setLimits(2, 512);
+    Stand &idle = f.seat(QStringLiteral("a"));
+    Stand &busy = f.seat(QStringLiteral("a"));
+    f.idle(idle);
+    f.working(busy);
+    f.clock += 1500;
+    f.admission.moved(&busy, 100000, true);
+    for (int i = 0; i < waiting; ++i)
+        f.admission.enqueue(++f.ids, QStringLiteral("a"), true);
+    QCOMPARE(f.admission.closeAfterAnswer(&busy), turn);
+    QVERIFY(!idle.gone);
+}
+
+// A request whose client stopped sending for two windows of its own time,
+// or whose pace so far cannot bring the rest of its body in within its own
+// time left (30 s), gives way first; one that can finish, or that was held
+// back here all that time, does not.
+void TestAdmission::requestsThatCannotFinishGiveWay_data()
+{
+    QTest::addColumn<qint64>("body");
+    QTest::addColumn<qint64>("perSecond");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<qint64>("silentMs");
+    QTest::addColumn<bool>("heldBack");
+    QTest::addColumn<bool>("givesWay");
+    const qint64 body = 4 * MB;
+    QTest::newRow("stalled 3.5 MiB of 4") << body << qint64(3584 * 1024) << 1 << qint64(2000) << false << true;
+    QTest::newRow("silent a window and more") << body << qint64(3584 * 1024) << 1 << qint64(1999) << false << false;
+    QTest::newRow("stalled, held back here") << body << qint64(3584 * 1024) << 1 << qint64(5000) << true << false;
+    QTest::newRow("6 KB/s for 4 MB") << body << qint64(6 * 1024) << 3 << qint64(0) << false << true;
+    QTest::newRow("130 KB/s for 4 MB") << body << qint64(130 * 1024) << 3 << qint64(0) << false << true;
+    QTest::newRow("140 KB/s for 4 MB") << body << qint64(140 * 1024) << 3 << qint64(0) << false << false;
+    QTest::newRow("6 KB/s for 1 KB") << qint64(18 * 1024 + 1024) << qint64(6 * 1024) << 3 << qint64(0) << false << false;
+}
+
+void TestAdmission::requestsThatCannotFinishGiveWay()
+{
+    QFETCH(qint64, body);
+    QFETCH(qint64, perSecond);
+    QFETCH(int, seconds);
+    QFETCH(qint64, silentMs);
+    QFETCH(bool, heldBack);
+    QFETCH(bool, givesWay);
+    Fixture f;
+    f.setLimits(1, 512);
+    Stand &request = f.seat(QStringLiteral("a"));
+    Admission::Holding holding;
+    holding.inProgress = true;
+    f.admission.report(&request, holding);
+    f.admission.moved(&request, 1, true);
+    qint64 held = 1;
+    for (int i = 0; i < seconds; ++i) {
+        f.clock += 1000;
+        f.admission.moved(&request, perSecond, true);
+        held += perSecond;
+        f.admission.holdInput(&request, held, body - held);
+    }
+    if (heldBack) {
+        // Room all held by another address's body: this one waits for it.
+        Stand &holder = f.seat(QStringLiteral("h"));
+        f.admission.holdInput(&holder, 29 * MB, 1 * MB);
+        QVERIFY(!f.admission.mayTake(&request, held, body - held, 16 * 1024));
+    }
+    f.clock += silentMs;
+    QCOMPARE(f.admission.rank(&request) == 1, givesWay);
+    QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
+    QCOMPARE(request.gone, givesWay);
+    if (givesWay)
+        QVERIFY(!request.quiet);
+}
+
+// A body whose client stopped sending gives its room at once to a request
+// waiting for it; a body held back here as long never does.
+void TestAdmission::stalledBodyGivesRoomAtOnce()
+{
+    Fixture f;
+    // Room 8 MB, 1 MB of it the heads'.
+    f.setLimits(512, 1024, 16 * MB);
+    Stand &stalled = f.seat(QStringLiteral("a"));
+    Stand &waiting = f.seat(QStringLiteral("b"));
+    Admission::Holding holding;
+    holding.inProgress = true;
+    f.admission.report(&stalled, holding);
+    QVERIFY(f.admission.mayTake(&stalled, 0, 4 * MB, 3584 * 1024));
+    f.admission.moved(&stalled, 3584 * 1024, true);
+    f.admission.holdInput(&stalled, 3584 * 1024, 512 * 1024);
+    // Held back behind it: its own time stands still.
+    QVERIFY(!f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    f.clock += 1999;
+    QVERIFY(!f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    QVERIFY(!stalled.gone);
+    f.clock += 1;
+    QCOMPARE(f.admission.freeRoom(), 1);
+    QVERIFY(stalled.gone && !stalled.quiet);
+    QCOMPARE(waiting.resumed, 1);
+    QVERIFY(f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    QCOMPARE(f.admission.input(), 16 * 1024);
+    QVERIFY(!waiting.gone);
+}
+
+// The time a request is held back here (for room, behind its own answers)
+// is not taken from its limit, nor counted in its pace.
+void TestAdmission::heldBackTimeIsNotTheRequests()
+{
+    Fixture f;
+    f.setLimits(512, 1024, 16 * MB);
+    Admission::Limits limits = f.admission.limits();
+    limits.requestMs = 30000;
+    f.admission.setLimits(limits);
+    Stand &holder = f.seat(QStringLiteral("a"));
+    Stand &request = f.seat(QStringLiteral("b"));
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(30000));
+    // Room 8 MB, all the bodies' held.
+    f.admission.holdInput(&holder, 7 * MB, 0);
+    Admission::Holding holding;
+    holding.inProgress = true;
+    f.admission.report(&request, holding);
+    f.admission.moved(&request, 600, true);
+    f.clock += 1000;
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(29000));
+    // Its body waits for room for 40 s.
+    QVERIFY(!f.admission.mayTake(&request, 600, 20 * 1024, 16 * 1024));
+    f.clock += 40000;
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(29000));
+    QCOMPARE(f.admission.rank(&request), -1);
+    f.admission.holdInput(&holder, 0, -1);
+    QCOMPARE(request.resumed, 1);
+    QVERIFY(f.admission.mayTake(&request, 600, 20 * 1024, 16 * 1024));
+    f.admission.moved(&request, 4096, true);
+    // Let go, its pace is counted afresh, not over the wait.
+    f.clock += 500;
+    QCOMPARE(f.admission.rank(&request), -1);
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(28500));
+    // Behind its own answers: the same.
+    holding.heldBack = true;
+    f.admission.report(&request, holding);
+    f.clock += 60000;
+    holding.heldBack = false;
+    f.admission.report(&request, holding);
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(28500));
+    // Read whole, the next request has its whole time.
+    f.admission.requestRead(&request);
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(30000));
+}
+
+// Bodies never fill the heads' reserve: with bodies near their end holding
+// all theirs, a new request's head still finds room, and heads one beside
+// the other, while a new body that would reach into the reserve waits.
+void TestAdmission::headsHaveAReserve()
+{
+    Fixture f;
+    f.setLimits(512, 1024, 64 * MB);
+    QCOMPARE(f.admission.headReserve(), 4 * MB);
+    std::vector<Stand *> bodies;
+    // Seven 50 bytes short of 4 MiB, one a byte short: 28 MB.
+    for (int i = 0; i < 8; ++i) {
+        bodies.push_back(&f.seat(QStringLiteral("127.0.0.2")));
+        const qint64 short_ = i == 7 ? 1 : 50;
+        f.admission.holdInput(bodies.back(), (i == 7 ? 4 * MB : 3 * MB) - short_, short_);
+    }
+    Stand &first = f.seat(QStringLiteral("127.0.0.1"));
+    Stand &second = f.seat(QStringLiteral("127.0.0.1"));
+    QVERIFY(f.admission.mayTake(&first, 0, -1, 600));
+    QVERIFY(f.admission.mayTake(&second, 0, -1, 600));
+    // The heads' room is theirs, not more.
+    Stand &huge = f.seat(QStringLiteral("127.0.0.1"));
+    QVERIFY(!f.admission.mayTake(&huge, 0, -1, 4 * MB));
+    // 25 MB of bodies: another 4 MB one would need the reserve.
+    f.admission.holdInput(bodies.back(), 0, -1);
+    f.admission.leave(bodies.back());
+    f.admission.holdInput(&first, 0, 4 * MB);
+    QVERIFY(!f.admission.mayTake(&first, 0, 4 * MB, 16 * 1024));
+}
+
+// Accepting that found no descriptor waits until one held then is given
+// back, or until told to try again.
+void TestAdmission::acceptingWaitsForADescriptor()
+{
+    Fixture f;
+    Admission::Limits limits;
+    limits.descriptors = 40;
+    f.admission.setLimits(limits);
+    Stand &a = f.seat(QStringLiteral("a"));
+    QVERIFY(f.admission.mayAccept());
+    f.admission.outOfDescriptors();
+    QVERIFY(f.admission.isOutOfDescriptors());
+    QVERIFY(!f.admission.mayAccept());
+    f.admission.acceptAgain();
+    QVERIFY(f.admission.mayAccept());
+    QVERIFY(f.admission.mayOpenFile(&a));
+    f.admission.outOfDescriptors();
+    QVERIFY(!f.admission.mayAccept());
+    f.admission.closedFile(&a);
+    QVERIFY(f.admission.mayAccept());
 }
 
 QTEST_GUILESS_MAIN(TestAdmission)
