@@ -49,8 +49,9 @@
 // 5. The requests' bytes. The requests being read hold at most half the
 //    input budget; the other half is room for the one call read as a
 //    document at a time (a reader holds up to eight times a body's bytes).
-//    Of that half, an eighth is the heads' reserve, which bodies never
-//    fill, so that a new request's head always finds room. A body takes
+//    Of that half, an eighth is the heads' reserve (theirs and small
+//    bodies', smallBody), which larger bodies never fill, so that a new
+//    request's head, and a call's few KB, always find room. A body takes
 //    more bytes only while what all hold leaves room for the body nearest
 //    its end to finish and, for every other, for the largest body besides;
 //    the one nearest its end may use the reserve. A body that must wait
@@ -137,6 +138,9 @@ public:
     // judged no sooner than this after its business began or ended, its
     // pace counted over windows as long; Limits may set another.
     static constexpr qint64 defaultJudgedAfterMs = 1000;
+    // A body this small (a login, any call but an upload) goes with the
+    // heads: a new call finds room as its head does.
+    static constexpr qint64 smallBody = 64 * 1024;
 
     using Clock = std::function<qint64()>;
     // clock: milliseconds, steady; by default the steady clock's.
@@ -287,6 +291,8 @@ private:
         qint64 requestBytes = 0;
         // Its bytes are counted among the bodies', else the heads'.
         bool inBodies = false;
+        // Its body is no larger than smallBody.
+        bool small = false;
     };
 
     qint64 now() const;

@@ -36,13 +36,15 @@ void Admission::setToCome(Record &record, qint64 toCome)
     toCome = qMax<qint64>(-1, toCome);
     if (toCome == record.toCome)
         return;
-
     if (record.toCome >= 0)
         m_bodies.erase({record.toCome, record.order});
+    if (record.toCome < 0 && toCome >= 0)
+        record.small = toCome <= smallBody;
     record.toCome = toCome;
-    if (toCome >= 0)
+    const bool body = toCome >= 0 && !record.small;
+    if (body)
         m_bodies.insert({toCome, record.order});
-    setPool(record, toCome >= 0);
+    setPool(record, body);
 }
 
 void Admission::setInput(Record &record, qint64 held)
@@ -54,14 +56,15 @@ void Admission::setInput(Record &record, qint64 held)
     record.input = held;
 }
 
-// Heads and bodies each within their own room, so that bodies never take
-// the heads' reserve; the body nearest its end may use what heads leave of
+// Heads (and small bodies, a call's few KB) and bodies each within their
+// own room, so that bodies never take the heads' reserve; the body nearest its end may use what heads leave of
 // it (a head's last piece may bring the first bytes of its body unasked).
 bool Admission::inputFits(const Record &record, qint64 held, qint64 toCome, qint64 bytes, qint64 extra) const
 {
-    if (toCome < 0) {
-        const qint64 heads = m_input - m_bodyInput - (record.inBodies ? 0 : record.input) + extra;
-        return heads <= 0 || heads + held + bytes <= headReserve();
+    if (!record.inBodies) {
+        const qint64 heads = m_input - m_bodyInput - record.input + extra;
+        const qint64 left = toCome < 0 ? 0 : qMax<qint64>(0, toCome - bytes);
+        return heads <= 0 || heads + held + bytes + left <= headReserve();
     }
     const qint64 others = m_bodyInput - (record.inBodies ? record.input : 0) + extra;
     // Alone, it always goes on: a request larger than the room is refused

@@ -756,12 +756,16 @@ void TestAdmission::headsHaveAReserve()
     for (int i = 0; i < 8; ++i) {
         bodies.push_back(&f.seat(QStringLiteral("127.0.0.2")));
         const qint64 short_ = i == 7 ? 1 : 50;
+        f.admission.holdInput(bodies.back(), 0, 4 * MB);
         f.admission.holdInput(bodies.back(), (i == 7 ? 4 * MB : 3 * MB) - short_, short_);
     }
     Stand &first = f.seat(QStringLiteral("127.0.0.1"));
     Stand &second = f.seat(QStringLiteral("127.0.0.1"));
     QVERIFY(f.admission.mayTake(&first, 0, -1, 600));
     QVERIFY(f.admission.mayTake(&second, 0, -1, 600));
+    // And a login's few hundred bytes of body go with them.
+    f.admission.holdInput(&second, 0, 500);
+    QVERIFY(f.admission.mayTake(&second, 0, 500, 500));
     // The heads' room is theirs, not more.
     Stand &huge = f.seat(QStringLiteral("127.0.0.1"));
     QVERIFY(!f.admission.mayTake(&huge, 0, -1, 4 * MB));
