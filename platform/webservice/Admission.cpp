@@ -374,6 +374,21 @@ qint64 Admission::ownMs(const Record &record, qint64 at) const
     return at - record.requestSince - record.heldMs - (record.heldSince >= 0 ? at - record.heldSince : 0);
 }
 
+// Bytes the system holds unread: an idle client's next request, or the
+// next bytes of one believed stalled. A pace too slow stays too slow.
+bool Admission::mayBeSending(const Record &record, int rank, qint64 at) const
+{
+    if (rank != 2 && (rank != 1 || !stalled(record, at)))
+        return false;
+    return record.occupant->hasUnread();
+}
+
+bool Admission::stalled(const Record &record, qint64 at) const
+{
+    return record.requestSince >= 0 && record.heldSince < 0
+        && ownMs(record, at) - record.lastByteOwn >= 2 * m_limits.judgedAfterMs;
+}
+
 // Its clock runs only while it is not held back, and so it is judged.
 bool Admission::cannotFinish(const Record &record, qint64 at) const
 {
@@ -438,7 +453,7 @@ int Admission::freeRoom()
     const qint64 at = now();
     QList<Record *> away;
     for (Record &record : m_records) {
-        if (record.input > 0 && rankOf(record, at) == 1 && !record.occupant->hasUnread())
+        if (record.input > 0 && rankOf(record, at) == 1 && !mayBeSending(record, 1, at))
             away.append(&record);
     }
     for (Record *record : qAsConst(away)) {
@@ -460,7 +475,7 @@ int Admission::rank(const Occupant *occupant) const
         return -1;
     const int rank = rankOf(*it, now());
     // A request the system holds, not yet read, is business too.
-    if ((rank == 1 || rank == 2) && it->occupant->hasUnread())
+    if (mayBeSending(*it, rank, now()))
         return -1;
     return rank;
 }
@@ -500,7 +515,7 @@ Admission::Record *Admission::giver(const QString &peer, qint64 request)
         if (!best)
             return nullptr;
         // Asked only of the one chosen: a look at its socket.
-        if ((bestRank != 1 && bestRank != 2) || !best->occupant->hasUnread())
+        if (!mayBeSending(*best, bestRank, at))
             return best;
         busy.insert(best);
     }
@@ -515,7 +530,7 @@ int Admission::givers(const QString &peer, int enough)
         if ((!peer.isNull() && record.peer != peer) || record.holding.closing)
             continue;
         const int rank = rankOf(record, at);
-        if (rank < 0 || ((rank == 1 || rank == 2) && record.occupant->hasUnread()))
+        if (rank < 0 || mayBeSending(record, rank, at))
             continue;
         if (++found >= enough)
             break;

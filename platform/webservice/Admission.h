@@ -300,6 +300,11 @@ private:
     // The time its request has taken of its own.
     qint64 ownMs(const Record &record, qint64 at) const;
     bool cannotFinish(const Record &record, qint64 at) const;
+    // Two whole windows of its own time without a byte.
+    bool stalled(const Record &record, qint64 at) const;
+    // Whether, of rank, it may yet have bytes on their way (its socket is
+    // looked at).
+    bool mayBeSending(const Record &record, int rank, qint64 at) const;
     // Its clock stops or goes on as it is held back or let go.
     void updateHeld(Record &record);
     void setPool(Record &record, bool inBodies);
