@@ -375,12 +375,16 @@ qint64 Admission::ownMs(const Record &record, qint64 at) const
 }
 
 // Bytes the system holds unread: an idle client's next request, or the
-// next bytes of one believed stalled. A pace too slow stays too slow.
+// next bytes of one believed stalled. A pace too slow is the client's own
+// unless it waits for us to read (waitsForUs): then it is ours.
 bool Admission::mayBeSending(const Record &record, int rank, qint64 at) const
 {
-    if (rank != 2 && (rank != 1 || !stalled(record, at)))
+    if (rank != 1 && rank != 2 && rank != 3)
         return false;
-    return record.occupant->hasUnread();
+    const qint64 unread = record.occupant->unread();
+    if (rank == 2 || (rank == 1 && stalled(record, at)))
+        return unread > 0;
+    return unread >= waitsForUs;
 }
 
 bool Admission::stalled(const Record &record, qint64 at) const

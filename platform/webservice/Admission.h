@@ -76,9 +76,9 @@ public:
     {
     public:
         virtual ~Occupant() = default;
-        // Whether its client sent bytes it has not read yet (its next
-        // request may be on its way).
-        virtual bool hasUnread() const = 0;
+        // The bytes its client sent that it has not read yet (its next
+        // request may be on its way; many: the client waits for us).
+        virtual qint64 unread() const = 0;
         // Its place goes to a newcomer: it closes at once, quietly (a FIN)
         // when nothing of it is lost, else with a reset. It is no longer
         // counted here when this is called.
@@ -141,6 +141,10 @@ public:
     // A body this small (a login, any call but an upload) goes with the
     // heads: a new call finds room as its head does.
     static constexpr qint64 smallBody = 64 * 1024;
+    // Unread bytes this many or more: the client sends faster than it is
+    // read (a slow client leaves a few KB at most), and so its pace is
+    // ours, not its own.
+    static constexpr qint64 waitsForUs = 64 * 1024;
 
     using Clock = std::function<qint64()>;
     // clock: milliseconds, steady; by default the steady clock's.

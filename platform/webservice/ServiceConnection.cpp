@@ -9,6 +9,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace {
@@ -111,13 +112,13 @@ QString ServiceConnection::peer() const
 }
 
 // A request the system holds, not yet read, is business too.
-bool ServiceConnection::hasUnread() const
+qint64 ServiceConnection::unread() const
 {
-    if (m_socket->bytesAvailable() > 0)
-        return true;
-    char byte;
+    int waiting = 0;
     const int descriptor = int(m_socket->socketDescriptor());
-    return descriptor >= 0 && ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    if (descriptor >= 0 && ::ioctl(descriptor, FIONREAD, &waiting) != 0)
+        waiting = 0;
+    return m_socket->bytesAvailable() + qMax(0, waiting);
 }
 
 void ServiceConnection::report()

@@ -16,7 +16,7 @@ constexpr qint64 MB = 1024 * 1024;
 class Stand : public Admission::Occupant
 {
 public:
-    bool hasUnread() const override { return unread; }
+    qint64 unread() const override { return pending; }
     void giveWay(bool quietly) override
     {
         gone = true;
@@ -25,7 +25,7 @@ public:
     void drop() override { dropped = true; }
     void resume() override { ++resumed; }
 
-    bool unread = false;
+    qint64 pending = 0;
     bool gone = false;
     bool quiet = false;
     bool dropped = false;
@@ -56,7 +56,7 @@ public:
         if (!admission.next(seated))
             return false;
         // Its request is on its way.
-        seat(seated.peer).unread = true;
+        seat(seated.peer).pending = 1;
         return true;
     }
 
@@ -218,21 +218,28 @@ void TestAdmission::closingConnectionGivesWay()
 void TestAdmission::slowPaceGivesWay_data()
 {
     QTest::addColumn<qint64>("bytesPerSecond");
+    // Bytes its client sent that wait to be read.
+    QTest::addColumn<qint64>("unread");
     QTest::addColumn<bool>("givesWay");
-    QTest::newRow("4,095 bytes a second") << qint64(4095) << true;
-    QTest::newRow("4,096 bytes a second") << qint64(4096) << false;
-    QTest::newRow("64 bytes a second") << qint64(64) << true;
-    QTest::newRow("64 KB a second") << qint64(65536) << false;
+    QTest::newRow("4,095 bytes a second") << qint64(4095) << qint64(0) << true;
+    QTest::newRow("4,096 bytes a second") << qint64(4096) << qint64(0) << false;
+    QTest::newRow("64 bytes a second") << qint64(64) << qint64(0) << true;
+    QTest::newRow("64 KB a second") << qint64(65536) << qint64(0) << false;
+    QTest::newRow("64 bytes a second, a few KB unread") << qint64(64) << qint64(64 * 1024 - 1) << true;
+    // The service is slow to read it (a loop busy elsewhere): not its pace.
+    QTest::newRow("64 bytes a second, 64 KB unread") << qint64(64) << qint64(64 * 1024) << false;
 }
 
 void TestAdmission::slowPaceGivesWay()
 {
     QFETCH(qint64, bytesPerSecond);
+    QFETCH(qint64, unread);
     QFETCH(bool, givesWay);
     Fixture f;
     f.setLimits(1, 512);
     Stand &request = f.seat(QStringLiteral("a"));
     f.moving(request, bytesPerSecond);
+    request.pending = unread;
     QCOMPARE(f.admission.rank(&request), givesWay ? 3 : -1);
     QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
     QCOMPARE(request.gone, givesWay);
@@ -267,7 +274,7 @@ void TestAdmission::silentNewcomerGivesWayAtOnce()
     Stand &young = f.seat(QStringLiteral("a"));
     if (sentBefore)
         f.idle(young);
-    young.unread = unread;
+    young.pending = unread ? 1 : 0;
     f.clock += 10;
     QCOMPARE(f.arrive(QStringLiteral("a"), request), givesWay);
     QCOMPARE(young.gone, givesWay);
@@ -390,7 +397,7 @@ void TestAdmission::turnsAsManyAsWait()
     Admission::Waiting seated;
     for (int i = 0; i < 3; ++i) {
         QVERIFY(f.admission.next(seated));
-        f.seat(seated.peer).unread = true;
+        f.seat(seated.peer).pending = 1;
         QVERIFY(callers[size_t(i)]->gone && callers[size_t(i)]->quiet);
     }
     QCOMPARE(f.admission.waiting(), 0);
@@ -622,15 +629,25 @@ void TestAdmission::requestsThatCannotFinishGiveWay_data()
     QTest::addColumn<int>("seconds");
     QTest::addColumn<qint64>("silentMs");
     QTest::addColumn<bool>("heldBack");
+    // Bytes of it the system holds, not yet read.
+    QTest::addColumn<qint64>("unread");
     QTest::addColumn<bool>("givesWay");
     const qint64 body = 4 * MB;
-    QTest::newRow("stalled 3.5 MiB of 4") << body << qint64(3584 * 1024) << 1 << qint64(2000) << false << true;
-    QTest::newRow("silent a window and more") << body << qint64(3584 * 1024) << 1 << qint64(1999) << false << false;
-    QTest::newRow("stalled, held back here") << body << qint64(3584 * 1024) << 1 << qint64(5000) << true << false;
-    QTest::newRow("6 KB/s for 4 MB") << body << qint64(6 * 1024) << 3 << qint64(0) << false << true;
-    QTest::newRow("130 KB/s for 4 MB") << body << qint64(130 * 1024) << 3 << qint64(0) << false << true;
-    QTest::newRow("140 KB/s for 4 MB") << body << qint64(140 * 1024) << 3 << qint64(0) << false << false;
-    QTest::newRow("6 KB/s for 1 KB") << qint64(18 * 1024 + 1024) << qint64(6 * 1024) << 3 << qint64(0) << false << false;
+    const qint64 most = 3584 * 1024;
+    QTest::newRow("stalled 3.5 MiB of 4") << body << most << 1 << qint64(2000) << false << qint64(0) << true;
+    QTest::newRow("silent a window and more") << body << most << 1 << qint64(1999) << false << qint64(0) << false;
+    QTest::newRow("stalled, held back here") << body << most << 1 << qint64(5000) << true << qint64(0) << false;
+    QTest::newRow("stalled, a byte unread") << body << most << 1 << qint64(2000) << false << qint64(1) << false;
+    QTest::newRow("6 KB/s for 4 MB") << body << qint64(6 * 1024) << 3 << qint64(0) << false << qint64(0) << true;
+    QTest::newRow("6 KB/s for 4 MB, a few KB unread") << body << qint64(6 * 1024) << 3 << qint64(0) << false
+                                                      << qint64(64 * 1024 - 1) << true;
+    // Its client sends faster than it is read: the pace is the service's.
+    QTest::newRow("6 KB/s for 4 MB, 64 KB unread") << body << qint64(6 * 1024) << 3 << qint64(0) << false
+                                                   << qint64(64 * 1024) << false;
+    QTest::newRow("130 KB/s for 4 MB") << body << qint64(130 * 1024) << 3 << qint64(0) << false << qint64(0) << true;
+    QTest::newRow("140 KB/s for 4 MB") << body << qint64(140 * 1024) << 3 << qint64(0) << false << qint64(0) << false;
+    QTest::newRow("6 KB/s for 1 KB") << qint64(18 * 1024 + 1024) << qint64(6 * 1024) << 3 << qint64(0) << false
+                                     << qint64(0) << false;
 }
 
 void TestAdmission::requestsThatCannotFinishGiveWay()
@@ -640,10 +657,12 @@ void TestAdmission::requestsThatCannotFinishGiveWay()
     QFETCH(int, seconds);
     QFETCH(qint64, silentMs);
     QFETCH(bool, heldBack);
+    QFETCH(qint64, unread);
     QFETCH(bool, givesWay);
     Fixture f;
     f.setLimits(1, 512);
     Stand &request = f.seat(QStringLiteral("a"));
+    request.pending = unread;
     Admission::Holding holding;
     holding.inProgress = true;
     f.admission.report(&request, holding);
@@ -690,12 +709,26 @@ void TestAdmission::stalledBodyGivesRoomAtOnce()
     QVERIFY(!f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
     QVERIFY(!stalled.gone);
     f.clock += 1;
-    QCOMPARE(f.admission.freeRoom(), 1);
-    QVERIFY(stalled.gone && !stalled.quiet);
-    QCOMPARE(waiting.resumed, 1);
     QVERIFY(f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    QVERIFY(stalled.gone && !stalled.quiet);
     QCOMPARE(f.admission.input(), 16 * 1024);
     QVERIFY(!waiting.gone);
+
+    // One that comes to be stalled while another waits: looked at as time
+    // goes (freeRoom), and the one waiting told to go on.
+    Stand &later = f.seat(QStringLiteral("c"));
+    f.admission.report(&later, holding);
+    f.admission.holdInput(&waiting, 0, -1);
+    QVERIFY(f.admission.mayTake(&later, 0, 4 * MB, 3584 * 1024));
+    f.admission.moved(&later, 3584 * 1024, true);
+    f.admission.holdInput(&later, 3584 * 1024, 512 * 1024);
+    QVERIFY(!f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    const int resumed = waiting.resumed;
+    QCOMPARE(f.admission.freeRoom(), 0);
+    f.clock += 2000;
+    QCOMPARE(f.admission.freeRoom(), 1);
+    QVERIFY(later.gone);
+    QCOMPARE(waiting.resumed, resumed + 1);
 }
 
 // The time a request is held back here (for room, behind its own answers)
