@@ -472,6 +472,17 @@ int Admission::freeRoom()
     return away.size();
 }
 
+qint64 Admission::silentGraceMs() const
+{
+    return m_limits.judgedAfterMs / 4;
+}
+
+bool Admission::isPaused(const Occupant *occupant) const
+{
+    const auto it = m_records.constFind(occupant);
+    return it != m_records.constEnd() && it->paused != Paused::No;
+}
+
 int Admission::rank(const Occupant *occupant) const
 {
     const auto it = m_records.constFind(occupant);
@@ -499,13 +510,15 @@ Admission::Record *Admission::giver(const QString &peer, qint64 request)
             if ((!peer.isNull() && record.peer != peer) || busy.contains(&record))
                 continue;
             const int rank = rankOf(record, at);
-            // A client that has sent nothing yet makes room at once only
-            // for one that came after it and has sent its request (one that
-            // came before it has had longer to send); for any other, after
-            // a second.
+            // A client that has sent nothing yet makes room, once a quarter
+            // of the judgement age old (its request may be a moment away on
+            // a busy machine), for one that came after it and has sent its
+            // request (one that came before it has had longer to send); for
+            // any other, after the whole age.
+            const qint64 age = at - record.since;
             if (rank < 0
-                || (!record.sentAny && !record.holding.closing && at - record.since < m_limits.judgedAfterMs
-                    && (request < 0 || record.since > request)))
+                || (!record.sentAny && !record.holding.closing
+                    && (age < silentGraceMs() || (age < m_limits.judgedAfterMs && (request < 0 || record.since > request)))))
                 continue;
             const int held = peer.isNull() ? m_perPeer.value(record.peer) : 0;
             if (!best || rank < bestRank || (rank == bestRank && held > bestHeld)

@@ -34,8 +34,9 @@
 // 3. Places. A client over either cap waits, and is given a place where
 //    least is lost: a connection closing whose last answer is all with the
 //    system; a stalled or doomed request; a connection with nothing in
-//    progress whose client has sent nothing at all (to a client that came
-//    after it and has sent its request) or nothing for a second; one whose
+//    progress whose client has sent nothing at all (a quarter second after
+//    it came, to a client that came after it and has sent its request) or
+//    nothing for a second; one whose
 //    request or answers have moved slower than soundPace for a second. Of
 //    its own address when that is full, else of the address holding the
 //    most. A place goes to the waiting address holding the fewest first.
@@ -258,6 +259,8 @@ public:
     int files() const;
     // Occupants whose reading waits for room.
     int waitingForRoom() const;
+    // Whether it waits here (for room or a descriptor): its silence is ours.
+    bool isPaused(const Occupant *occupant) const;
     // How readily it gives its place now: 0 closing, 1 stalled or doomed,
     // 2 idle, 3 slow, -1 never.
     int rank(const Occupant *occupant) const;
@@ -301,6 +304,7 @@ private:
 
     qint64 now() const;
     int descriptorsHeld() const;
+    qint64 silentGraceMs() const;
     // The time its request has taken of its own.
     qint64 ownMs(const Record &record, qint64 at) const;
     bool cannotFinish(const Record &record, qint64 at) const;

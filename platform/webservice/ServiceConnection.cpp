@@ -55,7 +55,7 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
         const qint64 left = m_stirredAt + m_limits.idleMs - steadyMs();
         if (left > 0)
             m_idle.start(int(left));
-        else if (m_later)
+        else if (m_later || m_admission.isPaused(this))
             m_idle.start(m_limits.idleMs); // the wait is ours, not the client's
         else
             closeIdle();

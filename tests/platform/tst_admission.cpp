@@ -245,25 +245,28 @@ void TestAdmission::slowPaceGivesWay()
     QCOMPARE(request.gone, givesWay);
 }
 
-// A connection whose client has sent nothing gives way at once, however
-// young, to a client that has sent its request, and to one that has sent
-// nothing either only after a second; one that has sent something waits
-// its second; bytes the system holds unread count as sent.
+// A connection whose client has sent nothing gives way a quarter second
+// after it came to a client that has sent its request, and to one that has
+// sent nothing either only after a second; one that has sent something
+// waits its second; bytes the system holds unread count as sent.
 void TestAdmission::silentNewcomerGivesWayAtOnce_data()
 {
+    QTest::addColumn<qint64>("ageMs");
     QTest::addColumn<bool>("sentBefore");
     QTest::addColumn<bool>("unread");
     QTest::addColumn<bool>("request");
     QTest::addColumn<bool>("givesWay");
     QTest::addColumn<bool>("aSecondLater");
-    QTest::newRow("nothing sent, a request waits") << false << false << true << true << false;
-    QTest::newRow("nothing sent, a silent client waits") << false << false << false << false << true;
-    QTest::newRow("its request in the system") << false << true << true << false << false;
-    QTest::newRow("a call answered just now") << true << false << true << false << true;
+    QTest::newRow("nothing sent, a request waits") << qint64(250) << false << false << true << true << false;
+    QTest::newRow("nothing sent a moment, a request waits") << qint64(249) << false << false << true << false << true;
+    QTest::newRow("nothing sent, a silent client waits") << qint64(250) << false << false << false << false << true;
+    QTest::newRow("its request in the system") << qint64(250) << false << true << true << false << false;
+    QTest::newRow("a call answered just now") << qint64(250) << true << false << true << false << true;
 }
 
 void TestAdmission::silentNewcomerGivesWayAtOnce()
 {
+    QFETCH(qint64, ageMs);
     QFETCH(bool, sentBefore);
     QFETCH(bool, unread);
     QFETCH(bool, request);
@@ -275,7 +278,7 @@ void TestAdmission::silentNewcomerGivesWayAtOnce()
     if (sentBefore)
         f.idle(young);
     young.pending = unread ? 1 : 0;
-    f.clock += 10;
+    f.clock += ageMs;
     QCOMPARE(f.arrive(QStringLiteral("a"), request), givesWay);
     QCOMPARE(young.gone, givesWay);
     if (givesWay)
