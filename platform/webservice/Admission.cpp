@@ -367,11 +367,48 @@ int Admission::rankOf(const Record &record, qint64 at) const
     return bytes * 1000 < soundPace * span ? 3 : -1;
 }
 
+qint64 Admission::workMs(qint64 at) const
+{
+    return m_workMs + (m_workSince >= 0 ? at - m_workSince : 0);
+}
+
+void Admission::workBegins()
+{
+    if (m_workSince < 0)
+        m_workSince = now();
+}
+
+void Admission::workEnds()
+{
+    if (m_workSince < 0)
+        return;
+    m_workMs += now() - m_workSince;
+    m_workSince = -1;
+}
+
+void Admission::startClock(Record &record, qint64 at)
+{
+    record.requestSince = at;
+    record.heldMs = 0;
+    record.workAtStart = workMs(at);
+    if (record.heldSince >= 0) {
+        record.heldSince = at;
+        record.workAtHeld = record.workAtStart;
+    }
+    record.lastByteOwn = 0;
+    record.requestBytes = 0;
+}
+
+// Its own time: less what it was held back, and what the service worked
+// on its loop while it was not.
 qint64 Admission::ownMs(const Record &record, qint64 at) const
 {
     if (record.requestSince < 0)
         return 0;
-    return at - record.requestSince - record.heldMs - (record.heldSince >= 0 ? at - record.heldSince : 0);
+    const qint64 work = workMs(at);
+    if (record.heldSince >= 0)
+        return record.heldSince - record.requestSince - record.heldMs - (record.workAtHeld - record.workAtStart);
+    return at - record.requestSince - record.heldMs - (work - record.workAtStart);
 }
 
 // Bytes the system holds unread: an idle client's next request, or the
@@ -418,9 +455,11 @@ void Admission::updateHeld(Record &record)
     const qint64 at = now();
     if (held) {
         record.heldSince = at;
+        record.workAtHeld = workMs(at);
         return;
     }
-    record.heldMs += at - record.heldSince;
+    // The service's work meanwhile is counted apart.
+    record.heldMs += at - record.heldSince - (workMs(at) - record.workAtHeld);
     record.heldSince = -1;
     // Its client was held back by TCP meanwhile: its pace is counted
     // again from now.
@@ -593,13 +632,8 @@ void Admission::moved(Occupant *occupant, qint64 bytes, bool fromClient)
     record.sentAny = record.sentAny || fromClient;
     const qint64 at = now();
     if (fromClient) {
-        if (record.requestSince < 0) {
-            record.requestSince = at;
-            record.heldMs = 0;
-            if (record.heldSince >= 0)
-                record.heldSince = at;
-            record.requestBytes = 0;
-        }
+        if (record.requestSince < 0)
+            startClock(record, at);
         record.requestBytes += bytes;
         record.lastByteOwn = ownMs(record, at);
     }

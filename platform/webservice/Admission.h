@@ -19,7 +19,8 @@
 // with stand-ins and a clock of their own. The rules, each with its reason:
 //
 // 1. A wait the service imposes is its own. A request held back here (for
-//    room in the budget, for a descriptor, behind its own answers) has its
+//    room in the budget, for a descriptor, behind its own answers, or while
+//    the service reads another call as a document on its loop) has its
 //    clock stopped: that time counts neither against its request limit
 //    (requestTimeLeft) nor against its pace, and a request held back never
 //    gives way. Giving up is its client's choice.
@@ -217,6 +218,10 @@ public:
     // It read a whole request: the clock of the next starts with its first
     // byte.
     void requestRead(Occupant *occupant);
+    // The service answers a call on its loop (reads it as a document): no
+    // other request is read meanwhile, and so that time is no request's.
+    void workBegins();
+    void workEnds();
     // What is left of its request's own time (the whole limit when none is
     // being read); held-back time is not counted.
     qint64 requestTimeLeft(const Occupant *occupant) const;
@@ -296,6 +301,10 @@ private:
         qint64 heldSince = -1;
         qint64 lastByteOwn = 0;
         qint64 requestBytes = 0;
+        // The service's work (workBegins) counted when its request began,
+        // and when it was last held back.
+        qint64 workAtStart = 0;
+        qint64 workAtHeld = 0;
         // Its bytes are counted among the bodies', else the heads'.
         bool inBodies = false;
         // Its body is no larger than smallBody.
@@ -360,6 +369,12 @@ private:
     std::set<std::pair<qint64, quint64>> m_bodies;
     QList<const Occupant *> m_paused;
     bool m_resuming = false;
+    // The time the service has worked on its loop, in all, and since when
+    // it works now (-1: it does not).
+    qint64 m_workMs = 0;
+    qint64 m_workSince = -1;
+    qint64 workMs(qint64 at) const;
+    void startClock(Record &record, qint64 at);
     bool m_outOfDescriptors = false;
     int m_heldWhenOut = 0;
 };

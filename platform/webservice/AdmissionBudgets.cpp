@@ -92,11 +92,7 @@ void Admission::holdInput(Occupant *occupant, qint64 held, qint64 toCome)
     // What is left over of the last request begins the next: its clock
     // runs from now.
     if (held > 0 && it->requestSince < 0) {
-        it->requestSince = now();
-        it->heldMs = 0;
-        if (it->heldSince >= 0)
-            it->heldSince = it->requestSince;
-        it->lastByteOwn = 0;
+        startClock(*it, now());
         it->requestBytes = held;
     }
     if (m_input < before || (m_bodies.empty() ? 0 : m_bodies.begin()->second) != nearest)

@@ -271,8 +271,11 @@ bool ServiceConnection::answerRequest(HttpRequest &request)
     WebServiceServer::Answer answer;
     if (!m_socket->peerAddress().isLoopback())
         answer = WebServiceServer::Answer("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
-    else
+    else {
+        m_admission.workBegins();
         answer = m_server->answer(request.headers, request.body);
+        m_admission.workEnds();
+    }
     if (granted && !answer.file)
         m_admission.closedFile(this);
     return sendAnswer(answer, request);

@@ -774,6 +774,23 @@ void TestAdmission::heldBackTimeIsNotTheRequests()
     holding.heldBack = false;
     f.admission.report(&request, holding);
     QCOMPARE(f.admission.requestTimeLeft(&request), qint64(28500));
+    // While the service reads another call as a document, nothing is read:
+    // not its time either, held back or not.
+    f.admission.workBegins();
+    f.clock += 3000;
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(28500));
+    f.admission.workEnds();
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(28500));
+    holding.heldBack = true;
+    f.admission.report(&request, holding);
+    f.admission.workBegins();
+    f.clock += 3000;
+    f.admission.workEnds();
+    f.clock += 1000;
+    holding.heldBack = false;
+    f.admission.report(&request, holding);
+    f.clock += 100;
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(28400));
     // Read whole, the next request has its whole time.
     f.admission.requestRead(&request);
     QCOMPARE(f.admission.requestTimeLeft(&request), qint64(30000));
