@@ -48,11 +48,12 @@
 //    that a crowd of sound clients larger than the places is served in
 //    turns and a newcomer soon has its place.
 //
-// 5. The requests' bytes. The requests being read hold at most half the
-//    input budget; the other half is room for the one call read as a
-//    document at a time (a reader holds up to eight times a body's bytes).
-//    Of that half, an eighth is the heads' reserve (theirs and small
-//    bodies', smallBody), which larger bodies never fill, so that a new
+// 5. The requests' bytes. The one call read as a document at a time has
+//    nine times the largest body kept for it (what such a call was
+//    measured to cost); the requests being read hold the rest of the input
+//    budget (half of it where that rest would be under a quarter). Of that rest, an eighth is the heads' reserve
+//    (theirs and small bodies', smallBody), which larger bodies never fill,
+//    so that a new
 //    request's head, and a call's few KB, always find room. A body takes
 //    more bytes only while what all hold leaves room for the body nearest
 //    its end to finish and, for every other, for the largest body besides;

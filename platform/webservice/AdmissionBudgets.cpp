@@ -8,9 +8,16 @@
 
 // ---- The requests' bytes
 
+// A call read as a document holds about nine times its body at its peak
+// (measured: a 4 MB upload grew the service by 36 MB, 8.9 times its body),
+// so that much of the largest body is kept for it and the requests being
+// read hold the rest. A budget too small for that (the rest under a
+// quarter of it, as some tests set) is split in half.
 qint64 Admission::inputRoom() const
 {
-    return m_limits.inputBudget / 2;
+    constexpr qint64 documentCost = 9;
+    const qint64 rest = m_limits.inputBudget - m_limits.largestBody * documentCost;
+    return rest >= m_limits.inputBudget / 4 ? rest : m_limits.inputBudget / 2;
 }
 
 qint64 Admission::headReserve() const

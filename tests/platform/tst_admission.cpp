@@ -135,6 +135,8 @@ private slots:
     void nearestEndAlwaysGoesOn();
     void waitingRequestsGoOnNearestFirst();
     void aRequestAloneAlwaysGoesOn();
+    void aCallReadAsADocumentHasRoomForWhatItCosts_data();
+    void aCallReadAsADocumentHasRoomForWhatItCosts();
     void untakenAnswersDropTheLargest();
     void descriptorsBoundPlacesAndFiles();
     void turnsCountPlacesGivenAnyway_data();
@@ -413,7 +415,8 @@ void TestAdmission::turnsAsManyAsWait()
 void TestAdmission::requestsNearTheirEndFindRoom()
 {
     Fixture f;
-    f.setLimits(512, 1024);
+    // 32 MB for the requests, 36 MB kept for the call read as a document.
+    f.setLimits(512, 1024, 68 * MB);
     const qint64 body = 4 * MB;
     const qint64 chunk = 16 * 1024;
     std::vector<Stand *> posters;
@@ -513,6 +516,31 @@ void TestAdmission::waitingRequestsGoOnNearestFirst()
     f.admission.holdInput(&head, 0, -1);
     f.admission.leave(&near);
     QCOMPARE(far.resumed, 1);
+}
+
+// The call read as a document was measured to hold 8.9 times its body; what
+// the requests being read leave of the budget must hold that for the
+// largest body, or half the budget where the budget is too small for it
+// (what is left for the requests under a quarter of it).
+void TestAdmission::aCallReadAsADocumentHasRoomForWhatItCosts_data()
+{
+    QTest::addColumn<qint64>("inputBudget");
+    QTest::addColumn<qint64>("requests");
+    QTest::newRow("the service's 64 MB") << 64 * MB << 28 * MB;
+    QTest::newRow("a budget twice the call's cost") << 72 * MB << 36 * MB;
+    QTest::newRow("too small for a largest call") << 2 * MB << 1 * MB;
+    QTest::newRow("just too small") << 47 * MB << 47 * MB / 2;
+}
+
+void TestAdmission::aCallReadAsADocumentHasRoomForWhatItCosts()
+{
+    QFETCH(qint64, inputBudget);
+    QFETCH(qint64, requests);
+    Fixture f;
+    f.setLimits(512, 1024, inputBudget);
+    QCOMPARE(f.admission.inputRoom(), requests);
+    if (inputBudget >= 64 * MB)
+        QVERIFY(double(inputBudget - f.admission.inputRoom()) >= 8.9 * 4 * MB);
 }
 
 // Alone, a body always goes on, even where the room is no larger than the
@@ -802,7 +830,8 @@ void TestAdmission::heldBackTimeIsNotTheRequests()
 void TestAdmission::headsHaveAReserve()
 {
     Fixture f;
-    f.setLimits(512, 1024, 64 * MB);
+    // 32 MB for the requests, 36 MB kept for the call read as a document.
+    f.setLimits(512, 1024, 68 * MB);
     QCOMPARE(f.admission.headReserve(), 4 * MB);
     std::vector<Stand *> bodies;
     // Seven 50 bytes short of 4 MiB, one a byte short: 28 MB.
