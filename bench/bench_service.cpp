@@ -1002,14 +1002,18 @@ void firstAnswers()
         last = std::max(last, c->firstMs);
         unanswered += c->firstMs < 0 ? 1 : 0;
     }
-    std::printf("%-40s every first answer within %.0f ms (goal under 3000 ms), %d never answered, %d errors (goal 0)\n",
-                "1,024 keep-alive clients, one address", last, unanswered, loop.errors);
+    std::printf("%-40s every first answer within %.0f ms (goal under 3000 ms), %d never answered, %d errors (goal 0): %s\n",
+                "1,024 keep-alive clients, one address", last, unanswered, loop.errors,
+                last < 3000 && unanswered == 0 && loop.errors == 0 ? "met" : "not met");
     if (loop.errors)
         std::printf("%-40s errors: %d closed before the answer, %d not 200, %d connections refused\n", "",
                     loop.closedEarly, loop.badStatus, loop.refusedConnect);
-    std::printf("%-40s login from 127.0.0.1 %s in %.0f ms, from 127.0.0.2 %s in %.0f ms (goal under 1000 ms)\n", "",
+    const bool loginsMet = here.done && here.status == 200 && here.tookMs < 1000 && there.done && there.status == 200
+        && there.tookMs < 1000;
+    std::printf("%-40s login from 127.0.0.1 %s in %.0f ms, from 127.0.0.2 %s in %.0f ms (goal under 1000 ms): %s\n", "",
                 here.status == 200 ? "answered" : "NOT answered", here.done ? here.tookMs : -1.0,
-                there.status == 200 ? "answered" : "NOT answered", there.done ? there.tookMs : -1.0);
+                there.status == 200 ? "answered" : "NOT answered", there.done ? there.tookMs : -1.0,
+                loginsMet ? "met" : "not met");
 }
 
 // 2,000 connections that never send a byte, opened from 127.0.0.1 at
@@ -1117,10 +1121,16 @@ void largeCall()
         const auto start = Clock::now();
         while (!call.done && call.fd >= 0 && msSince(start) < 30000)
             loop.step(5);
-        if (round == 1)
-            std::printf("%-40s status %d, service peak grew %ld KB for a body of %lld KB (%.1f times its size)\n",
-                        "one accepted call of 4 MB", call.status, serviceKiB("VmHWM") - before, body / 1024,
-                        double(serviceKiB("VmHWM") - before) * 1024.0 / double(body));
+        if (round == 1) {
+            // The room the service keeps for the call read as a document:
+            // nine times the largest body.
+            const long grew = serviceKiB("VmHWM") - before;
+            const long goal = 9 * 4096;
+            std::printf("%-40s status %d, service peak grew %ld KB for a body of %lld KB (%.1f times its size; goal "
+                        "under %ld KB, the room kept for it): %s\n",
+                        "one accepted call of 4 MB", call.status, grew, body / 1024, double(grew) * 1024.0 / double(body),
+                        goal, call.status == 200 && grew < goal ? "met" : "not met");
+        }
         if (call.fd < 0)
             call.open("127.0.0.1");
     }
