@@ -795,10 +795,13 @@ void refusedBodies(int count)
         refused += c->status == 503 ? 1 : 0;
         answered += c->status != 0 && c->status != 503 ? 1 : 0;
     }
-    std::printf("%-40s service peak grew %ld KB (goal under 65,536 KB, the budget, and 16 KB of socket buffer a "
-                "connection); %d answered, %d told 503\n",
-                qPrintable(QStringLiteral("%1 connections sending 4 MB bodies").arg(count)), serviceKiB("VmHWM") - before,
-                answered, refused);
+    const long grew = serviceKiB("VmHWM") - before;
+    // The budget, and 16 KB of socket buffer a place (512 of them).
+    const long goal = 65536 + 512 * 16;
+    std::printf("%-40s service peak grew %ld KB (goal under %ld KB, the budget and 16 KB of socket buffer a "
+                "place): %s; %d answered, %d told 503\n",
+                qPrintable(QStringLiteral("%1 connections sending 4 MB bodies").arg(count)), grew, goal,
+                grew < goal ? "met" : "not met", answered, refused);
 }
 
 // Three lists of an update folder holding a 1 GiB file, each with a
@@ -888,21 +891,20 @@ double median(std::vector<double> values)
     return percentile(std::move(values), 0.5);
 }
 
-// 600 connections from 127.0.0.2 to 127.0.0.5, each posting a 4 MB body
-// at 6 KB/s (a sound pace) and posting again whenever a connection ends:
-// past about 20 s they hold more than the requests' 64 MB. Then the
-// trainer's upload, three times, from 127.0.0.1, a login beside the first.
-// On a service that holds 1,024 connections: of 512, sound posters would
-// hold every place, and the trainer would wait for one (sound work never
-// gives way) whatever the budget does.
-void slowPosters()
+// count connections from 127.0.0.2 to 127.0.0.5, each posting a 4 MB body
+// at 6 KB/s and posting again whenever a connection ends: past about 20 s
+// they hold more than the requests' 64 MB, and beyond 512 more than the
+// places. At that pace a 4 MB body cannot come within the 30 s a request
+// has. Then the trainer's upload, three times, from 127.0.0.1, a login
+// beside the first, on the service's defaults.
+void slowPosters(int count)
 {
     Loop loop;
     const qint64 body = 4000 * 1000;
     loop.posterHead = bodyHead(body);
     std::vector<std::unique_ptr<Conn>> posters;
     const auto start = Clock::now();
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < count; ++i) {
         posters.push_back(std::make_unique<Conn>());
         Conn &c = *posters.back();
         c.kind = Conn::Poster;
@@ -952,10 +954,13 @@ void slowPosters()
             std::printf("%-40s upload %d: status %d\n", "", round + 1, upload.status);
     }
     loop.honestGoOn = false;
-    std::printf("%-40s upload answered %d of 3 (goal 3 of 3), in %.0f, %.0f, %.0f ms; login %s in %.0f ms (goal under "
-                "2000 ms)\n",
-                "600 posters at 6 KB/s, the upload", answered, uploads[0], uploads[1], uploads[2],
-                loginStatus == 200 ? "answered" : "NOT answered", loginMs);
+    const bool met = answered == 3 && *std::max_element(uploads.begin(), uploads.end()) < 2000
+        && *std::min_element(uploads.begin(), uploads.end()) >= 0 && loginStatus == 200 && loginMs >= 0 && loginMs < 2000;
+    std::printf("%-40s upload answered %d of 3 (goal 3 of 3), in %.0f, %.0f, %.0f ms (goal each under 2000 ms); login "
+                "%s in %.0f ms (goal under 2000 ms): %s\n",
+                qPrintable(QStringLiteral("%1 posters at 6 KB/s, the upload").arg(count)), answered, uploads[0],
+                uploads[1], uploads[2], loginStatus == 200 ? "answered" : "NOT answered", loginMs,
+                met ? "met" : "not met");
     QStringList ends;
     for (const auto &end : loop.posterEnds)
         ends << QStringLiteral("%1 ended with %2").arg(end.second).arg(end.first ? QString::number(end.first) : QStringLiteral("no answer"));
@@ -997,14 +1002,18 @@ void firstAnswers()
         last = std::max(last, c->firstMs);
         unanswered += c->firstMs < 0 ? 1 : 0;
     }
-    std::printf("%-40s every first answer within %.0f ms (goal under 3000 ms), %d never answered, %d errors (goal 0)\n",
-                "1,024 keep-alive clients, one address", last, unanswered, loop.errors);
+    std::printf("%-40s every first answer within %.0f ms (goal under 3000 ms), %d never answered, %d errors (goal 0): %s\n",
+                "1,024 keep-alive clients, one address", last, unanswered, loop.errors,
+                last < 3000 && unanswered == 0 && loop.errors == 0 ? "met" : "not met");
     if (loop.errors)
         std::printf("%-40s errors: %d closed before the answer, %d not 200, %d connections refused\n", "",
                     loop.closedEarly, loop.badStatus, loop.refusedConnect);
-    std::printf("%-40s login from 127.0.0.1 %s in %.0f ms, from 127.0.0.2 %s in %.0f ms (goal under 1000 ms)\n", "",
+    const bool loginsMet = here.done && here.status == 200 && here.tookMs < 1000 && there.done && there.status == 200
+        && there.tookMs < 1000;
+    std::printf("%-40s login from 127.0.0.1 %s in %.0f ms, from 127.0.0.2 %s in %.0f ms (goal under 1000 ms): %s\n", "",
                 here.status == 200 ? "answered" : "NOT answered", here.done ? here.tookMs : -1.0,
-                there.status == 200 ? "answered" : "NOT answered", there.done ? there.tookMs : -1.0);
+                there.status == 200 ? "answered" : "NOT answered", there.done ? there.tookMs : -1.0,
+                loginsMet ? "met" : "not met");
 }
 
 // 2,000 connections that never send a byte, opened from 127.0.0.1 at
@@ -1112,13 +1121,144 @@ void largeCall()
         const auto start = Clock::now();
         while (!call.done && call.fd >= 0 && msSince(start) < 30000)
             loop.step(5);
-        if (round == 1)
-            std::printf("%-40s status %d, service peak grew %ld KB for a body of %lld KB (%.1f times its size)\n",
-                        "one accepted call of 4 MB", call.status, serviceKiB("VmHWM") - before, body / 1024,
-                        double(serviceKiB("VmHWM") - before) * 1024.0 / double(body));
+        if (round == 1) {
+            // The room the service keeps for the call read as a document:
+            // nine times the largest body.
+            const long grew = serviceKiB("VmHWM") - before;
+            const long goal = 9 * 4096;
+            std::printf("%-40s status %d, service peak grew %ld KB for a body of %lld KB (%.1f times its size; goal "
+                        "under %ld KB, the room kept for it): %s\n",
+                        "one accepted call of 4 MB", call.status, grew, body / 1024, double(grew) * 1024.0 / double(body),
+                        goal, call.status == 200 && grew < goal ? "met" : "not met");
+        }
         if (call.fd < 0)
             call.open("127.0.0.1");
     }
+}
+
+// 8 connections from 127.0.0.2 each sending a 4 MiB body but for its last
+// short bytes, then nothing (each sent again once the service closes it).
+// Then three rounds, each once they have all stopped for a second: the
+// trainer's upload (upload) or a login from 127.0.0.1.
+void stalledBodies(qint64 shortBy, bool upload)
+{
+    const qint64 body = 4 * 1024 * 1024;
+    const QByteArray head = bodyHead(body);
+    Loop loop;
+    std::vector<std::unique_ptr<Conn>> stalled;
+    const auto send = [&](Conn &c, qint64 left) {
+        c.kind = Conn::Body;
+        c.open("127.0.0.2");
+        c.request(head);
+        c.bodyLeft = left;
+        c.done = false;
+        c.status = 0;
+    };
+    for (int i = 0; i < 8; ++i) {
+        stalled.push_back(std::make_unique<Conn>());
+        send(*stalled.back(), body - (i == 7 && !upload ? 1 : shortBy));
+        loop.conns.push_back(stalled.back().get());
+    }
+    std::vector<double> took;
+    int answered = 0;
+    int cut = 0;
+    for (int round = 0; round < 3; ++round) {
+        // Those the service closed come back.
+        for (size_t i = 0; i < stalled.size(); ++i) {
+            if (stalled[i]->fd < 0) {
+                ++cut;
+                send(*stalled[i], body - (i == 7 && !upload ? 1 : shortBy));
+            }
+        }
+        const auto sending = Clock::now();
+        while (msSince(sending) < 20000
+               && !std::all_of(stalled.begin(), stalled.end(), [](const std::unique_ptr<Conn> &c) {
+                      return c->fd < 0 || (c->bodyLeft == 0 && c->sent == c->out.size());
+                  }))
+            loop.step(5);
+        const auto still = Clock::now();
+        while (msSince(still) < 1000)
+            loop.step(5);
+        Conn call;
+        call.kind = Conn::Once;
+        call.open("127.0.0.1");
+        call.request(upload ? uploadRequest() : loginRequest());
+        loop.conns.push_back(&call);
+        const auto began = Clock::now();
+        while (!call.done && msSince(began) < 40000)
+            loop.step(5);
+        loop.conns.pop_back();
+        answered += call.done && call.status == 200 ? 1 : 0;
+        took.push_back(call.done ? call.tookMs : -1);
+    }
+    const double goal = upload ? 2000 : 1000;
+    const bool met = answered == 3 && *std::max_element(took.begin(), took.end()) < goal
+        && *std::min_element(took.begin(), took.end()) >= 0;
+    std::printf("%-40s %s answered %d of 3 in %.0f, %.0f, %.0f ms (goal each under %.0f ms): %s; stalled bodies "
+                "closed %d times\n",
+                upload ? "8 bodies stalled at 3.5 MiB of 4 MiB" : "8 bodies stalled a few bytes short",
+                upload ? "upload" : "login", answered, took[0], took[1], took[2], goal, met ? "met" : "not met", cut);
+}
+
+// 1,024 uploads of about 4 MB (the body limit), all at once from eight
+// addresses at full speed: each must be answered 200; the service's peak
+// memory beside its budget.
+void honestUploads()
+{
+    const QByteArray request = uploadOf(3100 * 1000);
+    resetPeak();
+    const long before = serviceKiB("VmRSS");
+    Loop loop;
+    std::vector<std::unique_ptr<Conn>> uploads;
+    for (int i = 0; i < 1024; ++i) {
+        uploads.push_back(std::make_unique<Conn>());
+        uploads.back()->kind = Conn::Once;
+        uploads.back()->open(qPrintable(QStringLiteral("127.0.0.%1").arg(2 + i % 8)));
+        uploads.back()->request(request);
+        loop.conns.push_back(uploads.back().get());
+    }
+    const auto start = Clock::now();
+    const auto finished = [&] {
+        return std::all_of(uploads.begin(), uploads.end(), [](const std::unique_ptr<Conn> &c) { return c->done; });
+    };
+    while (!finished() && msSince(start) < 900000)
+        loop.step(5);
+    std::map<int, int> statuses;
+    for (const auto &c : uploads)
+        ++statuses[c->done ? c->status : -1];
+    QStringList counts;
+    for (const auto &status : statuses)
+        counts << QStringLiteral("%1 %2").arg(status.second).arg(status.first < 0 ? QStringLiteral("unanswered")
+                                                                                 : status.first == 0 ? QStringLiteral("reset")
+                                                                                                     : QString::number(status.first));
+    const long grew = serviceKiB("VmHWM") - before;
+    // The input budget, the output budget's share taken by answers (a few
+    // hundred bytes each) and 16 KB of socket buffer a place.
+    const long goal = 65536 + 512 * 16;
+    std::printf("%-40s %s in %.0f s (goal all 200): %s; service peak grew %ld KB (goal under %ld KB, the budget "
+                "and 16 KB of socket buffer a place): %s\n",
+                "1,024 honest 4 MB uploads at once", qPrintable(counts.join(QStringLiteral(", "))), msSince(start) / 1000,
+                statuses.size() == 1 && statuses.count(200) ? "met" : "not met", grew, goal, grew < goal ? "met" : "not met");
+}
+
+// A login on a service allowed 16 open files, three times.
+void fewDescriptors()
+{
+    Loop loop;
+    std::vector<double> took;
+    for (int round = 0; round < 3; ++round) {
+        Conn login;
+        login.once(loginRequest());
+        loop.conns.push_back(&login);
+        const auto began = Clock::now();
+        while (!login.done && msSince(began) < 30000)
+            loop.step(5);
+        loop.conns.pop_back();
+        took.push_back(login.done && login.status == 200 ? login.tookMs : -1);
+    }
+    const bool met = *std::min_element(took.begin(), took.end()) >= 0 && *std::max_element(took.begin(), took.end()) < 1000;
+    std::printf("%-40s logins in %.0f, %.0f, %.0f ms (-1: not answered; goal each under 1000 ms): %s\n",
+                "16 open files", took[0], took[1], took[2], met ? "met" : "not met");
 }
 
 // The crowd cases named (all when none is), each on a service of its own,
@@ -1134,7 +1274,12 @@ void crowdCases(const QString &program, const QString &dataDir, const QStringLis
         int openFiles;
     };
     const QList<Case> cases{
-        {QStringLiteral("posters"), slowPosters, {QStringLiteral("--max-connections"), QStringLiteral("1024")}, 0},
+        {QStringLiteral("posters"), [] { slowPosters(600); }, {}, 0},
+        {QStringLiteral("posters1200"), [] { slowPosters(1200); }, {}, 0},
+        {QStringLiteral("stalled"), [] { stalledBodies(512 * 1024, true); }, {}, 0},
+        {QStringLiteral("stalledshort"), [] { stalledBodies(50, false); }, {}, 0},
+        {QStringLiteral("uploads"), honestUploads, {}, 0},
+        {QStringLiteral("descriptors"), fewDescriptors, {}, 16},
         {QStringLiteral("first"), firstAnswers, {}, 0},
         {QStringLiteral("idle"), idleFlood, {}, 0},
         {QStringLiteral("files"), outOfDescriptors, {}, 64},

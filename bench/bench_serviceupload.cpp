@@ -9,6 +9,7 @@
 #include "ServiceEndpoint.h"
 #include "TextScrambler.h"
 #include "WebServiceServer.h"
+#include "WholeAnswer.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -103,7 +104,7 @@ int main(int argc, char **argv)
         QByteArray reply;
         for (int i = 0; i < 7; ++i) {
             const double start = cpuSeconds();
-            reply = service.respond(headers, body);
+            reply = wholeAnswer(service, headers, body);
             runs.push_back(cpuSeconds() - start);
         }
         const bool success = reply.startsWith("HTTP/1.1 200");

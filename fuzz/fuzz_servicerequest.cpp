@@ -11,6 +11,7 @@
 #include "FuzzCheck.h"
 #include "HttpRequestReader.h"
 #include "WebServiceServer.h"
+#include "WholeAnswer.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         while (reader.next(request) == HttpRequestReader::Ready) {
             // Chunked or not, a body is held to the one bound.
             FUZZ_CHECK(request.body.size() <= HttpRequestReader::maxBodySize, "a body within its limit");
-            const QByteArray reply = service->respond(request.headers, request.body);
+            const QByteArray reply = wholeAnswer(*service, request.headers, request.body);
             FUZZ_CHECK(reply.startsWith("HTTP/1.1 "), "every request is answered");
         }
         FUZZ_CHECK(reader.buffered() <= HttpRequestReader::maxHeadSize + HttpRequestReader::maxBodySize,

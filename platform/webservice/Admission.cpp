@@ -29,6 +29,7 @@ void Admission::setLimits(const Limits &limits)
     m_limits.largestBody = qMax<qint64>(0, limits.largestBody);
     m_limits.descriptors = qMax(3, limits.descriptors);
     m_limits.judgedAfterMs = qMax<qint64>(1, limits.judgedAfterMs);
+    m_limits.requestMs = qMax<qint64>(1, limits.requestMs);
     resumeWaiting();
     wake();
 }
@@ -45,6 +46,9 @@ void Admission::setWake(std::function<void()> wake)
 
 void Admission::wake()
 {
+    // A descriptor was given back since accepting found none.
+    if (m_outOfDescriptors && descriptorsHeld() < m_heldWhenOut)
+        m_outOfDescriptors = false;
     if (m_wake)
         m_wake();
 }
@@ -73,7 +77,29 @@ int Admission::seatCap() const
 
 bool Admission::mayAccept() const
 {
-    return m_waiting.size() < waitingShare() && sockets() < m_limits.descriptors - fileShare();
+    return !m_outOfDescriptors && m_waiting.size() < waitingShare() && sockets() < m_limits.descriptors - fileShare();
+}
+
+int Admission::descriptorsHeld() const
+{
+    return sockets() + m_files;
+}
+
+void Admission::outOfDescriptors()
+{
+    m_outOfDescriptors = true;
+    m_heldWhenOut = descriptorsHeld();
+}
+
+void Admission::acceptAgain()
+{
+    m_outOfDescriptors = false;
+    wake();
+}
+
+bool Admission::isOutOfDescriptors() const
+{
+    return m_outOfDescriptors;
 }
 
 void Admission::enqueue(qintptr id, const QString &peer, bool ready)
@@ -268,6 +294,8 @@ void Admission::forget(Record *record)
             m_closingPerPeer.remove(record->peer);
     }
     m_input -= record->input;
+    if (record->inBodies)
+        m_bodyInput -= record->input;
     m_output -= record->holding.output;
     m_files -= record->files;
     if (record->toCome >= 0)
@@ -296,7 +324,8 @@ bool Admission::placeFor(const QString &peer, qint64 request)
 void Admission::giveWay(Record *record)
 {
     Occupant *occupant = record->occupant;
-    const bool quietly = rankOf(*record, now()) <= 1;
+    const int rank = rankOf(*record, now());
+    const bool quietly = rank == 0 || rank == 2;
     forget(record);
     occupant->giveWay(quietly);
     resumeWaiting();
@@ -317,11 +346,13 @@ int Admission::rankOf(const Record &record, qint64 at) const
     if (!holding.inProgress) {
         // Nothing of it is lost, however young it is.
         if (!record.sentAny)
-            return 1;
+            return 2;
         // A keep-alive client between two calls is not idle: its next
         // request may be on its way.
-        return at - record.since < m_limits.judgedAfterMs ? -1 : 1;
+        return at - record.since < m_limits.judgedAfterMs ? -1 : 2;
     }
+    if (cannotFinish(record, at))
+        return 1;
     if (!record.busy || at - record.busySince < m_limits.judgedAfterMs)
         return -1;
     // The bytes of the last one to two windows, over the time they span.
@@ -333,7 +364,162 @@ int Admission::rankOf(const Record &record, qint64 at) const
         bytes = record.secondBytes + record.lastSecondBytes;
     else if (second == record.second + 1)
         bytes = record.secondBytes;
-    return bytes * 1000 < soundPace * span ? 2 : -1;
+    return bytes * 1000 < soundPace * span ? 3 : -1;
+}
+
+qint64 Admission::workMs(qint64 at) const
+{
+    return m_workMs + (m_workSince >= 0 ? at - m_workSince : 0);
+}
+
+void Admission::workBegins()
+{
+    if (m_workSince < 0)
+        m_workSince = now();
+}
+
+void Admission::workEnds()
+{
+    if (m_workSince < 0)
+        return;
+    m_workMs += now() - m_workSince;
+    m_workSince = -1;
+}
+
+void Admission::startClock(Record &record, qint64 at)
+{
+    record.requestSince = at;
+    record.heldMs = 0;
+    record.workAtStart = workMs(at);
+    if (record.heldSince >= 0) {
+        record.heldSince = at;
+        record.workAtHeld = record.workAtStart;
+    }
+    record.lastByteOwn = 0;
+    record.requestBytes = 0;
+}
+
+// Its own time: less what it was held back, and what the service worked
+// on its loop while it was not.
+qint64 Admission::ownMs(const Record &record, qint64 at) const
+{
+    if (record.requestSince < 0)
+        return 0;
+    const qint64 work = workMs(at);
+    if (record.heldSince >= 0)
+        return record.heldSince - record.requestSince - record.heldMs - (record.workAtHeld - record.workAtStart);
+    return at - record.requestSince - record.heldMs - (work - record.workAtStart);
+}
+
+// Bytes the system holds unread: an idle client's next request, or the
+// next bytes of one believed stalled. A pace too slow is the client's own
+// unless it waits for us to read (waitsForUs): then it is ours.
+bool Admission::mayBeSending(const Record &record, int rank, qint64 at) const
+{
+    if (rank != 1 && rank != 2 && rank != 3)
+        return false;
+    const qint64 unread = record.occupant->unread();
+    if (rank == 2 || (rank == 1 && stalled(record, at)))
+        return unread > 0;
+    return unread >= waitsForUs;
+}
+
+bool Admission::stalled(const Record &record, qint64 at) const
+{
+    return record.requestSince >= 0 && record.heldSince < 0
+        && ownMs(record, at) - record.lastByteOwn >= 2 * m_limits.judgedAfterMs;
+}
+
+// Its clock runs only while it is not held back, and so it is judged.
+bool Admission::cannotFinish(const Record &record, qint64 at) const
+{
+    if (record.requestSince < 0 || record.heldSince >= 0)
+        return false;
+    const qint64 own = ownMs(record, at);
+    if (own >= m_limits.requestMs)
+        return true;
+    // Two whole windows without a byte: a client at work sends within one.
+    if (own - record.lastByteOwn >= 2 * m_limits.judgedAfterMs)
+        return true;
+    if (own < m_limits.judgedAfterMs || record.toCome <= 0)
+        return false;
+    // At its pace so far, the rest would come after its time is up.
+    return record.requestBytes * (m_limits.requestMs - own) < record.toCome * own;
+}
+
+void Admission::updateHeld(Record &record)
+{
+    const bool held = record.paused != Paused::No || record.holding.heldBack;
+    if (held == (record.heldSince >= 0))
+        return;
+    const qint64 at = now();
+    if (held) {
+        record.heldSince = at;
+        record.workAtHeld = workMs(at);
+        return;
+    }
+    // The service's work meanwhile is counted apart.
+    record.heldMs += at - record.heldSince - (workMs(at) - record.workAtHeld);
+    record.heldSince = -1;
+    // Its client was held back by TCP meanwhile: its pace is counted
+    // again from now.
+    if (record.busy) {
+        record.busySince = at;
+        record.second = 0;
+        record.secondBytes = 0;
+        record.lastSecondBytes = 0;
+    }
+}
+
+qint64 Admission::requestTimeLeft(const Occupant *occupant) const
+{
+    const auto it = m_records.constFind(occupant);
+    if (it == m_records.constEnd())
+        return m_limits.requestMs;
+    return m_limits.requestMs - ownMs(*it, now());
+}
+
+void Admission::requestRead(Occupant *occupant)
+{
+    const auto it = m_records.find(occupant);
+    if (it == m_records.end())
+        return;
+    it->since = now();
+    it->requestSince = -1;
+    it->heldMs = 0;
+    it->requestBytes = 0;
+    it->lastByteOwn = 0;
+}
+
+int Admission::freeRoom()
+{
+    const qint64 at = now();
+    QList<Record *> away;
+    for (Record &record : m_records) {
+        if (record.input > 0 && rankOf(record, at) == 1 && !mayBeSending(record, 1, at))
+            away.append(&record);
+    }
+    for (Record *record : qAsConst(away)) {
+        Occupant *occupant = record->occupant;
+        forget(record);
+        occupant->giveWay(false);
+    }
+    if (!away.isEmpty()) {
+        resumeWaiting();
+        wake();
+    }
+    return away.size();
+}
+
+qint64 Admission::silentGraceMs() const
+{
+    return m_limits.judgedAfterMs / 4;
+}
+
+bool Admission::isPaused(const Occupant *occupant) const
+{
+    const auto it = m_records.constFind(occupant);
+    return it != m_records.constEnd() && it->paused != Paused::No;
 }
 
 int Admission::rank(const Occupant *occupant) const
@@ -343,7 +529,7 @@ int Admission::rank(const Occupant *occupant) const
         return -1;
     const int rank = rankOf(*it, now());
     // A request the system holds, not yet read, is business too.
-    if (rank == 1 && it->occupant->hasUnread())
+    if (mayBeSending(*it, rank, now()))
         return -1;
     return rank;
 }
@@ -363,13 +549,15 @@ Admission::Record *Admission::giver(const QString &peer, qint64 request)
             if ((!peer.isNull() && record.peer != peer) || busy.contains(&record))
                 continue;
             const int rank = rankOf(record, at);
-            // A client that has sent nothing yet makes room at once only
-            // for one that came after it and has sent its request (one that
-            // came before it has had longer to send); for any other, after
-            // a second.
+            // A client that has sent nothing yet makes room, once a quarter
+            // of the judgement age old (its request may be a moment away on
+            // a busy machine), for one that came after it and has sent its
+            // request (one that came before it has had longer to send); for
+            // any other, after the whole age.
+            const qint64 age = at - record.since;
             if (rank < 0
-                || (!record.sentAny && !record.holding.closing && at - record.since < m_limits.judgedAfterMs
-                    && (request < 0 || record.since > request)))
+                || (!record.sentAny && !record.holding.closing
+                    && (age < silentGraceMs() || (age < m_limits.judgedAfterMs && (request < 0 || record.since > request)))))
                 continue;
             const int held = peer.isNull() ? m_perPeer.value(record.peer) : 0;
             if (!best || rank < bestRank || (rank == bestRank && held > bestHeld)
@@ -383,7 +571,7 @@ Admission::Record *Admission::giver(const QString &peer, qint64 request)
         if (!best)
             return nullptr;
         // Asked only of the one chosen: a look at its socket.
-        if (bestRank != 1 || !best->occupant->hasUnread())
+        if (!mayBeSending(*best, bestRank, at))
             return best;
         busy.insert(best);
     }
@@ -398,7 +586,7 @@ int Admission::givers(const QString &peer, int enough)
         if ((!peer.isNull() && record.peer != peer) || record.holding.closing)
             continue;
         const int rank = rankOf(record, at);
-        if (rank < 0 || (rank == 1 && record.occupant->hasUnread()))
+        if (rank < 0 || mayBeSending(record, rank, at))
             continue;
         if (++found >= enough)
             break;
@@ -423,6 +611,7 @@ void Admission::report(Occupant *occupant, const Holding &holding)
     }
     m_output += holding.output - old.output;
     record.holding = holding;
+    updateHeld(record);
     bool freed = holding.closing && holding.shut && !(old.closing && old.shut);
     // Nothing in progress any more: its pace starts again with its next
     // business, and a client waiting may have its place.
@@ -442,6 +631,12 @@ void Admission::moved(Occupant *occupant, qint64 bytes, bool fromClient)
     Record &record = *it;
     record.sentAny = record.sentAny || fromClient;
     const qint64 at = now();
+    if (fromClient) {
+        if (record.requestSince < 0)
+            startClock(record, at);
+        record.requestBytes += bytes;
+        record.lastByteOwn = ownMs(record, at);
+    }
     if (!record.busy) {
         record.busy = true;
         record.busySince = at;

@@ -16,41 +16,61 @@
 // them take. One owner for every rule of the crowd, so that each is decided
 // in one place: the connections report what they hold and do as they are
 // told. It knows no socket and reads its own clock, so that tests drive it
-// with stand-ins and a clock of their own.
+// with stand-ins and a clock of their own. The rules, each with its reason:
 //
-// Places. A client over either cap waits for a place, and is given one
-// where nothing is lost: first a connection that is closing and whose last
-// answer is all with the system; then one with nothing in progress, whose
-// client has sent nothing at all (to a client that came after it and has
-// sent its request, whatever its age) or nothing for a second (idle
-// longest first); then one whose request or answers have moved slower than
-// soundPace for a second; of its own address when that is full, else of
-// the address holding the most. A request or answer moving at a sound
-// pace, or held back here, never gives way. A place goes to the waiting
-// address holding the fewest first. While clients with a request wait for
-// places that no connection gives, the next answers say "Connection:
-// close", as many as wait and no more, so that keep-alive clients take
-// turns as fast as calls end. While the waiting room is full, a waiting
-// client that has sent nothing for a second makes room for the next one.
+// 1. A wait the service imposes is its own. A request held back here (for
+//    room in the budget, for a descriptor, behind its own answers, or while
+//    the service reads another call as a document on its loop) has its
+//    clock stopped: that time counts neither against its request limit
+//    (requestTimeLeft) nor against its pace, and a request held back never
+//    gives way. Giving up is its client's choice.
 //
-// The requests being read hold at most half the input budget; the other
-// half is room for the one call read as a document at a time (a reader
-// holds up to eight times a body's bytes while it reads it). Within that
-// half, a request takes more bytes only while what all hold leaves room
-// for the request nearest its end to finish and, for every other, for the
-// largest body besides: so the request nearest its end always goes on, a
-// new head always finds room, and the ones with most still to come wait.
-// Reading a request that must wait stops, and TCP holds its client back;
-// it goes on as room frees, nearest its end first. No request is refused
-// for others' bytes; one larger than the half could never be held.
+// 2. Room goes to the requests that can finish. A request whose client has
+//    sent nothing for two judgement windows of its own time (stalled), or
+//    whose pace so far cannot bring the rest of its body in within what is
+//    left of its own time (doomed), would be cut at its limit anyway: while
+//    a client waits for a place, or a request for room, it gives way
+//    before any sound connection.
 //
-// The answers not yet taken hold at most the output budget: past it the
-// connection holding the most is dropped (a client that takes nothing is
-// the one that holds). And the descriptors of the places, of the clients
-// waiting and of the files being sent stay within the descriptors given:
-// an eighth of them is kept for files, a quarter (at most the waiting
-// limit) for clients waiting, so that a full house still sees who waits.
-// A file that finds no descriptor waits for one.
+// 3. Places. A client over either cap waits, and is given a place where
+//    least is lost: a connection closing whose last answer is all with the
+//    system; a stalled or doomed request; a connection with nothing in
+//    progress whose client has sent nothing at all (a quarter second after
+//    it came, to a client that came after it and has sent its request) or
+//    nothing for a second; one whose
+//    request or answers have moved slower than soundPace for a second. Of
+//    its own address when that is full, else of the address holding the
+//    most. A place goes to the waiting address holding the fewest first.
+//
+// 4. Turns. While clients with a request wait for places that no
+//    connection gives, as many answers as such clients wait say
+//    "Connection: close", no more (places given way anyway are counted), so
+//    that a crowd of sound clients larger than the places is served in
+//    turns and a newcomer soon has its place.
+//
+// 5. The requests' bytes. The one call read as a document at a time has
+//    nine times the largest body kept for it (what such a call was
+//    measured to cost); the requests being read hold the rest of the input
+//    budget (half of it where that rest would be under a quarter). Of that rest, an eighth is the heads' reserve
+//    (theirs and small bodies', smallBody), which larger bodies never fill,
+//    so that a new
+//    request's head, and a call's few KB, always find room. A body takes
+//    more bytes only while what all hold leaves room for the body nearest
+//    its end to finish and, for every other, for the largest body besides;
+//    the one nearest its end may use the reserve. A body that must wait
+//    stops being read (TCP holds its client back) and goes on as room
+//    frees, nearest its end first. None is refused for others' bytes.
+//
+// 6. Answers not yet taken hold at most the output budget: past it the
+//    connection holding the most is dropped (a client that takes nothing is
+//    the one that holds).
+//
+// 7. Descriptors. The places, the clients waiting and the files being sent
+//    stay within the descriptors given: an eighth is kept for files, a
+//    quarter (at most the waiting limit) for clients waiting, so that a
+//    full house still sees who waits. Only a request that sends a file asks
+//    for one, and waits when none is left; accepting that finds none waits
+//    until one is given back (outOfDescriptors).
 class Admission
 {
 public:
@@ -59,9 +79,9 @@ public:
     {
     public:
         virtual ~Occupant() = default;
-        // Whether its client sent bytes it has not read yet (its next
-        // request may be on its way).
-        virtual bool hasUnread() const = 0;
+        // The bytes its client sent that it has not read yet (its next
+        // request may be on its way; many: the client waits for us).
+        virtual qint64 unread() const = 0;
         // Its place goes to a newcomer: it closes at once, quietly (a FIN)
         // when nothing of it is lost, else with a reset. It is no longer
         // counted here when this is called.
@@ -90,6 +110,8 @@ public:
         // counted over: a second in the service, less where a test must
         // not wait out the real one.
         qint64 judgedAfterMs = defaultJudgedAfterMs;
+        // The time a request may take of its own (held-back time excluded).
+        qint64 requestMs = 30 * 1000;
     };
 
     // Where an occupant stands, as it reports it.
@@ -106,6 +128,9 @@ public:
         // Its answer is being made here (off the loop): how slowly it
         // moves is not its client's doing.
         bool awaitingUs = false;
+        // Reading waits for its own answers to go out, or for one being
+        // made here: the clock of its request stops meanwhile.
+        bool heldBack = false;
     };
 
     // A request or answer that moves fewer bytes a second than this, a
@@ -116,6 +141,13 @@ public:
     // judged no sooner than this after its business began or ended, its
     // pace counted over windows as long; Limits may set another.
     static constexpr qint64 defaultJudgedAfterMs = 1000;
+    // A body this small (a login, any call but an upload) goes with the
+    // heads: a new call finds room as its head does.
+    static constexpr qint64 smallBody = 64 * 1024;
+    // Unread bytes this many or more: the client sends faster than it is
+    // read (a slow client leaves a few KB at most), and so its pace is
+    // ours, not its own.
+    static constexpr qint64 waitsForUs = 64 * 1024;
 
     using Clock = std::function<qint64()>;
     // clock: milliseconds, steady; by default the steady clock's.
@@ -184,6 +216,16 @@ public:
     void moved(Occupant *occupant, qint64 bytes, bool fromClient);
     // It was seated, read a whole request or had its answers taken.
     void finished(Occupant *occupant);
+    // It read a whole request: the clock of the next starts with its first
+    // byte.
+    void requestRead(Occupant *occupant);
+    // The service answers a call on its loop (reads it as a document): no
+    // other request is read meanwhile, and so that time is no request's.
+    void workBegins();
+    void workEnds();
+    // What is left of its request's own time (the whole limit when none is
+    // being read); held-back time is not counted.
+    qint64 requestTimeLeft(const Occupant *occupant) const;
 
     // Whether it says "Connection: close" with the answer it is about to
     // send, for a client waiting.
@@ -192,6 +234,10 @@ public:
     // The bytes the requests being read may hold in all, and so the
     // largest request that can ever be held.
     qint64 inputRoom() const;
+    // Of it, what only heads may take, and what bodies may (the largest
+    // body that can ever be held).
+    qint64 headReserve() const;
+    qint64 bodyRoom() const;
     // What it holds of requests now, and the bytes of its body still to
     // come (-1: no body begun, as while its head comes).
     void holdInput(Occupant *occupant, qint64 held, qint64 toCome);
@@ -207,15 +253,26 @@ public:
     // says when to try again.
     bool mayOpenFile(Occupant *occupant);
     void closedFile(Occupant *occupant);
+    // Accepting found no descriptor: no more is accepted until one of those
+    // held now is given back, or acceptAgain() (descriptors freed elsewhere
+    // are not seen).
+    void outOfDescriptors();
+    void acceptAgain();
+    bool isOutOfDescriptors() const;
 
     qint64 input() const;
     qint64 output() const;
     int files() const;
     // Occupants whose reading waits for room.
     int waitingForRoom() const;
-    // How readily it gives its place now: 0 closing, 1 idle, 2 slow, -1
-    // never.
+    // Whether it waits here (for room or a descriptor): its silence is ours.
+    bool isPaused(const Occupant *occupant) const;
+    // How readily it gives its place now: 0 closing, 1 stalled or doomed,
+    // 2 idle, 3 slow, -1 never.
     int rank(const Occupant *occupant) const;
+    // Stalled or doomed requests holding bytes give way, for one waiting
+    // for room; how many did.
+    int freeRoom();
 
 private:
     enum class Paused { No, Input, File };
@@ -237,9 +294,38 @@ private:
         int files = 0;
         Paused paused = Paused::No;
         qint64 wants = 0;
+        // The clock of the request being read: its first byte, the time
+        // held back since, since when it is held back now (-1: it is not),
+        // its own time at its last byte, and its bytes.
+        qint64 requestSince = -1;
+        qint64 heldMs = 0;
+        qint64 heldSince = -1;
+        qint64 lastByteOwn = 0;
+        qint64 requestBytes = 0;
+        // The service's work (workBegins) counted when its request began,
+        // and when it was last held back.
+        qint64 workAtStart = 0;
+        qint64 workAtHeld = 0;
+        // Its bytes are counted among the bodies', else the heads'.
+        bool inBodies = false;
+        // Its body is no larger than smallBody.
+        bool small = false;
     };
 
     qint64 now() const;
+    int descriptorsHeld() const;
+    qint64 silentGraceMs() const;
+    // The time its request has taken of its own.
+    qint64 ownMs(const Record &record, qint64 at) const;
+    bool cannotFinish(const Record &record, qint64 at) const;
+    // Two whole windows of its own time without a byte.
+    bool stalled(const Record &record, qint64 at) const;
+    // Whether, of rank, it may yet have bytes on their way (its socket is
+    // looked at).
+    bool mayBeSending(const Record &record, int rank, qint64 at) const;
+    // Its clock stops or goes on as it is held back or let go.
+    void updateHeld(Record &record);
+    void setPool(Record &record, bool inBodies);
     int rankOf(const Record &record, qint64 at) const;
     // Of peer's occupants (of all, for a null peer), the one that gives
     // way first, or none, for a client that has sent its request, waiting
@@ -274,6 +360,8 @@ private:
     int m_ready = 0;
     QHash<QString, int> m_readyPerPeer;
     qint64 m_input = 0;
+    // Of it, what the bodies hold (the rest is the heads').
+    qint64 m_bodyInput = 0;
     qint64 m_output = 0;
     int m_files = 0;
     quint64 m_order = 0;
@@ -282,4 +370,12 @@ private:
     std::set<std::pair<qint64, quint64>> m_bodies;
     QList<const Occupant *> m_paused;
     bool m_resuming = false;
+    // The time the service has worked on its loop, in all, and since when
+    // it works now (-1: it does not).
+    qint64 m_workMs = 0;
+    qint64 m_workSince = -1;
+    qint64 workMs(qint64 at) const;
+    void startClock(Record &record, qint64 at);
+    bool m_outOfDescriptors = false;
+    int m_heldWhenOut = 0;
 };

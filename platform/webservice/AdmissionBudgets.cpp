@@ -8,9 +8,34 @@
 
 // ---- The requests' bytes
 
+// A call read as a document holds about nine times its body at its peak
+// (measured: a 4 MB upload grew the service by 36 MB, 8.9 times its body),
+// so that much of the largest body is kept for it and the requests being
+// read hold the rest. A budget too small for that (the rest under a
+// quarter of it, as some tests set) is split in half.
 qint64 Admission::inputRoom() const
 {
-    return m_limits.inputBudget / 2;
+    constexpr qint64 documentCost = 9;
+    const qint64 rest = m_limits.inputBudget - m_limits.largestBody * documentCost;
+    return rest >= m_limits.inputBudget / 4 ? rest : m_limits.inputBudget / 2;
+}
+
+qint64 Admission::headReserve() const
+{
+    return inputRoom() / 8;
+}
+
+qint64 Admission::bodyRoom() const
+{
+    return inputRoom() - headReserve();
+}
+
+void Admission::setPool(Record &record, bool inBodies)
+{
+    if (record.inBodies == inBodies)
+        return;
+    m_bodyInput += inBodies ? record.input : -record.input;
+    record.inBodies = inBodies;
 }
 
 void Admission::setToCome(Record &record, qint64 toCome)
@@ -20,35 +45,46 @@ void Admission::setToCome(Record &record, qint64 toCome)
         return;
     if (record.toCome >= 0)
         m_bodies.erase({record.toCome, record.order});
+    if (record.toCome < 0 && toCome >= 0)
+        record.small = toCome <= smallBody;
     record.toCome = toCome;
-    if (toCome >= 0)
+    const bool body = toCome >= 0 && !record.small;
+    if (body)
         m_bodies.insert({toCome, record.order});
+    setPool(record, body);
 }
 
 void Admission::setInput(Record &record, qint64 held)
 {
     held = qMax<qint64>(0, held);
     m_input += held - record.input;
+    if (record.inBodies)
+        m_bodyInput += held - record.input;
     record.input = held;
 }
 
+// Heads (and small bodies, a call's few KB) and bodies each within their
+// own room, so that bodies never take the heads' reserve; the body nearest its end may use what heads leave of
+// it (a head's last piece may bring the first bytes of its body unasked).
 bool Admission::inputFits(const Record &record, qint64 held, qint64 toCome, qint64 bytes, qint64 extra) const
 {
-    const qint64 others = m_input - record.input + extra;
+    if (!record.inBodies) {
+        const qint64 heads = m_input - m_bodyInput - record.input + extra;
+        const qint64 left = toCome < 0 ? 0 : qMax<qint64>(0, toCome - bytes);
+        return heads <= 0 || heads + held + bytes + left <= headReserve();
+    }
+    const qint64 others = m_bodyInput - (record.inBodies ? record.input : 0) + extra;
     // Alone, it always goes on: a request larger than the room is refused
     // before it is read.
     if (others <= 0)
         return true;
-    const qint64 room = inputRoom();
+    const qint64 room = bodyRoom();
     const qint64 largest = qMin(m_limits.largestBody, room);
-    const qint64 after = others + held + bytes;
-    // A head: its body may be the largest, and may be the one nearest its
-    // end once it is known.
-    if (toCome < 0)
-        return after + largest <= room;
     const qint64 left = qMax<qint64>(0, toCome - bytes);
     const bool nearest = !m_bodies.empty() && m_bodies.begin()->second == record.order;
-    return after + left + (nearest ? 0 : largest) <= room;
+    if (nearest)
+        return m_input - record.input + extra + held + bytes + left <= inputRoom();
+    return others + held + bytes + left + largest <= room;
 }
 
 void Admission::holdInput(Occupant *occupant, qint64 held, qint64 toCome)
@@ -60,6 +96,12 @@ void Admission::holdInput(Occupant *occupant, qint64 held, qint64 toCome)
     const quint64 nearest = m_bodies.empty() ? 0 : m_bodies.begin()->second;
     setToCome(*it, toCome);
     setInput(*it, held);
+    // What is left over of the last request begins the next: its clock
+    // runs from now.
+    if (held > 0 && it->requestSince < 0) {
+        startClock(*it, now());
+        it->requestBytes = held;
+    }
     if (m_input < before || (m_bodies.empty() ? 0 : m_bodies.begin()->second) != nearest)
         resumeWaiting();
 }
@@ -74,11 +116,14 @@ bool Admission::mayTake(Occupant *occupant, qint64 held, qint64 toCome, qint64 b
     setInput(record, held);
     if (!inputFits(record, held, toCome, bytes, 0)) {
         pause(record, Paused::Input, bytes);
-        return false;
+        // Room taken by requests that cannot finish is given first.
+        if (freeRoom() == 0 || !m_records.contains(occupant) || !inputFits(record, held, toCome, bytes, 0))
+            return false;
     }
     if (record.paused == Paused::Input) {
         record.paused = Paused::No;
         m_paused.removeOne(occupant);
+        updateHeld(record);
     }
     setInput(record, held + bytes);
     return true;
@@ -88,8 +133,14 @@ void Admission::pause(Record &record, Paused why, qint64 wants)
 {
     record.paused = why;
     record.wants = wants;
-    if (!m_paused.contains(record.occupant))
+    updateHeld(record);
+    if (!m_paused.contains(record.occupant)) {
         m_paused.append(record.occupant);
+        // The first to wait: the requests that cannot finish are looked
+        // at from now on (freeRoom), as they come to be so.
+        if (m_paused.size() == 1)
+            wake();
+    }
 }
 
 // Each occupant waiting for room that has it now is told so, the one
@@ -121,6 +172,7 @@ void Admission::resumeWaiting()
             continue;
         extra += record->wants;
         record->paused = Paused::No;
+        updateHeld(*record);
         going.append(record->occupant);
     }
     int free = m_limits.descriptors - sockets() - m_files;
@@ -128,6 +180,7 @@ void Admission::resumeWaiting()
         if (free-- <= 0)
             break;
         record->paused = Paused::No;
+        updateHeld(*record);
         going.append(record->occupant);
     }
     for (Occupant *occupant : qAsConst(going))
@@ -195,6 +248,7 @@ bool Admission::mayOpenFile(Occupant *occupant)
     if (it->paused == Paused::File) {
         it->paused = Paused::No;
         m_paused.removeOne(occupant);
+        updateHeld(*it);
     }
     ++it->files;
     ++m_files;

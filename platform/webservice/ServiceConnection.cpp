@@ -9,6 +9,7 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace {
@@ -54,7 +55,7 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
         const qint64 left = m_stirredAt + m_limits.idleMs - steadyMs();
         if (left > 0)
             m_idle.start(int(left));
-        else if (m_later)
+        else if (m_later || m_admission.isPaused(this))
             m_idle.start(m_limits.idleMs); // the wait is ours, not the client's
         else
             closeIdle();
@@ -111,13 +112,13 @@ QString ServiceConnection::peer() const
 }
 
 // A request the system holds, not yet read, is business too.
-bool ServiceConnection::hasUnread() const
+qint64 ServiceConnection::unread() const
 {
-    if (m_socket->bytesAvailable() > 0)
-        return true;
-    char byte;
+    int waiting = 0;
     const int descriptor = int(m_socket->socketDescriptor());
-    return descriptor >= 0 && ::recv(descriptor, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    if (descriptor >= 0 && ::ioctl(descriptor, FIONREAD, &waiting) != 0)
+        waiting = 0;
+    return m_socket->bytesAvailable() + qMax(0, waiting);
 }
 
 void ServiceConnection::report()
@@ -128,6 +129,7 @@ void ServiceConnection::report()
     holding.shut = m_shutDown;
     holding.output = heldOutput();
     holding.awaitingUs = m_later != nullptr;
+    holding.heldBack = heldBack();
     m_admission.report(this, holding);
 }
 
@@ -204,13 +206,12 @@ void ServiceConnection::readRequests()
             }
             if (m_reader.next(request) != HttpRequestReader::Ready)
                 break;
-            m_admission.finished(this);
+            m_admission.requestRead(this);
             m_admission.holdInput(this, m_reader.buffered(), m_reader.bodyToCome());
             m_requestDeadline.stop();
-            // Every descriptor taken, for a request that may be answered
-            // with a file: it waits for one (resume), and so do the
-            // requests after it.
-            if (request.headers.value("_requestType") != "POST" && !m_admission.mayOpenFile(this)) {
+            // Every descriptor taken, for a request answered with a file: it
+            // waits for one (resume), and so do the requests after it.
+            if (m_server->sendsFile(request.headers) && !m_admission.mayOpenFile(this)) {
                 m_parked = std::make_unique<HttpRequest>(std::move(request));
                 break;
             }
@@ -225,7 +226,7 @@ void ServiceConnection::readRequests()
         }
         // A body the requests' room could never hold, whoever else is
         // there: refused at once, rather than waited for in vain.
-        if (m_reader.bodyBound() > m_admission.inputRoom()) {
+        if (m_reader.bodyBound() > m_admission.bodyRoom()) {
             m_reader.refuse(503, "Service Unavailable");
             writeStatus(503, "Service Unavailable");
             break;
@@ -262,16 +263,19 @@ void ServiceConnection::readRequests()
     m_reading = false;
 }
 
-// The descriptor for a file was granted for any request but a POST: given
-// back at once when the answer has no file.
+// The descriptor for a file was granted for a request that sends one:
+// given back at once when the answer has no file after all.
 bool ServiceConnection::answerRequest(HttpRequest &request)
 {
-    const bool granted = request.headers.value("_requestType") != "POST";
+    const bool granted = m_server->sendsFile(request.headers);
     WebServiceServer::Answer answer;
     if (!m_socket->peerAddress().isLoopback())
         answer = WebServiceServer::Answer("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
-    else
+    else {
+        m_admission.workBegins();
         answer = m_server->answer(request.headers, request.body);
+        m_admission.workEnds();
+    }
     if (granted && !answer.file)
         m_admission.closedFile(this);
     return sendAnswer(answer, request);
@@ -337,15 +341,15 @@ void ServiceConnection::dropInput()
         m_socket->skip(m_socket->bytesAvailable());
 }
 
-// The clock of a request runs from its first byte to its last, except
-// while the connection waits for its own answers to drain: that wait is
-// the answers' deadline.
+// The clock of a request is the Admission's: it runs from its first byte
+// to its last, except while the service holds it back (for room, or behind
+// its own answers).
 void ServiceConnection::watchRequest()
 {
     if (m_closing || !m_reader.inRequest() || heldBack())
         m_requestDeadline.stop();
     else if (!m_requestDeadline.isActive())
-        m_requestDeadline.start(m_limits.requestMs);
+        m_requestDeadline.start(int(qBound<qint64>(1, m_admission.requestTimeLeft(this), m_limits.requestMs)));
 }
 
 void ServiceConnection::watchAnswers()
@@ -537,6 +541,12 @@ void ServiceConnection::requestTimedOut()
 {
     if (m_closing || !m_reader.inRequest())
         return;
+    // Held back meanwhile: what is left of its own time.
+    const qint64 left = m_admission.requestTimeLeft(this);
+    if (left > 0) {
+        m_requestDeadline.start(int(qMin<qint64>(left, m_limits.requestMs)));
+        return;
+    }
     m_reader.refuse(408, "Request Timeout");
     writeStatus(408, "Request Timeout");
 }

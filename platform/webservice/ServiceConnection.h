@@ -71,7 +71,7 @@ public:
     bool isHeldBack() const;
     QString peer() const;
 
-    bool hasUnread() const override;
+    qint64 unread() const override;
     void giveWay(bool quietly) override;
     void drop() override;
     void resume() override;

@@ -6,7 +6,6 @@
 #include "SoapCallReader.h"
 #include "ServiceUpdateList.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -112,13 +111,12 @@ WebServiceServer::WebServiceServer(const QString &dataDir, QObject *parent)
     limits.inputBudget = defaultInputBudget;
     limits.outputBudget = defaultOutputBudget;
     limits.largestBody = HttpRequestReader::maxBodySize;
+    limits.requestMs = defaultRequestLimitMs;
     m_admission.setLimits(limits);
     m_admission.setWake([this] {
         // A descriptor was given back since accepting ran out of them.
-        if (m_outOfFiles && descriptorsHeld() < m_heldWhenOut) {
-            m_outOfFiles = false;
+        if (!m_admission.isOutOfDescriptors())
             m_acceptRetry->stop();
-        }
         scheduleSeating();
     });
     // While clients wait: a connection may have come to move too slowly.
@@ -131,10 +129,7 @@ WebServiceServer::WebServiceServer(const QString &dataDir, QObject *parent)
     m_acceptRetry = new QTimer(this);
     m_acceptRetry->setSingleShot(true);
     m_acceptRetry->setInterval(500);
-    connect(m_acceptRetry, &QTimer::timeout, this, [this] {
-        m_outOfFiles = false;
-        scheduleSeating();
-    });
+    connect(m_acceptRetry, &QTimer::timeout, this, [this] { m_admission.acceptAgain(); });
 }
 
 WebServiceServer::~WebServiceServer()
@@ -157,11 +152,6 @@ WebServiceServer::~WebServiceServer()
 void WebServiceServer::incomingConnection(qintptr descriptor)
 {
     ::close(int(descriptor));
-}
-
-int WebServiceServer::descriptorsHeld() const
-{
-    return m_admission.seats() + m_admission.waiting() + m_admission.files();
 }
 
 // The descriptors the process holds now (the folder read to count them
@@ -197,7 +187,7 @@ void WebServiceServer::acceptWaiting()
         return;
     }
     int accepted = 0;
-    while (!m_outOfFiles && accepted < acceptPerTurn) {
+    while (!m_admission.isOutOfDescriptors() && accepted < acceptPerTurn) {
         if (!m_admission.mayAccept()) {
             // The waiting room is full: a client that has sent nothing
             // makes room for the next one, if one is there.
@@ -216,8 +206,7 @@ void WebServiceServer::acceptWaiting()
             // at once would spin. Accepting waits until one is given back.
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 ++m_acceptFailures;
-                m_outOfFiles = true;
-                m_heldWhenOut = descriptorsHeld();
+                m_admission.outOfDescriptors();
                 m_acceptRetry->start();
             }
             break;
@@ -310,7 +299,11 @@ void WebServiceServer::seatWaiting()
         new ServiceConnection(socket, this, m_admission,
                               {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs, m_lingerLimitMs}, this);
     }
-    if (m_admission.waiting() == 0)
+    // Room held by requests that cannot finish goes to the ones waiting for
+    // it, as they come to be so.
+    if (m_admission.waitingForRoom() > 0)
+        m_admission.freeRoom();
+    if (m_admission.waiting() == 0 && m_admission.waitingForRoom() == 0)
         m_seating->stop();
     else if (!m_seating->isActive())
         m_seating->start();
@@ -320,7 +313,7 @@ void WebServiceServer::seatWaiting()
 void WebServiceServer::updateAccepting()
 {
     if (m_accepting)
-        m_accepting->setEnabled(isListening() && !m_outOfFiles
+        m_accepting->setEnabled(isListening() && !m_admission.isOutOfDescriptors()
                                 && (m_admission.mayAccept() || m_admission.hasSilentWaiting()));
 }
 
@@ -349,6 +342,9 @@ void WebServiceServer::setIdleLimit(int ms)
 void WebServiceServer::setRequestLimit(int ms)
 {
     m_requestLimitMs = qMax(1, ms);
+    Admission::Limits limits = m_admission.limits();
+    limits.requestMs = m_requestLimitMs;
+    m_admission.setLimits(limits);
 }
 
 void WebServiceServer::setAnswerLimit(int ms)
@@ -474,22 +470,6 @@ ServiceUpdateList &WebServiceServer::updateList()
     return *m_updateList;
 }
 
-QByteArray WebServiceServer::respond(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
-{
-    const Answer reply = answer(headers, body);
-    if (reply.later) {
-        if (!reply.later->isReady()) {
-            QEventLoop made;
-            connect(reply.later.get(), &LaterReply::ready, &made, &QEventLoop::quit);
-            made.exec();
-        }
-        return reply.later->bytes();
-    }
-    if (!reply.file)
-        return reply.bytes;
-    return reply.bytes + reply.file->read(reply.fileSize);
-}
-
 WebServiceServer::Answer WebServiceServer::answer(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
 {
     const QByteArray method = headers.value("_requestType");
@@ -541,48 +521,79 @@ QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &hea
     return httpResponse(200, "OK", "text/xml; charset=utf-8", reply);
 }
 
-WebServiceServer::Answer WebServiceServer::respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target)
+// The path of a GET or HEAD: percent-decoded, or empty where it could only
+// mean to leave a folder (an encoded dot-dot or backslash).
+static QString decodedPath(const QByteArray &target, QByteArray *query)
 {
     const int q = target.indexOf('?');
     const QByteArray rawPath = q < 0 ? target : target.left(q);
-    const QByteArray query = q < 0 ? QByteArray() : target.mid(q + 1);
-    // An encoded dot-dot is refused as it stands: it can only mean to leave
-    // a folder.
+    if (query)
+        *query = q < 0 ? QByteArray() : target.mid(q + 1);
     if (rawPath.toLower().contains("%2e") || rawPath.contains("..") || rawPath.toLower().contains("%5c"))
-        return notFound();
+        return QString();
     const QString path = QUrl::fromPercentEncoding(rawPath);
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
 
+QString WebServiceServer::fileFor(const QMap<QByteArray, QByteArray> &headers, const QString &path,
+                                  QByteArray *type) const
+{
     auto under = [&](const QString &prefix, Qt::CaseSensitivity cs) {
         return path.startsWith(prefix, cs) ? path.mid(prefix.size()) : QString();
     };
-
-    if (path == QLatin1String("/") || path.isEmpty() || path == QLatin1String(".")) {
+    const QString pages = m_store.path(QStringLiteral("pages"));
+    *type = "text/html; charset=utf-8";
+    if (path == QLatin1String("/") || path == QLatin1String(".")) {
         const QByteArray host = headers.value("host");
         const bool forum = host.left(host.lastIndexOf(':') < 0 ? host.size() : host.lastIndexOf(':')).toLower() == "localhost";
-        return fileResponse(ServedFile::under(m_store.path(QStringLiteral("pages")),
-                                      forum ? QStringLiteral("forum.html") : QStringLiteral("site.html")),
-                            "text/html; charset=utf-8");
+        return ServedFile::under(pages, forum ? QStringLiteral("forum.html") : QStringLiteral("site.html"));
     }
     for (const char *page : {"/feedback.html", "/thanks.html", "/forum.html", "/site.html"}) {
         if (path == QLatin1String(page))
-            return fileResponse(ServedFile::under(m_store.path(QStringLiteral("pages")), path.mid(1)), "text/html; charset=utf-8");
+            return ServedFile::under(pages, path.mid(1));
     }
-    if (path.compare(QLatin1String("/ZidudUzuDede/UserInfo/trainStatistic.html"), Qt::CaseInsensitive) == 0)
-        return statisticsPage(query);
     const QString picture = under(QStringLiteral("/Webservice/wsktImages/"), Qt::CaseInsensitive);
     if (!picture.isEmpty()) {
         const QString file = ServedFile::under(m_store.path(QStringLiteral("wsktImages")), picture);
-        return fileResponse(file, typeOf(file));
+        *type = typeOf(file);
+        return file;
     }
+    const QString update = under(QStringLiteral("/update/"), Qt::CaseSensitive);
+    if (!update.isEmpty() && path != QLatin1String("/update/list")) {
+        *type = "application/octet-stream";
+        return ServedFile::under(m_store.path(QStringLiteral("update")), update);
+    }
+    return QString();
+}
+
+bool WebServiceServer::sendsFile(const QMap<QByteArray, QByteArray> &headers) const
+{
+    const QByteArray method = headers.value("_requestType");
+    if (method != "GET" && method != "HEAD")
+        return false;
+    const QString path = decodedPath(headers.value("_path"), nullptr);
+    QByteArray type;
+    return !path.isEmpty() && !fileFor(headers, path, &type).isEmpty();
+}
+
+WebServiceServer::Answer WebServiceServer::respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target)
+{
+    QByteArray query;
+    const QString path = decodedPath(target, &query);
+    if (path.isEmpty())
+        return notFound();
+    QByteArray type;
+    const QString file = fileFor(headers, path, &type);
+    if (!file.isEmpty())
+        return fileResponse(file, type);
+    if (path.compare(QLatin1String("/ZidudUzuDede/UserInfo/trainStatistic.html"), Qt::CaseInsensitive) == 0)
+        return statisticsPage(query);
     if (path == QLatin1String("/update/list")) {
         Answer reply;
         reply.later = m_updateList->request(
             [](const QByteArray &list) { return httpResponse(200, "OK", "text/plain; charset=gbk", list); });
         return reply;
     }
-    const QString update = under(QStringLiteral("/update/"), Qt::CaseSensitive);
-    if (!update.isEmpty())
-        return fileResponse(ServedFile::under(m_store.path(QStringLiteral("update")), update), "application/octet-stream");
     return notFound();
 }
 

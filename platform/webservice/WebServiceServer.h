@@ -107,8 +107,8 @@ public:
     // One HTTP exchange, as the connections run it: the headers as
     // HttpRequest holds them, the body; the answer.
     Answer answer(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
-    // The same, its file read into it: the whole reply.
-    QByteArray respond(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
+    // Whether its answer sends a file (and so takes a descriptor).
+    bool sendsFile(const QMap<QByteArray, QByteArray> &headers) const;
 
     // The service's own documents need fewer than 10 levels.
     static constexpr int maxXmlDepth = 32;
@@ -195,7 +195,6 @@ private:
     void seatWaiting();
     void scheduleSeating();
     void updateAccepting();
-    int descriptorsHeld() const;
     // A waiting client is watched for its first bytes, then no more.
     void watchWaiting(qintptr descriptor);
     void lookAtWaiting(qintptr descriptor);
@@ -204,6 +203,8 @@ private:
 
     QByteArray respondSoap(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
     Answer respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target);
+    // The file a GET of path sends, and its type; empty for any other answer.
+    QString fileFor(const QMap<QByteArray, QByteArray> &headers, const QString &path, QByteArray *type) const;
     QByteArray statisticsPage(const QByteArray &query);
 
     ServiceStore m_store;
@@ -220,10 +221,8 @@ private:
     class QSocketNotifier *m_accepting = nullptr;
     QTimer *m_seating = nullptr;
     bool m_seatingScheduled = false;
-    // Accepting failed for want of a descriptor: it waits until fewer are
-    // held than then, or for the timer.
-    bool m_outOfFiles = false;
-    int m_heldWhenOut = 0;
+    // Accepting failed for want of a descriptor (the Admission's to say
+    // when to try again): tried again after a while all the same.
     QTimer *m_acceptRetry = nullptr;
     int m_acceptFailures = 0;
     QHash<qintptr, class QSocketNotifier *> m_watching;

@@ -16,7 +16,7 @@ constexpr qint64 MB = 1024 * 1024;
 class Stand : public Admission::Occupant
 {
 public:
-    bool hasUnread() const override { return unread; }
+    qint64 unread() const override { return pending; }
     void giveWay(bool quietly) override
     {
         gone = true;
@@ -25,7 +25,7 @@ public:
     void drop() override { dropped = true; }
     void resume() override { ++resumed; }
 
-    bool unread = false;
+    qint64 pending = 0;
     bool gone = false;
     bool quiet = false;
     bool dropped = false;
@@ -56,7 +56,7 @@ public:
         if (!admission.next(seated))
             return false;
         // Its request is on its way.
-        seat(seated.peer).unread = true;
+        seat(seated.peer).pending = 1;
         return true;
     }
 
@@ -135,29 +135,48 @@ private slots:
     void nearestEndAlwaysGoesOn();
     void waitingRequestsGoOnNearestFirst();
     void aRequestAloneAlwaysGoesOn();
+    void aCallReadAsADocumentHasRoomForWhatItCosts_data();
+    void aCallReadAsADocumentHasRoomForWhatItCosts();
     void untakenAnswersDropTheLargest();
     void descriptorsBoundPlacesAndFiles();
+    void turnsCountPlacesGivenAnyway_data();
+    void turnsCountPlacesGivenAnyway();
+    void requestsThatCannotFinishGiveWay_data();
+    void requestsThatCannotFinishGiveWay();
+    void stalledBodyGivesRoomAtOnce();
+    void heldBackTimeIsNotTheRequests();
+    void headsHaveAReserve();
+    void acceptingWaitsForADescriptor();
 };
 
 // A house full of one address: the one closing gives way first, then the
-// one idle, then the slow one; a busy one never.
+// one whose client stopped sending, then the one idle, then the slow one; a
+// busy one never.
 void TestAdmission::giveWayOrder()
 {
     Fixture f;
-    f.setLimits(4, 512);
+    f.setLimits(5, 512);
     Stand &slow = f.seat(QStringLiteral("a"));
     Stand &idle = f.seat(QStringLiteral("a"));
     Stand &closing = f.seat(QStringLiteral("a"));
     Stand &busy = f.seat(QStringLiteral("a"));
+    Stand &stalled = f.seat(QStringLiteral("a"));
+    f.working(stalled);
     f.moving(slow, 100);
     f.idle(idle);
     f.clock += 1500;
     f.closing(closing, true);
     f.moving(busy, 1000 * 1000);
     f.admission.moved(&busy, 1000 * 1000, true);
+    // Slow, but still sending.
+    f.admission.moved(&slow, 100, true);
 
     QVERIFY(f.arrive(QStringLiteral("a")));
     QVERIFY(closing.gone && closing.quiet);
+    QVERIFY(!stalled.gone && !idle.gone && !slow.gone);
+    QVERIFY(f.arrive(QStringLiteral("a")));
+    // Its request is lost, as it would be at its limit: reset.
+    QVERIFY(stalled.gone && !stalled.quiet);
     QVERIFY(!idle.gone && !slow.gone);
     QVERIFY(f.arrive(QStringLiteral("a")));
     QVERIFY(idle.gone && idle.quiet);
@@ -167,7 +186,7 @@ void TestAdmission::giveWayOrder()
     // What was at work is cut, and so reset.
     QVERIFY(!slow.quiet);
     QVERIFY(!busy.gone);
-    QCOMPARE(f.admission.seatsOf(QStringLiteral("a")), 4);
+    QCOMPARE(f.admission.seatsOf(QStringLiteral("a")), 5);
 }
 
 // A closing connection's place is taken once its last answer is all with
@@ -201,45 +220,55 @@ void TestAdmission::closingConnectionGivesWay()
 void TestAdmission::slowPaceGivesWay_data()
 {
     QTest::addColumn<qint64>("bytesPerSecond");
+    // Bytes its client sent that wait to be read.
+    QTest::addColumn<qint64>("unread");
     QTest::addColumn<bool>("givesWay");
-    QTest::newRow("4,095 bytes a second") << qint64(4095) << true;
-    QTest::newRow("4,096 bytes a second") << qint64(4096) << false;
-    QTest::newRow("64 bytes a second") << qint64(64) << true;
-    QTest::newRow("64 KB a second") << qint64(65536) << false;
+    QTest::newRow("4,095 bytes a second") << qint64(4095) << qint64(0) << true;
+    QTest::newRow("4,096 bytes a second") << qint64(4096) << qint64(0) << false;
+    QTest::newRow("64 bytes a second") << qint64(64) << qint64(0) << true;
+    QTest::newRow("64 KB a second") << qint64(65536) << qint64(0) << false;
+    QTest::newRow("64 bytes a second, a few KB unread") << qint64(64) << qint64(64 * 1024 - 1) << true;
+    // The service is slow to read it (a loop busy elsewhere): not its pace.
+    QTest::newRow("64 bytes a second, 64 KB unread") << qint64(64) << qint64(64 * 1024) << false;
 }
 
 void TestAdmission::slowPaceGivesWay()
 {
     QFETCH(qint64, bytesPerSecond);
+    QFETCH(qint64, unread);
     QFETCH(bool, givesWay);
     Fixture f;
     f.setLimits(1, 512);
     Stand &request = f.seat(QStringLiteral("a"));
     f.moving(request, bytesPerSecond);
-    QCOMPARE(f.admission.rank(&request), givesWay ? 2 : -1);
+    request.pending = unread;
+    QCOMPARE(f.admission.rank(&request), givesWay ? 3 : -1);
     QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
     QCOMPARE(request.gone, givesWay);
 }
 
-// A connection whose client has sent nothing gives way at once, however
-// young, to a client that has sent its request, and to one that has sent
-// nothing either only after a second; one that has sent something waits
-// its second; bytes the system holds unread count as sent.
+// A connection whose client has sent nothing gives way a quarter second
+// after it came to a client that has sent its request, and to one that has
+// sent nothing either only after a second; one that has sent something
+// waits its second; bytes the system holds unread count as sent.
 void TestAdmission::silentNewcomerGivesWayAtOnce_data()
 {
+    QTest::addColumn<qint64>("ageMs");
     QTest::addColumn<bool>("sentBefore");
     QTest::addColumn<bool>("unread");
     QTest::addColumn<bool>("request");
     QTest::addColumn<bool>("givesWay");
     QTest::addColumn<bool>("aSecondLater");
-    QTest::newRow("nothing sent, a request waits") << false << false << true << true << false;
-    QTest::newRow("nothing sent, a silent client waits") << false << false << false << false << true;
-    QTest::newRow("its request in the system") << false << true << true << false << false;
-    QTest::newRow("a call answered just now") << true << false << true << false << true;
+    QTest::newRow("nothing sent, a request waits") << qint64(250) << false << false << true << true << false;
+    QTest::newRow("nothing sent a moment, a request waits") << qint64(249) << false << false << true << false << true;
+    QTest::newRow("nothing sent, a silent client waits") << qint64(250) << false << false << false << false << true;
+    QTest::newRow("its request in the system") << qint64(250) << false << true << true << false << false;
+    QTest::newRow("a call answered just now") << qint64(250) << true << false << true << false << true;
 }
 
 void TestAdmission::silentNewcomerGivesWayAtOnce()
 {
+    QFETCH(qint64, ageMs);
     QFETCH(bool, sentBefore);
     QFETCH(bool, unread);
     QFETCH(bool, request);
@@ -250,8 +279,8 @@ void TestAdmission::silentNewcomerGivesWayAtOnce()
     Stand &young = f.seat(QStringLiteral("a"));
     if (sentBefore)
         f.idle(young);
-    young.unread = unread;
-    f.clock += 10;
+    young.pending = unread ? 1 : 0;
+    f.clock += ageMs;
     QCOMPARE(f.arrive(QStringLiteral("a"), request), givesWay);
     QCOMPARE(young.gone, givesWay);
     if (givesWay)
@@ -373,7 +402,7 @@ void TestAdmission::turnsAsManyAsWait()
     Admission::Waiting seated;
     for (int i = 0; i < 3; ++i) {
         QVERIFY(f.admission.next(seated));
-        f.seat(seated.peer).unread = true;
+        f.seat(seated.peer).pending = 1;
         QVERIFY(callers[size_t(i)]->gone && callers[size_t(i)]->quiet);
     }
     QCOMPARE(f.admission.waiting(), 0);
@@ -386,7 +415,8 @@ void TestAdmission::turnsAsManyAsWait()
 void TestAdmission::requestsNearTheirEndFindRoom()
 {
     Fixture f;
-    f.setLimits(512, 1024);
+    // 32 MB for the requests, 36 MB kept for the call read as a document.
+    f.setLimits(512, 1024, 68 * MB);
     const qint64 body = 4 * MB;
     const qint64 chunk = 16 * 1024;
     std::vector<Stand *> posters;
@@ -474,12 +504,12 @@ void TestAdmission::waitingRequestsGoOnNearestFirst()
     Stand &head = f.seat(QStringLiteral("d"));
     QVERIFY(!f.admission.mayTake(&far, 1 * MB, 3 * MB, 64 * 1024));
     QVERIFY(!f.admission.mayTake(&near, 1 * MB, 2 * MB, 64 * 1024));
-    QVERIFY(!f.admission.mayTake(&head, 0, -1, 1024));
-    QCOMPARE(far.resumed + near.resumed + head.resumed, 0);
+    // A head has its reserve.
+    QVERIFY(f.admission.mayTake(&head, 0, -1, 1024));
+    QCOMPARE(far.resumed + near.resumed, 0);
     // The holder is answered and lets its bytes go.
     f.admission.holdInput(&holder, 0, -1);
     QCOMPARE(near.resumed, 1);
-    QCOMPARE(head.resumed, 1);
     QCOMPARE(far.resumed, 0);
     // Nothing held but theirs: the far one goes on once the others are done.
     f.admission.holdInput(&near, 0, -1);
@@ -488,8 +518,34 @@ void TestAdmission::waitingRequestsGoOnNearestFirst()
     QCOMPARE(far.resumed, 1);
 }
 
-// Alone, a request always goes on, even where the room is no larger than
-// the largest body; a second one waits for it.
+// The call read as a document was measured to hold 8.9 times its body; what
+// the requests being read leave of the budget must hold that for the
+// largest body, or half the budget where the budget is too small for it
+// (what is left for the requests under a quarter of it).
+void TestAdmission::aCallReadAsADocumentHasRoomForWhatItCosts_data()
+{
+    QTest::addColumn<qint64>("inputBudget");
+    QTest::addColumn<qint64>("requests");
+    QTest::newRow("the service's 64 MB") << 64 * MB << 28 * MB;
+    QTest::newRow("a budget twice the call's cost") << 72 * MB << 36 * MB;
+    QTest::newRow("too small for a largest call") << 2 * MB << 1 * MB;
+    QTest::newRow("just too small") << 47 * MB << 47 * MB / 2;
+}
+
+void TestAdmission::aCallReadAsADocumentHasRoomForWhatItCosts()
+{
+    QFETCH(qint64, inputBudget);
+    QFETCH(qint64, requests);
+    Fixture f;
+    f.setLimits(512, 1024, inputBudget);
+    QCOMPARE(f.admission.inputRoom(), requests);
+    if (inputBudget >= 64 * MB)
+        QVERIFY(double(inputBudget - f.admission.inputRoom()) >= 8.9 * 4 * MB);
+}
+
+// Alone, a body always goes on, even where the room is no larger than the
+// largest body; a second one's body waits for it (heads have their
+// reserve).
 void TestAdmission::aRequestAloneAlwaysGoesOn()
 {
     Fixture f;
@@ -498,9 +554,11 @@ void TestAdmission::aRequestAloneAlwaysGoesOn()
     Stand &alone = f.seat(QStringLiteral("a"));
     QVERIFY(f.admission.mayTake(&alone, 0, -1, 600));
     Stand &second = f.seat(QStringLiteral("b"));
-    QVERIFY(!f.admission.mayTake(&second, 0, -1, 600));
-    f.admission.holdInput(&alone, 0, 900 * 1024);
-    QVERIFY(f.admission.mayTake(&alone, 0, 900 * 1024, 16 * 1024));
+    QVERIFY(f.admission.mayTake(&second, 0, -1, 600));
+    f.admission.holdInput(&alone, 0, 800 * 1024);
+    QVERIFY(f.admission.mayTake(&alone, 0, 800 * 1024, 16 * 1024));
+    f.admission.holdInput(&second, 0, 800 * 1024);
+    QVERIFY(!f.admission.mayTake(&second, 0, 800 * 1024, 16 * 1024));
     f.admission.leave(&alone);
     QCOMPARE(second.resumed, 1);
 }
@@ -559,6 +617,267 @@ void TestAdmission::descriptorsBoundPlacesAndFiles()
     QCOMPARE(seated[5]->resumed, 1);
     QVERIFY(f.admission.mayOpenFile(seated[5]));
     QCOMPARE(f.admission.files(), 5);
+}
+
+// One address at its cap, its clients with a request waiting: a connection
+// of it that gives way anyway (idle) is a place on its way, so turns are
+// given only for the clients beyond such places.
+void TestAdmission::turnsCountPlacesGivenAnyway_data()
+{
+    QTest::addColumn<int>("waiting");
+    QTest::addColumn<bool>("turn");
+    QTest::newRow("one waits, one idle") << 1 << false;
+    QTest::newRow("two wait, one idle") << 2 << true;
+}
+
+void TestAdmission::turnsCountPlacesGivenAnyway()
+{
+    QFETCH(int, waiting);
+    QFETCH(bool, turn);
+    Fixture f;
+    // The whole has room: only the address's cap holds them back.
+    f.setLimits(2, 512);
+    Stand &idle = f.seat(QStringLiteral("a"));
+    Stand &busy = f.seat(QStringLiteral("a"));
+    f.idle(idle);
+    f.working(busy);
+    f.clock += 1500;
+    f.admission.moved(&busy, 100000, true);
+    for (int i = 0; i < waiting; ++i)
+        f.admission.enqueue(++f.ids, QStringLiteral("a"), true);
+    QCOMPARE(f.admission.closeAfterAnswer(&busy), turn);
+    QVERIFY(!idle.gone);
+}
+
+// A request whose client stopped sending for two windows of its own time,
+// or whose pace so far cannot bring the rest of its body in within its own
+// time left (30 s), gives way first; one that can finish, or that was held
+// back here all that time, does not.
+void TestAdmission::requestsThatCannotFinishGiveWay_data()
+{
+    QTest::addColumn<qint64>("body");
+    QTest::addColumn<qint64>("perSecond");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<qint64>("silentMs");
+    QTest::addColumn<bool>("heldBack");
+    // Bytes of it the system holds, not yet read.
+    QTest::addColumn<qint64>("unread");
+    QTest::addColumn<bool>("givesWay");
+    const qint64 body = 4 * MB;
+    const qint64 most = 3584 * 1024;
+    QTest::newRow("stalled 3.5 MiB of 4") << body << most << 1 << qint64(2000) << false << qint64(0) << true;
+    QTest::newRow("silent a window and more") << body << most << 1 << qint64(1999) << false << qint64(0) << false;
+    QTest::newRow("stalled, held back here") << body << most << 1 << qint64(5000) << true << qint64(0) << false;
+    QTest::newRow("stalled, a byte unread") << body << most << 1 << qint64(2000) << false << qint64(1) << false;
+    QTest::newRow("6 KB/s for 4 MB") << body << qint64(6 * 1024) << 3 << qint64(0) << false << qint64(0) << true;
+    QTest::newRow("6 KB/s for 4 MB, a few KB unread") << body << qint64(6 * 1024) << 3 << qint64(0) << false
+                                                      << qint64(64 * 1024 - 1) << true;
+    // Its client sends faster than it is read: the pace is the service's.
+    QTest::newRow("6 KB/s for 4 MB, 64 KB unread") << body << qint64(6 * 1024) << 3 << qint64(0) << false
+                                                   << qint64(64 * 1024) << false;
+    QTest::newRow("130 KB/s for 4 MB") << body << qint64(130 * 1024) << 3 << qint64(0) << false << qint64(0) << true;
+    QTest::newRow("140 KB/s for 4 MB") << body << qint64(140 * 1024) << 3 << qint64(0) << false << qint64(0) << false;
+    QTest::newRow("6 KB/s for 1 KB") << qint64(18 * 1024 + 1024) << qint64(6 * 1024) << 3 << qint64(0) << false
+                                     << qint64(0) << false;
+}
+
+void TestAdmission::requestsThatCannotFinishGiveWay()
+{
+    QFETCH(qint64, body);
+    QFETCH(qint64, perSecond);
+    QFETCH(int, seconds);
+    QFETCH(qint64, silentMs);
+    QFETCH(bool, heldBack);
+    QFETCH(qint64, unread);
+    QFETCH(bool, givesWay);
+    Fixture f;
+    f.setLimits(1, 512);
+    Stand &request = f.seat(QStringLiteral("a"));
+    request.pending = unread;
+    Admission::Holding holding;
+    holding.inProgress = true;
+    f.admission.report(&request, holding);
+    f.admission.moved(&request, 1, true);
+    qint64 held = 1;
+    for (int i = 0; i < seconds; ++i) {
+        f.clock += 1000;
+        f.admission.moved(&request, perSecond, true);
+        held += perSecond;
+        f.admission.holdInput(&request, held, body - held);
+    }
+    if (heldBack) {
+        // Room all held by another address's body: this one waits for it.
+        Stand &holder = f.seat(QStringLiteral("h"));
+        f.admission.holdInput(&holder, 29 * MB, 1 * MB);
+        QVERIFY(!f.admission.mayTake(&request, held, body - held, 16 * 1024));
+    }
+    f.clock += silentMs;
+    QCOMPARE(f.admission.rank(&request) == 1, givesWay);
+    QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
+    QCOMPARE(request.gone, givesWay);
+    if (givesWay)
+        QVERIFY(!request.quiet);
+}
+
+// A body whose client stopped sending gives its room at once to a request
+// waiting for it; a body held back here as long never does.
+void TestAdmission::stalledBodyGivesRoomAtOnce()
+{
+    Fixture f;
+    // Room 8 MB, 1 MB of it the heads'.
+    f.setLimits(512, 1024, 16 * MB);
+    Stand &stalled = f.seat(QStringLiteral("a"));
+    Stand &waiting = f.seat(QStringLiteral("b"));
+    Admission::Holding holding;
+    holding.inProgress = true;
+    f.admission.report(&stalled, holding);
+    QVERIFY(f.admission.mayTake(&stalled, 0, 4 * MB, 3584 * 1024));
+    f.admission.moved(&stalled, 3584 * 1024, true);
+    f.admission.holdInput(&stalled, 3584 * 1024, 512 * 1024);
+    // Held back behind it: its own time stands still.
+    QVERIFY(!f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    f.clock += 1999;
+    QVERIFY(!f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    QVERIFY(!stalled.gone);
+    f.clock += 1;
+    QVERIFY(f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    QVERIFY(stalled.gone && !stalled.quiet);
+    QCOMPARE(f.admission.input(), 16 * 1024);
+    QVERIFY(!waiting.gone);
+
+    // One that comes to be stalled while another waits: looked at as time
+    // goes (freeRoom), and the one waiting told to go on.
+    Stand &later = f.seat(QStringLiteral("c"));
+    f.admission.report(&later, holding);
+    f.admission.holdInput(&waiting, 0, -1);
+    QVERIFY(f.admission.mayTake(&later, 0, 4 * MB, 3584 * 1024));
+    f.admission.moved(&later, 3584 * 1024, true);
+    f.admission.holdInput(&later, 3584 * 1024, 512 * 1024);
+    QVERIFY(!f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    const int resumed = waiting.resumed;
+    QCOMPARE(f.admission.freeRoom(), 0);
+    f.clock += 2000;
+    QCOMPARE(f.admission.freeRoom(), 1);
+    QVERIFY(later.gone);
+    QCOMPARE(waiting.resumed, resumed + 1);
+}
+
+// The time a request is held back here (for room, behind its own answers)
+// is not taken from its limit, nor counted in its pace.
+void TestAdmission::heldBackTimeIsNotTheRequests()
+{
+    Fixture f;
+    f.setLimits(512, 1024, 16 * MB);
+    Admission::Limits limits = f.admission.limits();
+    limits.requestMs = 30000;
+    f.admission.setLimits(limits);
+    Stand &holder = f.seat(QStringLiteral("a"));
+    Stand &request = f.seat(QStringLiteral("b"));
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(30000));
+    // Room 8 MB, all the bodies' held.
+    f.admission.holdInput(&holder, 7 * MB, 0);
+    Admission::Holding holding;
+    holding.inProgress = true;
+    f.admission.report(&request, holding);
+    f.admission.moved(&request, 600, true);
+    f.clock += 1000;
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(29000));
+    // Its body waits for room for 40 s.
+    QVERIFY(!f.admission.mayTake(&request, 600, 20 * 1024, 16 * 1024));
+    f.clock += 40000;
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(29000));
+    QCOMPARE(f.admission.rank(&request), -1);
+    f.admission.holdInput(&holder, 0, -1);
+    QCOMPARE(request.resumed, 1);
+    QVERIFY(f.admission.mayTake(&request, 600, 20 * 1024, 16 * 1024));
+    f.admission.moved(&request, 4096, true);
+    // Let go, its pace is counted afresh, not over the wait.
+    f.clock += 500;
+    QCOMPARE(f.admission.rank(&request), -1);
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(28500));
+    // Behind its own answers: the same.
+    holding.heldBack = true;
+    f.admission.report(&request, holding);
+    f.clock += 60000;
+    holding.heldBack = false;
+    f.admission.report(&request, holding);
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(28500));
+    // While the service reads another call as a document, nothing is read:
+    // not its time either, held back or not.
+    f.admission.workBegins();
+    f.clock += 3000;
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(28500));
+    f.admission.workEnds();
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(28500));
+    holding.heldBack = true;
+    f.admission.report(&request, holding);
+    f.admission.workBegins();
+    f.clock += 3000;
+    f.admission.workEnds();
+    f.clock += 1000;
+    holding.heldBack = false;
+    f.admission.report(&request, holding);
+    f.clock += 100;
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(28400));
+    // Read whole, the next request has its whole time.
+    f.admission.requestRead(&request);
+    QCOMPARE(f.admission.requestTimeLeft(&request), qint64(30000));
+}
+
+// Bodies never fill the heads' reserve: with bodies near their end holding
+// all theirs, a new request's head still finds room, and heads one beside
+// the other, while a new body that would reach into the reserve waits.
+void TestAdmission::headsHaveAReserve()
+{
+    Fixture f;
+    // 32 MB for the requests, 36 MB kept for the call read as a document.
+    f.setLimits(512, 1024, 68 * MB);
+    QCOMPARE(f.admission.headReserve(), 4 * MB);
+    std::vector<Stand *> bodies;
+    // Seven 50 bytes short of 4 MiB, one a byte short: 28 MB.
+    for (int i = 0; i < 8; ++i) {
+        bodies.push_back(&f.seat(QStringLiteral("127.0.0.2")));
+        const qint64 short_ = i == 7 ? 1 : 50;
+        f.admission.holdInput(bodies.back(), 0, 4 * MB);
+        f.admission.holdInput(bodies.back(), (i == 7 ? 4 * MB : 3 * MB) - short_, short_);
+    }
+    Stand &first = f.seat(QStringLiteral("127.0.0.1"));
+    Stand &second = f.seat(QStringLiteral("127.0.0.1"));
+    QVERIFY(f.admission.mayTake(&first, 0, -1, 600));
+    QVERIFY(f.admission.mayTake(&second, 0, -1, 600));
+    // And a login's few hundred bytes of body go with them.
+    f.admission.holdInput(&second, 0, 500);
+    QVERIFY(f.admission.mayTake(&second, 0, 500, 500));
+    // The heads' room is theirs, not more.
+    Stand &huge = f.seat(QStringLiteral("127.0.0.1"));
+    QVERIFY(!f.admission.mayTake(&huge, 0, -1, 4 * MB));
+    // 25 MB of bodies: another 4 MB one would need the reserve.
+    f.admission.holdInput(bodies.back(), 0, -1);
+    f.admission.leave(bodies.back());
+    f.admission.holdInput(&first, 0, 4 * MB);
+    QVERIFY(!f.admission.mayTake(&first, 0, 4 * MB, 16 * 1024));
+}
+
+// Accepting that found no descriptor waits until one held then is given
+// back, or until told to try again.
+void TestAdmission::acceptingWaitsForADescriptor()
+{
+    Fixture f;
+    Admission::Limits limits;
+    limits.descriptors = 40;
+    f.admission.setLimits(limits);
+    Stand &a = f.seat(QStringLiteral("a"));
+    QVERIFY(f.admission.mayAccept());
+    f.admission.outOfDescriptors();
+    QVERIFY(f.admission.isOutOfDescriptors());
+    QVERIFY(!f.admission.mayAccept());
+    f.admission.acceptAgain();
+    QVERIFY(f.admission.mayAccept());
+    QVERIFY(f.admission.mayOpenFile(&a));
+    f.admission.outOfDescriptors();
+    QVERIFY(!f.admission.mayAccept());
+    f.admission.closedFile(&a);
+    QVERIFY(f.admission.mayAccept());
 }
 
 QTEST_GUILESS_MAIN(TestAdmission)

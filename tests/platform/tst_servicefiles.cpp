@@ -23,6 +23,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +102,7 @@ private slots:
     void fileChangedWhileHashedIsNeverListedWrong();
     void fifoIsRefusedAtOnce_data();
     void fifoIsRefusedAtOnce();
+    void onlyAFileWaitsForADescriptor();
 
 private:
     QString updatePath(const QString &relative) const;
@@ -296,6 +300,54 @@ void TestServiceFiles::fifoIsRefusedAtOnce()
     QCOMPARE(recordsOf(body), QStringList{recordOf(QStringLiteral("Redudade"), "program")});
     QVERIFY(client.waitAnswer(head, body));
     QVERIFY(ServiceClient::loggedIn(body));
+}
+
+// Every descriptor taken (places, clients waiting, and a download its
+// client does not read): a page made here (no file) is answered at once,
+// and a file asked for waits until the download lets its descriptor go.
+void TestServiceFiles::onlyAFileWaitsForADescriptor()
+{
+    // Eight: five places, two waiting, one for files.
+    m_service->setDescriptorLimit(8);
+    // No silent client is judged while the test runs.
+    m_service->setJudgementAge(600 * 1000);
+    QFile big(updatePath(QStringLiteral("big.bin")));
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(32 * 1024 * 1024));
+    big.close();
+    QVERIFY(writeFile(updatePath(QStringLiteral("small.bin")), "small"));
+    // A client that asks for the large file and takes almost nothing.
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(holder >= 0);
+    const int tiny = 4096;
+    ::setsockopt(holder, SOL_SOCKET, SO_RCVBUF, &tiny, sizeof tiny);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(m_service->port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(holder, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    const QByteArray download = getRequest("/update/big.bin");
+    QCOMPARE(::send(holder, download.constData(), size_t(download.size()), MSG_NOSIGNAL), ssize_t(download.size()));
+    QTRY_COMPARE(m_service->load().files, 1);
+    std::vector<std::unique_ptr<ServiceClient>> silent;
+    for (int i = 0; i < 2; ++i)
+        silent.push_back(std::make_unique<ServiceClient>(m_service->port()));
+    ServiceClient file(m_service->port());
+    ServiceClient page(m_service->port());
+    QTRY_COMPARE(m_service->load().connections, 5);
+    for (int i = 0; i < 2; ++i)
+        silent.push_back(std::make_unique<ServiceClient>(m_service->port()));
+    QTRY_COMPARE(m_service->load().waiting, 2);
+
+    file.send(getRequest("/update/small.bin"));
+    page.send(getRequest("/ZidudUzuDede/UserInfo/trainStatistic.html?userid=a&userpwd=b"));
+    QByteArray head;
+    QByteArray body;
+    QVERIFY(page.waitAnswer(head, body));
+    QVERIFY2(head.startsWith("HTTP/1.1 200 "), head.constData());
+    QVERIFY(file.received.isEmpty());
+    ::close(holder);
+    QVERIFY(file.waitAnswer(head, body));
+    QVERIFY2(head.startsWith("HTTP/1.1 200 ") && body == "small", head.constData());
 }
 
 QTEST_GUILESS_MAIN(TestServiceFiles)

@@ -10,6 +10,7 @@
 #include "ServiceEndpoint.h"
 #include "TextScrambler.h"
 #include "WebServiceServer.h"
+#include "WholeAnswer.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -274,7 +275,7 @@ QByteArray TestServiceProtocol::call(const QByteArray &body, const QByteArray &s
                                                {"host", "127.0.0.1"},
                                                {"content-type", "text/xml; charset=utf-8"},
                                                {"soapaction", soapAction}};
-    return m_service->respond(headers, body);
+    return wholeAnswer(*m_service, headers, body);
 }
 
 QString TestServiceProtocol::curl()

@@ -8,6 +8,7 @@
 #include "TestWebService.h"
 #include "TextScrambler.h"
 #include "WebServiceServer.h"
+#include "WholeAnswer.h"
 
 #include <QDomDocument>
 #include <QJsonArray>
@@ -872,7 +873,7 @@ void TestWebServiceProgram::deepNestingIsRefused()
         {"_requestType", "POST"},
         {"_path", ServiceEndpoint::servicePath().toLatin1()},
         {"soapaction", "\"" + (ns + QStringLiteral("/CheckUserAccountIsExistedToXml")).toUtf8() + "\""}};
-    const QByteArray reply = m_service->server()->respond(headers, body);
+    const QByteArray reply = wholeAnswer(*m_service->server(), headers, body);
     QCOMPARE(reply.startsWith("HTTP/1.1 200"), answered);
     QCOMPARE(reply.contains("nested too deeply"), !answered);
     QCOMPARE(m_service->calls().size(), answered ? 1 : 0);
@@ -964,7 +965,7 @@ void TestWebServiceProgram::bodyWithoutOperation()
         {"_requestType", "POST"},
         {"_path", ServiceEndpoint::servicePath().toLatin1()},
         {"soapaction", "\"" + (ns + QStringLiteral("/CheckUserAccountIsExistedToXml")).toUtf8() + "\""}};
-    const QByteArray reply = m_service->server()->respond(headers, body);
+    const QByteArray reply = wholeAnswer(*m_service->server(), headers, body);
     QVERIFY2(reply.startsWith("HTTP/1.1 500"), reply.constData());
     QVERIFY2(reply.contains("<faultcode>soap:Client</faultcode>") && reply.contains(fault), reply.constData());
     QVERIFY(m_service->calls().isEmpty());

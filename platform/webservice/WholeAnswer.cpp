@@ -1,0 +1,21 @@
+#include "WholeAnswer.h"
+
+#include "WebServiceServer.h"
+
+#include <QEventLoop>
+
+QByteArray wholeAnswer(WebServiceServer &server, const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
+{
+    const WebServiceServer::Answer reply = server.answer(headers, body);
+    if (reply.later) {
+        if (!reply.later->isReady()) {
+            QEventLoop made;
+            QObject::connect(reply.later.get(), &LaterReply::ready, &made, &QEventLoop::quit);
+            made.exec();
+        }
+        return reply.later->bytes();
+    }
+    if (!reply.file)
+        return reply.bytes;
+    return reply.bytes + reply.file->read(reply.fileSize);
+}
