@@ -615,6 +615,8 @@ void TestCheckUpdateWindow::longListMakesNoWidgetPerRow()
 // long as it ran. Once the window is gone they go back to the system.
 void TestCheckUpdateWindow::closedListGivesItsPagesBack()
 {
+    if (runsUnderAddressSanitizer())
+        QSKIP("The sanitizer's allocator replaces the heap whose pages are given back here.");
     // As the trainer's main() does first.
     ProgramMemory::returnLargeBlocks();
     const QJsonObject account = WebTestData::account(QStringLiteral("newbie"), QStringLiteral("secret"), 1, true);

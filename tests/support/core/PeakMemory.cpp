@@ -44,6 +44,15 @@ extern "C" const char *__asan_default_options()
 }
 #endif
 
+bool runsUnderAddressSanitizer()
+{
+#ifdef PEAK_MEMORY_UNDER_ASAN
+    return true;
+#else
+    return false;
+#endif
+}
+
 PeakMemory::PeakMemory()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));

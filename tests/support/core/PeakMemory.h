@@ -29,3 +29,8 @@ qint64 anonymousResidentBytes();
 // the program holds, whatever the allocator keeps of what was freed (glibc,
 // the main thread's heap and every block mapped on its own).
 qint64 allocatedBytes();
+
+// Whether this process runs under AddressSanitizer, whose allocator takes the
+// place of glibc's heap: what glibc gives back to the system says nothing of
+// it, and it keeps freed blocks for its own checks.
+bool runsUnderAddressSanitizer();
