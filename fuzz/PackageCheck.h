@@ -22,7 +22,8 @@ inline bool readPackageChecked(CoursewarePackage &package, const QString &result
 
     const bool taken = package.readText(resultText, scrambler);
     FUZZ_CHECK(taken == overLimit.isEmpty(), "a package is refused exactly when a field read is over its limit");
-    FUZZ_CHECK(package.refusal == overLimit, "a refused package says which field, a taken one has no refusal");
+    FUZZ_CHECK(TreeOracle::sameRefusal(package.refusal, overLimit),
+               "a refused package says which field, a taken one has no refusal");
     if (!taken) {
         FUZZ_CHECK(package.testArticles.isEmpty() && package.readArticles.isEmpty() && package.shortArticles.isEmpty()
                        && package.questions.isEmpty(),

@@ -7,6 +7,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QRegularExpression>
 #include <QString>
 #include <QVector>
 
@@ -108,6 +109,24 @@ public:
             }
         }
         return QString();
+    }
+
+    // Whether a reader's refusal is the tree's: the same text, or for a
+    // field over its limit the same field and limit with the characters
+    // the reader had read when it stopped, over the limit and no more than
+    // the field holds.
+    static bool sameRefusal(const QString &reader, const QString &tree)
+    {
+        if (reader == tree)
+            return true;
+        const QRegularExpression field(QStringLiteral("^服务器回复中的“(.*)”一项有 (\\d+) 个字符，超过了允许的 (\\d+) 个，回复未被采用。$"));
+        const QRegularExpressionMatch read = field.match(reader);
+        const QRegularExpressionMatch whole = field.match(tree);
+        if (!read.hasMatch() || !whole.hasMatch() || read.captured(1) != whole.captured(1)
+            || read.captured(3) != whole.captured(3))
+            return false;
+        const qint64 characters = read.captured(2).toLongLong();
+        return characters > read.captured(3).toLongLong() && characters <= whole.captured(2).toLongLong();
     }
 
 private:

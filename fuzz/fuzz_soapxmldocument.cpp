@@ -30,7 +30,8 @@ void checkRows(const QString &text, const TreeOracle &tree, const SoapXmlDocumen
     }
     const QString refusal = tree.refusal({form.rows}, ReplyFieldLimits::records, form.fieldLimits);
     if (!refusal.isEmpty()) {
-        FUZZ_CHECK(!document.success && document.tip == refusal, "a reply past a limit is refused, saying which");
+        FUZZ_CHECK(!document.success && TreeOracle::sameRefusal(document.tip, refusal),
+                   "a reply past a limit is refused, saying which");
         FUZZ_CHECK(document.rows.isEmpty(), "a refused reply keeps no row");
         return;
     }

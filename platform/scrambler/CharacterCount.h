@@ -18,6 +18,15 @@ inline int of(QStringView text)
     return count;
 }
 
+// The characters a piece adds to a text that ends with `before` (a null
+// QChar when there is none): a low surrogate that opens the piece completes
+// a pair that `before` began.
+inline int added(QChar before, QStringView piece)
+{
+    const bool completesPair = !piece.isEmpty() && piece.front().isLowSurrogate() && before.isHighSurrogate();
+    return of(piece) - (completesPair ? 1 : 0);
+}
+
 // Whether text holds more than limit characters. No text holds more
 // characters than units: a text of no more units is not looked at.
 inline bool over(QStringView text, int limit)

@@ -47,6 +47,8 @@ private slots:
     void millionsOfElementsCostWhatIsKept();
     void longTextsCostWhatIsKept_data();
     void longTextsCostWhatIsKept();
+    void keptFieldIsRefusedAsItPassesItsLimit_data();
+    void keptFieldIsRefusedAsItPassesItsLimit();
     void refusedResultTextIsAParseError_data();
     void refusedResultTextIsAParseError();
 };
@@ -275,15 +277,15 @@ void TestSoapXmlDocument::millionsOfElementsCostWhatIsKept()
 }
 
 // A text of 30 MB (60 MB in memory) in one field: one not kept costs
-// nothing, one kept is gathered no further than its limit and refused,
-// telling its whole length.
+// nothing, one kept is read no further than its limit and refused, telling
+// the characters read by then.
 void TestSoapXmlDocument::longTextsCostWhatIsKept_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("refusal");
 
-    const QString refused = QStringLiteral("服务器回复中的“UserNameCN”一项有 30000002 个字符，超过了允许的 256 个");
+    const QString refused = QStringLiteral("服务器回复中的“UserNameCN”一项有 257 个字符，超过了允许的 256 个");
     QTest::newRow("a field not kept") << QStringLiteral("<Remark>") << QStringLiteral("</Remark>") << QString();
     QTest::newRow("a CDATA section in a field not kept")
         << QStringLiteral("<Remark><![CDATA[") << QStringLiteral("]]></Remark>") << QString();
@@ -310,6 +312,91 @@ void TestSoapXmlDocument::longTextsCostWhatIsKept()
     QVERIFY2(document.tip.startsWith(refusal), qPrintable(document.tip.left(80)));
     QCOMPARE(rowsText(document.rows), refusal.isEmpty() ? QStringLiteral("UserPwd=x") : QString());
     QVERIFY2(memory.grownBytes() < 16 * 1024 * 1024, QByteArray::number(memory.grownBytes()).constData());
+}
+
+// A kept field (the name, 256 characters) is refused as soon as its text
+// passes its limit, counted as the reader counts: characters, not units, a
+// pair of surrogates once even when a markup splits it, a reference or a
+// CDATA section's text as what it stands for, a piece of nothing but blanks
+// (which the parser drops) not at all. What comes after the point where it
+// passed is never read: neither more text, which would raise the count,
+// nor a fault, which would make the reply one that does not parse.
+void TestSoapXmlDocument::keptFieldIsRefusedAsItPassesItsLimit_data()
+{
+    QTest::addColumn<QString>("content");
+    // The characters the refusal tells, or 0 when the field is kept.
+    QTest::addColumn<int>("characters");
+    // The text kept, when it is.
+    QTest::addColumn<QString>("kept");
+
+    const QString a(256, QLatin1Char('a'));
+    const QString pair = QStringLiteral("\U00020000");
+    const QString high(pair.at(0));
+    const QString low(pair.at(1));
+    const QString blanks(1000, QLatin1Char(' '));
+    const QString nothing = QStringLiteral("<!---->");
+    QTest::newRow("at the limit") << a << 0 << a;
+    QTest::newRow("one over") << a + QStringLiteral("b") << 257 << QString();
+    QTest::newRow("pairs at the limit") << pair.repeated(256) << 0 << pair.repeated(256);
+    QTest::newRow("over at the first half of a pair") << pair.repeated(256) + pair << 257 << QString();
+    QTest::newRow("a pair split by a comment, at the limit")
+        << a.left(254) + high + nothing + low + QStringLiteral("b") << 0 << a.left(254) + pair + QStringLiteral("b");
+    QTest::newRow("a pair split by a CDATA section, at the limit")
+        << a.left(254) + high + QStringLiteral("<![CDATA[") + low + QStringLiteral("]]>b") << 0
+        << a.left(254) + pair + QStringLiteral("b");
+    QTest::newRow("pairs of references, at the limit") << QStringLiteral("&#xD840;&#xDC00;").repeated(256) << 0
+                                                       << pair.repeated(256);
+    QTest::newRow("references at the limit") << QStringLiteral("&amp;&#65;").repeated(128) << 0
+                                             << QStringLiteral("&A").repeated(128);
+    QTest::newRow("over at a reference") << a + QStringLiteral("&lt;") << 257 << QString();
+    QTest::newRow("a CDATA section at the limit")
+        << QStringLiteral("<![CDATA[%1]]>").arg(a.left(250) + QStringLiteral("]>]]]]")) << 0
+        << a.left(250) + QStringLiteral("]>]]]]");
+    QTest::newRow("over inside a CDATA section") << QStringLiteral("a<![CDATA[%1").arg(a) << 257 << QString();
+    QTest::newRow("over at brackets inside a CDATA section")
+        << QStringLiteral("<![CDATA[%1").arg(a.left(255) + QStringLiteral("]]]")) << 257 << QString();
+    QTest::newRow("one character a piece, at the limit") << (QStringLiteral("a") + nothing).repeated(256) << 0 << a;
+    QTest::newRow("one character a piece, one over") << (QStringLiteral("a") + nothing).repeated(257) << 257
+                                                     << QString();
+    QTest::newRow("in nested elements, at the limit")
+        << QStringLiteral("%1<i>%2<i>%3</i></i>").arg(a.left(100), a.left(100), a.left(56)) << 0 << a;
+    QTest::newRow("in nested elements, one over")
+        << QStringLiteral("%1<i>%2<i>%3").arg(a.left(100), a.left(100), a.left(57)) << 257 << QString();
+    QTest::newRow("long pieces of blanks are dropped")
+        << QStringLiteral("a") + nothing + blanks + nothing + blanks + QStringLiteral("<i/>b") << 0 << QStringLiteral("ab");
+    QTest::newRow("blanks then text count whole") << blanks + QStringLiteral("b") << 1001 << QString();
+    QTest::newRow("blanks of references then text") << QStringLiteral("&#32;").repeated(300) + QStringLiteral("b")
+                                                    << 301 << QString();
+    QTest::newRow("line ends count as they stand")
+        << QStringLiteral("a\r\n").repeated(85) + QStringLiteral("a") << 0 << QStringLiteral("a\r\n").repeated(85) + QStringLiteral("a");
+}
+
+void TestSoapXmlDocument::keptFieldIsRefusedAsItPassesItsLimit()
+{
+    QFETCH(QString, content);
+    QFETCH(int, characters);
+    QFETCH(QString, kept);
+
+    const SoapXmlDocument::DataSetForm form =
+        SoapXmlDocument::DataSetForm::storedRecords(QStringLiteral("Table"), {QStringLiteral("UserNameCN")});
+    const QString before = QStringLiteral("<Table><UserNameCN>甲</UserNameCN></Table><Table><UserNameCN>");
+    if (characters == 0) {
+        const SoapXmlDocument document(result(before + content + QStringLiteral("</UserNameCN></Table>")), form);
+        QCOMPARE(document.tip, QStringLiteral("好"));
+        QCOMPARE(rowsText(document.rows), QStringLiteral("UserNameCN=甲|UserNameCN=") + kept);
+        return;
+    }
+    const QString refusal =
+        QStringLiteral("服务器回复中的“UserNameCN”一项有 %1 个字符，超过了允许的 256 个，回复未被采用。").arg(characters);
+    // What would follow in the field, each closed as the field's own.
+    const QStringList rests{QString(5000, QLatin1Char('z')), QStringLiteral("</Wrong>"), QStringLiteral("&#;")};
+    for (const QString &rest : rests) {
+        const SoapXmlDocument document(
+            result(before + content + rest + QStringLiteral("</UserNameCN></Table>")), form);
+        QCOMPARE(document.tip, refusal);
+        QVERIFY(!document.success);
+        QVERIFY(document.rows.isEmpty());
+    }
 }
 
 namespace {

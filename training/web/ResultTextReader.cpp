@@ -20,13 +20,20 @@ namespace {
 // that a text of 30 MB in a field the trainer skips took some 120 MB, and
 // one in a kept field as much before its limit was looked at. Passed over
 // are runs of plain characters of character data (or of a CDATA section)
-// where the handler keeps no text, and the rest of a kept field's text
-// once it is surely over its limit (counted, so that the refusal still
-// tells its length). Never passed over: markup, references, ']' and '>'
-// and the characters on either side of a ']' (so that no "]]>" is made or
-// hidden, nor the state the parser meets it in changed), and line ends; the parser checks nothing else in character data, so the same
-// texts read and the same errors show, on the same line. A column after a
-// run passed over on its line is given back by columnsPassedOver().
+// where the handler keeps no text, and in a kept field the blanks of a
+// piece of nothing but blanks once they pass the field's limit: the parser
+// drops such a piece whole, and were anything else to follow, the field is
+// over its limit. Never passed over: markup, references, ']' and '>' and
+// the characters on either side of a ']' (so that no "]]>" is made or
+// hidden, nor the state the parser meets it in changed), and line ends;
+// the parser checks nothing else in character data, so the same texts read
+// and the same errors show, on the same line. A column after a run passed
+// over on its line is given back by columnsPassedOver().
+//
+// In a kept field the source counts the characters of the piece of text
+// the parser gathers, as the parser will hand them on, and hands the parser
+// nothing more once the field is over its limit: a reply is refused there,
+// not after the rest of a field of 30 MB was read.
 //
 // The source tells markup from character data by the characters it hands
 // over, not by the handler's calls: the parser may take the character
@@ -34,18 +41,23 @@ namespace {
 class GatedSource : public QXmlInputSource
 {
 public:
-    // What the handler tells the source.
+    // What the handler and the source tell each other.
     struct Gate
     {
         // The handler reads the character data where the parser stands
         // (told at each start and end of an element, which the parser
         // reports before it takes the character after the tag).
         bool wanted = true;
-        // A kept field's limit in characters (-1 for none), its units
-        // handed over and its characters passed over since it began.
+        // A kept field's limit in characters (-1 for none), the characters
+        // of its text the handler was handed and the last unit of them,
+        // which a low surrogate handed on later completes.
         int limit = -1;
-        qint64 delivered = 0;
-        qint64 passedOver = 0;
+        qint64 characters = 0;
+        QChar last;
+        // Set by the source once the field's text passed its limit, with
+        // `characters` counting what had come then: the parser is handed
+        // nothing more.
+        bool over = false;
     };
 
     GatedSource(const QString &xml, Gate &gate)
@@ -57,14 +69,18 @@ public:
 
     QChar next() override
     {
-        while (m_at < m_xml.size() && passesOver(m_xml.at(m_at))) {
+        // The parser takes this for the end of the text and reports an
+        // error, which the handler tells as the refusal.
+        const QChar end(ushort(QXmlInputSource::EndOfDocument));
+        if (m_gate.over)
+            return end;
+        while (!m_gate.over && m_at < m_xml.size() && passesOver(m_xml.at(m_at))) {
             QXmlInputSource::next();
             const QChar c = m_xml.at(m_at++);
             startsLine(c);
             ++m_columnsPassedOver;
-            // A pair of surrogates counts once, wherever the run began.
-            if (m_gate.wanted && !(c.isLowSurrogate() && m_last.isHighSurrogate()))
-                ++m_gate.passedOver;
+            if (m_gate.limit >= 0)
+                countText(c);
             m_beforeLast = m_last;
             m_last = c;
         }
@@ -75,7 +91,7 @@ public:
             handedOver(m_xml.at(m_at++));
         else
             startsLine(QChar());
-        return c;
+        return m_gate.over ? end : c;
     }
 
     int columnsPassedOver() const
@@ -93,7 +109,9 @@ private:
         if ((m_state != Text && m_state != CData) || m_skip > 0 || m_last == QLatin1Char(']')
             || m_last == QLatin1Char('\r'))
             return false;
-        if (m_gate.wanted && !(m_gate.limit >= 0 && m_gate.delivered > 2 * qint64(m_gate.limit)))
+        if (m_gate.wanted
+            && !(m_gate.limit >= 0 && m_state == Text && !m_pieceHasText && m_pieceCharacters > m_gate.limit
+                 && c.isSpace()))
             return false;
         const ushort u = c.unicode();
         if (u == ']' || u == '>' || u == '\n' || u == '\r')
@@ -127,6 +145,75 @@ private:
             m_columnsPassedOver = 0;
     }
 
+    // A unit of a kept field's text, handed over or passed over. Only a
+    // piece with more than blanks is handed on by the parser.
+    void countText(QChar c)
+    {
+        if (!m_pieceStarted) {
+            m_pieceLast = m_gate.last;
+            m_pieceStarted = true;
+        }
+        if (!(c.isLowSurrogate() && m_pieceLast.isHighSurrogate()))
+            ++m_pieceCharacters;
+        m_pieceLast = c;
+        if (!c.isSpace())
+            m_pieceHasText = true;
+        if (m_pieceHasText && m_gate.characters + m_pieceCharacters > m_gate.limit) {
+            m_gate.characters += m_pieceCharacters;
+            m_gate.over = true;
+        }
+    }
+
+    // The parser ends a piece of text at each markup and hands it on, or
+    // drops it when it holds nothing but blanks; a CDATA section is a piece
+    // handed on whatever it holds.
+    void startPiece(bool handedOn)
+    {
+        m_pieceCharacters = 0;
+        m_pieceHasText = handedOn;
+        m_pieceStarted = false;
+        m_brackets = 0;
+    }
+
+    // The unit a reference stands for as the parser reads it (a number past
+    // 16 bits loses its upper bits), or -1 for a reference it reads
+    // otherwise or not at all: one not counted only makes the count lower.
+    static int referencedUnit(QStringView name)
+    {
+        static constexpr struct
+        {
+            const char *name;
+            char unit;
+        } named[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        for (const auto &entity : named) {
+            if (name == QLatin1String(entity.name))
+                return entity.unit;
+        }
+        if (name.size() < 2 || name.size() > maximumReference || name.front() != QLatin1Char('#'))
+            return -1;
+        const bool hex = name.at(1) == QLatin1Char('x');
+        const QStringView digits = name.mid(hex ? 2 : 1);
+        if (digits.isEmpty())
+            return -1;
+        quint64 value = 0;
+        for (const QChar digit : digits) {
+            const ushort v = digit.unicode();
+            int d = -1;
+            if (v >= '0' && v <= '9')
+                d = v - '0';
+            else if (hex && v >= 'a' && v <= 'f')
+                d = v - 'a' + 10;
+            else if (hex && v >= 'A' && v <= 'F')
+                d = v - 'A' + 10;
+            if (d < 0)
+                return -1;
+            value = value * (hex ? 16 : 10) + quint64(d);
+        }
+        if (value > 0xFFFFFFFFu)
+            return -1;
+        return int(value & 0xFFFF);
+    }
+
     void handedOver(QChar c)
     {
         const ushort u = c.unicode();
@@ -142,12 +229,14 @@ private:
         switch (m_state) {
         case Text:
             if (u == '<') {
+                startPiece(false);
                 if (follows("<!--")) {
                     m_state = Comment;
                     m_skip = 3;
                 } else if (follows("<![CDATA[")) {
                     m_state = CData;
                     m_skip = 8;
+                    startPiece(true);
                 } else if (follows("<?")) {
                     m_state = Instruction;
                     m_skip = 1;
@@ -156,8 +245,9 @@ private:
                 }
             } else if (u == '&') {
                 m_state = Reference;
+                m_reference.clear();
             } else if (m_gate.limit >= 0) {
-                ++m_gate.delivered;
+                countText(c);
             }
             break;
         case Tag:
@@ -169,8 +259,14 @@ private:
                 m_state = Text;
             break;
         case Reference:
-            if (u == ';')
+            if (u == ';') {
                 m_state = Text;
+                const int unit = m_gate.limit >= 0 ? referencedUnit(m_reference) : -1;
+                if (unit >= 0)
+                    countText(QChar(ushort(unit)));
+            } else if (m_reference.size() <= maximumReference) {
+                m_reference += c;
+            }
             break;
         case Comment:
             if (u == '>' && m_last == QLatin1Char('-') && m_beforeLast == QLatin1Char('-'))
@@ -181,10 +277,22 @@ private:
                 m_state = Text;
             break;
         case CData:
-            if (u == '>' && m_last == QLatin1Char(']') && m_beforeLast == QLatin1Char(']'))
+            if (u == '>' && m_last == QLatin1Char(']') && m_beforeLast == QLatin1Char(']')) {
+                // The brackets before it that are text the handler counts:
+                // the parser hands the section on right now.
                 m_state = Text;
-            else if (m_gate.limit >= 0)
-                ++m_gate.delivered;
+                startPiece(false);
+            } else if (m_gate.limit >= 0) {
+                // A ']' is text once what follows shows it closes nothing.
+                if (u == ']') {
+                    ++m_brackets;
+                    break;
+                }
+                for (; m_brackets > 0 && !m_gate.over; --m_brackets)
+                    countText(QLatin1Char(']'));
+                if (!m_gate.over)
+                    countText(c);
+            }
             break;
         case Declaration:
             if (u == '>')
@@ -194,6 +302,9 @@ private:
         m_beforeLast = m_last;
         m_last = c;
     }
+
+    // "#4294967295": longer names are no reference counted here.
+    static constexpr int maximumReference = 11;
 
     const QString m_xml;
     Gate &m_gate;
@@ -206,6 +317,17 @@ private:
     QChar m_last;
     QChar m_beforeLast;
     int m_columnsPassedOver = 0;
+    // The name of the reference being read.
+    QString m_reference;
+    // Of a kept field: the piece of text the parser gathers, its characters
+    // (with the handler's last unit before its first), whether it holds
+    // more than blanks, its last unit; the ']' of a CDATA section not yet
+    // known to be text.
+    qint64 m_pieceCharacters = 0;
+    bool m_pieceHasText = false;
+    bool m_pieceStarted = false;
+    QChar m_pieceLast;
+    int m_brackets = 0;
 };
 
 class Handler : public QXmlDefaultHandler
@@ -253,14 +375,7 @@ public:
         const int depth = m_depth--;
         if (m_textDepth == depth) {
             m_textDepth = 0;
-            if (m_reader.fieldLimits) {
-                // What the parser was not handed counts as well.
-                const qint64 characters = CharacterCount::of(m_text) + m_gate.passedOver;
-                m_gate.limit = -1;
-                const QString refusal = ReplyFieldLimits::refusal(m_textName, characters);
-                if (!refusal.isEmpty())
-                    return stop(refusal);
-            }
+            m_gate.limit = -1;
             if (depth == 2) {
                 if (m_reader.rootField)
                     m_reader.rootField(m_textName, m_text);
@@ -292,9 +407,15 @@ public:
 
     bool characters(const QString &text) override
     {
-        if (m_textDepth)
+        if (m_textDepth) {
             m_text += text;
-        else if (m_inDataSet && m_depth == 2)
+            if (m_gate.limit >= 0 && !text.isEmpty()) {
+                m_gate.characters += CharacterCount::added(m_gate.last, text);
+                m_gate.last = text.back();
+                if (m_gate.characters > m_gate.limit)
+                    return stop(ReplyFieldLimits::refusal(m_textName, m_gate.characters));
+            }
+        } else if (m_inDataSet && m_depth == 2)
             m_reader.dataSetContent = true;
         return true;
     }
@@ -329,6 +450,8 @@ public:
 
     bool fatalError(const QXmlParseException &exception) override
     {
+        if (m_gate.over)
+            return stop(ReplyFieldLimits::refusal(m_textName, m_gate.characters));
         if (m_stopped) {
             m_reader.errorMessage = QStringLiteral("the program ends");
             return false;
@@ -379,8 +502,8 @@ private:
         m_textName = name;
         m_text.clear();
         m_gate.limit = m_reader.fieldLimits ? ReplyFieldLimits::forField(name) : -1;
-        m_gate.delivered = 0;
-        m_gate.passedOver = 0;
+        m_gate.characters = 0;
+        m_gate.last = QChar();
     }
 
     void keepField()

@@ -16,9 +16,10 @@
 // server may send millions of elements nobody reads.
 //
 // What is kept is bounded too: more kept records of a kind than
-// recordLimit, or
-// with fieldLimits a kept field longer than its limit (ReplyFieldLimits),
-// stops the reading there; read() is then false and `refusal` says why.
+// recordLimit, or with fieldLimits a kept field longer than its limit
+// (ReplyFieldLimits), stops the reading there, a field as soon as its text
+// passes the limit, not at its end; read() is then false and `refusal`
+// says why, with the characters of the field read by then.
 //
 // It reads with the parser QDom uses, set as QDom sets it, so that a text
 // reads here exactly as it would into a tree: the same texts (the character
