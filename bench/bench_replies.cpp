@@ -19,10 +19,13 @@
 // 4. A text node of 30 MB in a row's field that the list does not keep,
 //    and in one it keeps (its memo, refused past its limit): the peak
 //    resident memory above idle against the reply's size. Goal: under 4
-//    times the reply.
+//    times the reply. Beside them the same in the courseware's name (a
+//    longer field name and a shorter limit), and in replies written in
+//    UTF-16 and declared GBK.
 //
 //   bench_replies [ROWS]
-//   bench_replies --serve rows|inrow|table|memos|unkept|kept COUNT   (the canned server)
+//   bench_replies --node unkept|kept|name[/utf-16|/gbk] [MB]   (one text node only, 30 MB unless told)
+//   bench_replies --serve rows|inrow|table|memos|unkept|kept|name[/utf-16|/gbk] COUNT   (the canned server)
 
 #include "AppConst.h"
 #include "CannedHttpServer.h"
@@ -43,6 +46,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QTextCodec>
 #include <QTimer>
 
 #include <algorithm>
@@ -73,30 +77,40 @@ QString listResult(const QByteArray &kind, int count)
                                    "<Memo>%2</Memo></Table>")
                         .arg(id)
                         .arg(memo);
-    } else if (kind == "unkept" || kind == "kept") {
+    } else if (kind == "unkept" || kind == "kept" || kind == "name") {
         // count megabytes of text in one field.
+        const QString field = kind == "kept"   ? QStringLiteral("Memo")
+                              : kind == "name" ? QStringLiteral("DictRootName")
+                                               : QStringLiteral("Remark");
         rows = QStringLiteral("<Table><ID>1</ID><DictRootName>课件</DictRootName><%1>%2</%1></Table>")
-                   .arg(kind == "kept" ? QStringLiteral("Memo") : QStringLiteral("Remark"),
-                        QString(count * 1000000, QLatin1Char('t')));
+                   .arg(field, QString(count * 1000000, QLatin1Char('t')));
     } else {
         rows = QStringLiteral("<Table/>").repeated(count);
     }
     return QStringLiteral("<resultXml><success>TRUE</success><tip/><NewDataSet>%1</NewDataSet></resultXml>").arg(rows);
 }
 
-// Answers every call with the list reply, keyed as the service keys it.
+// Answers every call with the list reply, keyed as the service keys it,
+// written in UTF-8 unless the kind names another encoding after a '/'.
 int serve(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QByteArray envelope;
     {
-        const QString keyed = TextScrambler().encodeWithKey(listResult(argv[2], std::atoi(argv[3])));
-        envelope = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                                  "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-                                  "<soap:Body><%1Response xmlns=\"%2\"><%1Result>%3</%1Result></%1Response>"
-                                  "</soap:Body></soap:Envelope>")
-                       .arg(QLatin1String(operation), ServiceEndpoint::fromConfig().serviceNamespace(), keyed)
-                       .toUtf8();
+        const QList<QByteArray> kind = QByteArray(argv[2]).split('/');
+        const QByteArray encoding = kind.value(1, "utf-8");
+        const QString keyed = TextScrambler().encodeWithKey(listResult(kind.first(), std::atoi(argv[3])));
+        const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%4\"?>"
+                                            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                            "<soap:Body><%1Response xmlns=\"%2\"><%1Result>%3</%1Result></%1Response>"
+                                            "</soap:Body></soap:Envelope>")
+                                 .arg(QLatin1String(operation), ServiceEndpoint::fromConfig().serviceNamespace(), keyed,
+                                      QString::fromLatin1(encoding));
+        QTextCodec *codec = QTextCodec::codecForName(encoding);
+        if (!codec)
+            return 1;
+        // UTF-16 with its byte order mark, as a server writes it.
+        envelope = codec->fromUnicode(text);
     }
     CannedHttpServer server;
     if (!server.listen())
@@ -215,19 +229,39 @@ Opening open(int settleMs = 0)
     return opening;
 }
 
+// One text node of that many megabytes; false when its figure missed the
+// goal or it could not be measured.
+bool measureNode(const char *kind, int megabytes, const char *what)
+{
+    Canned canned;
+    if (!startCanned(canned, kind, megabytes))
+        return false;
+    const Opening opening = open();
+    const double peakMB = (opening.peakKiB - opening.idleKiB) / 1024.0;
+    const double replyMB = canned.bytes / 1048576.0;
+    const bool met = peakMB < 4 * replyMB;
+    std::printf("%d MB text node in %s (%.1f MB reply): %s after %.0f ms; peak %.0f MB above idle, %.1f times "
+                "the reply (goal: under 4 times: %s)\n",
+                megabytes, what, canned.bytes / 1e6,
+                opening.shown ? "window" : qPrintable(QStringLiteral("box \"%1…\"").arg(opening.box.left(22))),
+                opening.toAnswerMs, peakMB, peakMB / replyMB, met ? "met" : "not met");
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc == 4 && qstrcmp(argv[1], "--serve") == 0)
         return serve(argc, argv);
+    const bool oneNode = (argc == 3 || argc == 4) && qstrcmp(argv[1], "--node") == 0;
 
     // As the trainer's main() does first.
     ProgramMemory::returnLargeBlocks();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
+    const int rows = argc > 1 && !oneNode ? std::max(1, std::atoi(argv[1])) : 50000;
 
     TempProgramFolder folder;
     if (!folder.isValid() || !folder.openDatabase() || !setUpAsTheTrainer(folder.path(), "bench_replies"))
@@ -245,6 +279,11 @@ int main(int argc, char *argv[])
         if (!startCanned(canned, "rows", 3))
             return 1;
         open();
+    }
+    if (oneNode) {
+        const bool met = measureNode(argv[2], argc == 4 ? std::max(1, std::atoi(argv[3])) : 30, argv[2]);
+        std::printf("load: %s\n", loadAverage().constData());
+        return met ? 0 : 1;
     }
 
     {
@@ -300,26 +339,21 @@ int main(int argc, char *argv[])
         failures += !met;
     }
 
+    // In UTF-16 a 30 MB node makes a reply past the 64 MB the trainer
+    // takes, which it refuses before reading it: 20 MB come nearest.
     const struct
     {
         const char *kind;
+        int megabytes;
         const char *what;
-    } nodes[] = {{"unkept", "a field the list does not keep"}, {"kept", "the memo, kept and over its limit"}};
-    for (const auto &node : nodes) {
-        Canned canned;
-        if (!startCanned(canned, node.kind, 30))
-            return 1;
-        const Opening opening = open();
-        const double peakMB = (opening.peakKiB - opening.idleKiB) / 1024.0;
-        const double replyMB = canned.bytes / 1048576.0;
-        const bool met = peakMB < 4 * replyMB;
-        std::printf("30 MB text node in %s (%.1f MB reply): %s after %.0f ms; peak %.0f MB above idle, %.1f times "
-                    "the reply (goal: under 4 times: %s)\n",
-                    node.what, canned.bytes / 1e6,
-                    opening.shown ? "window" : qPrintable(QStringLiteral("box \"%1…\"").arg(opening.box.left(22))),
-                    opening.toAnswerMs, peakMB, peakMB / replyMB, met ? "met" : "not met");
-        failures += !met;
-    }
+    } nodes[] = {{"unkept", 30, "a field the list does not keep"},
+                 {"kept", 30, "the memo, kept and over its limit"},
+                 {"name", 30, "the name, kept and over its limit"},
+                 {"unkept/utf-16", 20, "a field not kept, UTF-16 reply"},
+                 {"kept/utf-16", 20, "the memo, UTF-16 reply"},
+                 {"kept/gbk", 30, "the memo, reply declared GBK"}};
+    for (const auto &node : nodes)
+        failures += !measureNode(node.kind, node.megabytes, node.what);
     std::printf("load: %s\n", loadAverage().constData());
 
     AppConst::currentUser = previous;

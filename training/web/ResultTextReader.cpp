@@ -71,7 +71,7 @@ public:
     {
         // The parser takes this for the end of the text and reports an
         // error, which the handler tells as the refusal.
-        const QChar end(ushort(QXmlInputSource::EndOfDocument));
+        const QChar end = QChar(ushort(QXmlInputSource::EndOfDocument));
         if (m_gate.over)
             return end;
         while (!m_gate.over && m_at < m_xml.size() && passesOver(m_xml.at(m_at))) {
