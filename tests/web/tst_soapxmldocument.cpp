@@ -349,12 +349,22 @@ void TestSoapXmlDocument::keptFieldIsRefusedAsItPassesItsLimit_data()
     QTest::newRow("references at the limit") << QStringLiteral("&amp;&#65;").repeated(128) << 0
                                              << QStringLiteral("&A").repeated(128);
     QTest::newRow("over at a reference") << a + QStringLiteral("&lt;") << 257 << QString();
+    // The parser keeps a number's lower 16 bits.
+    QTest::newRow("numeric references, over")
+        << QStringLiteral("&#x4E2D;&#128512;&#x1F600;").repeated(86) << 257 << QString();
+    QTest::newRow("numeric references, at the limit")
+        << QStringLiteral("&#x4E2D;&#128512;&#x1F600;").repeated(85) + QStringLiteral("&#x4e2d;") << 0
+        << (QStringLiteral("中") + QChar(0xF600) + QChar(0xF600)).repeated(85) + QStringLiteral("中");
+    QTest::newRow("over at a number with many leading zeros")
+        << a + QStringLiteral("&#0000000000000000000065;") << 257 << QString();
     QTest::newRow("a CDATA section at the limit")
         << QStringLiteral("<![CDATA[%1]]>").arg(a.left(250) + QStringLiteral("]>]]]]")) << 0
         << a.left(250) + QStringLiteral("]>]]]]");
     QTest::newRow("over inside a CDATA section") << QStringLiteral("a<![CDATA[%1").arg(a) << 257 << QString();
     QTest::newRow("over at brackets inside a CDATA section")
         << QStringLiteral("<![CDATA[%1").arg(a.left(255) + QStringLiteral("]]]")) << 257 << QString();
+    QTest::newRow("over at the brackets that close a CDATA section")
+        << QStringLiteral("<![CDATA[%1").arg(a.left(255) + QStringLiteral("]]]]>")) << 257 << QString();
     QTest::newRow("one character a piece, at the limit") << (QStringLiteral("a") + nothing).repeated(256) << 0 << a;
     QTest::newRow("one character a piece, one over") << (QStringLiteral("a") + nothing).repeated(257) << 257
                                                      << QString();
@@ -364,6 +374,13 @@ void TestSoapXmlDocument::keptFieldIsRefusedAsItPassesItsLimit_data()
         << QStringLiteral("%1<i>%2<i>%3").arg(a.left(100), a.left(100), a.left(57)) << 257 << QString();
     QTest::newRow("long pieces of blanks are dropped")
         << QStringLiteral("a") + nothing + blanks + nothing + blanks + QStringLiteral("<i/>b") << 0 << QStringLiteral("ab");
+    // The parser hands on the text before a reference it does not know,
+    // as before markup.
+    QTest::newRow("an unknown reference ends a piece of blanks")
+        << blanks + QStringLiteral("&nosuch;b") << 0 << QStringLiteral("b");
+    QTest::newRow("a pair split by an unknown reference, at the limit")
+        << a.left(254) + high + QStringLiteral("&nosuch;") + low + QStringLiteral("b") << 0
+        << a.left(254) + pair + QStringLiteral("b");
     QTest::newRow("blanks then text count whole") << blanks + QStringLiteral("b") << 1001 << QString();
     QTest::newRow("blanks of references then text") << QStringLiteral("&#32;").repeated(300) + QStringLiteral("b")
                                                     << 301 << QString();

@@ -4,6 +4,8 @@
 #include "ReplyFieldLimits.h"
 #include "Workers.h"
 
+#include <algorithm>
+
 // QDom itself reads through this parser; QXmlStreamReader would refuse the
 // character references of control characters that the service's texts
 // carry (the record and unit separators).
@@ -175,44 +177,91 @@ private:
         m_brackets = 0;
     }
 
-    // The unit a reference stands for as the parser reads it (a number past
-    // 16 bits loses its upper bits), or -1 for a reference it reads
-    // otherwise or not at all: one not counted only makes the count lower.
-    static int referencedUnit(QStringView name)
+    // A reference read a character at a time, for the unit it stands for
+    // as the parser reads it: one of the five named ones, or a number
+    // (decimal, or hexadecimal after a small 'x', any number of digits) of
+    // which the parser keeps the lower 16 bits and refuses one past 32.
+    // Any other is none the parser counts in a text.
+    class ReferenceUnit
     {
+    public:
+        void start()
+        {
+            m_kind = Named;
+            m_name.clear();
+            m_value = 0;
+            m_digits = 0;
+        }
+
+        void add(QChar c)
+        {
+            const ushort u = c.unicode();
+            if (m_kind == Named && m_name.isEmpty() && u == '#') {
+                m_kind = Decimal;
+            } else if (m_kind == Decimal && m_digits == 0 && u == 'x') {
+                m_kind = Hexadecimal;
+            } else if (m_kind == Named) {
+                if (m_name.size() < 4)
+                    m_name += c;
+                else
+                    m_kind = Other;
+            } else if (m_kind == Decimal || m_kind == Hexadecimal) {
+                const int digit = digitValue(u, m_kind == Hexadecimal);
+                if (digit < 0) {
+                    m_kind = Other;
+                    return;
+                }
+                ++m_digits;
+                // Past 32 bits it stays past them.
+                m_value = std::min<quint64>(m_value * (m_kind == Hexadecimal ? 16 : 10) + quint64(digit),
+                                            quint64(1) << 32);
+            }
+        }
+
+        // The unit, or -1.
+        int unit() const
+        {
+            switch (m_kind) {
+            case Named:
+                for (const auto &entity : named) {
+                    if (m_name == QLatin1String(entity.name))
+                        return entity.unit;
+                }
+                return -1;
+            case Decimal:
+            case Hexadecimal:
+                return m_digits > 0 && m_value <= 0xFFFFFFFFu ? int(m_value & 0xFFFF) : -1;
+            case Other:
+                break;
+            }
+            return -1;
+        }
+
+    private:
+        enum Kind { Named, Decimal, Hexadecimal, Other };
+
+        static int digitValue(ushort u, bool hexadecimal)
+        {
+            if (u >= '0' && u <= '9')
+                return u - '0';
+            if (hexadecimal && u >= 'a' && u <= 'f')
+                return u - 'a' + 10;
+            if (hexadecimal && u >= 'A' && u <= 'F')
+                return u - 'A' + 10;
+            return -1;
+        }
+
         static constexpr struct
         {
             const char *name;
             char unit;
         } named[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-        for (const auto &entity : named) {
-            if (name == QLatin1String(entity.name))
-                return entity.unit;
-        }
-        if (name.size() < 2 || name.size() > maximumReference || name.front() != QLatin1Char('#'))
-            return -1;
-        const bool hex = name.at(1) == QLatin1Char('x');
-        const QStringView digits = name.mid(hex ? 2 : 1);
-        if (digits.isEmpty())
-            return -1;
-        quint64 value = 0;
-        for (const QChar digit : digits) {
-            const ushort v = digit.unicode();
-            int d = -1;
-            if (v >= '0' && v <= '9')
-                d = v - '0';
-            else if (hex && v >= 'a' && v <= 'f')
-                d = v - 'a' + 10;
-            else if (hex && v >= 'A' && v <= 'F')
-                d = v - 'A' + 10;
-            if (d < 0)
-                return -1;
-            value = value * (hex ? 16 : 10) + quint64(d);
-        }
-        if (value > 0xFFFFFFFFu)
-            return -1;
-        return int(value & 0xFFFF);
-    }
+
+        Kind m_kind = Other;
+        QString m_name;
+        quint64 m_value = 0;
+        int m_digits = 0;
+    };
 
     void handedOver(QChar c)
     {
@@ -245,7 +294,7 @@ private:
                 }
             } else if (u == '&') {
                 m_state = Reference;
-                m_reference.clear();
+                m_reference.start();
             } else if (m_gate.limit >= 0) {
                 countText(c);
             }
@@ -261,11 +310,16 @@ private:
         case Reference:
             if (u == ';') {
                 m_state = Text;
-                const int unit = m_gate.limit >= 0 ? referencedUnit(m_reference) : -1;
-                if (unit >= 0)
+                // The parser reports a reference it does not know as an
+                // entity skipped, handing on the text before it first: a
+                // piece ends there as at markup.
+                const int unit = m_reference.unit();
+                if (unit < 0)
+                    startPiece(false);
+                else if (m_gate.limit >= 0)
                     countText(QChar(ushort(unit)));
-            } else if (m_reference.size() <= maximumReference) {
-                m_reference += c;
+            } else {
+                m_reference.add(c);
             }
             break;
         case Comment:
@@ -303,9 +357,6 @@ private:
         m_last = c;
     }
 
-    // "#4294967295": longer names are no reference counted here.
-    static constexpr int maximumReference = 11;
-
     const QString m_xml;
     Gate &m_gate;
     // The next character of m_xml the parser takes.
@@ -317,8 +368,7 @@ private:
     QChar m_last;
     QChar m_beforeLast;
     int m_columnsPassedOver = 0;
-    // The name of the reference being read.
-    QString m_reference;
+    ReferenceUnit m_reference;
     // Of a kept field: the piece of text the parser gathers, its characters
     // (with the handler's last unit before its first), whether it holds
     // more than blanks, its last unit; the ']' of a CDATA section not yet
