@@ -11,6 +11,7 @@
 #include "SingleInstance.h"
 #include "TextScrambler.h"
 #include "UpdaterPresence.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -85,7 +86,7 @@ int main(int argc, char *argv[])
         // window shows at once, and the check gives way to it (below).
         qInfo() << "another updater is running unseen; this one shows its window and waits for it";
     }
-    MainWindow window(mode, MainWindow::ownerFromArguments(app.arguments().mid(2)));
+    MainWindow window(mode, WindowPlacement::ownerFromArguments(app.arguments().mid(2)));
     // Nothing is checked or fetched here until the other has ended.
     if (waiting)
         window.centralWidget()->setEnabled(false);
