@@ -102,11 +102,6 @@ int UpdateDownload::fileCount() const
     return m_fileCount;
 }
 
-int UpdateDownload::filesLeft() const
-{
-    return m_queue.size();
-}
-
 bool UpdateDownload::prepare()
 {
     if (!m_folder.prepareFolder()) {
