@@ -61,7 +61,7 @@ private:
     QRect m_owner;
     UpdaterPresence *m_presence;
     bool m_keepingOnTop = false;
-    // The frame the window was placed with, while its real one may differ.
-    QMargins m_placedFrame;
+    // Placed before it had a frame: the one a window manager gives it
+    // comes once it shows.
     bool m_frameToCome = false;
 };
