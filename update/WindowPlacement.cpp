@@ -124,9 +124,7 @@ void WindowPlacement::place()
     m_window->winId();
     const QMargins frame = frameMargins();
     m_frameToCome = frame.isNull();
-    const QPoint inside = placed(m_owner, m_window->size(), frame, screen->availableGeometry());
-    // move() takes the frame's corner, less the frame Qt knows of now.
-    m_window->move(inside - (m_window->geometry().topLeft() - m_window->pos()));
+    moveTo(frame, screen);
 }
 
 void WindowPlacement::placeAgainInItsFrame()
@@ -143,7 +141,13 @@ void WindowPlacement::placeAgainInItsFrame()
     QScreen *screen = m_window->screen();
     if (!screen)
         return;
+    moveTo(frame, screen);
+}
+
+void WindowPlacement::moveTo(const QMargins &frame, const QScreen *screen)
+{
     const QPoint inside = placed(m_owner, m_window->size(), frame, screen->availableGeometry());
+    // move() takes the frame's corner, less the frame Qt knows of now.
     m_window->move(inside - (m_window->geometry().topLeft() - m_window->pos()));
 }
 
