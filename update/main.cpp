@@ -7,9 +7,9 @@
 #include "ProgramLocale.h"
 #include "ProgramLog.h"
 #include "ProgramNames.h"
-#include "Prompter.h"
 #include "SingleInstance.h"
 #include "TextScrambler.h"
+#include "UpdaterBoxes.h"
 #include "UpdaterPresence.h"
 #include "WindowPlacement.h"
 
@@ -37,8 +37,8 @@ void tellTheOtherWindowShows(UpdaterPresence &presence)
     qInfo() << "another updater's window is open; this one ends";
     // While this box is up the other window does not raise itself over it.
     presence.setBoxShown(true);
-    Prompter::ask(nullptr, Prompter::Information, QStringLiteral("提示"),
-                  QStringLiteral("检查新版本的窗口已经打开，请在该窗口中完成更新。"), {Prompter::okText}, 0);
+    UpdaterBoxes::tell(nullptr, Prompter::Information, UpdaterBoxes::tipTitle,
+                       QStringLiteral("检查新版本的窗口已经打开，请在该窗口中完成更新。"));
 }
 
 } // namespace
