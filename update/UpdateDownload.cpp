@@ -234,9 +234,9 @@ void UpdateDownload::write(const QByteArray &data)
     const int status = m_request.status();
     if (status >= 200 && status <= 299)
         emit progress(m_bytesReceived, m_request.announcedLength());
-    if (!m_file->isOpen() && !m_file->open(QIODevice::WriteOnly))
-        m_fileWrittenWhole = false;
-    // Flushed as it comes, so the file on disk grows with the download.
+    // Flushed as it comes, so the file on disk grows with the download. A
+    // file that could not be opened fails as a short one at its end: none
+    // of its bytes are written meanwhile.
     if (m_file->isOpen() && !writeToDisk(data)) {
         m_fileWrittenWhole = false;
         if (diskIsFull()) {
