@@ -91,6 +91,11 @@ bool MainWindow::isRequestOut() const
     return check.isRequestOut() || download.isRequestOut();
 }
 
+bool MainWindow::otherWindowShown() const
+{
+    return presence.otherWindowShown();
+}
+
 void MainWindow::checkUpdate()
 {
     ui->btnCheck->setEnabled(false);

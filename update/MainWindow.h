@@ -40,6 +40,8 @@ public:
 
     // Whether a request is still out (it may outlive a closed window).
     bool isRequestOut() const;
+    // Whether the window of another updater of this program folder shows.
+    bool otherWindowShown() const;
 
 public slots:
     void checkUpdate();

@@ -25,13 +25,6 @@ namespace {
 // How often an updater looks at the other one's marks while they meet.
 const int lookInterval = 200;
 
-// Whether a window of another updater process shows (holds the mark).
-bool windowOfAnotherShows()
-{
-    const qint64 holder = SingleInstance::holderPid(QDir::currentPath(), ProgramNames::updaterWindowMutex);
-    return holder != 0 && holder != QCoreApplication::applicationPid();
-}
-
 void tellTheOtherWindowShows(UpdaterPresence &presence)
 {
     qInfo() << "another updater's window is open; this one ends";
@@ -95,7 +88,7 @@ int main(int argc, char *argv[])
     QObject::connect(&look, &QTimer::timeout, &window, [&] {
         if (waiting) {
             // The other one's window came first after all: it is pointed to.
-            if (windowOfAnotherShows()) {
+            if (window.otherWindowShown()) {
                 look.stop();
                 window.hide();
                 tellTheOtherWindowShows(presence);
@@ -113,7 +106,7 @@ int main(int argc, char *argv[])
         // window shows; so does a window it has just shown beside that one,
         // as long as nothing was asked of it yet.
         const bool untouched = !window.isVisible() || (window.currentState() == 0 && !window.isRequestOut());
-        if (!manual && untouched && windowOfAnotherShows()) {
+        if (!manual && untouched && window.otherWindowShown()) {
             qInfo() << "another updater's window is open; this hidden check ends";
             look.stop();
             window.hide();
