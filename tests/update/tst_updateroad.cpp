@@ -258,6 +258,8 @@ private slots:
     void cleanup();
     void manualUpdateStopsTheTrainerAndHandsOver();
     void scriptWithoutMatchingHashIsNotRun();
+    void scriptThatCannotTakeItsPlaceIsNotRun_data();
+    void scriptThatCannotTakeItsPlaceIsNotRun();
     void plainListWithoutHashesCompletesTheUpdate();
     void unsafeListIsRefusedAsSuch_data();
     void unsafeListIsRefusedAsSuch();
@@ -394,6 +396,37 @@ void TestUpdateRoad::scriptWithoutMatchingHashIsNotRun()
     QVERIFY(!QFile::exists(road.folder.filePath(script)));
     QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("temp/update.sh"))));
     QVERIFY(QFile::exists(road.folder.filePath(QStringLiteral("temp/a.txt"))));
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
+    QCOMPARE(prompter.unexpectedCount(), 0);
+}
+
+void TestUpdateRoad::scriptThatCannotTakeItsPlaceIsNotRun_data()
+{
+    QTest::addColumn<QString>("listedHash");
+    QTest::newRow("listed with its hash") << QString();
+    QTest::newRow("listed without a hash") << QStringLiteral("");
+}
+
+// A folder stands where the script goes: it cannot be put there, and the
+// update says it failed rather than end as if the script ran.
+void TestUpdateRoad::scriptThatCannotTakeItsPlaceIsNotRun()
+{
+    QFETCH(QString, listedHash);
+
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}}, scriptBody, listedHash);
+    QVERIFY(QDir(road.folder.path()).mkdir(script));
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+
+    QVERIFY(confirmUntilAFileFails(window, prompter));
+    QCOMPARE(prompter.messages().last().text, QStringLiteral("升级更新出现异常，无法完成新版本升级。请重试！"));
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(button(window, "btnCheck")->isEnabled());
+    QVERIFY(QFileInfo(road.folder.filePath(script)).isDir());
+    // What was downloaded stays until the window closes.
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/update.sh"))), scriptBody);
     QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
     QCOMPARE(prompter.unexpectedCount(), 0);
 }
