@@ -72,9 +72,8 @@ void ListCheck::readList()
 void ListCheck::finish()
 {
     // The rest of the list counts against its limit like the start.
-    QByteArray rest;
-    if (!m_request.failed() && m_request.take(&rest))
-        m_listText += m_decoder->toUnicode(rest);
+    if (!m_request.failed())
+        readList();
     if (m_request.failed()) {
         // Nothing more is asked of that server for now: no connection is
         // kept open for a next request.

@@ -5,7 +5,6 @@
 #include "ProgramNames.h"
 #include "ScriptHandOver.h"
 #include "TrainerStopper.h"
-#include "UpdateLimits.h"
 #include "UpdaterBoxes.h"
 
 #include <QCloseEvent>
@@ -92,44 +91,9 @@ bool MainWindow::isRequestOut() const
     return check.isRequestOut() || download.isRequestOut();
 }
 
-QRect MainWindow::ownerFromArguments(const QStringList &arguments)
+bool MainWindow::otherWindowShown() const
 {
-    return WindowPlacement::ownerFromArguments(arguments);
-}
-
-void MainWindow::setSilenceTimeout(int milliseconds)
-{
-    UpdateLimits::setSilenceTimeout(milliseconds);
-}
-
-void MainWindow::setCallTimeouts(int listMilliseconds, int fileMilliseconds)
-{
-    UpdateLimits::setCallTimeouts(listMilliseconds, fileMilliseconds);
-}
-
-void MainWindow::setSizeLimits(qint64 listBytes, qint64 fileBytes, qint64 updateBytes)
-{
-    UpdateLimits::setSizeLimits(listBytes, fileBytes, updateBytes);
-}
-
-void MainWindow::setDiskReserve(qint64 bytes)
-{
-    UpdateLimits::setDiskReserve(bytes);
-}
-
-void MainWindow::setDiskFree(qint64 bytes)
-{
-    UpdateLimits::setDiskFree(bytes);
-}
-
-void MainWindow::setWriteRoom(qint64 bytes)
-{
-    UpdateLimits::setWriteRoom(bytes);
-}
-
-void MainWindow::setRaisesItself(bool always)
-{
-    WindowPlacement::setRaisesItself(always);
+    return presence.otherWindowShown();
 }
 
 void MainWindow::checkUpdate()

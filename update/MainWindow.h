@@ -38,35 +38,10 @@ public:
     // 0 idle, 1 checking, 2 downloading, 4 aborting.
     int currentState() const;
 
-    // The owner's frame given among the program's arguments; an empty
-    // rectangle when none is given or it does not read.
-    static QRect ownerFromArguments(const QStringList &arguments);
     // Whether a request is still out (it may outlive a closed window).
     bool isRequestOut() const;
-
-    // The bounds of every request (ReplyGuard); past any, the request fails
-    // as a network failure. Tests shorten them; 0 restores the default.
-    // How long a request may go without a byte (60 s).
-    static void setSilenceTimeout(int milliseconds);
-    // How long one request may take in all: the list (5 min), a file (20 min).
-    static void setCallTimeouts(int listMilliseconds, int fileMilliseconds);
-    // The largest update list (4 MB), the largest file (256 MB) and the
-    // most all files of one update may take together (1 GB).
-    static void setSizeLimits(qint64 listBytes, qint64 fileBytes, qint64 updateBytes = 0);
-    // What an update leaves free on the disk of the download folder (64 MB).
-    static void setDiskReserve(qint64 bytes);
-    // What the disk of the download folder is taken to have free; 0 (the
-    // default) asks the disk. Other programs change the real figure at any
-    // moment.
-    static void setDiskFree(qint64 bytes);
-    // Tests: the disk of the download folder takes only this many more
-    // bytes of downloads, and a write past them fails as on a full disk;
-    // a negative figure (the default) leaves it to the disk.
-    static void setWriteRoom(qint64 bytes);
-    // Tests: whether the window raises itself above the others whatever the
-    // platform; by default only where it gets no frame, that is without a
-    // window manager (the test platform draws a frame of its own).
-    static void setRaisesItself(bool always);
+    // Whether the window of another updater of this program folder shows.
+    bool otherWindowShown() const;
 
 public slots:
     void checkUpdate();

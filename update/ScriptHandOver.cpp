@@ -14,7 +14,13 @@ bool ScriptHandOver::start(const QString &downloaded, const QString &script, con
         return false;
     if (QFileInfo::exists(script) || QFileInfo(script).isSymLink())
         QFile::remove(script);
-    QFile::copy(downloaded, script);
+    // A script that cannot take its place (a full disk, a folder standing
+    // there) hands over nothing: the shell would be started on no script and
+    // the updater end as if the update were installed.
+    if (!QFile::copy(downloaded, script)) {
+        qWarning().noquote() << "the downloaded update script cannot be put in its place:" << script;
+        return false;
+    }
     QFile::remove(downloaded);
     // The script is run as it stands: only the one the server's list vouches
     // for.
@@ -23,7 +29,10 @@ bool ScriptHandOver::start(const QString &downloaded, const QString &script, con
         QFile::remove(script);
         return false;
     }
-    ProcessLauncher::startDetached(QDir::currentPath(), QStringLiteral("/bin/sh"), {script});
+    if (!ProcessLauncher::startDetached(QDir::currentPath(), QStringLiteral("/bin/sh"), {script})) {
+        qWarning().noquote() << "the update script could not be started";
+        return false;
+    }
     return true;
 }
 

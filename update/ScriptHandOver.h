@@ -10,7 +10,8 @@ public:
     // downloaded: the script in the download folder; script: its place in
     // the program folder; hash: the SHA-256 the server's list gives for it
     // (lower-case hex), empty when the list gives none. False, with nothing
-    // started, when there is no script or it does not match the list.
+    // started, when there is no script, it cannot take its place, it does
+    // not match the list or the shell does not start.
     static bool start(const QString &downloaded, const QString &script, const QString &hash);
 
 private:

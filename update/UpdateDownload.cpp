@@ -1,12 +1,11 @@
 #include "UpdateDownload.h"
 
 #include "UpdateLimits.h"
+#include "UpdaterBoxes.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QStorageInfo>
 #include <QUrl>
 
@@ -26,13 +25,9 @@ const QString shortFileText = QStringLiteral(
 // leads out of the program folder.
 const QString folderRefusedText = QStringLiteral("下载文件夹“%1”无法使用，请检查更新设置！");
 
-// Our own wording: a listed name this system cannot store.
+// Our own wording: a listed name this system cannot store. The whole name
+// goes to the log.
 const QString unusableNameText = QStringLiteral("文件“%1”的名称过长，无法在本机保存，升级失败！\n请稍后再次重试，若问题仍然存在，请与我们联系。");
-// The widest a listed name is shown in a box, in pixels of the box's font:
-// a name of hundreds of characters has no place to wrap and would run past
-// the box's edge. Its start and end stay, the middle gives way; the whole
-// name goes to the log.
-const int widestShownName = 360;
 
 // Our own wording: the whole update met its bound, or the disk its end.
 const QString updateTooLargeText = QStringLiteral(
@@ -60,11 +55,6 @@ bool nameIsUsable(const QString &path, const QString &local)
             return false;
     }
     return QFile::encodeName(QFileInfo(local).absoluteFilePath()).size() <= longestPath;
-}
-
-QString shownName(const QString &path)
-{
-    return QFontMetrics(QApplication::font()).elidedText(path, Qt::ElideMiddle, widestShownName);
 }
 
 QString shortFile(const QString &path)
@@ -102,11 +92,6 @@ int UpdateDownload::fileCount() const
     return m_fileCount;
 }
 
-int UpdateDownload::filesLeft() const
-{
-    return m_queue.size();
-}
-
 bool UpdateDownload::prepare()
 {
     if (!m_folder.prepareFolder()) {
@@ -118,7 +103,7 @@ bool UpdateDownload::prepare()
     for (const QString &path : qAsConst(m_queue)) {
         if (!nameIsUsable(path, localPath(path))) {
             qWarning().noquote() << "a listed name is too long to store here:" << path;
-            fail(unusableNameText.arg(shownName(path)), false, false);
+            fail(unusableNameText.arg(UpdaterBoxes::shownName(path)), false, false);
             return false;
         }
     }
@@ -239,9 +224,9 @@ void UpdateDownload::write(const QByteArray &data)
     const int status = m_request.status();
     if (status >= 200 && status <= 299)
         emit progress(m_bytesReceived, m_request.announcedLength());
-    if (!m_file->isOpen() && !m_file->open(QIODevice::WriteOnly))
-        m_fileWrittenWhole = false;
-    // Flushed as it comes, so the file on disk grows with the download.
+    // Flushed as it comes, so the file on disk grows with the download. A
+    // file that could not be opened fails as a short one at its end: none
+    // of its bytes are written meanwhile.
     if (m_file->isOpen() && !writeToDisk(data)) {
         m_fileWrittenWhole = false;
         if (diskIsFull()) {

@@ -32,9 +32,8 @@ public:
 
     // The files of a new update, in order; none fetched yet.
     void setFiles(const QStringList &files);
-    // The files of the update, and those still to fetch.
+    // The files of the update.
     int fileCount() const;
-    int filesLeft() const;
 
     // Whatever makes the update fail before its first file is found before
     // anything is stopped or fetched: the download folder, the listed

@@ -1,5 +1,15 @@
 #include "UpdaterBoxes.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+
+namespace {
+
+// The widest a name is shown in a box, in pixels of the box's font.
+const int widestShownName = 360;
+
+} // namespace
+
 namespace UpdaterBoxes {
 
 const QString tipTitle = QStringLiteral("提示");
@@ -19,6 +29,11 @@ bool confirm(QWidget *parent, const QString &text, bool yesIsDefault)
 void tell(QWidget *parent, Prompter::Icon icon, const QString &title, const QString &text)
 {
     ask(parent, icon, title, text, {Prompter::okText}, 0);
+}
+
+QString shownName(const QString &name)
+{
+    return QFontMetrics(QApplication::font()).elidedText(name, Qt::ElideMiddle, widestShownName);
 }
 
 } // namespace UpdaterBoxes

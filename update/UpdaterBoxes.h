@@ -21,4 +21,9 @@ bool confirm(QWidget *parent, const QString &text, bool yesIsDefault);
 // One "确定".
 void tell(QWidget *parent, Prompter::Icon icon, const QString &title, const QString &text);
 
+// A name as a box shows it: one of hundreds of characters has no place to
+// wrap and would run past the box's edge, so its start and end stay and the
+// middle gives way.
+QString shownName(const QString &name);
+
 } // namespace UpdaterBoxes

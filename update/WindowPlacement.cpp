@@ -122,11 +122,9 @@ void WindowPlacement::place()
     // The platform's window made now, so that a frame it knows before the
     // window shows (the test platform's) is counted from the start.
     m_window->winId();
-    m_placedFrame = frameMargins();
-    m_frameToCome = m_placedFrame.isNull();
-    const QPoint inside = placed(m_owner, m_window->size(), m_placedFrame, screen->availableGeometry());
-    // move() takes the frame's corner, less the frame Qt knows of now.
-    m_window->move(inside - (m_window->geometry().topLeft() - m_window->pos()));
+    const QMargins frame = frameMargins();
+    m_frameToCome = frame.isNull();
+    moveTo(frame, screen);
 }
 
 void WindowPlacement::placeAgainInItsFrame()
@@ -143,8 +141,13 @@ void WindowPlacement::placeAgainInItsFrame()
     QScreen *screen = m_window->screen();
     if (!screen)
         return;
-    m_placedFrame = frame;
+    moveTo(frame, screen);
+}
+
+void WindowPlacement::moveTo(const QMargins &frame, const QScreen *screen)
+{
     const QPoint inside = placed(m_owner, m_window->size(), frame, screen->availableGeometry());
+    // move() takes the frame's corner, less the frame Qt knows of now.
     m_window->move(inside - (m_window->geometry().topLeft() - m_window->pos()));
 }
 

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QStringList>
 
+class QScreen;
 class QWidget;
 class UpdaterPresence;
 
@@ -53,6 +54,9 @@ private:
     // A window manager frames the window only once it shows: placed again,
     // once, with the frame it got.
     void placeAgainInItsFrame();
+    // Moves the window where the rule puts it with that frame on that
+    // screen.
+    void moveTo(const QMargins &frame, const QScreen *screen);
     QMargins frameMargins() const;
     void keepOnTop();
     void raiseAboveOthers();
@@ -61,7 +65,7 @@ private:
     QRect m_owner;
     UpdaterPresence *m_presence;
     bool m_keepingOnTop = false;
-    // The frame the window was placed with, while its real one may differ.
-    QMargins m_placedFrame;
+    // Placed before it had a frame: the one a window manager gives it
+    // comes once it shows.
     bool m_frameToCome = false;
 };

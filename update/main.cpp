@@ -7,10 +7,11 @@
 #include "ProgramLocale.h"
 #include "ProgramLog.h"
 #include "ProgramNames.h"
-#include "Prompter.h"
 #include "SingleInstance.h"
 #include "TextScrambler.h"
+#include "UpdaterBoxes.h"
 #include "UpdaterPresence.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -24,20 +25,13 @@ namespace {
 // How often an updater looks at the other one's marks while they meet.
 const int lookInterval = 200;
 
-// Whether a window of another updater process shows (holds the mark).
-bool windowOfAnotherShows()
-{
-    const qint64 holder = SingleInstance::holderPid(QDir::currentPath(), ProgramNames::updaterWindowMutex);
-    return holder != 0 && holder != QCoreApplication::applicationPid();
-}
-
 void tellTheOtherWindowShows(UpdaterPresence &presence)
 {
     qInfo() << "another updater's window is open; this one ends";
     // While this box is up the other window does not raise itself over it.
     presence.setBoxShown(true);
-    Prompter::ask(nullptr, Prompter::Information, QStringLiteral("提示"),
-                  QStringLiteral("检查新版本的窗口已经打开，请在该窗口中完成更新。"), {Prompter::okText}, 0);
+    UpdaterBoxes::tell(nullptr, Prompter::Information, UpdaterBoxes::tipTitle,
+                       QStringLiteral("检查新版本的窗口已经打开，请在该窗口中完成更新。"));
 }
 
 } // namespace
@@ -85,7 +79,7 @@ int main(int argc, char *argv[])
         // window shows at once, and the check gives way to it (below).
         qInfo() << "another updater is running unseen; this one shows its window and waits for it";
     }
-    MainWindow window(mode, MainWindow::ownerFromArguments(app.arguments().mid(2)));
+    MainWindow window(mode, WindowPlacement::ownerFromArguments(app.arguments().mid(2)));
     // Nothing is checked or fetched here until the other has ended.
     if (waiting)
         window.centralWidget()->setEnabled(false);
@@ -94,7 +88,7 @@ int main(int argc, char *argv[])
     QObject::connect(&look, &QTimer::timeout, &window, [&] {
         if (waiting) {
             // The other one's window came first after all: it is pointed to.
-            if (windowOfAnotherShows()) {
+            if (window.otherWindowShown()) {
                 look.stop();
                 window.hide();
                 tellTheOtherWindowShows(presence);
@@ -112,7 +106,7 @@ int main(int argc, char *argv[])
         // window shows; so does a window it has just shown beside that one,
         // as long as nothing was asked of it yet.
         const bool untouched = !window.isVisible() || (window.currentState() == 0 && !window.isRequestOut());
-        if (!manual && untouched && windowOfAnotherShows()) {
+        if (!manual && untouched && window.otherWindowShown()) {
             qInfo() << "another updater's window is open; this hidden check ends";
             look.stop();
             window.hide();

@@ -36,15 +36,21 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The PID of a process whose lock on that open file keeps a whole-file
-// write lock out: 0 when there is none, -1 when the kernel names none.
-// Asking takes nothing.
-qint64 lockHolder(int fd)
+// The PID of a process whose lock on the file at that path keeps a
+// whole-file write lock out: 0 when there is none (or the file cannot be
+// opened), -1 when the kernel names none. Asking takes nothing; the file
+// is opened only for it.
+qint64 lockHolder(const QByteArray &native)
 {
+    const int fd = ::open(native.constData(), lookFlags);
+    if (fd < 0)
+        return 0;
     struct flock query = {};
     query.l_type = F_WRLCK;
     query.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_GETLK, &query) != 0 || query.l_type == F_UNLCK)
+    const bool asked = ::fcntl(fd, F_GETLK, &query) == 0;
+    ::close(fd);
+    if (!asked || query.l_type == F_UNLCK)
         return 0;
     return query.l_pid > 0 ? qint64(query.l_pid) : -1;
 }
@@ -172,13 +178,8 @@ SingleInstance::Attempt SingleInstance::attempt()
         // A lock file this process may not write: whether a live process
         // holds it is still told by its record lock, asked for through a
         // handle that reads.
-        const int look = ::open(native.constData(), lookFlags);
-        if (look >= 0) {
-            const qint64 holder = lockHolder(look);
-            ::close(look);
-            if (holder != 0)
-                return Attempt::Busy;
-        }
+        if (lockHolder(native) != 0)
+            return Attempt::Busy;
         qWarning().noquote() << "single-instance lock not available:" << m_path;
         return Attempt::Unavailable;
     }
@@ -268,12 +269,7 @@ qint64 SingleInstance::holderPid(const QString &programDir, const QString &mutex
         return QCoreApplication::applicationPid();
     if (!S_ISREG(there.st_mode))
         return 0;
-    const int fd = ::open(native.constData(), lookFlags);
-    if (fd < 0)
-        return 0;
-    const qint64 holder = lockHolder(fd);
-    ::close(fd);
-    return holder;
+    return lockHolder(native);
 }
 
 qint64 SingleInstance::ownerPid(const QString &programDir, const QString &mutexName)

@@ -6,8 +6,9 @@
 // "TASKKILL /F /IM name" does on Windows, but only the trainer of this
 // program folder: its PID comes from the trainer's single-instance lock, and
 // the process is signalled only while it holds that lock (as the kernel
-// tells) and runs the file of that name in the program folder. SIGTERM first, SIGKILL after the grace period; the call
-// blocks until the process is gone (a zombie counts as gone).
+// tells) and runs the file of that name in the program folder. SIGTERM
+// first, SIGKILL after the grace period; the call blocks until the process
+// is gone (a zombie counts as gone).
 class TrainerStopper
 {
 public:

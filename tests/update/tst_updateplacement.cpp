@@ -58,7 +58,7 @@ private slots:
 
 void TestUpdatePlacement::cleanup()
 {
-    MainWindow::setRaisesItself(false);
+    WindowPlacement::setRaisesItself(false);
 }
 
 void TestUpdatePlacement::ownerComesFromTheArguments_data()
@@ -78,7 +78,7 @@ void TestUpdatePlacement::ownerComesFromTheArguments()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QRect, owner);
-    QCOMPARE(MainWindow::ownerFromArguments(arguments), owner);
+    QCOMPARE(WindowPlacement::ownerFromArguments(arguments), owner);
 }
 
 void TestUpdatePlacement::placementHidesNothingOfTheOwner_data()
@@ -158,7 +158,7 @@ void TestUpdatePlacement::windowOpensWhereItHidesNothing()
 void TestUpdatePlacement::windowNeverCoversTheBoxOfASecondUpdater()
 {
     // As with no window manager, which the test platform cannot be told.
-    MainWindow::setRaisesItself(true);
+    WindowPlacement::setRaisesItself(true);
     UpdaterFolder folder;
     ManualClock clock;
     MainWindow window(QStringLiteral("manual"));
@@ -180,7 +180,7 @@ void TestUpdatePlacement::windowNeverCoversTheBoxOfASecondUpdater()
 void TestUpdatePlacement::windowAndItsBoxesStayAboveOthers()
 {
     // As with no window manager, which the test platform cannot be told.
-    MainWindow::setRaisesItself(true);
+    WindowPlacement::setRaisesItself(true);
     UpdaterFolder folder;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(window.isVisible());

@@ -13,6 +13,7 @@
 #include "RecordingProxy.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
+#include "UpdateLimits.h"
 #include "UpdaterFolder.h"
 
 #include <QApplication>
@@ -163,9 +164,9 @@ bool confirmUntilAFileFails(MainWindow &window, ScriptedPrompter &prompter)
 // Small bounds, so that a hostile server is met within a second or two.
 void setSmallLimits()
 {
-    MainWindow::setSilenceTimeout(400);
-    MainWindow::setCallTimeouts(1500, 1500);
-    MainWindow::setSizeLimits(256 * 1024, 256 * 1024);
+    UpdateLimits::setSilenceTimeout(400);
+    UpdateLimits::setCallTimeouts(1500, 1500);
+    UpdateLimits::setSizeLimits(256 * 1024, 256 * 1024, 0);
 }
 
 // The heads and pieces of the hostile answers: a body that never ends, one
@@ -257,6 +258,8 @@ private slots:
     void cleanup();
     void manualUpdateStopsTheTrainerAndHandsOver();
     void scriptWithoutMatchingHashIsNotRun();
+    void scriptThatCannotTakeItsPlaceIsNotRun_data();
+    void scriptThatCannotTakeItsPlaceIsNotRun();
     void plainListWithoutHashesCompletesTheUpdate();
     void unsafeListIsRefusedAsSuch_data();
     void unsafeListIsRefusedAsSuch();
@@ -303,12 +306,12 @@ private slots:
 
 void TestUpdateRoad::cleanup()
 {
-    MainWindow::setSilenceTimeout(0);
-    MainWindow::setCallTimeouts(0, 0);
-    MainWindow::setSizeLimits(0, 0);
-    MainWindow::setDiskReserve(0);
-    MainWindow::setDiskFree(0);
-    MainWindow::setWriteRoom(-1);
+    UpdateLimits::setSilenceTimeout(0);
+    UpdateLimits::setCallTimeouts(0, 0);
+    UpdateLimits::setSizeLimits(0, 0, 0);
+    UpdateLimits::setDiskReserve(0);
+    UpdateLimits::setDiskFree(0);
+    UpdateLimits::setWriteRoom(-1);
 }
 
 void TestUpdateRoad::manualUpdateStopsTheTrainerAndHandsOver()
@@ -393,6 +396,37 @@ void TestUpdateRoad::scriptWithoutMatchingHashIsNotRun()
     QVERIFY(!QFile::exists(road.folder.filePath(script)));
     QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("temp/update.sh"))));
     QVERIFY(QFile::exists(road.folder.filePath(QStringLiteral("temp/a.txt"))));
+    QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
+    QCOMPARE(prompter.unexpectedCount(), 0);
+}
+
+void TestUpdateRoad::scriptThatCannotTakeItsPlaceIsNotRun_data()
+{
+    QTest::addColumn<QString>("listedHash");
+    QTest::newRow("listed with its hash") << QString();
+    QTest::newRow("listed without a hash") << QStringLiteral("");
+}
+
+// A folder stands where the script goes: it cannot be put there, and the
+// update says it failed rather than end as if the script ran.
+void TestUpdateRoad::scriptThatCannotTakeItsPlaceIsNotRun()
+{
+    QFETCH(QString, listedHash);
+
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}}, scriptBody, listedHash);
+    QVERIFY(QDir(road.folder.path()).mkdir(script));
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(checkAndWaitForOffer(window));
+
+    QVERIFY(confirmUntilAFileFails(window, prompter));
+    QCOMPARE(prompter.messages().last().text, QStringLiteral("升级更新出现异常，无法完成新版本升级。请重试！"));
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(button(window, "btnCheck")->isEnabled());
+    QVERIFY(QFileInfo(road.folder.filePath(script)).isDir());
+    // What was downloaded stays until the window closes.
+    QCOMPARE(readFile(road.folder.filePath(QStringLiteral("temp/update.sh"))), scriptBody);
     QVERIFY(!QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
     QCOMPARE(prompter.unexpectedCount(), 0);
 }
@@ -708,7 +742,7 @@ void TestUpdateRoad::silentDownloadFails()
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
-    MainWindow::setSilenceTimeout(500);
+    UpdateLimits::setSilenceTimeout(500);
     prompter.answer(Prompter::yesText);
     prompter.answer(Prompter::okText);
     button(window, "btnUpdate")->click();
@@ -1009,7 +1043,7 @@ void TestUpdateRoad::fastDownloadStopsAtTheFileCap()
         server.setAnswer("/update/big.dat", head, body);
     QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.port())));
     const qint64 cap = 1024 * 1024;
-    MainWindow::setSizeLimits(0, cap);
+    UpdateLimits::setSizeLimits(0, cap, 0);
 
     WatchingPrompter prompter(folder.filePath(QStringLiteral("temp")));
     MainWindow window(QStringLiteral("manual"));
@@ -1055,7 +1089,7 @@ void TestUpdateRoad::wholeUpdateIsBounded()
     }
     // Six files fit; the seventh meets the bound in its body.
     const qint64 bound = 2560 * 1024;
-    MainWindow::setSizeLimits(0, 1024 * 1024, byDisk ? 0 : bound);
+    UpdateLimits::setSizeLimits(0, 1024 * 1024, byDisk ? 0 : bound);
 
     WatchingPrompter prompter(road.folder.filePath(QStringLiteral("temp")));
     MainWindow window(QStringLiteral("manual"));
@@ -1063,8 +1097,8 @@ void TestUpdateRoad::wholeUpdateIsBounded()
     if (byDisk) {
         // The disk has that much free beyond what an update leaves (the
         // real figure changes with every other program's files).
-        MainWindow::setDiskReserve(1024 * 1024);
-        MainWindow::setDiskFree(1024 * 1024 + bound);
+        UpdateLimits::setDiskReserve(1024 * 1024);
+        UpdateLimits::setDiskFree(1024 * 1024 + bound);
     }
     QVERIFY(confirmUntilAFileFails(window, prompter));
     const QString text = byDisk ? QStringLiteral("下载文件夹“temp”所在磁盘的剩余空间不足，升级已停止！\n请清理磁盘空间后再次重试。")
@@ -1097,7 +1131,7 @@ void TestUpdateRoad::fullDiskIsToldBeforeTheTrainerStops()
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
-    MainWindow::setDiskReserve(qint64(1) << 60);
+    UpdateLimits::setDiskReserve(qint64(1) << 60);
     QVERIFY(confirmUntilAFileFails(window, prompter));
     const QString text = QStringLiteral("下载文件夹“temp”所在磁盘的剩余空间不足，升级已停止！\n请清理磁盘空间后再次重试。");
     QCOMPARE(prompter.messages().last().text, text);
@@ -1108,7 +1142,7 @@ void TestUpdateRoad::fullDiskIsToldBeforeTheTrainerStops()
     QVERIFY(button(window, "btnUpdate")->isEnabled());
 
     // Once there is room, "确认更新" goes on.
-    MainWindow::setDiskReserve(0);
+    UpdateLimits::setDiskReserve(0);
     prompter.answer(Prompter::yesText);
     button(window, "btnUpdate")->click();
     QVERIFY(trainer.process().waitForFinished(10000));
@@ -1226,7 +1260,7 @@ void TestUpdateRoad::failedDownloadNeverShowsAFullBar()
     MainWindow window(QStringLiteral("manual"));
     prompter.window = &window;
     QVERIFY(checkAndWaitForOffer(window));
-    MainWindow::setWriteRoom(writeRoom);
+    UpdateLimits::setWriteRoom(writeRoom);
     QVERIFY(confirmUntilAFileFails(window, prompter));
     QVERIFY2(prompter.messages().last().text.startsWith(text), qPrintable(prompter.messages().last().text));
     // The question, then the failure's box.
@@ -1264,8 +1298,8 @@ void TestUpdateRoad::givingUpClosesTheConnection()
                                              + QByteArray::number(list.size()) + "\r\nConnection: close\r\n\r\n" + list);
     }
     QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:%1/update/list").arg(server.port())));
-    MainWindow::setCallTimeouts(1000, 1000);
-    MainWindow::setSizeLimits(0, 1024 * 1024);
+    UpdateLimits::setCallTimeouts(1000, 1000);
+    UpdateLimits::setSizeLimits(0, 1024 * 1024, 0);
     MessageLog log;
     BoxWatcher prompter;
     prompter.server = &server;
@@ -1298,7 +1332,7 @@ void TestUpdateRoad::diskFilledDuringTheDownloadIsNamed()
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
-    MainWindow::setWriteRoom(4 + 100000);
+    UpdateLimits::setWriteRoom(4 + 100000);
     QVERIFY(confirmUntilAFileFails(window, prompter));
     QCOMPARE(prompter.messages().last().text,
              QStringLiteral("下载文件夹“temp”所在的磁盘已满，文件无法写入，升级已停止！\n请清理磁盘空间后再次重试。"));
@@ -1311,7 +1345,7 @@ void TestUpdateRoad::diskFilledDuringTheDownloadIsNamed()
     QVERIFY(button(window, "btnUpdate")->isEnabled());
 
     // Room made: the retry completes the update.
-    MainWindow::setWriteRoom(-1);
+    UpdateLimits::setWriteRoom(-1);
     prompter.answer(Prompter::yesText);
     button(window, "btnUpdate")->click();
     QCOMPARE(runUntilExit(), 0);

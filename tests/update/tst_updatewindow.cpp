@@ -4,12 +4,14 @@
 #include "DownloadFolder.h"
 #include "MainWindow.h"
 #include "UpdaterPresence.h"
+#include "WindowPlacement.h"
 #include "MessageLog.h"
 #include "RepeatedLook.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
 #include "SingleInstance.h"
 #include "ProgramNames.h"
+#include "UpdateLimits.h"
 #include "UpdaterFolder.h"
 
 #include <QApplication>
@@ -120,8 +122,8 @@ private slots:
 
 void TestUpdateWindow::cleanup()
 {
-    MainWindow::setSilenceTimeout(0);
-    MainWindow::setRaisesItself(false);
+    UpdateLimits::setSilenceTimeout(0);
+    WindowPlacement::setRaisesItself(false);
 }
 
 void TestUpdateWindow::formHasTheDesignedLayout()
@@ -378,7 +380,7 @@ void TestUpdateWindow::silentServerFailsTheCheck()
     // Takes the connection and never answers.
     QTcpServer server;
     QVERIFY(pointAtServer(folder, server));
-    MainWindow::setSilenceTimeout(300);
+    UpdateLimits::setSilenceTimeout(300);
     ScriptedPrompter prompter;
     ShowCounter shows;
     MainWindow window(mode);

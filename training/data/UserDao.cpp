@@ -120,8 +120,6 @@ bool UserDao::deleteUser(User *user)
 QList<User *> UserDao::findUsers()
 {
     m_refusals.clear();
-    m_refusedAccounts.clear();
-    m_refusedAutoLogin.clear();
     // The ids alone first: a select of whole rows would read every value
     // of every row before any could be judged.
     if (!exec(QStringLiteral("select id from ") + table))
@@ -148,37 +146,37 @@ User *UserDao::findByAccount(const QString &account)
         else
             delete user;
     }
-    // What is said is why this account's row was refused, if it was.
-    QStringList refusals;
+    // What is said is why this account's row was refused, if it was. No
+    // automatic login was looked for.
+    QList<Refusal> refusals;
     for (int i = 0; !found && i < m_refusals.size(); ++i) {
-        if (m_refusedAccounts.at(i).trimmed().toLower() == wanted)
-            refusals << m_refusals.at(i);
+        if (m_refusals.at(i).account.trimmed().toLower() == wanted)
+            refusals.append({m_refusals.at(i).why, m_refusals.at(i).account, false});
     }
     m_refusals = refusals;
-    m_refusedAccounts.clear();
-    m_refusedAutoLogin.clear();
     return found;
 }
 
 User *UserDao::findById(int id)
 {
     m_refusals.clear();
-    m_refusedAccounts.clear();
-    m_refusedAutoLogin.clear();
     return readUsable(id);
 }
 
 QStringList UserDao::refusals() const
 {
-    return m_refusals;
+    QStringList all;
+    for (const Refusal &refusal : m_refusals)
+        all << refusal.why;
+    return all;
 }
 
 QStringList UserDao::autoLoginRefusals() const
 {
     QStringList marked;
-    for (int i = 0; i < m_refusals.size() && i < m_refusedAutoLogin.size(); ++i) {
-        if (m_refusedAutoLogin.at(i))
-            marked << m_refusals.at(i);
+    for (const Refusal &refusal : m_refusals) {
+        if (refusal.autoLogin)
+            marked << refusal.why;
     }
     return marked;
 }
@@ -239,7 +237,5 @@ QString UserDao::storedText(int id, const QString &property, int characters)
 void UserDao::refuse(const QString &why, const QString &account, bool autoLogin)
 {
     qWarning().noquote() << why;
-    m_refusals.append(why);
-    m_refusedAccounts.append(account);
-    m_refusedAutoLogin.append(autoLogin);
+    m_refusals.append({why, account, autoLogin});
 }

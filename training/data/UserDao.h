@@ -46,9 +46,13 @@ protected:
     const QMetaObject *entityMetaObject() override;
 
 private:
-    QStringList m_refusals;
-    // The account of each refused row, in the same order.
-    QStringList m_refusedAccounts;
-    // Whether each refused row is marked for the automatic login.
-    QList<bool> m_refusedAutoLogin;
+    // A row the last find left out: why, its account, and whether it is
+    // marked for the automatic login.
+    struct Refusal
+    {
+        QString why;
+        QString account;
+        bool autoLogin = false;
+    };
+    QList<Refusal> m_refusals;
 };
