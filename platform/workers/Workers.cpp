@@ -39,19 +39,9 @@ State &state()
 // How many jobs of run() the calling thread is inside (one, or none).
 thread_local int s_onWorker = 0;
 
-// How long exit() waits for the workers. Between two looks at stopping()
-// a job takes one step: a record read, a batch of rows written, a rollback,
-// well under a second on an idle machine; the bound leaves ten times that
-// for a loaded one. A job still running past it does not look at all, and
-// would read what the teardown frees, or write through it into the store:
-// the process then ends at once, with nothing torn down, and the store's
-// journal undoes the transaction left open. The status exit() was given
-// is not known here.
-constexpr int exitBoundMs = 10000;
-
 void stopBeforeTeardown()
 {
-    if (!Workers::stopAll(QDeadlineTimer(exitBoundMs)))
+    if (!Workers::stopAllBeforeTheEnd())
         std::_Exit(EXIT_FAILURE);
 }
 
@@ -103,6 +93,18 @@ void Workers::armExitHook()
 bool Workers::stopAll(QDeadlineTimer deadline)
 {
     return waitAll(true, deadline);
+}
+
+// Between two looks at stopping() a job takes one step: a record read, a
+// batch of rows written, a rollback, well under a second on an idle
+// machine; the bound leaves ten times that for a loaded one. A job still
+// running past it does not look at all, and would read what the teardown
+// frees, or write through it into the store: the process then ends at once,
+// with nothing torn down, and the store's journal undoes the transaction
+// left open. The status exit() was given is not known to the hook.
+bool Workers::stopAllBeforeTheEnd()
+{
+    return stopAll(QDeadlineTimer(endBoundMs));
 }
 
 void Workers::finishAll()

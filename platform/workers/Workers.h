@@ -53,6 +53,11 @@ public:
     // while it waits. Nothing it uses is ever torn down, so it may run at
     // any point of the process's end; the exit hook gives it a bound.
     static bool stopAll(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // How long the process's end gives its workers to stop (Workers.cpp
+    // says why), and stopAll() within it: whatever ends the process, exit()
+    // or a restart, waits this long and no longer.
+    static constexpr int endBoundMs = 10000;
+    static bool stopAllBeforeTheEnd();
     // Waits until every worker has ended of itself, asking none to stop:
     // what they were doing is done, not rolled back.
     static void finishAll();

@@ -508,6 +508,10 @@ void TestLogin::refusedAutoLoginSaysWhyAtOnce()
         QCOMPARE(m_prompter->titles(), QStringList{QStringLiteral("温馨提示")});
         QCOMPARE(m_prompter->texts(),
                  QStringList{QStringLiteral("本地第%1条用户记录的%2，该记录未读入（原样保留）。").arg(id).arg(why)});
+        // Owned by the login window, the box opens centred over it and
+        // stays above it, rather than wherever the screen puts a window of
+        // its own, perhaps behind the one the trainee looks at.
+        QCOMPARE(m_prompter->messages().first().parent, m_login.data());
     }
     if (otherMarked) {
         QVERIFY(AppConst::currentUser);

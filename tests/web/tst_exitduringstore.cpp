@@ -137,6 +137,33 @@ int count(const QString &sql)
     return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
 }
 
+// What the open store holds of the package, said; empty when it holds all
+// of it or nothing, as one transaction leaves it.
+QString partOfThePackage()
+{
+    const int articles = count(QStringLiteral("select count(*) from table5"));
+    const std::unique_ptr<User> user(UserService().getUserByAccount(QStringLiteral("newbie")));
+    const int users = user ? 1 : 0;
+    if ((articles == 0 && users == 0) || (articles == articleCount && users == 1))
+        return QString();
+    return QStringLiteral("%1 articles, %2 users").arg(articles).arg(users);
+}
+
+// For a store cut from outside (tools/lost-display.sh): says "WHOLE",
+// "NOTHING" or what part of the package the folder's store holds.
+int sayWhatIsStored(const QString &folder)
+{
+    Startup::prepareProgramFolder(folder);
+    DbConn::open();
+    if (!DbConn::database.isOpen())
+        return 2;
+    const QString part = partOfThePackage();
+    const bool stored = count(QStringLiteral("select count(*) from table5")) > 0;
+    std::printf("%s\n", qPrintable(!part.isEmpty() ? part : stored ? QStringLiteral("WHOLE") : QStringLiteral("NOTHING")));
+    DbConn::close();
+    return part.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 void TestExitDuringStore::initTestCase()
@@ -184,12 +211,10 @@ void TestExitDuringStore::exitCutsTheStore()
 
     // Whole or nothing: the store is one transaction.
     QVERIFY(folder.openDatabase());
-    const int articles = count(QStringLiteral("select count(*) from table5"));
-    const std::unique_ptr<User> user(UserService().getUserByAccount(QStringLiteral("newbie")));
-    const int users = user ? 1 : 0;
-    QVERIFY2((articles == 0 && users == 0) || (articles == articleCount && users == 1),
-             qPrintable(QStringLiteral("%1 articles, %2 users").arg(articles).arg(users)));
-    qInfo("%s: %s", run.output.trimmed().constData(), articles ? "stored whole" : "nothing stored");
+    const QString part = partOfThePackage();
+    QVERIFY2(part.isEmpty(), qPrintable(part));
+    qInfo("%s: %s", run.output.trimmed().constData(),
+          count(QStringLiteral("select count(*) from table5")) ? "stored whole" : "nothing stored");
 }
 
 void TestExitDuringStore::cleanupTestCase()
@@ -203,6 +228,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (argc == 5 && qstrcmp(argv[1], "--cut") == 0)
         return storeAndCut(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]), atoi(argv[4]));
+    if (argc == 3 && qstrcmp(argv[1], "--stored") == 0)
+        return sayWhatIsStored(QString::fromLocal8Bit(argv[2]));
     TestExitDuringStore test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

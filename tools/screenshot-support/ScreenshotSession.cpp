@@ -8,6 +8,7 @@
 #include "TrainItemService.h"
 #include "User.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,11 @@ QString ScreenshotSession::folderPath() const
     return m_folder.path();
 }
 
+QString ScreenshotSession::outDir() const
+{
+    return m_outDir;
+}
+
 bool ScreenshotSession::startTrainer(const std::function<bool()> &store)
 {
     DbConn::open();
@@ -82,6 +88,27 @@ bool ScreenshotSession::save(QWidget *window, const QString &name)
         return false;
     LayoutCheck::report(window, name);
     return true;
+}
+
+int ScreenshotSession::saveFocusCycle(QWidget *window, const QString &prefix)
+{
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        std::fprintf(stderr, "%s: %s not active\n", m_program, qPrintable(prefix));
+    int failures = 0;
+    QWidget *first = QApplication::focusWidget();
+    QWidget *focused = first;
+    for (int step = 0; focused && step < 12; ++step) {
+        const QString name = QStringLiteral("%1-%2-%3.png").arg(prefix).arg(step).arg(focused->objectName());
+        failures += save(window, name) ? 0 : 1;
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        if (focused == first)
+            break;
+    }
+    if (!first)
+        std::fprintf(stderr, "%s: nothing in %s has the focus\n", m_program, qPrintable(prefix));
+    return failures;
 }
 
 bool ScreenshotSession::savePicture(QWidget *window, const QString &name)

@@ -1,7 +1,10 @@
 // screenshots-shell OUTDIR
 // Starts the trainer the way the program does (splash waits skipped) in a
-// throw-away program folder holding one trainee with some training history,
-// and saves OUTDIR/login.png (the login window, account and remembered
+// throw-away program folder holding one trainee with some training history
+// and one marked to log in by itself whose stored row the store refuses,
+// and saves OUTDIR/login-refused.png and login-refused-screen.png (the box
+// saying why that login did not start, as the login window opens, alone and
+// with the screen around it), OUTDIR/login.png (the login window, account and remembered
 // password filled in), OUTDIR/login-empty.png (its fields emptied, showing
 // their placeholders), OUTDIR/login-focus-N-NAME.png (the login window as
 // it opens and after each Tab, NAME the focused control), OUTDIR/home.png
@@ -21,6 +24,7 @@
 #include "AppConst.h"
 #include "ChangePasswordWindow.h"
 #include "CheckUpdateWindow.h"
+#include "DbConn.h"
 #include "LocalWebView.h"
 #include "LoginWindow.h"
 #include "MainMenu.h"
@@ -30,6 +34,7 @@
 #include "Prompter.h"
 #include "ScreenshotSession.h"
 #include "SelfArticleWindow.h"
+#include "TextScrambler.h"
 #include "Trainees.h"
 #include "TrainHistory.h"
 #include "TrainHistoryService.h"
@@ -42,6 +47,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QMessageBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -51,6 +57,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QTabWidget>
 #include <QWebFrame>
@@ -113,6 +120,23 @@ bool storeTrainee()
     return true;
 }
 
+// The trainee "wangwu", marked to log in by itself, whose stored level is a
+// megabyte long: the store refuses the row, so the automatic login does not
+// start and the login window says why.
+bool storeRefusedAutoLogin()
+{
+    const int uid = storeRememberedTrainee(QStringLiteral("wangwu"), 12, [](User &fresh) {
+        fresh.setAutoLogin(true);
+        fresh.setLastLogin(false);
+    });
+    QSqlQuery query(DbConn::database);
+    if (uid < 1 || !query.prepare(QStringLiteral("update table8 set f5 = ? where id = ?")))
+        return false;
+    query.addBindValue(TextScrambler().encode(QString(1024 * 1024, QLatin1Char('7'))));
+    query.addBindValue(uid);
+    return query.exec();
+}
+
 // One run on every course of the required speed-reading exercises and five
 // level tests: what the upload asks for.
 void completeUploadRequirements()
@@ -148,9 +172,26 @@ int saveDialog(ScreenshotSession &session, QWidget *dialog, const QString &name)
     return session.save(dialog, name) ? 0 : 1;
 }
 
+// Says on stderr, as the layout check does, when the box a person is to
+// answer is not the active window or its keys go elsewhere: a message box's
+// to one of its buttons, any other dialog's to one of its controls.
+void reportFocus(const QDialog *modal, const QString &name)
+{
+    const QWidget *focused = QApplication::focusWidget();
+    QString problem;
+    if (QApplication::activeWindow() != modal)
+        problem = QStringLiteral("not the active window");
+    else if (!focused || !modal->isAncestorOf(focused))
+        problem = QStringLiteral("the focus is outside it");
+    else if (qobject_cast<const QMessageBox *>(modal) && !qobject_cast<const QAbstractButton *>(focused))
+        problem = QStringLiteral("the focus is on %1, not a button").arg(QLatin1String(focused->metaObject()->className()));
+    if (!problem.isEmpty())
+        std::fprintf(stderr, "layout: %s: %s\n", qPrintable(name), qPrintable(problem));
+}
+
 // Runs `open`, which shows a modal box or dialog through the real widgets,
-// saves that box as NAME.png and the whole screen as NAME-screen.png, and
-// closes the box.
+// at once or from a timer it starts, saves that box as NAME.png and the
+// whole screen as NAME-screen.png, and closes the box.
 int saveModal(ScreenshotSession &session, const QString &outDir, const QString &name, const std::function<void()> &open)
 {
     int failures = 0;
@@ -164,6 +205,7 @@ int saveModal(ScreenshotSession &session, const QString &outDir, const QString &
         poll.stop();
         QTest::qWait(400);
         failures += session.save(modal, name + QStringLiteral(".png")) ? 0 : 1;
+        reportFocus(modal, name + QStringLiteral(".png"));
         const QString screen = outDir + QLatin1Char('/') + name + QStringLiteral("-screen.png");
         if (!QGuiApplication::primaryScreen()->grabWindow(0).save(screen))
             ++failures;
@@ -172,33 +214,10 @@ int saveModal(ScreenshotSession &session, const QString &outDir, const QString &
     });
     poll.start(50);
     open();
-    if (!seen) {
+    if (!QTest::qWaitFor([&seen] { return seen; }, 5000)) {
         std::fprintf(stderr, "screenshots-shell: %s never showed\n", qPrintable(name));
         ++failures;
     }
-    return failures;
-}
-
-// Saves the login window as it opens and then after each Tab, once round
-// its controls, as login-focus-N-NAME.png (NAME the focused control's).
-int saveFocusCycle(ScreenshotSession &session, QWidget *login)
-{
-    login->activateWindow();
-    if (!QTest::qWaitForWindowActive(login))
-        std::fprintf(stderr, "screenshots-shell: login window not active\n");
-    int failures = 0;
-    QWidget *first = QApplication::focusWidget();
-    QWidget *focused = first;
-    for (int step = 0; focused && step < 12; ++step) {
-        const QString name = QStringLiteral("login-focus-%1-%2.png").arg(step).arg(focused->objectName());
-        failures += session.save(login, name) ? 0 : 1;
-        QTest::keyClick(focused, Qt::Key_Tab);
-        focused = QApplication::focusWidget();
-        if (focused == first)
-            break;
-    }
-    if (!first)
-        std::fprintf(stderr, "screenshots-shell: nothing in the login window has the focus\n");
     return failures;
 }
 
@@ -245,14 +264,21 @@ int main(int argc, char *argv[])
     ScreenshotSession session("screenshots-shell", app.arguments(), true);
     if (!session.isValid())
         return 2;
-    if (!session.startTrainer(storeTrainee))
+    const QString outDir = session.outDir();
+    // The refusal shows as the login window opens, while the start-up
+    // still waits for it to be exposed.
+    bool started = false;
+    int failures = saveModal(session, outDir, QStringLiteral("login-refused"), [&] {
+        started = session.startTrainer([] { return storeTrainee() && storeRefusedAutoLogin(); });
+    });
+    if (!started)
         return 1;
     auto *login = static_cast<LoginWindow *>(AppConst::loginWindow.data());
     auto *main = static_cast<MainWindow *>(AppConst::mainWindow.data());
     if (!QTest::qWaitForWindowExposed(login))
         std::fprintf(stderr, "screenshots-shell: login window not exposed\n");
     QTest::qWait(500);
-    int failures = session.save(login, QStringLiteral("login.png")) ? 0 : 1;
+    failures += session.save(login, QStringLiteral("login.png")) ? 0 : 1;
     // The fields emptied show their placeholders.
     const QString account = login->accountCombo->currentText();
     const QString password = login->passwordEdit->text();
@@ -261,7 +287,7 @@ int main(int argc, char *argv[])
     failures += session.save(login, QStringLiteral("login-empty.png")) ? 0 : 1;
     login->accountCombo->setEditText(account);
     login->passwordEdit->setText(password);
-    failures += saveFocusCycle(session, login);
+    failures += session.saveFocusCycle(login, QStringLiteral("login-focus"));
 
     login->login();
     if (!main->isVisible()) {
@@ -320,7 +346,6 @@ int main(int argc, char *argv[])
     failures += saveDialog(session, &menu, QStringLiteral("menu.png"));
     menu.hide();
 
-    const QString outDir = app.arguments().value(1);
     failures += saveModal(session, outDir, QStringLiteral("about"), [&menu] {
         menu.findChild<QAction *>(QStringLiteral("about"))->trigger();
     });

@@ -2,7 +2,8 @@
 // Saves the windows every server exchange shows, after the trainer has
 // started in a throw-away program folder: OUTDIR/netconfig-off.png and
 // OUTDIR/netconfig-on.png (the network-settings dialog without and with a
-// proxy), OUTDIR/waiting.png (the waiting note after 65 seconds),
+// proxy), OUTDIR/netconfig-focus-N-NAME.png (the dialog with a proxy as it
+// opens and after each Tab, NAME the focused control), OUTDIR/waiting.png (the waiting note after 65 seconds),
 // OUTDIR/noreply.png and OUTDIR/fault.png (the two network-error boxes, shown
 // through the real message-box path).
 #include "AppConst.h"
@@ -66,6 +67,7 @@ int main(int argc, char *argv[])
     on->show();
     settle();
     ok = session.save(on, QStringLiteral("netconfig-on.png")) && ok;
+    ok = session.saveFocusCycle(on, QStringLiteral("netconfig-focus")) == 0 && ok;
     on->close();
 
     QPointer<WaitingWindow> waiting(new WaitingWindow(QStringLiteral("联网提示"), QStringLiteral("正在连接服务器，请稍候……")));

@@ -8,6 +8,7 @@
 #include "ProcessLauncher.h"
 #include "ProgramConfig.h"
 #include "ProgramNames.h"
+#include "Prompter.h"
 #include "RegularFile.h"
 #include "SingleInstance.h"
 #include "SpeedLevelTable.h"
@@ -29,6 +30,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -311,7 +313,18 @@ void AppConst::restartApplication()
         mainWindow->hide();
     // The new instance must find the database closed and the lock free;
     // no worker may write on past that.
-    Workers::stopAll();
+    if (!Workers::stopAllBeforeTheEnd()) {
+        // A job that never looks at stopping() still writes: a new
+        // instance would meet its lock and its open transaction. This one
+        // ends instead, as exit() would, and the store's journal undoes
+        // what the job left unfinished when the trainer starts next.
+        Prompter::warning(nullptr, QStringLiteral("温馨提示"),
+                          QStringLiteral("后台工作在%1秒内未能停止，训练软件无法重新启动，现在退出。\n"
+                                         "未保存完的内容会在下次启动时自动撤销，已保存的资料不会丢失。"
+                                         "请再次启动训练软件。")
+                              .arg(Workers::endBoundMs / 1000));
+        ProcessLauncher::endProcessNow(EXIT_FAILURE);
+    }
     DbConn::close();
     SingleInstance::releaseAll();
     ProcessLauncher::startDetached(programDir(), QCoreApplication::applicationFilePath());

@@ -122,6 +122,8 @@ public:
     static void setStatisticsRefreshHandler(std::function<void()> handler);
 
     // Ends this process and starts it anew: nothing after the call runs.
+    // A worker still running past the bound of the process's end is said
+    // in a box, and the process ends without a new one.
     // With a restart handler set (tests), calls it instead and returns, so
     // callers do nothing after the call either way.
     static void restartApplication();
