@@ -265,6 +265,9 @@ struct Conn
     }
 };
 
+// What one connection sends at most in a turn of the loop.
+constexpr qint64 sliceATurn = 64 * 1024;
+
 // Runs every connection given until until() says so or the time is out.
 // Honest ones call the login again and again; each answer's time is kept.
 struct Loop
@@ -365,7 +368,11 @@ struct Loop
             c.connected = true;
         }
         if (revents & POLLOUT) {
-            qint64 allowed = c.out.size() - c.sent;
+            // One loop stands for many clients, each on a machine of its
+            // own: a connection sends at most a slice a turn, so that none
+            // waits for the others' megabytes before its first byte (a
+            // client's head follows its connect at once).
+            qint64 allowed = std::min<qint64>(c.out.size() - c.sent, sliceATurn);
             if (c.pace > 0)
                 allowed = std::min<qint64>(allowed, qint64(c.pace * msSince(c.started) / 1000.0) - c.sent);
             if (allowed > 0) {

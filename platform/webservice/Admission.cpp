@@ -449,7 +449,7 @@ bool Admission::cannotFinish(const Record &record, qint64 at) const
 
 void Admission::updateHeld(Record &record)
 {
-    const bool held = record.paused != Paused::No || record.holding.heldBack;
+    const bool held = record.paused != Paused::No || record.holding.heldBack || record.holding.leftUnread;
     if (held == (record.heldSince >= 0))
         return;
     const qint64 at = now();

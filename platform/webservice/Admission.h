@@ -19,8 +19,9 @@
 // with stand-ins and a clock of their own. The rules, each with its reason:
 //
 // 1. A wait the service imposes is its own. A request held back here (for
-//    room in the budget, for a descriptor, behind its own answers, or while
-//    the service reads another call as a document on its loop) has its
+//    room in the budget, for a descriptor, behind its own answers, while
+//    bytes its client sent wait for its next turn, or while the service
+//    reads another call as a document on its loop) has its
 //    clock stopped: that time counts neither against its request limit
 //    (requestTimeLeft) nor against its pace, and a request held back never
 //    gives way. Giving up is its client's choice.
@@ -131,6 +132,10 @@ public:
         // Reading waits for its own answers to go out, or for one being
         // made here: the clock of its request stops meanwhile.
         bool heldBack = false;
+        // Bytes its client sent wait unread for a later turn of ours (the
+        // service reads so much a turn, and serves the others between):
+        // the client is ahead of us, and its clock stops until we read.
+        bool leftUnread = false;
     };
 
     // A request or answer that moves fewer bytes a second than this, a

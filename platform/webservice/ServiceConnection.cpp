@@ -130,6 +130,7 @@ void ServiceConnection::report()
     holding.output = heldOutput();
     holding.awaitingUs = m_later != nullptr;
     holding.heldBack = heldBack();
+    holding.leftUnread = !m_closing && m_reader.inRequest() && unread() > 0;
     m_admission.report(this, holding);
 }
 
@@ -138,6 +139,10 @@ void ServiceConnection::resume()
     if (m_resuming)
         return;
     m_resuming = true;
+    // Its client's silence is counted from now: until the call below
+    // reads, the wait is still ours, even where the idle timer runs out
+    // in the same turn of the loop, before it.
+    m_stirredAt = steadyMs();
     QMetaObject::invokeMethod(
         this,
         [this] {

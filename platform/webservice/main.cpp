@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,6 +38,13 @@ void raiseFileLimit()
 
 int main(int argc, char *argv[])
 {
+    // Bodies and documents come and go in megabytes: each in pages of its
+    // own, given back whole when it goes. With the threshold left to move
+    // up (glibc's default), a freed 4 MB buffer raises it, the next ones
+    // come from the heap, and the heap keeps the high mark of every body
+    // that ever moved there: more than the budgets count.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+
     raiseFileLimit();
     QCoreApplication app(argc, argv);
     // Its standard error is its log (tools/build.sh writes it to a file):

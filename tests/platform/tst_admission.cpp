@@ -145,6 +145,8 @@ private slots:
     void requestsThatCannotFinishGiveWay();
     void stalledBodyGivesRoomAtOnce();
     void heldBackTimeIsNotTheRequests();
+    void clientAheadOfUsIsNotJudgedOnOurTurns_data();
+    void clientAheadOfUsIsNotJudgedOnOurTurns();
     void headsHaveAReserve();
     void acceptingWaitsForADescriptor();
 };
@@ -822,6 +824,60 @@ void TestAdmission::heldBackTimeIsNotTheRequests()
     // Read whole, the next request has its whole time.
     f.admission.requestRead(&request);
     QCOMPARE(f.admission.requestTimeLeft(&request), qint64(30000));
+}
+
+// The service reads a body so much a turn and serves the others between
+// turns. While bytes its client sent wait for the next turn, the time is
+// ours: a client ahead of us is neither doomed by our pace nor out of
+// time. A client read dry each turn is judged by its own pace, and one
+// that stops sending once it was ahead is judged from then on.
+void TestAdmission::clientAheadOfUsIsNotJudgedOnOurTurns_data()
+{
+    QTest::addColumn<bool>("aheadOfUs");
+    QTest::addColumn<qint64>("silentAfterMs");
+    QTest::addColumn<bool>("givesWay");
+    QTest::newRow("ahead of us, turns 10 s apart") << true << qint64(0) << false;
+    QTest::newRow("read dry each turn, 10 s apart") << false << qint64(0) << true;
+    QTest::newRow("ahead of us, then silent two windows") << true << qint64(2000) << true;
+    QTest::newRow("ahead of us, then silent under a window") << true << qint64(999) << false;
+}
+
+void TestAdmission::clientAheadOfUsIsNotJudgedOnOurTurns()
+{
+    QFETCH(bool, aheadOfUs);
+    QFETCH(qint64, silentAfterMs);
+    QFETCH(bool, givesWay);
+    Fixture f;
+    f.setLimits(1, 512);
+    Stand &request = f.seat(QStringLiteral("a"));
+    // What waits unread: less than a client sending faster than it is
+    // read would leave, so that only the clock tells.
+    request.pending = aheadOfUs ? 16 * 1024 : 0;
+    const qint64 body = 4 * MB;
+    Admission::Holding holding;
+    holding.inProgress = true;
+    f.admission.report(&request, holding);
+    qint64 held = 0;
+    // Forty turns of 64 KB, 10 s apart: 400 s, past the 30 s limit.
+    for (int turn = 0; turn < 40; ++turn) {
+        QVERIFY(f.admission.mayTake(&request, held, body - held, 64 * 1024));
+        f.admission.moved(&request, 64 * 1024, true);
+        held += 64 * 1024;
+        f.admission.holdInput(&request, held, body - held);
+        holding.leftUnread = aheadOfUs;
+        f.admission.report(&request, holding);
+        f.clock += 10000;
+    }
+    if (aheadOfUs) {
+        QVERIFY(f.admission.requestTimeLeft(&request) > 0);
+        // Read dry at last: its own time runs again.
+        request.pending = 0;
+        holding.leftUnread = false;
+        f.admission.report(&request, holding);
+        f.clock += silentAfterMs;
+    }
+    QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
+    QCOMPARE(request.gone, givesWay);
 }
 
 // Bodies never fill the heads' reserve: with bodies near their end holding
