@@ -1,5 +1,6 @@
 #include "ConfigFileWriter.h"
 
+#include "ConfigFileLock.h"
 #include "IniLine.h"
 #include "RegularFile.h"
 
@@ -249,6 +250,16 @@ void LineEditor::put(const char *data, qint64 size)
 
 bool ConfigFileWriter::write(const QString &path, const Values &values, QString *error)
 {
+    return store(path, values, false, error);
+}
+
+bool ConfigFileWriter::create(const QString &path, const Values &values, QString *error)
+{
+    return store(path, values, true, error);
+}
+
+bool ConfigFileWriter::store(const QString &path, const Values &values, bool onlyNew, QString *error)
+{
     QString ignored;
     if (!error)
         error = &ignored;
@@ -256,12 +267,22 @@ bool ConfigFileWriter::write(const QString &path, const Values &values, QString 
     if (!encode(values, settings, error))
         return false;
 
+    // Held from before the file is read until it is replaced, so that no
+    // other writer's keys are lost between the two.
+    ConfigFileLock lock(path);
+    if (!lock.lock(error)) {
+        *error += QStringLiteral("; nothing is written");
+        return false;
+    }
     QString target = path;
     const RegularFile::Kind kind = RegularFile::kind(path);
     if (kind == RegularFile::Other) {
         *error = QStringLiteral("it is not a regular file");
         return false;
     }
+    // Another program made it while this one waited: its keys stay.
+    if (onlyNew && kind != RegularFile::Absent)
+        return true;
     QFile old;
     if (kind == RegularFile::Regular) {
         // The file a link leads to is the one replaced; the link stays.

@@ -186,7 +186,7 @@ bool ProgramConfig::load(const QString &programDir)
             values.append({row->name(), row->defaultVariant()});
     }
     QString error;
-    if (!ConfigFileWriter::write(s_path, values, &error)) {
+    if (!ConfigFileWriter::create(s_path, values, &error)) {
         qWarning("%s cannot be made: %s", fileName, qUtf8Printable(error));
         return false;
     }
