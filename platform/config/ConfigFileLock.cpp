@@ -73,8 +73,7 @@ ConfigFileLock::ConfigFileLock(const QString &filePath)
     // to the folder, or by a relative path).
     const QFileInfo file(filePath);
     const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-    m_path = (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') + file.fileName()
-             + QStringLiteral(".lock");
+    m_path = (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') + lockFileName(file.fileName());
 }
 
 ConfigFileLock::~ConfigFileLock()

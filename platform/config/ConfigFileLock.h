@@ -36,6 +36,9 @@ public:
     // For every lock taken from now on; tests shorten it and watch it.
     static void setWait(const Wait &wait);
 
+    // The name of the lock beside a settings file of that name.
+    static QString lockFileName(const QString &fileName) { return fileName + QStringLiteral(".lock"); }
+
     explicit ConfigFileLock(const QString &filePath);
     ~ConfigFileLock();
     ConfigFileLock(const ConfigFileLock &) = delete;

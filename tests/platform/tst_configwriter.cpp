@@ -535,24 +535,24 @@ void TestConfigWriter::lockOfAnotherWriter()
 void TestConfigWriter::creationAfterAnotherMadeTheFile()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    const QString path = dir.filePath(QString::fromLatin1(ProgramConfig::fileName));
     LockHolder lock(LockHolder::OurWriter, path + QStringLiteral(".lock"));
     QVERIFY(lock.isHeld());
     ConfigFileLock::setWait({4, 0, [&](int) {
                                  if (lock.isHeld())
-                                     QVERIFY(writeFile(path, "[PROXY]\nHost=theirs\n"));
+                                     QVERIFY(writeFile(path, "[SCRAMBLER]\nKey=theirs\n"));
                                  lock.release();
                              }});
-    QString error;
-    QVERIFY2(ConfigFileWriter::create(path, {{QStringLiteral("PROXY/Host"), QString()}, {QStringLiteral("A/b"), 1}},
-                                      &error),
-             qPrintable(error));
-    QCOMPARE(readFile(path), QByteArray("[PROXY]\nHost=theirs\n"));
+    QVERIFY(ProgramConfig::load(dir.path()));
+    QCOMPARE(readFile(path), QByteArray("[SCRAMBLER]\nKey=theirs\n"));
+    QCOMPARE(ProgramConfig::scramblerKey(), QStringLiteral("theirs"));
 
-    // With no file there, it is made.
-    const QString fresh = dir.filePath(QStringLiteral("fresh.ini"));
-    QVERIFY(ConfigFileWriter::create(fresh, {{QStringLiteral("A/b"), 1}}, &error));
-    QCOMPARE(readFile(fresh), QByteArray("[A]\nb=1\n"));
+    // With no file there, it is made with them.
+    QTemporaryDir fresh;
+    QVERIFY(ProgramConfig::load(fresh.path()));
+    const QSettings made(ProgramConfig::filePath(), QSettings::IniFormat);
+    QCOMPARE(made.value(QStringLiteral("SCRAMBLER/Key")).toString(),
+             ConfigTable::row(Config::ScramblerKey).defaultVariant().toString());
 }
 
 void TestConfigWriter::whatIsNoLockIsLeftAlone_data()
