@@ -1,4 +1,5 @@
 #include "AppConst.h"
+#include "ConfigFileLock.h"
 #include "NetConfig.h"
 #include "NetErrorBox.h"
 #include "ProgramConfig.h"
@@ -12,8 +13,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTimer>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +85,7 @@ private slots:
     void errorBoxes();
     void storeThatFailsIsSaid();
     void writeBesideLongLineKeepsTheWindowTurning();
+    void lockNeverLetGoIsSaidWhileTheWindowTurns();
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -93,6 +100,7 @@ void TestNetConfig::init()
 
 void TestNetConfig::cleanup()
 {
+    ConfigFileLock::setWait(ConfigFileLock::defaultWait());
     m_prompter.reset();
     m_folder.reset();
 }
@@ -263,6 +271,48 @@ void TestNetConfig::writeBesideLongLineKeepsTheWindowTurning()
     QVERIFY2(turns > 0, "the window's thread wrote the file itself");
     QCOMPARE(config("PROXY/Enable").toInt(), 0);
     QCOMPARE(QFileInfo(ProgramConfig::filePath()).size(), size + qint64(sizeof("\n[PROXY]\nEnable=0\n") - 1));
+}
+
+// Another program holds the settings' lock and never lets go: 确定 waits its
+// bounded turn on a worker, the window handling its events meanwhile, then
+// says that nothing was stored and leaves the dialog open.
+void TestNetConfig::lockNeverLetGoIsSaidWhileTheWindowTurns()
+{
+    const QString path = ProgramConfig::filePath();
+    const QByteArray before = readFile(path);
+    const int holder = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(holder >= 0);
+    QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    // Each attempt goes on once the window's event loop has turned.
+    constexpr int attempts = 5;
+    QSemaphore turned;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] {
+        if (turned.available() == 0)
+            turned.release();
+    });
+    ticker.start(0);
+    QAtomicInt onWindowThread;
+    QAtomicInt turnedDuring;
+    ConfigFileLock::setWait({attempts, 0, [&](int) {
+                                 if (QThread::currentThread() == qApp->thread())
+                                     onWindowThread.ref();
+                                 else if (turned.tryAcquire(1, 60000))
+                                     turnedDuring.ref();
+                             }});
+    fillAndPress(*m_prompter, nullptr, true, {QStringLiteral("proxy.example.com"), QStringLiteral("8080")});
+    const bool accepted = NetConfig::confirm(nullptr);
+    ::close(holder);
+
+    QVERIFY(!accepted);
+    QCOMPARE(onWindowThread.loadAcquire(), 0);
+    QCOMPARE(turnedDuring.loadAcquire(), attempts);
+    const QList<Prompter::Message> messages = m_prompter->messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().text.contains(QStringLiteral("未能保存")), qPrintable(messages.first().text));
+    QCOMPARE(readFile(path), before);
 }
 
 QTEST_MAIN(TestNetConfig)
