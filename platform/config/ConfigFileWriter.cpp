@@ -13,8 +13,10 @@
 namespace {
 
 constexpr qint64 sliceBytes = 64 * 1024;
-// Enough of a line to tell its key: longer keys are no settings of ours.
+// Enough of a line to tell its key, beyond the longest key set: a longer
+// one is not among them.
 constexpr int headBytes = 4096;
+const QByteArray byteOrderMark("\xEF\xBB\xBF");
 // Blank lines at the end of a section are held back, so that a key added
 // to the section goes before them; past this much they are written out.
 constexpr int heldBytes = 4096;
@@ -88,6 +90,8 @@ public:
         : m_settings(settings)
         , m_out(out)
     {
+        for (const Setting &setting : qAsConst(m_settings))
+            m_headBytes = qMax(m_headBytes, headBytes + int(setting.key.size()));
     }
 
     // A piece of the old file up to and with a '\n', or up to the end of
@@ -111,6 +115,8 @@ private:
     QIODevice &m_out;
     Mode m_mode = Undecided;
     QByteArray m_head;
+    int m_headBytes = headBytes;
+    bool m_firstLine = true;
     QByteArray m_held;
     QByteArray m_section;
     IniLineEnd m_lineEnd;
@@ -124,9 +130,9 @@ void LineEditor::take(const char *data, int size, bool endsLine)
 {
     m_lineEnd.feed(data, endsLine ? size - 1 : size);
     if (m_mode == Undecided) {
-        const int taken = qMin(size, headBytes - int(m_head.size()));
+        const int taken = qMin(size, m_headBytes - int(m_head.size()));
         m_head.append(data, taken);
-        if (!endsLine && m_head.size() < headBytes)
+        if (!endsLine && m_head.size() < m_headBytes)
             return;
         // The head is written (or not) as the line's kind says; the rest
         // of the piece follows it.
@@ -144,6 +150,15 @@ void LineEditor::take(const char *data, int size, bool endsLine)
 
 void LineEditor::decide()
 {
+    // QSettings finds a section after the mark, but takes the mark into the
+    // name of a key there. The mark is the file's, not the section line's:
+    // it stays where the line goes.
+    if (m_firstLine && m_head.startsWith(byteOrderMark)
+        && IniLineHead::of(m_head.mid(byteOrderMark.size())).isSection) {
+        put(byteOrderMark);
+        m_head.remove(0, byteOrderMark.size());
+    }
+    m_firstLine = false;
     const IniLineHead head = IniLineHead::of(m_head);
     const bool blank = m_head.trimmed().isEmpty() && m_head.endsWith('\n');
     if (blank && m_held.size() + m_head.size() <= heldBytes) {

@@ -166,6 +166,14 @@ void TestConfigWriter::onlyTheKeysSetChange_data()
     const QByteArray filler = "User=" + QByteArray(64 * 1024 - int(sizeof("[PROXY]\nUser=\\")) + 1, 'u') + "\\x\n";
     QTest::newRow("a backslash at the end of a slice")
         << "[PROXY]\n" + filler + "Host=old\n" << "[PROXY]\n" + filler + "Host=new.example\nPort=3128\n";
+    // Another encoding than the one written is kept byte for byte; QSettings
+    // finds a section after a UTF-8 byte order mark, and so does the writer.
+    QTest::newRow("a UTF-8 byte order mark before the section, GBK in a comment")
+        << QByteArray("\xEF\xBB\xBF[PROXY]\r\nHost=old\r\n; \xC4\xE3\xBA\xC3\r\n")
+        << QByteArray("\xEF\xBB\xBF[PROXY]\r\nHost=new.example\n; \xC4\xE3\xBA\xC3\r\nPort=3128\n");
+    QTest::newRow("a byte order mark in the middle is no mark")
+        << QByteArray("; c\n\xEF\xBB\xBF[PROXY]\nHost=old\n")
+        << QByteArray("; c\n\xEF\xBB\xBF[PROXY]\nHost=old\n\n[PROXY]\nHost=new.example\nPort=3128\n");
     const QByteArray longComment = ';' + QByteArray(10000, 'c') + "Host=x\n";
     QTest::newRow("a line longer than a key's head")
         << "[PROXY]\n" + longComment + "Host=old\n" << "[PROXY]\n" + longComment + "Host=new.example\nPort=3128\n";
@@ -217,6 +225,19 @@ void TestConfigWriter::oneKey_data()
     QTest::newRow("a quote open to the end, after the key")
         << QByteArray("[PROXY]\nHost=old\nUser=\"a\n") << QStringLiteral("PROXY/Host")
         << QByteArray("[PROXY]\nHost=new\nUser=\"a\n");
+    // QSettings takes the mark into that key's name.
+    QTest::newRow("a byte order mark before a key of no section")
+        << QByteArray("\xEF\xBB\xBFTop=old\n[PROXY]\nHost=x\n") << QStringLiteral("Top")
+        << QByteArray("\xEF\xBB\xBFTop=old\nTop=new\n[PROXY]\nHost=x\n");
+    // Longer than the head of a line that tells other lines' keys: each
+    // write would add the key again.
+    const QByteArray longKey(6000, 'K');
+    QTest::newRow("a key longer than any of ours")
+        << "[PROXY]\n" + longKey + "=old\nUser=u\n" << QString::fromLatin1("PROXY/" + longKey)
+        << "[PROXY]\n" + longKey + "=new\nUser=u\n";
+    QTest::newRow("a long key as the start of another")
+        << "[PROXY]\n" + longKey + "X=old\n" << QString::fromLatin1("PROXY/" + longKey)
+        << "[PROXY]\n" + longKey + "X=old\n" + longKey + "=new\n";
     QTest::newRow("no '\\n' at the end, nothing to add there")
         << QByteArray("[PROXY]\nHost=old\nUser=u") << QStringLiteral("PROXY/Host")
         << QByteArray("[PROXY]\nHost=new\nUser=u");
