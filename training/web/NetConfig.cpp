@@ -68,8 +68,12 @@ NetConfig::NetConfig(QWidget *parent)
     bodyLayout->addWidget(note);
 
     proxyCheckBox->setStyleSheet(QStringLiteral("color:blue;"));
+    // Reached by Tab before the fields it shows, and worked by the mouse
+    // without taking the focus from the field being typed in.
+    proxyCheckBox->setFocusPolicy(Qt::TabFocus);
     connect(proxyCheckBox, &QCheckBox::toggled, this, &NetConfig::toggleProxyCheckBox);
-    bodyLayout->addWidget(proxyCheckBox);
+    // Its focus ring goes round the box and its text, not across the window.
+    bodyLayout->addWidget(proxyCheckBox, 0, Qt::AlignLeft);
 
     auto *groupLayout = new QVBoxLayout(proxyGroup);
     auto *rowOne = new QHBoxLayout;
