@@ -257,6 +257,8 @@ void TestConfigWriter::oneKey()
         QVERIFY(!written);
         QVERIFY2(error.contains(QStringLiteral("never closed")), qPrintable(error));
         QCOMPARE(readFile(path), before);
+        // Nor is what was written left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.ini")});
         return;
     }
     QVERIFY2(written, qPrintable(error));
