@@ -51,6 +51,7 @@ struct Stamp
         return device == other.device && inode == other.inode && changed.tv_sec == other.changed.tv_sec
                && changed.tv_nsec == other.changed.tv_nsec;
     }
+    bool operator!=(const Stamp &other) const { return !(*this == other); }
 };
 
 QString reason(int error)
@@ -130,7 +131,7 @@ bool ConfigFileLock::lock(QString *error)
             }
         }
         const Stamp now = Stamp::of(file);
-        if (!(now == written)) {
+        if (now != written) {
             written = now;
             idle = 0;
             waited.restart();

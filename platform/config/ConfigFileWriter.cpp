@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 namespace {
 
 constexpr qint64 sliceBytes = 64 * 1024;
@@ -94,17 +96,19 @@ public:
             m_headBytes = qMax(m_headBytes, headBytes + int(setting.key.size()));
     }
 
-    // A piece of the old file up to and with a '\n', or up to the end of
-    // the slice.
-    void take(const char *data, int size, bool endsLine);
-    void finish();
+    // The next slice of the old file, of any size.
+    void feed(const char *data, qint64 size);
+    // False where the old file ends inside a quoted value and keys were
+    // still to be added.
+    bool finish();
     bool failed() const { return m_failed; }
-    // The file ends inside a quoted value, and keys were still to be added.
-    bool openQuote() const { return m_openQuote; }
 
 private:
     enum Mode { Undecided, Copy, Drop, Hold };
 
+    // A piece of a line up to and with its '\n', or up to the end of the
+    // slice.
+    void take(const char *data, int size, bool endsLine);
     void decide();
     void closeSection();
     void flushHeld();
@@ -123,8 +127,18 @@ private:
     // The last byte written was a '\n'.
     bool m_atLineStart = true;
     bool m_failed = false;
-    bool m_openQuote = false;
 };
+
+void LineEditor::feed(const char *data, qint64 size)
+{
+    const char *const end = data + size;
+    while (data < end) {
+        const auto *newline = static_cast<const char *>(std::memchr(data, '\n', size_t(end - data)));
+        const char *const stop = newline ? newline + 1 : end;
+        take(data, int(stop - data), newline != nullptr);
+        data = stop;
+    }
+}
 
 void LineEditor::take(const char *data, int size, bool endsLine)
 {
@@ -206,7 +220,7 @@ void LineEditor::flushHeld()
     m_held.clear();
 }
 
-void LineEditor::finish()
+bool LineEditor::finish()
 {
     if (m_mode == Undecided && !m_head.isEmpty())
         decide();
@@ -215,13 +229,11 @@ void LineEditor::finish()
         adding = adding || !setting.written;
     if (!adding) {
         flushHeld();
-        return;
+        return true;
     }
-    if (m_mode == Copy && m_lineEnd.inQuotes()) {
-        // Whatever came after would be read as part of that value.
-        m_openQuote = true;
-        return;
-    }
+    // Whatever came after would be read as part of that value.
+    if (m_mode == Copy && m_lineEnd.inQuotes())
+        return false;
     if (m_mode == Copy) {
         // The last line goes on to the end of the file, without a '\n', or
         // carried on past its last one: it is ended before anything is
@@ -250,6 +262,7 @@ void LineEditor::finish()
         put(setting.line);
         setting.written = true;
     }
+    return true;
 }
 
 void LineEditor::put(const char *data, qint64 size)
@@ -317,36 +330,26 @@ bool ConfigFileWriter::store(const QString &path, const Values &values, bool onl
         return false;
     }
 
+    // Every return before the commit leaves the old file as it was: QSaveFile
+    // drops what was written when it goes uncommitted.
     LineEditor editor(settings, out);
     if (old.isOpen()) {
         QByteArray slice(int(sliceBytes), Qt::Uninitialized);
         qint64 read = 0;
-        while ((read = old.read(slice.data(), sliceBytes)) > 0 && !editor.failed()) {
-            int from = 0;
-            while (from < read) {
-                const int end = slice.indexOf('\n', from);
-                const bool endsLine = end >= 0 && end < read;
-                const int stop = endsLine ? end + 1 : int(read);
-                editor.take(slice.constData() + from, stop - from, endsLine);
-                from = stop;
-            }
-        }
+        while ((read = old.read(slice.data(), sliceBytes)) > 0 && !editor.failed())
+            editor.feed(slice.constData(), read);
         if (read < 0) {
             *error = QStringLiteral("it cannot be read: %1").arg(old.errorString());
-            out.cancelWriting();
             return false;
         }
     }
-    editor.finish();
-    if (editor.openQuote()) {
+    if (!editor.finish()) {
         *error = QStringLiteral("a double quote in it is never closed, so that QSettings would read what is added "
                                 "as part of that value; nothing is written");
-        out.cancelWriting();
         return false;
     }
     if (editor.failed() || !out.commit()) {
         *error = QStringLiteral("it cannot be written: %1").arg(out.errorString());
-        out.cancelWriting();
         return false;
     }
     return true;

@@ -235,17 +235,15 @@ bool ProgramConfig::setValues(const QList<QPair<QString, QVariant>> &values)
 {
     if (s_path.isEmpty())
         return false;
-    ConfigFileWriter::Values stored;
     for (const auto &value : values) {
         const ConfigRow *row = ConfigTable::find(value.first);
         if (row && row->type == ConfigRow::NonEmptyText && value.second.toString().isEmpty()) {
             qWarning("%s: an empty %s is refused; the stored value stays", fileName, row->key);
             return false;
         }
-        stored.append(value);
     }
     QString error;
-    if (!ConfigFileWriter::write(s_path, stored, &error)) {
+    if (!ConfigFileWriter::write(s_path, values, &error)) {
         QStringList keys;
         for (const auto &value : values)
             keys << value.first;
