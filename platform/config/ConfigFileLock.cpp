@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 #include <QThread>
 
@@ -69,12 +68,10 @@ void ConfigFileLock::setWait(const Wait &wait)
 
 ConfigFileLock::ConfigFileLock(const QString &filePath)
     : m_filePath(filePath)
+    // However the folder is reached (through a link to it, by a relative
+    // path), the name leads to the one file beside the settings.
+    , m_path(lockFileName(filePath))
 {
-    // One lock for the file however its folder is reached (through a link
-    // to the folder, or by a relative path).
-    const QFileInfo file(filePath);
-    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-    m_path = (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') + lockFileName(file.fileName());
 }
 
 ConfigFileLock::~ConfigFileLock()

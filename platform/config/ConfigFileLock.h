@@ -36,7 +36,7 @@ public:
     // For every lock taken from now on; tests shorten it and watch it.
     static void setWait(const Wait &wait);
 
-    // The name of the lock beside a settings file of that name.
+    // The lock beside the settings file of that name or path.
     static QString lockFileName(const QString &fileName) { return fileName + QStringLiteral(".lock"); }
 
     explicit ConfigFileLock(const QString &filePath);

@@ -418,10 +418,14 @@ void TestConfigWriter::crowdOfWritersKeepsEveryKey_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<bool>("fresh");
-    QTest::newRow("into a file of others") << QByteArray("; mine\n[PROXY]\nHost=h\n") << false;
-    QTest::newRow("into no file yet") << QByteArray() << true;
+    // Half the writers reach the folder through a link to it.
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("into a file of others") << QByteArray("; mine\n[PROXY]\nHost=h\n") << false << false;
+    QTest::newRow("into no file yet") << QByteArray() << true << false;
     // The longer each write takes, the more of them overlap.
-    QTest::newRow("beside a long line") << "[NOTES]\nBig=" + QByteArray(4 * 1024 * 1024, 'n') + '\n' << false;
+    QTest::newRow("beside a long line")
+        << "[NOTES]\nBig=" + QByteArray(4 * 1024 * 1024, 'n') + '\n' << false << false;
+    QTest::newRow("the folder reached two ways") << QByteArray("; mine\n") << false << true;
 }
 
 // Writers of one file at once, each of its own keys: each reads, edits and
@@ -431,10 +435,14 @@ void TestConfigWriter::crowdOfWritersKeepsEveryKey()
 {
     QFETCH(QByteArray, before);
     QFETCH(bool, fresh);
+    QFETCH(bool, throughLink);
     constexpr int writers = 12;
     constexpr int rounds = 4;
     QTemporaryDir dir;
+    QTemporaryDir elsewhere;
     const QString path = dir.filePath(QStringLiteral("config.ini"));
+    const QString link = elsewhere.filePath(QStringLiteral("folder"));
+    QVERIFY(QFile::link(dir.path(), link));
     if (!fresh)
         QVERIFY(writeFile(path, before));
 
@@ -449,8 +457,9 @@ void TestConfigWriter::crowdOfWritersKeepsEveryKey()
                 QThread::yieldCurrentThread();
             for (int round = 0; round < rounds; ++round) {
                 const QString key = QStringLiteral("W%1/k%2").arg(writer).arg(round);
+                const QString at = throughLink && writer % 2 ? link + QStringLiteral("/config.ini") : path;
                 QString error;
-                if (!ConfigFileWriter::write(path, {{key, writer * 100 + round}}, &error)) {
+                if (!ConfigFileWriter::write(at, {{key, writer * 100 + round}}, &error)) {
                     qWarning("%s: %s", qPrintable(key), qPrintable(error));
                     failed.ref();
                 }
