@@ -296,15 +296,20 @@ void TestNetConfig::lockNeverLetGoIsSaidWhileTheWindowTurns()
     ticker.start(0);
     QAtomicInt onWindowThread;
     QAtomicInt turnedDuring;
-    ConfigFileLock::setWait({attempts, 0, [&](int) {
+    QAtomicInt held(1);
+    ConfigFileLock::setWait({attempts, 0, [&](int attempt) {
                                  if (QThread::currentThread() == qApp->thread())
                                      onWindowThread.ref();
                                  else if (turned.tryAcquire(1, 60000))
                                      turnedDuring.ref();
+                                 // Past the bound, a wait that never ends is ended here.
+                                 if (attempt > 10 * attempts && held.testAndSetOrdered(1, 0))
+                                     ::close(holder);
                              }});
     fillAndPress(*m_prompter, nullptr, true, {QStringLiteral("proxy.example.com"), QStringLiteral("8080")});
     const bool accepted = NetConfig::confirm(nullptr);
-    ::close(holder);
+    if (held.testAndSetOrdered(1, 0))
+        ::close(holder);
 
     QVERIFY(!accepted);
     QCOMPARE(onWindowThread.loadAcquire(), 0);
