@@ -1,5 +1,7 @@
 #include "ConfigFileLock.h"
 
+#include "HeldLockFile.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
@@ -150,14 +152,6 @@ void ConfigFileLock::unlock()
 {
     if (m_fd < 0)
         return;
-    // Removed while still held, and only while the path still names it: a
-    // writer that opened it meanwhile finds it gone once it has the lock,
-    // and makes a new one.
-    const QByteArray native = QFile::encodeName(m_path);
-    struct stat opened;
-    struct stat there;
-    if (::fstat(m_fd, &opened) == 0 && ::lstat(native.constData(), &there) == 0 && sameFile(opened, there))
-        ::unlink(native.constData());
-    ::close(m_fd);
+    HeldLockFile::release(m_fd, m_path);
     m_fd = -1;
 }
