@@ -86,6 +86,7 @@ private slots:
     void storeThatFailsIsSaid();
     void writeBesideLongLineKeepsTheWindowTurning();
     void lockNeverLetGoIsSaidWhileTheWindowTurns();
+    void keyboardAlone();
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -318,6 +319,64 @@ void TestNetConfig::lockNeverLetGoIsSaidWhileTheWindowTurns()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().text.contains(QStringLiteral("未能保存")), qPrintable(messages.first().text));
     QCOMPARE(readFile(path), before);
+}
+
+// A proxy set with the keyboard alone, from a dialog that opened without
+// one: Tab to the box, Space shows the fields, Tab through them, Space on
+// 确定.
+void TestNetConfig::keyboardAlone()
+{
+    QVERIFY(ProgramConfig::setValues({{QStringLiteral("PROXY/Enable"), 0}}));
+    QStringList visited;
+    m_prompter->answerExec([&](QDialog *dialog) {
+        dialog->show();
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog))
+            return int(QDialog::Rejected);
+        // Each key goes to the control with the focus; none left ends it.
+        const auto press = [dialog](int key) {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || !dialog->isVisible() || !dialog->isAncestorOf(focused))
+                return false;
+            QTest::keyClick(focused, Qt::Key(key));
+            return true;
+        };
+        const auto focusName = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+        // From wherever the dialog put the focus, Tab round its chain once
+        // at most until the box has it.
+        for (int step = 0; step < 10 && focusName() != QLatin1String("proxyCheckBox"); ++step) {
+            if (!press(Qt::Key_Tab))
+                return dialog->result();
+        }
+        visited << focusName();
+        if (!press(Qt::Key_Space))
+            return dialog->result();
+        const QStringList typed{QStringLiteral("proxy.example.com"), QStringLiteral("3128"), QStringLiteral("me"),
+                                QStringLiteral("pw")};
+        for (const QString &text : typed) {
+            if (!press(Qt::Key_Tab))
+                return dialog->result();
+            visited << focusName();
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        }
+        if (!press(Qt::Key_Tab))
+            return dialog->result();
+        visited << focusName();
+        press(Qt::Key_Space);
+        return dialog->result();
+    });
+    const bool accepted = NetConfig::confirm(nullptr);
+    QCOMPARE(visited, (QStringList{QStringLiteral("proxyCheckBox"), QStringLiteral("hostEdit"),
+                                   QStringLiteral("portEdit"), QStringLiteral("userEdit"), QStringLiteral("pwdEdit"),
+                                   QStringLiteral("okButton")}));
+    QVERIFY(accepted);
+    QCOMPARE(config("PROXY/Enable").toInt(), 1);
+    QCOMPARE(config("PROXY/Host").toString(), QStringLiteral("proxy.example.com"));
+    QCOMPARE(config("PROXY/Port").toString(), QStringLiteral("3128"));
+    QCOMPARE(config("PROXY/User").toString(), QStringLiteral("me"));
+    QCOMPARE(config("PROXY/Pwd").toString(), QStringLiteral("pw"));
 }
 
 QTEST_MAIN(TestNetConfig)
