@@ -317,7 +317,9 @@ void TestNetConfig::lockNeverLetGoIsSaidWhileTheWindowTurns()
     QCOMPARE(turnedDuring.loadAcquire(), attempts);
     const QList<Prompter::Message> messages = m_prompter->messages();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().text.contains(QStringLiteral("未能保存")), qPrintable(messages.first().text));
+    QVERIFY2(messages.first().text.contains(QStringLiteral("未能保存"))
+                 && messages.first().text.contains(QStringLiteral("其他程序")),
+             qPrintable(messages.first().text));
     QCOMPARE(readFile(path), before);
 }
 

@@ -159,6 +159,7 @@ void NetConfig::clickOkButton()
         break;
     }
     Prompter::ask(this, Prompter::Critical, QStringLiteral("温馨提示"),
-                  QStringLiteral("网络设置未能保存，请检查程序目录中的 config.ini 是否可以写入。"),
+                  QStringLiteral("网络设置未能保存，请检查程序目录中的 config.ini 是否可以写入，"
+                                 "或是否有其他程序正在写入它，稍后再试。"),
                   {QStringLiteral("确定")}, 0);
 }
