@@ -17,13 +17,24 @@
 
 namespace {
 
-QMutex waitMutex;
-ConfigFileLock::Wait currentWait = ConfigFileLock::defaultWait();
+struct WaitSetting
+{
+    QMutex mutex;
+    ConfigFileLock::Wait wait = ConfigFileLock::defaultWait();
+};
+
+// Never destroyed: a worker may still be storing settings while exit()
+// runs the destructors of statics.
+WaitSetting &waitSetting()
+{
+    static auto *setting = new WaitSetting;
+    return *setting;
+}
 
 ConfigFileLock::Wait waitNow()
 {
-    QMutexLocker lock(&waitMutex);
-    return currentWait;
+    QMutexLocker lock(&waitSetting().mutex);
+    return waitSetting().wait;
 }
 
 bool sameFile(const struct stat &a, const struct stat &b)
@@ -64,8 +75,8 @@ QString reason(int error)
 
 void ConfigFileLock::setWait(const Wait &wait)
 {
-    QMutexLocker lock(&waitMutex);
-    currentWait = wait;
+    QMutexLocker lock(&waitSetting().mutex);
+    waitSetting().wait = wait;
 }
 
 ConfigFileLock::ConfigFileLock(const QString &filePath)
@@ -98,18 +109,17 @@ bool ConfigFileLock::lock(QString *error)
         const int fd = ::open(native.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                               0600);
         // A link, a folder, a FIFO or a socket there is left as it is.
-        const QString noFile = QStringLiteral("its lock %1 is not a regular file").arg(m_path);
         if (fd < 0) {
             const int failure = errno;
             *error = failure == ELOOP || failure == EISDIR || failure == ENXIO
-                         ? noFile
+                         ? QStringLiteral("its lock %1 is not a regular file").arg(m_path)
                          : QStringLiteral("its lock %1 cannot be made: %2").arg(m_path, reason(failure));
             return false;
         }
         struct stat opened;
         if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             ::close(fd);
-            *error = noFile;
+            *error = QStringLiteral("its lock %1 is not a regular file").arg(m_path);
             return false;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

@@ -46,7 +46,6 @@ public:
 
     // False, with the reason in error, when the lock is not held.
     bool lock(QString *error);
-    QString path() const { return m_path; }
 
 private:
     void unlock();

@@ -18,7 +18,10 @@ constexpr qint64 sliceBytes = 64 * 1024;
 // Enough of a line to tell its key, beyond the longest key set: a longer
 // one is not among them.
 constexpr int headBytes = 4096;
-const QByteArray byteOrderMark("\xEF\xBB\xBF");
+// UTF-8's byte order mark. No static here has a destructor: a worker may
+// still be storing settings while exit() runs them.
+constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
+constexpr int byteOrderMarkBytes = int(sizeof(byteOrderMark)) - 1;
 // Blank lines at the end of a section are held back, so that a key added
 // to the section goes before them; past this much they are written out.
 constexpr int heldBytes = 4096;
@@ -168,9 +171,9 @@ void LineEditor::decide()
     // name of a key there. The mark is the file's, not the section line's:
     // it stays where the line goes.
     if (m_firstLine && m_head.startsWith(byteOrderMark)
-        && IniLineHead::of(m_head.mid(byteOrderMark.size())).isSection) {
-        put(byteOrderMark);
-        m_head.remove(0, byteOrderMark.size());
+        && IniLineHead::of(m_head.mid(byteOrderMarkBytes)).isSection) {
+        put(byteOrderMark, byteOrderMarkBytes);
+        m_head.remove(0, byteOrderMarkBytes);
     }
     m_firstLine = false;
     const IniLineHead head = IniLineHead::of(m_head);
