@@ -2,7 +2,8 @@
 // settings' 确定 makes one (on a worker, the window's event loop turning),
 // as setconfig makes one (on its only thread), and as a crowd of programs of
 // the folder make theirs at once, 8 and then 32 of them, each a copy of this
-// program measured by /usr/bin/time -f %M, 确定 among them. Then the
+// program measured by /usr/bin/time -f %M, 确定 among them (the programs
+// are started first, then told to write together). Then the
 // neighbouring cases: a key of 4 KB, and a file in another encoding (a UTF-8
 // byte order mark, CRLF lines, GBK bytes in a comment) that must stay byte
 // for byte but for the line set. Told for each: whether it was stored, the
@@ -94,32 +95,47 @@ const Values proxy{{QStringLiteral("PROXY/Enable"), 1},
                    {QStringLiteral("PROXY/User"), QStringLiteral("someone")},
                    {QStringLiteral("PROXY/Pwd"), QStringLiteral("secret")}};
 
-// One of the crowd: a program of the folder that sets one key.
+// One of the crowd: a program of the folder that sets one key. It says when
+// it has started and waits for the word to write, so that the crowd's
+// writes, not the start of 32 programs, are what meets at once.
 int crowdWriter(const QString &folder, const QString &key, const QString &value)
 {
     if (!ProgramConfig::load(folder))
+        return 2;
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    char go[8];
+    if (!std::fgets(go, sizeof(go), stdin))
         return 2;
     return ProgramConfig::setValues({{key, value}}) ? 0 : 1;
 }
 
 // Writers programs at once, each setting a key of its own, and 确定
-// storing the proxy among them.
+// storing the proxy among them. The time counts from the word to write.
 bool crowd(const QString &folder, int writers)
 {
     QTemporaryDir peaks;
     std::vector<std::unique_ptr<QProcess>> programs;
     const QString section = QStringLiteral("CROWD%1").arg(writers);
-    QElapsedTimer took;
-    took.start();
     for (int i = 0; i < writers; ++i) {
         programs.push_back(std::make_unique<QProcess>());
-        programs.back()->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        programs.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         programs.back()->start(QStringLiteral("/usr/bin/time"),
                                {QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"),
                                 peaks.filePath(QString::number(i)), QCoreApplication::applicationFilePath(),
                                 QStringLiteral("--writer"), folder, QStringLiteral("%1/w%2").arg(section).arg(i),
                                 QString::number(i)});
     }
+    for (const auto &program : programs) {
+        while (!program->canReadLine() && program->waitForReadyRead(-1)) {
+        }
+    }
+    for (const auto &program : programs)
+        program->write("go\n");
+    for (const auto &program : programs)
+        program->waitForBytesWritten(-1);
+    QElapsedTimer took;
+    took.start();
     Values values = proxy;
     values[1].second = QStringLiteral("crowd%1.example.com").arg(writers);
     resetPeakMemory();
