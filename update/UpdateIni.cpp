@@ -1,5 +1,6 @@
 #include "UpdateIni.h"
 
+#include "ConfigFileLock.h"
 #include "DownloadFolder.h"
 #include "ProgramConfig.h"
 #include "ProgramNames.h"
@@ -51,7 +52,8 @@ QString UpdateIni::downloadFolder(const QString &deciphered)
     // hand-over would stand in its place (a folder named like the trainer's
     // lock file let two trainers run on one database).
     QStringList ownNames = ProgramNames::ownNames();
-    ownNames << QString::fromLatin1(ProgramConfig::fileName);
+    ownNames << QString::fromLatin1(ProgramConfig::fileName)
+             << ConfigFileLock::lockFileName(QString::fromLatin1(ProgramConfig::fileName));
     if (ownNames.contains(deciphered) || ownNames.contains(ProgramNames::local(deciphered)))
         return defaultTempDir;
     for (const QChar ch : deciphered) {

@@ -26,10 +26,11 @@ public:
     // The download folder is removed whole when the window closes, so it
     // must be one plain folder name below the program folder that names
     // nothing the programs keep there (ProgramNames::ownNames(),
-    // "config.ini", by their local or Windows names); anything else (empty,
-    // ".", "..", a path, control characters) becomes "temp". read() also
-    // turns into "temp" the trainer's process name it reads, and a name that
-    // exists already and is not a download folder the updater made.
+    // "config.ini" and its lock, by their local or Windows names); anything
+    // else (empty, ".", "..", a path, control characters) becomes "temp".
+    // read() also turns into "temp" the trainer's process name it reads, and
+    // a name that exists already and is not a download folder the updater
+    // made.
     static QString downloadFolder(const QString &deciphered);
 
     static const QString defaultTempDir;

@@ -1,5 +1,6 @@
 #include "ConfigFileWriter.h"
 
+#include "ConfigFileLock.h"
 #include "IniLine.h"
 #include "RegularFile.h"
 
@@ -9,11 +10,18 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 namespace {
 
 constexpr qint64 sliceBytes = 64 * 1024;
-// Enough of a line to tell its key: longer keys are no settings of ours.
+// Enough of a line to tell its key, beyond the longest key set: a longer
+// one is not among them.
 constexpr int headBytes = 4096;
+// UTF-8's byte order mark. No static here has a destructor: a worker may
+// still be storing settings while exit() runs them.
+constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
+constexpr int byteOrderMarkBytes = int(sizeof(byteOrderMark)) - 1;
 // Blank lines at the end of a section are held back, so that a key added
 // to the section goes before them; past this much they are written out.
 constexpr int heldBytes = 4096;
@@ -87,19 +95,23 @@ public:
         : m_settings(settings)
         , m_out(out)
     {
+        for (const Setting &setting : qAsConst(m_settings))
+            m_headBytes = qMax(m_headBytes, headBytes + int(setting.key.size()));
     }
 
-    // A piece of the old file up to and with a '\n', or up to the end of
-    // the slice.
-    void take(const char *data, int size, bool endsLine);
-    void finish();
+    // The next slice of the old file, of any size.
+    void feed(const char *data, qint64 size);
+    // False where the old file ends inside a quoted value and keys were
+    // still to be added.
+    bool finish();
     bool failed() const { return m_failed; }
-    // The file ends inside a quoted value, and keys were still to be added.
-    bool openQuote() const { return m_openQuote; }
 
 private:
     enum Mode { Undecided, Copy, Drop, Hold };
 
+    // A piece of a line up to and with its '\n', or up to the end of the
+    // slice.
+    void take(const char *data, int size, bool endsLine);
     void decide();
     void closeSection();
     void flushHeld();
@@ -110,22 +122,34 @@ private:
     QIODevice &m_out;
     Mode m_mode = Undecided;
     QByteArray m_head;
+    int m_headBytes = headBytes;
+    bool m_firstLine = true;
     QByteArray m_held;
     QByteArray m_section;
     IniLineEnd m_lineEnd;
     // The last byte written was a '\n'.
     bool m_atLineStart = true;
     bool m_failed = false;
-    bool m_openQuote = false;
 };
+
+void LineEditor::feed(const char *data, qint64 size)
+{
+    const char *const end = data + size;
+    while (data < end) {
+        const auto *newline = static_cast<const char *>(std::memchr(data, '\n', size_t(end - data)));
+        const char *const stop = newline ? newline + 1 : end;
+        take(data, int(stop - data), newline != nullptr);
+        data = stop;
+    }
+}
 
 void LineEditor::take(const char *data, int size, bool endsLine)
 {
     m_lineEnd.feed(data, endsLine ? size - 1 : size);
     if (m_mode == Undecided) {
-        const int taken = qMin(size, headBytes - int(m_head.size()));
+        const int taken = qMin(size, m_headBytes - int(m_head.size()));
         m_head.append(data, taken);
-        if (!endsLine && m_head.size() < headBytes)
+        if (!endsLine && m_head.size() < m_headBytes)
             return;
         // The head is written (or not) as the line's kind says; the rest
         // of the piece follows it.
@@ -143,6 +167,15 @@ void LineEditor::take(const char *data, int size, bool endsLine)
 
 void LineEditor::decide()
 {
+    // QSettings finds a section after the mark, but takes the mark into the
+    // name of a key there. The mark is the file's, not the section line's:
+    // it stays where the line goes.
+    if (m_firstLine && m_head.startsWith(byteOrderMark)
+        && IniLineHead::of(m_head.mid(byteOrderMarkBytes)).isSection) {
+        put(byteOrderMark, byteOrderMarkBytes);
+        m_head.remove(0, byteOrderMarkBytes);
+    }
+    m_firstLine = false;
     const IniLineHead head = IniLineHead::of(m_head);
     const bool blank = m_head.trimmed().isEmpty() && m_head.endsWith('\n');
     if (blank && m_held.size() + m_head.size() <= heldBytes) {
@@ -190,7 +223,7 @@ void LineEditor::flushHeld()
     m_held.clear();
 }
 
-void LineEditor::finish()
+bool LineEditor::finish()
 {
     if (m_mode == Undecided && !m_head.isEmpty())
         decide();
@@ -199,13 +232,11 @@ void LineEditor::finish()
         adding = adding || !setting.written;
     if (!adding) {
         flushHeld();
-        return;
+        return true;
     }
-    if (m_mode == Copy && m_lineEnd.inQuotes()) {
-        // Whatever came after would be read as part of that value.
-        m_openQuote = true;
-        return;
-    }
+    // Whatever came after would be read as part of that value.
+    if (m_mode == Copy && m_lineEnd.inQuotes())
+        return false;
     if (m_mode == Copy) {
         // The last line goes on to the end of the file, without a '\n', or
         // carried on past its last one: it is ended before anything is
@@ -234,6 +265,7 @@ void LineEditor::finish()
         put(setting.line);
         setting.written = true;
     }
+    return true;
 }
 
 void LineEditor::put(const char *data, qint64 size)
@@ -249,6 +281,16 @@ void LineEditor::put(const char *data, qint64 size)
 
 bool ConfigFileWriter::write(const QString &path, const Values &values, QString *error)
 {
+    return store(path, values, false, error);
+}
+
+bool ConfigFileWriter::create(const QString &path, const Values &values, QString *error)
+{
+    return store(path, values, true, error);
+}
+
+bool ConfigFileWriter::store(const QString &path, const Values &values, bool onlyNew, QString *error)
+{
     QString ignored;
     if (!error)
         error = &ignored;
@@ -256,12 +298,22 @@ bool ConfigFileWriter::write(const QString &path, const Values &values, QString 
     if (!encode(values, settings, error))
         return false;
 
+    // Held from before the file is read until it is replaced, so that no
+    // other writer's keys are lost between the two.
+    ConfigFileLock lock(path);
+    if (!lock.lock(error)) {
+        *error += QStringLiteral("; nothing is written");
+        return false;
+    }
     QString target = path;
     const RegularFile::Kind kind = RegularFile::kind(path);
     if (kind == RegularFile::Other) {
         *error = QStringLiteral("it is not a regular file");
         return false;
     }
+    // Another program made it while this one waited: its keys stay.
+    if (onlyNew && kind != RegularFile::Absent)
+        return true;
     QFile old;
     if (kind == RegularFile::Regular) {
         // The file a link leads to is the one replaced; the link stays.
@@ -281,36 +333,26 @@ bool ConfigFileWriter::write(const QString &path, const Values &values, QString 
         return false;
     }
 
+    // Every return before the commit leaves the old file as it was: QSaveFile
+    // drops what was written when it goes uncommitted.
     LineEditor editor(settings, out);
     if (old.isOpen()) {
         QByteArray slice(int(sliceBytes), Qt::Uninitialized);
         qint64 read = 0;
-        while ((read = old.read(slice.data(), sliceBytes)) > 0 && !editor.failed()) {
-            int from = 0;
-            while (from < read) {
-                const int end = slice.indexOf('\n', from);
-                const bool endsLine = end >= 0 && end < read;
-                const int stop = endsLine ? end + 1 : int(read);
-                editor.take(slice.constData() + from, stop - from, endsLine);
-                from = stop;
-            }
-        }
+        while ((read = old.read(slice.data(), sliceBytes)) > 0 && !editor.failed())
+            editor.feed(slice.constData(), read);
         if (read < 0) {
             *error = QStringLiteral("it cannot be read: %1").arg(old.errorString());
-            out.cancelWriting();
             return false;
         }
     }
-    editor.finish();
-    if (editor.openQuote()) {
+    if (!editor.finish()) {
         *error = QStringLiteral("a double quote in it is never closed, so that QSettings would read what is added "
                                 "as part of that value; nothing is written");
-        out.cancelWriting();
         return false;
     }
     if (editor.failed() || !out.commit()) {
         *error = QStringLiteral("it cannot be written: %1").arg(out.errorString());
-        out.cancelWriting();
         return false;
     }
     return true;

@@ -20,6 +20,10 @@
 // file is readable and writable by its owner only. Where the path is a
 // symbolic link to a regular file, that file is the one replaced, and the
 // link stays. Anything but a regular file, or nothing, there is refused.
+//
+// Writers of one file, in this program or another, take turns
+// (ConfigFileLock): each reads the file as the one before left it. One that
+// cannot have its turn within a few seconds writes nothing.
 class ConfigFileWriter
 {
 public:
@@ -27,4 +31,11 @@ public:
 
     // False, with the reason in error, when the file is left as it was.
     static bool write(const QString &path, const Values &values, QString *error);
+    // Writes a new file of the values. Where one stands there once it is
+    // this writer's turn, made by another program meanwhile, that one is
+    // left as it is, its keys the newer: true.
+    static bool create(const QString &path, const Values &values, QString *error);
+
+private:
+    static bool store(const QString &path, const Values &values, bool onlyNew, QString *error);
 };

@@ -186,7 +186,7 @@ bool ProgramConfig::load(const QString &programDir)
             values.append({row->name(), row->defaultVariant()});
     }
     QString error;
-    if (!ConfigFileWriter::write(s_path, values, &error)) {
+    if (!ConfigFileWriter::create(s_path, values, &error)) {
         qWarning("%s cannot be made: %s", fileName, qUtf8Printable(error));
         return false;
     }
@@ -235,17 +235,15 @@ bool ProgramConfig::setValues(const QList<QPair<QString, QVariant>> &values)
 {
     if (s_path.isEmpty())
         return false;
-    ConfigFileWriter::Values stored;
     for (const auto &value : values) {
         const ConfigRow *row = ConfigTable::find(value.first);
         if (row && row->type == ConfigRow::NonEmptyText && value.second.toString().isEmpty()) {
             qWarning("%s: an empty %s is refused; the stored value stays", fileName, row->key);
             return false;
         }
-        stored.append(value);
     }
     QString error;
-    if (!ConfigFileWriter::write(s_path, stored, &error)) {
+    if (!ConfigFileWriter::write(s_path, values, &error)) {
         QStringList keys;
         for (const auto &value : values)
             keys << value.first;

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "HeldLockFile.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -233,15 +235,7 @@ void SingleInstance::release()
 {
     if (m_fd < 0)
         return;
-    // Removed while still locked, and only while the path still names this
-    // file: a start that opened it meanwhile finds it gone once it gets the
-    // lock, and makes a new one.
-    const QByteArray native = QFile::encodeName(m_path);
-    struct stat opened;
-    struct stat there;
-    if (::fstat(m_fd, &opened) == 0 && ::lstat(native.constData(), &there) == 0 && sameFile(opened, there))
-        ::unlink(native.constData());
-    ::close(m_fd);
+    HeldLockFile::release(m_fd, m_path);
     m_fd = -1;
     heldGuards().removeAll(this);
 }

@@ -208,9 +208,11 @@ void TestFocusMarks::everyTabStopShowsItsFocus_data()
                             QStringLiteral("autoLoginBox")};
     const QStringList accountCheck{QStringLiteral("QScrollArea"), QStringLiteral("dictArea"),
                                    QStringLiteral("okButton"), QStringLiteral("cancelButton")};
-    const QStringList netConfig{QStringLiteral("hostEdit"), QStringLiteral("portEdit"),
-                                QStringLiteral("userEdit"), QStringLiteral("pwdEdit"),
-                                QStringLiteral("okButton"), QStringLiteral("cancelButton")};
+    // The box first: it shows the fields that follow it.
+    const QStringList netConfig{QStringLiteral("proxyCheckBox"), QStringLiteral("hostEdit"),
+                                QStringLiteral("portEdit"),      QStringLiteral("userEdit"),
+                                QStringLiteral("pwdEdit"),       QStringLiteral("okButton"),
+                                QStringLiteral("cancelButton")};
     const QStringList box{QStringLiteral("是"), QStringLiteral("否")};
     for (int skin = 0; skin < AppConst::skinStyleSheets.size(); ++skin) {
         const QString skinName = AppConst::skinStyleSheets.at(skin).section(QLatin1Char('/'), -1);
@@ -278,11 +280,8 @@ void TestFocusMarks::everyTabStopShowsItsFocus()
                       {Prompter::yesText, Prompter::noText}, 0);
     }
 
-    // Every stop is reached, whatever the order the window gives them.
-    QStringList reached = names(stops);
-    reached.sort();
-    chain.sort();
-    QCOMPARE(reached, chain);
+    // Every stop is reached, in the order the window is filled in.
+    QCOMPARE(names(stops), chain);
     const QStringList faint = unmarked(stops);
     QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral("; "))));
 }

@@ -1,3 +1,4 @@
+#include "ConfigFileLock.h"
 #include "ConfigFileWriter.h"
 #include "ConfigTable.h"
 #include "PeakMemory.h"
@@ -8,8 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSettings>
+#include <QThread>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +30,49 @@ QMap<QString, QVariant> readBack(const QString &path)
     for (const QString &key : settings.allKeys())
         all.insert(key, settings.value(key));
     return all;
+}
+
+// Holds the lock beside a settings file as another writer would: a program
+// of ours (a kernel lock on a file it opened), or one that writes through
+// QSettings (QLockFile).
+class LockHolder
+{
+public:
+    enum Kind { OurWriter, QSettingsWriter };
+
+    LockHolder(Kind kind, const QString &lockPath)
+        : m_qlock(lockPath)
+    {
+        if (kind == QSettingsWriter) {
+            m_held = m_qlock.tryLock(0);
+            return;
+        }
+        m_fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~LockHolder() { release(); }
+    bool isHeld() const { return m_held; }
+    // As a writer ends: the kernel lock goes with the handle, the file stays.
+    void release()
+    {
+        m_qlock.unlock();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_held = false;
+    }
+
+private:
+    QLockFile m_qlock;
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+// Puts a new file in the settings' place, as a writer's turn does.
+bool replaceFile(const QString &path, const QByteArray &content)
+{
+    const QString next = path + QStringLiteral(".next");
+    return writeFile(next, content) && ::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
 } // namespace
@@ -47,7 +97,20 @@ private slots:
     void whatIsNoFileIsRefused();
     void writeBesideLongLineStaysSmall_data();
     void writeBesideLongLineStaysSmall();
+    void crowdOfWritersKeepsEveryKey_data();
+    void crowdOfWritersKeepsEveryKey();
+    void lockOfAnotherWriter_data();
+    void lockOfAnotherWriter();
+    void creationAfterAnotherMadeTheFile();
+    void whatIsNoLockIsLeftAlone_data();
+    void whatIsNoLockIsLeftAlone();
+    void cleanup();
 };
+
+void TestConfigWriter::cleanup()
+{
+    ConfigFileLock::setWait(ConfigFileLock::defaultWait());
+}
 
 void TestConfigWriter::onlyTheKeysSetChange_data()
 {
@@ -103,6 +166,14 @@ void TestConfigWriter::onlyTheKeysSetChange_data()
     const QByteArray filler = "User=" + QByteArray(64 * 1024 - int(sizeof("[PROXY]\nUser=\\")) + 1, 'u') + "\\x\n";
     QTest::newRow("a backslash at the end of a slice")
         << "[PROXY]\n" + filler + "Host=old\n" << "[PROXY]\n" + filler + "Host=new.example\nPort=3128\n";
+    // Another encoding than the one written is kept byte for byte; QSettings
+    // finds a section after a UTF-8 byte order mark, and so does the writer.
+    QTest::newRow("a UTF-8 byte order mark before the section, GBK in a comment")
+        << QByteArray("\xEF\xBB\xBF[PROXY]\r\nHost=old\r\n; \xC4\xE3\xBA\xC3\r\n")
+        << QByteArray("\xEF\xBB\xBF[PROXY]\r\nHost=new.example\n; \xC4\xE3\xBA\xC3\r\nPort=3128\n");
+    QTest::newRow("a byte order mark in the middle is no mark")
+        << QByteArray("; c\n\xEF\xBB\xBF[PROXY]\nHost=old\n")
+        << QByteArray("; c\n\xEF\xBB\xBF[PROXY]\nHost=old\n\n[PROXY]\nHost=new.example\nPort=3128\n");
     const QByteArray longComment = ';' + QByteArray(10000, 'c') + "Host=x\n";
     QTest::newRow("a line longer than a key's head")
         << "[PROXY]\n" + longComment + "Host=old\n" << "[PROXY]\n" + longComment + "Host=new.example\nPort=3128\n";
@@ -154,6 +225,19 @@ void TestConfigWriter::oneKey_data()
     QTest::newRow("a quote open to the end, after the key")
         << QByteArray("[PROXY]\nHost=old\nUser=\"a\n") << QStringLiteral("PROXY/Host")
         << QByteArray("[PROXY]\nHost=new\nUser=\"a\n");
+    // QSettings takes the mark into that key's name.
+    QTest::newRow("a byte order mark before a key of no section")
+        << QByteArray("\xEF\xBB\xBFTop=old\n[PROXY]\nHost=x\n") << QStringLiteral("Top")
+        << QByteArray("\xEF\xBB\xBFTop=old\nTop=new\n[PROXY]\nHost=x\n");
+    // Longer than the head of a line that tells other lines' keys: each
+    // write would add the key again.
+    const QByteArray longKey(6000, 'K');
+    QTest::newRow("a key longer than any of ours")
+        << "[PROXY]\n" + longKey + "=old\nUser=u\n" << QString::fromLatin1("PROXY/" + longKey)
+        << "[PROXY]\n" + longKey + "=new\nUser=u\n";
+    QTest::newRow("a long key as the start of another")
+        << "[PROXY]\n" + longKey + "X=old\n" << QString::fromLatin1("PROXY/" + longKey)
+        << "[PROXY]\n" + longKey + "X=old\n" + longKey + "=new\n";
     QTest::newRow("no '\\n' at the end, nothing to add there")
         << QByteArray("[PROXY]\nHost=old\nUser=u") << QStringLiteral("PROXY/Host")
         << QByteArray("[PROXY]\nHost=new\nUser=u");
@@ -173,6 +257,8 @@ void TestConfigWriter::oneKey()
         QVERIFY(!written);
         QVERIFY2(error.contains(QStringLiteral("never closed")), qPrintable(error));
         QCOMPARE(readFile(path), before);
+        // Nor is what was written left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.ini")});
         return;
     }
     QVERIFY2(written, qPrintable(error));
@@ -326,6 +412,212 @@ void TestConfigWriter::writeBesideLongLineStaysSmall()
     QCOMPARE(QFileInfo(path).size(), expected);
     if (!kept)
         QCOMPARE(readFile(path), QByteArray("[PROXY]\nHost=new.example\nUser=u\n"));
+}
+
+void TestConfigWriter::crowdOfWritersKeepsEveryKey_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("fresh");
+    // Half the writers reach the folder through a link to it.
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("into a file of others") << QByteArray("; mine\n[PROXY]\nHost=h\n") << false << false;
+    QTest::newRow("into no file yet") << QByteArray() << true << false;
+    // The longer each write takes, the more of them overlap.
+    QTest::newRow("beside a long line")
+        << "[NOTES]\nBig=" + QByteArray(4 * 1024 * 1024, 'n') + '\n' << false << false;
+    QTest::newRow("the folder reached two ways") << QByteArray("; mine\n") << false << true;
+}
+
+// Writers of one file at once, each of its own keys: each reads, edits and
+// replaces the file, and one that read before another replaced it would
+// put back the file without the other's keys.
+void TestConfigWriter::crowdOfWritersKeepsEveryKey()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, fresh);
+    QFETCH(bool, throughLink);
+    constexpr int writers = 12;
+    constexpr int rounds = 4;
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    const QString link = elsewhere.filePath(QStringLiteral("folder"));
+    QVERIFY(QFile::link(dir.path(), link));
+    if (!fresh)
+        QVERIFY(writeFile(path, before));
+
+    QAtomicInt waiting(writers);
+    QAtomicInt failed;
+    QList<QThread *> threads;
+    for (int writer = 0; writer < writers; ++writer) {
+        threads << QThread::create([&, writer] {
+            // All start their first write together.
+            waiting.fetchAndAddOrdered(-1);
+            while (waiting.loadAcquire() > 0)
+                QThread::yieldCurrentThread();
+            for (int round = 0; round < rounds; ++round) {
+                const QString key = QStringLiteral("W%1/k%2").arg(writer).arg(round);
+                const QString at = throughLink && writer % 2 ? link + QStringLiteral("/config.ini") : path;
+                QString error;
+                if (!ConfigFileWriter::write(at, {{key, writer * 100 + round}}, &error)) {
+                    qWarning("%s: %s", qPrintable(key), qPrintable(error));
+                    failed.ref();
+                }
+            }
+        });
+        threads.last()->start();
+    }
+    for (QThread *thread : qAsConst(threads)) {
+        thread->wait();
+        delete thread;
+    }
+    QCOMPARE(failed.loadAcquire(), 0);
+
+    const QMap<QString, QVariant> after = readBack(path);
+    QStringList lost;
+    for (int writer = 0; writer < writers; ++writer) {
+        for (int round = 0; round < rounds; ++round) {
+            const QString key = QStringLiteral("W%1/k%2").arg(writer).arg(round);
+            if (after.value(key).toInt() != writer * 100 + round || !after.contains(key))
+                lost << key;
+        }
+    }
+    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("lost: ") + lost.join(QLatin1Char(' '))));
+    if (!fresh)
+        QVERIFY(readFile(path).startsWith(before));
+    // Nothing of the writers left beside the file.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.ini")});
+}
+
+void TestConfigWriter::lockOfAnotherWriter_data()
+{
+    QTest::addColumn<int>("holder");
+    // At which busy attempt the holder lets go; -1: never.
+    QTest::addColumn<int>("letGoAt");
+    // The holder puts a new file in place at each busy attempt, as a queue
+    // of writers each having its turn does.
+    QTest::addColumn<bool>("writing");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("ours, never let go") << int(LockHolder::OurWriter) << -1 << false << false;
+    QTest::newRow("QSettings', never let go") << int(LockHolder::QSettingsWriter) << -1 << false << false;
+    QTest::newRow("ours, let go at the third attempt") << int(LockHolder::OurWriter) << 3 << false << true;
+    QTest::newRow("QSettings', let go at the third attempt")
+        << int(LockHolder::QSettingsWriter) << 3 << false << true;
+    QTest::newRow("writers in turn, longer than the bound") << int(LockHolder::OurWriter) << 12 << true << true;
+    QTest::newRow("left by a writer that ended") << int(LockHolder::OurWriter) << 0 << false << true;
+}
+
+// A writer waits its turn for a bounded number of attempts while the lock is
+// held and the file not written meanwhile; then it writes nothing, and says
+// so, and the holder's lock is left to it.
+void TestConfigWriter::lockOfAnotherWriter()
+{
+    QFETCH(int, holder);
+    QFETCH(int, letGoAt);
+    QFETCH(bool, writing);
+    QFETCH(bool, written);
+    constexpr int attempts = 4;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    const QString lockPath = path + QStringLiteral(".lock");
+    QByteArray before("; mine\n[PROXY]\nHost=old\n");
+    QVERIFY(writeFile(path, before));
+
+    LockHolder lock(LockHolder::Kind(holder), lockPath);
+    QVERIFY(lock.isHeld());
+    if (letGoAt == 0)
+        lock.release();
+    const QByteArray lockBefore = readFile(lockPath);
+    int busy = 0;
+    ConfigFileLock::setWait({attempts, 0, [&](int) {
+                                 ++busy;
+                                 if (writing && lock.isHeld()) {
+                                     before += "N" + QByteArray::number(busy) + "=1\n";
+                                     replaceFile(path, before);
+                                 }
+                                 // Past the bound, a wait that never ends is ended here.
+                                 if (busy == letGoAt || busy > 10 * attempts)
+                                     lock.release();
+                             }});
+
+    QString error;
+    const bool stored = ConfigFileWriter::write(path, {{QStringLiteral("PROXY/Host"), QStringLiteral("new")}}, &error);
+    QCOMPARE(stored, written);
+    if (!written) {
+        QCOMPARE(busy, attempts);
+        QCOMPARE(readFile(path), before);
+        QVERIFY2(error.contains(lockPath) && error.contains(QStringLiteral("nothing is written")), qPrintable(error));
+        QVERIFY(lock.isHeld());
+        QCOMPARE(readFile(lockPath), lockBefore);
+        return;
+    }
+    QVERIFY2(stored, qPrintable(error));
+    QCOMPARE(busy, qMax(letGoAt, 0));
+    QMap<QString, QVariant> expected = readBack(path);
+    QCOMPARE(expected.value(QStringLiteral("PROXY/Host")).toString(), QStringLiteral("new"));
+    // What the holders wrote in their turns is kept.
+    for (int turn = 1; writing && turn < letGoAt; ++turn)
+        QVERIFY(expected.contains(QStringLiteral("PROXY/N%1").arg(turn)));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.ini")});
+}
+
+// The programs make a missing file with their defaults; one that another
+// program made while this one waited for its turn holds newer values.
+void TestConfigWriter::creationAfterAnotherMadeTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(ProgramConfig::fileName));
+    LockHolder lock(LockHolder::OurWriter, path + QStringLiteral(".lock"));
+    QVERIFY(lock.isHeld());
+    ConfigFileLock::setWait({4, 0, [&](int) {
+                                 if (lock.isHeld())
+                                     QVERIFY(writeFile(path, "[SCRAMBLER]\nKey=theirs\n"));
+                                 lock.release();
+                             }});
+    QVERIFY(ProgramConfig::load(dir.path()));
+    QCOMPARE(readFile(path), QByteArray("[SCRAMBLER]\nKey=theirs\n"));
+    QCOMPARE(ProgramConfig::scramblerKey(), QStringLiteral("theirs"));
+
+    // With no file there, it is made with them.
+    QTemporaryDir fresh;
+    QVERIFY(ProgramConfig::load(fresh.path()));
+    const QSettings made(ProgramConfig::filePath(), QSettings::IniFormat);
+    QCOMPARE(made.value(QStringLiteral("SCRAMBLER/Key")).toString(),
+             ConfigTable::row(Config::ScramblerKey).defaultVariant().toString());
+}
+
+void TestConfigWriter::whatIsNoLockIsLeftAlone_data()
+{
+    QTest::addColumn<int>("standIn");
+    for (const StandIn kind :
+         {StandIn::Fifo, StandIn::LinkToFifo, StandIn::Socket, StandIn::Folder, StandIn::LinkOutside})
+        QTest::newRow(standInName(kind)) << int(kind);
+}
+
+// Something else in the lock's place is neither opened in a way that waits,
+// nor followed, nor taken away: the write is refused with the reason.
+void TestConfigWriter::whatIsNoLockIsLeftAlone()
+{
+    QFETCH(int, standIn);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    const QString lockPath = path + QStringLiteral(".lock");
+    QVERIFY(writeFile(path, "[PROXY]\nHost=old\n"));
+    QVERIFY(putStandIn(lockPath, StandIn(standIn), elsewhere.path()));
+    // Only a link's regular target is read: opened, a FIFO would wait.
+    const bool outside = StandIn(standIn) == StandIn::LinkOutside;
+    const QString target = standInTarget(lockPath, elsewhere.path());
+    const QByteArray targetBefore = outside ? readFile(target) : QByteArray();
+
+    QString error;
+    QVERIFY(!ConfigFileWriter::write(path, {{QStringLiteral("PROXY/Host"), QStringLiteral("new")}}, &error));
+    QVERIFY2(error.contains(QStringLiteral("not a regular file")) && error.contains(lockPath), qPrintable(error));
+    QCOMPARE(readFile(path), QByteArray("[PROXY]\nHost=old\n"));
+    QVERIFY(QFileInfo(lockPath).exists() || QFileInfo(lockPath).isSymLink());
+    if (outside)
+        QCOMPARE(readFile(target), targetBefore);
 }
 
 QTEST_GUILESS_MAIN(TestConfigWriter)

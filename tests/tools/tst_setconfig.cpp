@@ -5,6 +5,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 // The two command-line tools of the run command: setconfig, and the
 // webservice program it points the trainer at.
 class TestSetConfig : public QObject
@@ -15,6 +21,9 @@ private slots:
     void newFileGetsDefaultsAndStaysPrivate();
     void badPairsWriteNothing_data();
     void badPairsWriteNothing();
+    void crowdKeepsEveryKey_data();
+    void crowdKeepsEveryKey();
+    void lockNeverLetGoIsSaid();
     void webserviceSeedsAndNamesTheTrialAccount();
     void webserviceRefusesADataFolderNotItsOwn();
 
@@ -70,6 +79,66 @@ void TestSetConfig::badPairsWriteNothing()
     QTemporaryDir dir;
     QCOMPARE(run(QStringLiteral(SETCONFIG_PATH), QStringList{dir.path()} + pairs), 2);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("config.ini"))));
+}
+
+void TestSetConfig::crowdKeepsEveryKey_data()
+{
+    QTest::addColumn<bool>("fresh");
+    QTest::newRow("into a file") << false;
+    QTest::newRow("into no file yet") << true;
+}
+
+// Programs of one folder setting their keys at once. Where there is no file
+// yet, each that found none makes one with the defaults, among them keys
+// the others set.
+void TestSetConfig::crowdKeepsEveryKey()
+{
+    QFETCH(bool, fresh);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config.ini"));
+    if (!fresh)
+        QVERIFY(writeFile(ini, "; mine\n[WEB]\nHost=web.example\n"));
+    const QStringList pairs{QStringLiteral("DATABASE/Password=d1"), QStringLiteral("SCRAMBLER/Key=k2"),
+                            QStringLiteral("SCRAMBLER/Byte=21"),    QStringLiteral("LOGIN/AdminCode=a4"),
+                            QStringLiteral("WEBSERVICE/Port=8765"), QStringLiteral("PROXY/Host=h6"),
+                            QStringLiteral("CROWD/k7=7"),           QStringLiteral("CROWD/k8=8")};
+    std::vector<std::unique_ptr<QProcess>> crowd;
+    for (const QString &pair : pairs) {
+        crowd.push_back(std::make_unique<QProcess>());
+        crowd.back()->setProcessChannelMode(QProcess::MergedChannels);
+        crowd.back()->start(QStringLiteral(SETCONFIG_PATH), {dir.path(), pair});
+    }
+    for (const auto &process : crowd) {
+        QVERIFY(process->waitForFinished(60000));
+        QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
+                 process->readAll().constData());
+    }
+    QSettings settings(ini, QSettings::IniFormat);
+    for (const QString &pair : pairs)
+        QCOMPARE(settings.value(pair.section(QLatin1Char('='), 0, 0)).toString(), pair.section(QLatin1Char('='), 1));
+    if (!fresh)
+        QVERIFY(readFile(ini).startsWith("; mine\n[WEB]\nHost=web.example\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.ini")});
+}
+
+// Another program that holds the settings' lock and never lets go: setconfig
+// gives up after its bounded wait, says why, and writes nothing.
+void TestSetConfig::lockNeverLetGoIsSaid()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config.ini"));
+    const QByteArray before("[WEB]\nHost=web.example\n");
+    QVERIFY(writeFile(ini, before));
+    const QString lockPath = ini + QStringLiteral(".lock");
+    const int holder = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(holder >= 0);
+    QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    QByteArray out;
+    const int code = run(QStringLiteral(SETCONFIG_PATH), {dir.path(), QStringLiteral("WEB/Host=new.example")}, &out);
+    ::close(holder);
+    QCOMPARE(code, 1);
+    QVERIFY2(out.contains("WEB/Host not stored") && out.contains(QFile::encodeName(lockPath)), out.constData());
+    QCOMPARE(readFile(ini), before);
 }
 
 void TestSetConfig::webserviceSeedsAndNamesTheTrialAccount()

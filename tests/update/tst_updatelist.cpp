@@ -184,6 +184,8 @@ void TestUpdateList::downloadFolder_data()
     QTest::newRow("the updater's Windows name") << QStringLiteral("Update.exe") << QStringLiteral("temp");
     QTest::newRow("the resource folder") << QStringLiteral("resource") << QStringLiteral("temp");
     QTest::newRow("the settings") << QStringLiteral("config.ini") << QStringLiteral("temp");
+    // A folder there would refuse every settings write while it stood.
+    QTest::newRow("the settings' lock file") << QStringLiteral("config.ini.lock") << QStringLiteral("temp");
     QTest::newRow("the updater's settings") << QStringLiteral("update.ini") << QStringLiteral("temp");
     QTest::newRow("the font") << QStringLiteral("vemodft.dll") << QStringLiteral("temp");
     QTest::newRow("a lock file of another name") << QStringLiteral("other.lock") << QStringLiteral("other.lock");

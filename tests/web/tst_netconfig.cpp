@@ -1,4 +1,5 @@
 #include "AppConst.h"
+#include "ConfigFileLock.h"
 #include "NetConfig.h"
 #include "NetErrorBox.h"
 #include "ProgramConfig.h"
@@ -12,8 +13,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTimer>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +85,8 @@ private slots:
     void errorBoxes();
     void storeThatFailsIsSaid();
     void writeBesideLongLineKeepsTheWindowTurning();
+    void lockNeverLetGoIsSaidWhileTheWindowTurns();
+    void keyboardAlone();
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -93,6 +101,7 @@ void TestNetConfig::init()
 
 void TestNetConfig::cleanup()
 {
+    ConfigFileLock::setWait(ConfigFileLock::defaultWait());
     m_prompter.reset();
     m_folder.reset();
 }
@@ -263,6 +272,113 @@ void TestNetConfig::writeBesideLongLineKeepsTheWindowTurning()
     QVERIFY2(turns > 0, "the window's thread wrote the file itself");
     QCOMPARE(config("PROXY/Enable").toInt(), 0);
     QCOMPARE(QFileInfo(ProgramConfig::filePath()).size(), size + qint64(sizeof("\n[PROXY]\nEnable=0\n") - 1));
+}
+
+// Another program holds the settings' lock and never lets go: 确定 waits its
+// bounded turn on a worker, the window handling its events meanwhile, then
+// says that nothing was stored and leaves the dialog open.
+void TestNetConfig::lockNeverLetGoIsSaidWhileTheWindowTurns()
+{
+    const QString path = ProgramConfig::filePath();
+    const QByteArray before = readFile(path);
+    const int holder = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(holder >= 0);
+    QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    // Each attempt goes on once the window's event loop has turned.
+    constexpr int attempts = 5;
+    QSemaphore turned;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] {
+        if (turned.available() == 0)
+            turned.release();
+    });
+    ticker.start(0);
+    QAtomicInt onWindowThread;
+    QAtomicInt turnedDuring;
+    QAtomicInt held(1);
+    ConfigFileLock::setWait({attempts, 0, [&](int attempt) {
+                                 if (QThread::currentThread() == qApp->thread())
+                                     onWindowThread.ref();
+                                 else if (turned.tryAcquire(1, 60000))
+                                     turnedDuring.ref();
+                                 // Past the bound, a wait that never ends is ended here.
+                                 if (attempt > 10 * attempts && held.testAndSetOrdered(1, 0))
+                                     ::close(holder);
+                             }});
+    fillAndPress(*m_prompter, nullptr, true, {QStringLiteral("proxy.example.com"), QStringLiteral("8080")});
+    const bool accepted = NetConfig::confirm(nullptr);
+    if (held.testAndSetOrdered(1, 0))
+        ::close(holder);
+
+    QVERIFY(!accepted);
+    QCOMPARE(onWindowThread.loadAcquire(), 0);
+    QCOMPARE(turnedDuring.loadAcquire(), attempts);
+    const QList<Prompter::Message> messages = m_prompter->messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().text.contains(QStringLiteral("未能保存"))
+                 && messages.first().text.contains(QStringLiteral("其他程序")),
+             qPrintable(messages.first().text));
+    QCOMPARE(readFile(path), before);
+}
+
+// A proxy set with the keyboard alone, from a dialog that opened without
+// one: Tab to the box, Space shows the fields, Tab through them, Space on
+// 确定.
+void TestNetConfig::keyboardAlone()
+{
+    QVERIFY(ProgramConfig::setValues({{QStringLiteral("PROXY/Enable"), 0}}));
+    QStringList visited;
+    m_prompter->answerExec([&](QDialog *dialog) {
+        dialog->show();
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog))
+            return int(QDialog::Rejected);
+        // Each key goes to the control with the focus; none left ends it.
+        const auto press = [dialog](int key) {
+            QWidget *focused = QApplication::focusWidget();
+            if (!focused || !dialog->isVisible() || !dialog->isAncestorOf(focused))
+                return false;
+            QTest::keyClick(focused, Qt::Key(key));
+            return true;
+        };
+        const auto focusName = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        };
+        // From wherever the dialog put the focus, Tab round its chain once
+        // at most until the box has it.
+        for (int step = 0; step < 10 && focusName() != QLatin1String("proxyCheckBox"); ++step) {
+            if (!press(Qt::Key_Tab))
+                return dialog->result();
+        }
+        visited << focusName();
+        if (!press(Qt::Key_Space))
+            return dialog->result();
+        const QStringList typed{QStringLiteral("proxy.example.com"), QStringLiteral("3128"), QStringLiteral("me"),
+                                QStringLiteral("pw")};
+        for (const QString &text : typed) {
+            if (!press(Qt::Key_Tab))
+                return dialog->result();
+            visited << focusName();
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        }
+        if (!press(Qt::Key_Tab))
+            return dialog->result();
+        visited << focusName();
+        press(Qt::Key_Space);
+        return dialog->result();
+    });
+    const bool accepted = NetConfig::confirm(nullptr);
+    QCOMPARE(visited, (QStringList{QStringLiteral("proxyCheckBox"), QStringLiteral("hostEdit"),
+                                   QStringLiteral("portEdit"), QStringLiteral("userEdit"), QStringLiteral("pwdEdit"),
+                                   QStringLiteral("okButton")}));
+    QVERIFY(accepted);
+    QCOMPARE(config("PROXY/Enable").toInt(), 1);
+    QCOMPARE(config("PROXY/Host").toString(), QStringLiteral("proxy.example.com"));
+    QCOMPARE(config("PROXY/Port").toString(), QStringLiteral("3128"));
+    QCOMPARE(config("PROXY/User").toString(), QStringLiteral("me"));
+    QCOMPARE(config("PROXY/Pwd").toString(), QStringLiteral("pw"));
 }
 
 QTEST_MAIN(TestNetConfig)

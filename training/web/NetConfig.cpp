@@ -68,8 +68,12 @@ NetConfig::NetConfig(QWidget *parent)
     bodyLayout->addWidget(note);
 
     proxyCheckBox->setStyleSheet(QStringLiteral("color:blue;"));
+    // Reached by Tab before the fields it shows, and worked by the mouse
+    // without taking the focus from the field being typed in.
+    proxyCheckBox->setFocusPolicy(Qt::TabFocus);
     connect(proxyCheckBox, &QCheckBox::toggled, this, &NetConfig::toggleProxyCheckBox);
-    bodyLayout->addWidget(proxyCheckBox);
+    // Its focus ring goes round the box and its text, not across the window.
+    bodyLayout->addWidget(proxyCheckBox, 0, Qt::AlignLeft);
 
     auto *groupLayout = new QVBoxLayout(proxyGroup);
     auto *rowOne = new QHBoxLayout;
@@ -155,6 +159,7 @@ void NetConfig::clickOkButton()
         break;
     }
     Prompter::ask(this, Prompter::Critical, QStringLiteral("温馨提示"),
-                  QStringLiteral("网络设置未能保存，请检查程序目录中的 config.ini 是否可以写入。"),
+                  QStringLiteral("网络设置未能保存，请检查程序目录中的 config.ini 是否可以写入，"
+                                 "或是否有其他程序正在写入它，稍后再试。"),
                   {QStringLiteral("确定")}, 0);
 }
