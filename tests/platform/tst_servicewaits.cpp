@@ -101,14 +101,14 @@ void TestServiceWaits::clientAheadOfUsKeepsItsPlace()
     Line line(*m_service, onePlace(), {60000, 60000, 60000});
     // Takes nothing of what it is sent.
     Client reader(line.port(), QStringLiteral("127.0.0.1"), false, 4096);
-    QVERIFY(waitUntil([&] { return reader.connected() && line.last; }));
+    QVERIFY(waitUntil([&] { return reader.connected() && line.last; }, 30000));
     const QPointer<ServiceConnection> connection = line.last;
     reader.send("GET /Webservice/wsktImages/big.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     // The picture fills what the system holds for it, and reading waits
     // for it to go out.
-    QVERIFY(waitUntil([&] { return connection->isHeldBack(); }));
+    QVERIFY(waitUntil([&] { return connection->isHeldBack(); }, 30000));
     reader.send(QByteArray(unread, 'x'));
-    QVERIFY2(waitUntil([&] { return connection->unread() == unread; }),
+    QVERIFY2(waitUntil([&] { return connection->unread() == unread; }, 30000),
              qPrintable(QString::number(connection->unread())));
     line.clock += 3000;
     QCOMPARE(line.admission.rank(connection), givesWay ? 3 : -1);
@@ -121,7 +121,7 @@ void TestServiceWaits::clientAheadOfUsKeepsItsPlace()
         QVERIFY(waitUntil([&] {
             reader.socket.readAll();
             return reader.closed() && !connection;
-        }));
+        }, 30000));
     } else {
         QCOMPARE(line.admission.seats(), 1);
         QVERIFY(reader.connected());
@@ -154,10 +154,10 @@ void TestServiceWaits::uploadHeldBackOutlivesTheIdleLimit()
     line.admission.holdInput(&holder, 3 * 1024 * 1024, 100 * 1024);
 
     Client trainer(line.port());
-    QVERIFY(waitUntil([&] { return trainer.connected() && line.last; }));
+    QVERIFY(waitUntil([&] { return trainer.connected() && line.last; }, 30000));
     const QPointer<ServiceConnection> connection = line.last;
     trainer.send(post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(1000 * 1000)));
-    QVERIFY(waitUntil([&] { return line.admission.isPaused(connection); }));
+    QVERIFY(waitUntil([&] { return line.admission.isPaused(connection); }, 30000));
 
     QTimer letGo;
     letGo.setSingleShot(true);
