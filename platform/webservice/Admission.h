@@ -315,6 +315,8 @@ private:
         bool inBodies = false;
         // Its body is no larger than smallBody.
         bool small = false;
+        // Its body is let go on: room is kept for all of it.
+        bool admitted = false;
     };
 
     qint64 now() const;
@@ -331,6 +333,9 @@ private:
     // Its clock stops or goes on as it is held back or let go.
     void updateHeld(Record &record);
     void setPool(Record &record, bool inBodies);
+    // What is kept for the rest of its body, let go on.
+    static qint64 reserved(const Record &record);
+    void admit(Record &record);
     int rankOf(const Record &record, qint64 at) const;
     // Of peer's occupants (of all, for a null peer), the one that gives
     // way first, or none, for a client that has sent its request, waiting
@@ -367,6 +372,8 @@ private:
     qint64 m_input = 0;
     // Of it, what the bodies hold (the rest is the heads').
     qint64 m_bodyInput = 0;
+    // And what is kept for the rest of the bodies let go on.
+    qint64 m_bodyReserved = 0;
     qint64 m_output = 0;
     int m_files = 0;
     quint64 m_order = 0;
