@@ -254,6 +254,9 @@ void ServiceConnection::readRequests()
         if (!m_admission.mayTake(this, m_reader.buffered(), m_reader.bodyToCome(), size))
             break;
         acknowledgeNow();
+        // Its room is kept from now (the Admission let it go on).
+        if (m_reader.bodyToCome() > 0)
+            m_reader.makeRoomForBody();
         m_reader.append(m_socket->read(size));
         m_admission.moved(this, size, true);
         readThisTurn += size;
