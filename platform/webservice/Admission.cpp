@@ -296,6 +296,7 @@ void Admission::forget(Record *record)
     m_input -= record->input;
     if (record->inBodies)
         m_bodyInput -= record->input;
+    m_bodyReserved -= reserved(*record);
     m_output -= record->holding.output;
     m_files -= record->files;
     if (record->toCome >= 0)

@@ -52,15 +52,18 @@
 // 5. The requests' bytes. The one call read as a document at a time has
 //    nine times the largest body kept for it (what such a call was
 //    measured to cost); the requests being read hold the rest of the input
-//    budget (half of it where that rest would be under a quarter). Of that rest, an eighth is the heads' reserve
-//    (theirs and small bodies', smallBody), which larger bodies never fill,
-//    so that a new
-//    request's head, and a call's few KB, always find room. A body takes
-//    more bytes only while what all hold leaves room for the body nearest
-//    its end to finish and, for every other, for the largest body besides;
-//    the one nearest its end may use the reserve. A body that must wait
-//    stops being read (TCP holds its client back) and goes on as room
-//    frees, nearest its end first. None is refused for others' bytes.
+//    budget (half of it where that rest would be under a quarter). Of that
+//    rest, an eighth is the heads' reserve (theirs and small bodies',
+//    smallBody), which larger bodies never fill, so that a new request's
+//    head, and a call's few KB, always find room. A body is let go on only
+//    when the room holds all of it, and from then on that room is kept for
+//    it: it never waits again, and several are read at once, each to its
+//    end (bodies let go on a part at a time filled the room with halves
+//    that only one could finish). The body nearest its end may also use
+//    what heads leave of their reserve. A body that must wait holds only
+//    what came with its head and stops being read (TCP holds its client
+//    back); it goes on as room frees, nearest its end first. None is
+//    refused for others' bytes.
 //
 // 6. Answers not yet taken hold at most the output budget: past it the
 //    connection holding the most is dropped (a client that takes nothing is
@@ -315,6 +318,8 @@ private:
         bool inBodies = false;
         // Its body is no larger than smallBody.
         bool small = false;
+        // Its body is let go on: room is kept for all of it.
+        bool admitted = false;
     };
 
     qint64 now() const;
@@ -331,6 +336,9 @@ private:
     // Its clock stops or goes on as it is held back or let go.
     void updateHeld(Record &record);
     void setPool(Record &record, bool inBodies);
+    // What is kept for the rest of its body, let go on.
+    static qint64 reserved(const Record &record);
+    void admit(Record &record);
     int rankOf(const Record &record, qint64 at) const;
     // Of peer's occupants (of all, for a null peer), the one that gives
     // way first, or none, for a client that has sent its request, waiting
@@ -367,6 +375,8 @@ private:
     qint64 m_input = 0;
     // Of it, what the bodies hold (the rest is the heads').
     qint64 m_bodyInput = 0;
+    // And what is kept for the rest of the bodies let go on.
+    qint64 m_bodyReserved = 0;
     qint64 m_output = 0;
     int m_files = 0;
     quint64 m_order = 0;

@@ -30,12 +30,27 @@ qint64 Admission::bodyRoom() const
     return inputRoom() - headReserve();
 }
 
+qint64 Admission::reserved(const Record &record)
+{
+    return record.inBodies && record.admitted ? qMax<qint64>(0, record.toCome) : 0;
+}
+
 void Admission::setPool(Record &record, bool inBodies)
 {
     if (record.inBodies == inBodies)
         return;
+    m_bodyReserved -= reserved(record);
     m_bodyInput += inBodies ? record.input : -record.input;
     record.inBodies = inBodies;
+    m_bodyReserved += reserved(record);
+}
+
+void Admission::admit(Record &record)
+{
+    if (record.admitted || !record.inBodies)
+        return;
+    record.admitted = true;
+    m_bodyReserved += reserved(record);
 }
 
 void Admission::setToCome(Record &record, qint64 toCome)
@@ -43,11 +58,16 @@ void Admission::setToCome(Record &record, qint64 toCome)
     toCome = qMax<qint64>(-1, toCome);
     if (toCome == record.toCome)
         return;
+    m_bodyReserved -= reserved(record);
     if (record.toCome >= 0)
         m_bodies.erase({record.toCome, record.order});
+    // A new body (or none) has no room kept for it yet.
+    if (record.toCome < 0 || toCome < 0)
+        record.admitted = false;
     if (record.toCome < 0 && toCome >= 0)
         record.small = toCome <= smallBody;
     record.toCome = toCome;
+    m_bodyReserved += reserved(record);
     const bool body = toCome >= 0 && !record.small;
     if (body)
         m_bodies.insert({toCome, record.order});
@@ -64,8 +84,11 @@ void Admission::setInput(Record &record, qint64 held)
 }
 
 // Heads (and small bodies, a call's few KB) and bodies each within their
-// own room, so that bodies never take the heads' reserve; the body nearest its end may use what heads leave of
-// it (a head's last piece may bring the first bytes of its body unasked).
+// own room, so that bodies never take the heads' reserve. A body let go on
+// has room kept for all of it (what it holds and what is still to come),
+// so that it always finishes; a body waiting for that holds only what came
+// with its head. The body nearest its end may use what heads leave of
+// their reserve.
 bool Admission::inputFits(const Record &record, qint64 held, qint64 toCome, qint64 bytes, qint64 extra) const
 {
     if (!record.inBodies) {
@@ -73,18 +96,18 @@ bool Admission::inputFits(const Record &record, qint64 held, qint64 toCome, qint
         const qint64 left = toCome < 0 ? 0 : qMax<qint64>(0, toCome - bytes);
         return heads <= 0 || heads + held + bytes + left <= headReserve();
     }
-    const qint64 others = m_bodyInput - (record.inBodies ? record.input : 0) + extra;
+    if (record.admitted)
+        return true;
+    const qint64 others = m_bodyInput + m_bodyReserved - record.input + extra;
     // Alone, it always goes on: a request larger than the room is refused
     // before it is read.
     if (others <= 0)
         return true;
-    const qint64 room = bodyRoom();
-    const qint64 largest = qMin(m_limits.largestBody, room);
-    const qint64 left = qMax<qint64>(0, toCome - bytes);
+    const qint64 own = held + bytes + qMax<qint64>(0, toCome - bytes);
+    if (others + own <= bodyRoom())
+        return true;
     const bool nearest = !m_bodies.empty() && m_bodies.begin()->second == record.order;
-    if (nearest)
-        return m_input - record.input + extra + held + bytes + left <= inputRoom();
-    return others + held + bytes + left + largest <= room;
+    return nearest && others + (m_input - m_bodyInput) + own <= inputRoom();
 }
 
 void Admission::holdInput(Occupant *occupant, qint64 held, qint64 toCome)
@@ -125,6 +148,7 @@ bool Admission::mayTake(Occupant *occupant, qint64 held, qint64 toCome, qint64 b
         m_paused.removeOne(occupant);
         updateHeld(record);
     }
+    admit(record);
     setInput(record, held + bytes);
     return true;
 }
@@ -168,9 +192,14 @@ void Admission::resumeWaiting()
     QList<Occupant *> going;
     qint64 extra = 0;
     for (Record *record : qAsConst(input)) {
-        if (!inputFits(*record, record->input, record->toCome, record->wants, extra))
+        // A body let go on has its room kept from now (admit); a head is
+        // counted as taking what it asked for.
+        if (!inputFits(*record, record->input, record->toCome, record->wants, record->inBodies ? 0 : extra))
             continue;
-        extra += record->wants;
+        if (record->inBodies)
+            admit(*record);
+        else
+            extra += record->wants;
         record->paused = Paused::No;
         updateHeld(*record);
         going.append(record->occupant);

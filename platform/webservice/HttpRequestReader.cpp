@@ -46,6 +46,12 @@ void HttpRequestReader::append(const QByteArray &bytes)
         m_buffer += bytes;
 }
 
+void HttpRequestReader::makeRoomForBody()
+{
+    if (m_state != Refused && !m_chunked && m_bodySize > 0 && m_buffer.capacity() < m_bodySize)
+        m_buffer.reserve(int(m_bodySize));
+}
+
 HttpRequestReader::State HttpRequestReader::state() const
 {
     return m_state;

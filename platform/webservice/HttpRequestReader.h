@@ -78,6 +78,11 @@ public:
     // The most bytes the body being read may have: its length, or
     // maxBodySize for a chunked one; -1 while no body is begun.
     qint64 bodyBound() const;
+    // The body of a known length is let in: its whole length is taken at
+    // once, so that it is not moved to a larger buffer again and again as
+    // it grows (each move a copy, and a hole the size of the last left
+    // behind in the heap).
+    void makeRoomForBody();
     // True once for a head that asked "Expect: 100-continue" while its
     // body is still to come: the client waits for a 100 before sending it.
     bool takeContinue();

@@ -248,12 +248,15 @@ void ServiceConnection::readRequests()
         // Held back, or nothing more to read for the request in progress.
         if (heldBack() || m_socket->bytesAvailable() <= 0)
             break;
-        const qint64 size = qMin(m_socket->bytesAvailable(), socketBufferSize);
+        const qint64 size = qMin(m_socket->bytesAvailable(), m_reader.bodyToCome() < 0 ? headPiece : socketBufferSize);
         // No room for it now: what the client sends waits in TCP until
         // there is (resume).
         if (!m_admission.mayTake(this, m_reader.buffered(), m_reader.bodyToCome(), size))
             break;
         acknowledgeNow();
+        // Its room is kept from now (the Admission let it go on).
+        if (m_reader.bodyToCome() > 0)
+            m_reader.makeRoomForBody();
         m_reader.append(m_socket->read(size));
         m_admission.moved(this, size, true);
         readThisTurn += size;

@@ -83,6 +83,10 @@ public:
     // uncounted, so small (16 KB for each of 512 places is 8 MB), and a
     // loopback client still sends at full speed.
     static constexpr qint64 socketBufferSize = 16 * 1024;
+    // A head is read so much at a time: a body that must wait for room
+    // then holds only the few bytes that came with its head, not a whole
+    // buffer of them for each of hundreds of clients.
+    static constexpr qint64 headPiece = 4 * 1024;
     // What a request in progress reads in one turn of the event loop at
     // most, its socket's buffer filled again from the system meanwhile:
     // the others are served between, and a large body still comes fast.

@@ -38,12 +38,18 @@ void raiseFileLimit()
 
 int main(int argc, char *argv[])
 {
-    // Bodies and documents come and go in megabytes: each in pages of its
-    // own, given back whole when it goes. With the threshold left to move
-    // up (glibc's default), a freed 4 MB buffer raises it, the next ones
-    // come from the heap, and the heap keeps the high mark of every body
-    // that ever moved there: more than the budgets count.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Bodies and documents come and go in megabytes. Up to the largest
+    // body (4 MB) they come from the heap, whose pages the next call uses
+    // again: with pages of their own each was faulted in afresh, and a
+    // call cost about four times its processor time (the trainer's 1.44 MB
+    // upload 0.3 to 0.6 s, 0.1 s from the heap; 1,024 uploads at once were
+    // answered at the pace of those faults). A document's larger strings
+    // still have pages of their own, given back whole when they go. Fixed,
+    // so that glibc does not move the threshold up after each freed one
+    // (the heap would then keep the high mark of every document); what the
+    // heap frees at its top is kept up to the room of a call.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
 
     raiseFileLimit();
     QCoreApplication app(argc, argv);

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -144,6 +145,7 @@ private slots:
     void requestsThatCannotFinishGiveWay_data();
     void requestsThatCannotFinishGiveWay();
     void stalledBodyGivesRoomAtOnce();
+    void aBodyLetGoOnHasRoomForAllOfIt();
     void heldBackTimeIsNotTheRequests();
     void clientAheadOfUsIsNotJudgedOnOurTurns_data();
     void clientAheadOfUsIsNotJudgedOnOurTurns();
@@ -441,12 +443,13 @@ void TestAdmission::requestsNearTheirEndFindRoom()
             }
         }
     }
-    // Their sum would be 40 MB: they fill their share, and leave room for
-    // a head whose body is the largest.
+    // Their sum would be 160 MB: as many go on as the bodies' room holds
+    // whole (28 MB: seven), the others hold nothing yet.
     const qint64 room = f.admission.inputRoom();
     QCOMPARE(room, 32 * MB);
-    QVERIFY2(f.admission.input() >= 16 * MB, qPrintable(QString::number(f.admission.input())));
-    QVERIFY2(f.admission.input() + body <= room, qPrintable(QString::number(f.admission.input())));
+    const auto goingOn = std::count_if(held.begin(), held.end(), [](qint64 h) { return h > 0; });
+    QCOMPARE(goingOn, 7);
+    QCOMPARE(f.admission.input(), goingOn * sent);
 
     // The trainer's upload: its head, then 1.5 MB of body, all taken.
     Stand &upload = f.seat(QStringLiteral("127.0.0.1"));
@@ -473,9 +476,10 @@ void TestAdmission::nearestEndAlwaysGoesOn()
 {
     Fixture f;
     f.setLimits(512, 1024, 16 * MB);
-    // Room 8 MB, the largest body 4 MB.
+    // Room 8 MB, 7 MB of it the bodies'.
     Stand &near = f.seat(QStringLiteral("a"));
     Stand &far = f.seat(QStringLiteral("b"));
+    QVERIFY(f.admission.mayTake(&near, 0, 4 * MB, 3 * MB));
     f.admission.holdInput(&near, 3 * MB, 1 * MB);
     f.admission.holdInput(&far, 1 * MB, 3 * MB);
     QVERIFY(!f.admission.mayTake(&far, 1 * MB, 3 * MB, 64 * 1024));
@@ -497,15 +501,15 @@ void TestAdmission::waitingRequestsGoOnNearestFirst()
 {
     Fixture f;
     f.setLimits(512, 1024, 16 * MB);
-    // Room 8 MB, the largest body 4 MB.
+    // Room 8 MB, 7 MB of it the bodies'.
     Stand &holder = f.seat(QStringLiteral("a"));
-    QVERIFY(f.admission.mayTake(&holder, 0, 3 * MB, 3 * MB));
-    f.admission.holdInput(&holder, 3 * MB, 0);
+    QVERIFY(f.admission.mayTake(&holder, 0, 4 * MB, 4 * MB));
+    f.admission.holdInput(&holder, 4 * MB, 0);
     Stand &far = f.seat(QStringLiteral("b"));
     Stand &near = f.seat(QStringLiteral("c"));
     Stand &head = f.seat(QStringLiteral("d"));
     QVERIFY(!f.admission.mayTake(&far, 1 * MB, 3 * MB, 64 * 1024));
-    QVERIFY(!f.admission.mayTake(&near, 1 * MB, 2 * MB, 64 * 1024));
+    QVERIFY(!f.admission.mayTake(&near, 1 * MB, 5 * MB / 2, 64 * 1024));
     // A head has its reserve.
     QVERIFY(f.admission.mayTake(&head, 0, -1, 1024));
     QCOMPARE(far.resumed + near.resumed, 0);
@@ -737,12 +741,12 @@ void TestAdmission::stalledBodyGivesRoomAtOnce()
     f.admission.moved(&stalled, 3584 * 1024, true);
     f.admission.holdInput(&stalled, 3584 * 1024, 512 * 1024);
     // Held back behind it: its own time stands still.
-    QVERIFY(!f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    QVERIFY(!f.admission.mayTake(&waiting, 0, 3500 * 1000, 16 * 1024));
     f.clock += 1999;
-    QVERIFY(!f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    QVERIFY(!f.admission.mayTake(&waiting, 0, 3500 * 1000, 16 * 1024));
     QVERIFY(!stalled.gone);
     f.clock += 1;
-    QVERIFY(f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    QVERIFY(f.admission.mayTake(&waiting, 0, 3500 * 1000, 16 * 1024));
     QVERIFY(stalled.gone && !stalled.quiet);
     QCOMPARE(f.admission.input(), 16 * 1024);
     QVERIFY(!waiting.gone);
@@ -755,13 +759,70 @@ void TestAdmission::stalledBodyGivesRoomAtOnce()
     QVERIFY(f.admission.mayTake(&later, 0, 4 * MB, 3584 * 1024));
     f.admission.moved(&later, 3584 * 1024, true);
     f.admission.holdInput(&later, 3584 * 1024, 512 * 1024);
-    QVERIFY(!f.admission.mayTake(&waiting, 0, 1500 * 1000, 16 * 1024));
+    QVERIFY(!f.admission.mayTake(&waiting, 0, 3500 * 1000, 16 * 1024));
     const int resumed = waiting.resumed;
     QCOMPARE(f.admission.freeRoom(), 0);
     f.clock += 2000;
     QCOMPARE(f.admission.freeRoom(), 1);
     QVERIFY(later.gone);
     QCOMPARE(waiting.resumed, resumed + 1);
+}
+
+// Forty 4 MB bodies at once on the service's budget, each client sending
+// as fast as it is read: a body let go on has room kept for all of it and
+// never waits again, so that several are read at once and each finishes;
+// the others wait holding only what came with their heads. (Letting each
+// take a part of its body left the room full of halves, and only the one
+// nearest its end could go on, one at a time at its client's pace.)
+void TestAdmission::aBodyLetGoOnHasRoomForAllOfIt()
+{
+    Fixture f;
+    f.setLimits(512, 1024, 64 * MB);
+    const qint64 body = 4 * MB;
+    const qint64 head = 300;
+    const qint64 chunk = 16 * 1024;
+    std::vector<Stand *> bodies;
+    std::vector<qint64> held;
+    for (int i = 0; i < 40; ++i) {
+        bodies.push_back(&f.seat(QStringLiteral("127.0.0.%1").arg(2 + i % 8)));
+        // A head's piece, with the first bytes of its body.
+        QVERIFY(f.admission.mayTake(bodies.back(), 0, -1, 4096));
+        held.push_back(4096 - head);
+        f.admission.holdInput(bodies.back(), held.back(), body - held.back());
+    }
+    std::vector<bool> goingOn(bodies.size(), false);
+    std::vector<bool> done(bodies.size(), false);
+    int finished = 0;
+    int mostAtOnce = 0;
+    int waitedAgain = 0;
+    for (int round = 0; finished < int(bodies.size()) && round < 100000; ++round) {
+        int atOnce = 0;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (done[i])
+                continue;
+            const qint64 piece = qMin(chunk, body - held[i]);
+            if (!f.admission.mayTake(bodies[i], held[i], body - held[i], piece)) {
+                waitedAgain += goingOn[i] ? 1 : 0;
+                continue;
+            }
+            goingOn[i] = true;
+            ++atOnce;
+            held[i] += piece;
+            f.admission.holdInput(bodies[i], held[i], body - held[i]);
+            QVERIFY(f.admission.input() <= f.admission.inputRoom());
+            if (held[i] == body) {
+                // Read whole and answered: its bytes let go.
+                f.admission.holdInput(bodies[i], 0, -1);
+                done[i] = true;
+                ++finished;
+            }
+        }
+        mostAtOnce = qMax(mostAtOnce, atOnce);
+    }
+    QCOMPARE(finished, int(bodies.size()));
+    QCOMPARE(waitedAgain, 0);
+    // 24.5 MB of room for bodies: six whole ones beside the heads' bytes.
+    QVERIFY2(mostAtOnce >= 6, qPrintable(QString::number(mostAtOnce)));
 }
 
 // The time a request is held back here (for room, behind its own answers)
@@ -908,8 +969,6 @@ void TestAdmission::headsHaveAReserve()
     Stand &huge = f.seat(QStringLiteral("127.0.0.1"));
     QVERIFY(!f.admission.mayTake(&huge, 0, -1, 4 * MB));
     // 25 MB of bodies: another 4 MB one would need the reserve.
-    f.admission.holdInput(bodies.back(), 0, -1);
-    f.admission.leave(bodies.back());
     f.admission.holdInput(&first, 0, 4 * MB);
     QVERIFY(!f.admission.mayTake(&first, 0, 4 * MB, 16 * 1024));
 }
