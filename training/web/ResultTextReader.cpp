@@ -155,8 +155,7 @@ private:
             m_pieceLast = m_gate.last;
             m_pieceStarted = true;
         }
-        if (!(c.isLowSurrogate() && m_pieceLast.isHighSurrogate()))
-            ++m_pieceCharacters;
+        m_pieceCharacters += CharacterCount::added(m_pieceLast, QStringView(&c, 1));
         m_pieceLast = c;
         if (!c.isSpace())
             m_pieceHasText = true;
