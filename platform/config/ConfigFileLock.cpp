@@ -37,11 +37,6 @@ ConfigFileLock::Wait waitNow()
     return waitSetting().wait;
 }
 
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Each write puts a new file in place of the settings: a new stamp tells
 // that another writer had its turn meanwhile.
 struct Stamp
@@ -125,8 +120,7 @@ bool ConfigFileLock::lock(QString *error)
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // A holder removes the file before it lets go: a lock on a file
             // no longer at the path guards nothing, and is tried again.
-            struct stat there;
-            if (::lstat(native.constData(), &there) == 0 && sameFile(there, opened)) {
+            if (HeldLockFile::standsAt(fd, m_path)) {
                 m_fd = fd;
                 return true;
             }

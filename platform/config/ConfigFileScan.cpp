@@ -9,9 +9,10 @@ namespace {
 // Enough of a long line to name its key.
 constexpr int keyBytes = 4096;
 
-QString keyOf(const QByteArray &section, const QByteArray &start)
+// "SECTION/key" as QSettings names the key of a line in that section.
+QString keyOf(const QByteArray &section, const QByteArray &lineKey)
 {
-    const QString key = QString::fromUtf8(IniLineHead::of(start).key);
+    const QString key = QString::fromUtf8(lineKey);
     if (key.isEmpty())
         return QString();
     return IniLineHead::isGeneral(section) ? key : QString::fromUtf8(section) + QLatin1Char('/') + key;
@@ -75,7 +76,7 @@ void ConfigFileScan::endLine()
         m_section = head.section;
         m_sectionLine = m_line.trimmed();
     }
-    const QString key = head.isSection ? QString() : keyOf(m_section, m_line.left(keyBytes));
+    const QString key = keyOf(m_section, head.key);
     if (tooLong) {
         ++longLineCount;
         longestLineBytes = qMax(longestLineBytes, m_lineBytes);

@@ -5,13 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-void HeldLockFile::release(int fd, const QString &path)
+bool HeldLockFile::standsAt(int fd, const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
     struct stat opened;
     struct stat there;
-    if (::fstat(fd, &opened) == 0 && ::lstat(native.constData(), &there) == 0 && opened.st_dev == there.st_dev
-        && opened.st_ino == there.st_ino)
-        ::unlink(native.constData());
+    return ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &there) == 0
+           && opened.st_dev == there.st_dev && opened.st_ino == there.st_ino;
+}
+
+void HeldLockFile::release(int fd, const QString &path)
+{
+    if (standsAt(fd, path))
+        ::unlink(QFile::encodeName(path).constData());
     ::close(fd);
 }

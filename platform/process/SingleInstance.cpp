@@ -206,8 +206,7 @@ SingleInstance::Attempt SingleInstance::attempt()
     // Its holder may have removed the file between the open and the lock,
     // as it does when it ends: a lock on a file no longer at the path
     // guards nothing.
-    struct stat now;
-    if (::lstat(native.constData(), &now) != 0 || !sameFile(now, opened)) {
+    if (!HeldLockFile::standsAt(fd, m_path)) {
         ::close(fd);
         return Attempt::Again;
     }

@@ -309,15 +309,13 @@ void XmlScan::endOfDeclaration()
         return;
     // Any spelling of an encoding that is not the one the bytes show is
     // refused, even one a reader would not take for a declaration.
-    for (int from = 0; m_result.accepted;) {
-        QByteArray name;
-        from = nextEncoding(declaration, from, &name);
-        if (from < 0)
-            return;
+    QByteArray name;
+    for (int from = nextEncoding(declaration, 0, &name); from >= 0; from = nextEncoding(declaration, from, &name)) {
         QTextCodec *codec = isEncodingName(name) ? QTextCodec::codecForName(name) : nullptr;
         if (codec != m_codec) {
             refuse(DeclaredEncoding, QStringLiteral("the declared encoding %1 is not the encoding of the document's bytes (%2)")
                                          .arg(QString::fromLatin1(name), QString::fromLatin1(m_codec->name())));
+            return;
         }
     }
 }

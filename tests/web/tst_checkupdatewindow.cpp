@@ -122,6 +122,8 @@ private slots:
     void closedBeforeTheStore();
     void closedWhileThePackageIsRead_data();
     void closedWhileThePackageIsRead();
+    void firstDownloadFillsInAMissingAccount_data();
+    void firstDownloadFillsInAMissingAccount();
     void feedbackAddress_data();
     void feedbackAddress();
     void trainDataOnlyWithLevelTests_data();
@@ -1138,6 +1140,47 @@ void TestCheckUpdateWindow::closedWhileThePackageIsRead()
     // Nothing said once the window closed.
     QCOMPARE(m_prompter->texts(), texts);
     QVERIFY(!texts.contains(CheckUpdateWindow::successText(QStringLiteral("00:00"))));
+    QTRY_VERIFY(!window);
+}
+
+void TestCheckUpdateWindow::firstDownloadFillsInAMissingAccount_data()
+{
+    QTest::addColumn<QString>("userInfo");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("neither in the package") << QStringLiteral("<UserNameCN>名</UserNameCN>")
+                                            << QStringLiteral("newbie") << QStringLiteral("secret");
+    QTest::newRow("blank account, no password")
+        << QStringLiteral("<UserID>  </UserID><UserNameCN>名</UserNameCN>") << QStringLiteral("newbie")
+        << QStringLiteral("secret");
+    QTest::newRow("account in the package, no password")
+        << QStringLiteral("<UserID>packaged</UserID><UserNameCN>名</UserNameCN>") << QStringLiteral("packaged")
+        << QStringLiteral("secret");
+}
+
+void TestCheckUpdateWindow::firstDownloadFillsInAMissingAccount()
+{
+    // A user made by the first download without an account or password
+    // could never log in: the ones the window was opened with stand in.
+    QFETCH(QString, userInfo);
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    AppConst::currentUser = nullptr;
+    const QString result =
+        QStringLiteral("<resultXml><success>TRUE</success><tip/><NewDataSet>"
+                       "<TestArticle><ID>901</ID><Category>测试类</Category><Content>正文</Content></TestArticle>"
+                       "<UserInfo>%1</UserInfo></NewDataSet></resultXml>")
+            .arg(userInfo);
+    QPointer<CheckUpdateWindow> window = new CheckUpdateWindow(QStringLiteral("newbie"), QStringLiteral("secret"));
+    SoapXmlDocument reply(result, SoapXmlDocument::DataSetForm::wholeText());
+    QVERIFY(reply.success);
+    window->handleDownloadResult(&reply);
+    Workers::finishAll();
+    const std::unique_ptr<User> stored = storedUser(account);
+    QVERIFY(stored);
+    QCOMPARE(stored->account(), account);
+    QCOMPARE(stored->password(), password);
+    QCOMPARE(stored->nameCN(), QStringLiteral("名"));
     QTRY_VERIFY(!window);
 }
 

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -64,11 +65,6 @@ QString ScreenshotSession::folderPath() const
     return m_folder.path();
 }
 
-QString ScreenshotSession::outDir() const
-{
-    return m_outDir;
-}
-
 bool ScreenshotSession::startTrainer(const std::function<bool()> &store)
 {
     DbConn::open();
@@ -115,6 +111,17 @@ bool ScreenshotSession::savePicture(QWidget *window, const QString &name)
 {
     const QString file = QDir(m_outDir).filePath(name);
     if (!window->grab().save(file)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", m_program, qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+bool ScreenshotSession::saveScreen(const QString &name)
+{
+    const QString file = QDir(m_outDir).filePath(name);
+    if (!QGuiApplication::primaryScreen()->grabWindow(0).save(file)) {
         std::fprintf(stderr, "%s: cannot write %s\n", m_program, qPrintable(file));
         return false;
     }

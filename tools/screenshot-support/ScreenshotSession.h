@@ -28,9 +28,6 @@ public:
     // False when the arguments or the folder were not usable; it has said so.
     bool isValid() const;
     QString folderPath() const;
-    // OUTDIR made absolute before the program folder became the working
-    // folder.
-    QString outDir() const;
 
     // Opens the folder's database with the catalogue written, lets `store`
     // put in what the pictures need, closes it again and starts the trainer
@@ -48,14 +45,17 @@ public:
     // Saves the window's picture as OUTDIR/name, prints its path and
     // reports the window's layout problems.
     bool save(QWidget *window, const QString &name);
-    // Saves the window as it opens, activated, and then after each Tab,
-    // once round its controls, as PREFIX-N-NAME.png (NAME the focused
-    // control's object name); returns how many could not be saved.
-    int saveFocusCycle(QWidget *window, const QString &prefix);
     // The same for a window the program makes only to lay pictures out (a
     // contact sheet): the trainer shows no such window, so its layout is not
     // looked at.
     bool savePicture(QWidget *window, const QString &name);
+    // Saves the whole screen as OUTDIR/name, to show where windows stand,
+    // and prints its path.
+    bool saveScreen(const QString &name);
+    // Saves the window as it opens, activated, and then after each Tab,
+    // once round its controls, as PREFIX-N-NAME.png (NAME the focused
+    // control's object name); returns how many could not be saved.
+    int saveFocusCycle(QWidget *window, const QString &prefix);
 
 private:
     class NoWaitClock : public Clock

@@ -56,7 +56,6 @@
 #include <QMediaPlaylist>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QTabWidget>
@@ -192,7 +191,7 @@ void reportFocus(const QDialog *modal, const QString &name)
 // Runs `open`, which shows a modal box or dialog through the real widgets,
 // at once or from a timer it starts, saves that box as NAME.png and the
 // whole screen as NAME-screen.png, and closes the box.
-int saveModal(ScreenshotSession &session, const QString &outDir, const QString &name, const std::function<void()> &open)
+int saveModal(ScreenshotSession &session, const QString &name, const std::function<void()> &open)
 {
     int failures = 0;
     bool seen = false;
@@ -206,10 +205,7 @@ int saveModal(ScreenshotSession &session, const QString &outDir, const QString &
         QTest::qWait(400);
         failures += session.save(modal, name + QStringLiteral(".png")) ? 0 : 1;
         reportFocus(modal, name + QStringLiteral(".png"));
-        const QString screen = outDir + QLatin1Char('/') + name + QStringLiteral("-screen.png");
-        if (!QGuiApplication::primaryScreen()->grabWindow(0).save(screen))
-            ++failures;
-        std::printf("%s\n", qPrintable(screen));
+        failures += session.saveScreen(name + QStringLiteral("-screen.png")) ? 0 : 1;
         modal->reject();
     });
     poll.start(50);
@@ -223,7 +219,7 @@ int saveModal(ScreenshotSession &session, const QString &outDir, const QString &
 
 // Opens each skinned window over `owner` and saves the whole screen as
 // over-NAME.png, to show where it opens.
-int saveOver(const QString &outDir, QWidget *owner)
+int saveOver(ScreenshotSession &session, QWidget *owner)
 {
     const QList<QPair<const char *, std::function<QWidget *()>>> windows{
         {"selfarticle", [owner] { return new SelfArticleWindow(owner); }},
@@ -247,10 +243,7 @@ int saveOver(const QString &outDir, QWidget *owner)
         if (!QTest::qWaitForWindowExposed(window))
             std::fprintf(stderr, "screenshots-shell: %s not exposed\n", entry.first);
         QTest::qWait(300);
-        const QString path = outDir + QStringLiteral("/over-%1.png").arg(QLatin1String(entry.first));
-        if (!QGuiApplication::primaryScreen()->grabWindow(0).save(path))
-            ++failures;
-        std::printf("%s\n", qPrintable(path));
+        failures += session.saveScreen(QStringLiteral("over-%1.png").arg(QLatin1String(entry.first))) ? 0 : 1;
         delete window;
     }
     return failures;
@@ -264,11 +257,10 @@ int main(int argc, char *argv[])
     ScreenshotSession session("screenshots-shell", app.arguments(), true);
     if (!session.isValid())
         return 2;
-    const QString outDir = session.outDir();
     // The refusal shows as the login window opens, while the start-up
     // still waits for it to be exposed.
     bool started = false;
-    int failures = saveModal(session, outDir, QStringLiteral("login-refused"), [&] {
+    int failures = saveModal(session, QStringLiteral("login-refused"), [&] {
         started = session.startTrainer([] { return storeTrainee() && storeRefusedAutoLogin(); });
     });
     if (!started)
@@ -346,21 +338,21 @@ int main(int argc, char *argv[])
     failures += saveDialog(session, &menu, QStringLiteral("menu.png"));
     menu.hide();
 
-    failures += saveModal(session, outDir, QStringLiteral("about"), [&menu] {
+    failures += saveModal(session, QStringLiteral("about"), [&menu] {
         menu.findChild<QAction *>(QStringLiteral("about"))->trigger();
     });
 
     auto *music = new MusicSetupWindow(main);
     failures += saveDialog(session, music, QStringLiteral("music.png"));
-    failures += saveModal(session, outDir, QStringLiteral("music-add"), [music] {
+    failures += saveModal(session, QStringLiteral("music-add"), [music] {
         music->findChild<QAbstractButton *>(QStringLiteral("addButton"))->click();
     });
-    failures += saveModal(session, outDir, QStringLiteral("music-box"), [music] {
+    failures += saveModal(session, QStringLiteral("music-box"), [music] {
         Prompter::information(music, QStringLiteral("温馨提示"), QStringLiteral("密码修改成功，请牢记您的新密码！"));
     });
     music->close();
 
-    failures += saveOver(outDir, main);
+    failures += saveOver(session, main);
 
     auto *zorTest = new ZorTestWindow(main);
     auto *tabs = zorTest->findChild<QTabWidget *>(QStringLiteral("testTabs"));

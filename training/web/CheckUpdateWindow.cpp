@@ -491,22 +491,17 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
 {
     // While nobody is logged in the package makes a new user, stored by the
     // import; the login then loads its stored copy.
-    std::shared_ptr<User> newUser;
-    User *target = AppConst::currentUser;
-    if (!loggedIn()) {
-        newUser = std::make_shared<User>();
-        target = newUser.get();
-    }
+    User *const loggedInUser = loggedIn() ? AppConst::currentUser : nullptr;
     // The worker stores a copy of a logged-in user, which the window may
     // read meanwhile; a new user is the worker's alone. Made before the
     // reading: the store may begin without the window.
-    const std::shared_ptr<User> storedUser = newUser ? newUser : copyOf(*target);
+    const std::shared_ptr<User> storedUser = loggedInUser ? copyOf(*loggedInUser) : std::make_shared<User>();
     const QString dictName = chosenDict().name;
     // Both requests that bring a package ask for its text form. The package
     // is read and stored on a worker, which owns all it touches: a package
     // of thousands of articles takes it seconds.
     auto package = std::make_shared<CoursewarePackage>();
-    const auto store = [package, storedUser, dictName, isNew = bool(newUser), id = userid, pwd = userpwd] {
+    const auto store = [package, storedUser, dictName, isNew = !loggedInUser, id = userid, pwd = userpwd] {
         return storePackage(*package, storedUser.get(), dictName, isNew, id, pwd);
     };
     QString text = xmlDoc->resultText;
@@ -547,8 +542,8 @@ void CheckUpdateWindow::handleDownloadResult(SoapXmlDocument *xmlDoc)
         message(Prompter::Critical, tipTitle, package->refusal, true);
         return;
     }
-    if (!newUser)
-        package->applyTo(target, dictName);
+    if (loggedInUser)
+        package->applyTo(loggedInUser, dictName);
 
     showWaiting(QStringLiteral("联网提示"), QStringLiteral("正在处理课件资料，请稍候……"), this);
     // Let the note paint first.

@@ -76,10 +76,9 @@ QString ReplyFieldLimits::refusal(const QString &name, qint64 characters)
     const int limit = forField(name);
     if (limit < 0 || characters <= limit)
         return QString();
-    const qint64 count = characters;
     return QStringLiteral("服务器回复中的“%1”一项有 %2 个字符，超过了允许的 %3 个，回复未被采用。")
         .arg(name)
-        .arg(count)
+        .arg(characters)
         .arg(limit);
 }
 

@@ -155,8 +155,7 @@ private:
             m_pieceLast = m_gate.last;
             m_pieceStarted = true;
         }
-        if (!(c.isLowSurrogate() && m_pieceLast.isHighSurrogate()))
-            ++m_pieceCharacters;
+        m_pieceCharacters += CharacterCount::added(m_pieceLast, QStringView(&c, 1));
         m_pieceLast = c;
         if (!c.isSpace())
             m_pieceHasText = true;
@@ -383,15 +382,11 @@ private:
 class Handler : public QXmlDefaultHandler
 {
 public:
-    Handler(ResultTextReader &reader, GatedSource::Gate &gate)
+    Handler(ResultTextReader &reader, GatedSource::Gate &gate, const GatedSource &source)
         : m_reader(reader)
         , m_gate(gate)
+        , m_source(source)
     {
-    }
-
-    void setSource(const GatedSource *source)
-    {
-        m_source = source;
     }
 
     bool startElement(const QString &, const QString &, const QString &name, const QXmlAttributes &) override
@@ -508,7 +503,7 @@ public:
         }
         m_reader.errorMessage = exception.message();
         m_reader.errorLine = exception.lineNumber();
-        m_reader.errorColumn = exception.columnNumber() + (m_source ? m_source->columnsPassedOver() : 0);
+        m_reader.errorColumn = exception.columnNumber() + m_source.columnsPassedOver();
         return false;
     }
 
@@ -575,7 +570,7 @@ private:
 
     ResultTextReader &m_reader;
     GatedSource::Gate &m_gate;
-    const GatedSource *m_source = nullptr;
+    const GatedSource &m_source;
     bool m_stopped = false;
     int m_depth = 0;
     bool m_inDataSet = false;
@@ -596,8 +591,7 @@ bool ResultTextReader::read(const QString &xml)
     GatedSource::Gate gate;
     GatedSource source(xml, gate);
     QXmlSimpleReader reader;
-    Handler handler(*this, gate);
-    handler.setSource(&source);
+    Handler handler(*this, gate, source);
     reader.setContentHandler(&handler);
     reader.setErrorHandler(&handler);
     reader.setLexicalHandler(&handler);

@@ -34,6 +34,13 @@
 
 namespace {
 
+// The settings are read from the program folder the first time any is
+// asked for or stored.
+void loadConfigOnce()
+{
+    if (ProgramConfig::filePath().isEmpty())
+        ProgramConfig::load(AppConst::programDir());
+}
 
 } // namespace
 
@@ -182,29 +189,25 @@ void AppConst::openBbs()
 
 QVariant AppConst::configValue(const QString &key)
 {
-    if (ProgramConfig::filePath().isEmpty())
-        ProgramConfig::load(programDir());
+    loadConfigOnce();
     return ProgramConfig::value(key);
 }
 
 QVariant AppConst::configValue(Config id)
 {
-    if (ProgramConfig::filePath().isEmpty())
-        ProgramConfig::load(programDir());
+    loadConfigOnce();
     return ProgramConfig::value(id);
 }
 
 void AppConst::setConfigValue(const QString &key, const QVariant &value)
 {
-    if (ProgramConfig::filePath().isEmpty())
-        ProgramConfig::load(programDir());
+    loadConfigOnce();
     ProgramConfig::setValue(key, value);
 }
 
 AppConst::ConfigStore AppConst::storeConfigValues(QObject *owner, const QList<QPair<QString, QVariant>> &values)
 {
-    if (ProgramConfig::filePath().isEmpty())
-        ProgramConfig::load(programDir());
+    loadConfigOnce();
     const QFuture<bool> storing = Workers::run([values] { return ProgramConfig::setValues(values); });
     QFutureWatcher<bool> watcher;
     watcher.setFuture(storing);
