@@ -37,7 +37,7 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
     m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, systemSendBuffer);
     // Qt stops taking bytes from the system once this much waits unread,
     // and the client's writes then wait in TCP.
-    m_socket->setReadBufferSize(socketBufferSize);
+    m_socket->setReadBufferSize(headPiece);
     m_idle.setSingleShot(true);
     m_idle.setInterval(m_limits.idleMs);
     m_requestDeadline.setSingleShot(true);
@@ -254,10 +254,18 @@ void ServiceConnection::readRequests()
         if (!m_admission.mayTake(this, m_reader.buffered(), m_reader.bodyToCome(), size))
             break;
         acknowledgeNow();
-        // Its room is kept from now (the Admission let it go on).
-        if (m_reader.bodyToCome() > 0)
+        // Its room is kept from now (the Admission let it go on), and it
+        // is taken from the system a whole buffer at a time.
+        const bool body = m_reader.bodyToCome() > 0;
+        if (body)
             m_reader.makeRoomForBody();
         m_reader.append(m_socket->read(size));
+        // A head (and a body not let go on) is taken from the system no
+        // more than a piece at a time: Qt's buffer keeps a block of its own
+        // and adds another whenever bytes come while part of the last is
+        // still unread, so a place waiting with a few bytes read of a full
+        // buffer would hold two blocks.
+        m_socket->setReadBufferSize(body && m_reader.bodyToCome() > 0 ? socketBufferSize : headPiece);
         m_admission.moved(this, size, true);
         readThisTurn += size;
     }

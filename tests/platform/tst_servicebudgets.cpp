@@ -11,6 +11,7 @@ class TestServiceBudgets : public ServiceTest
 private slots:
     void partialBodiesShareABudget();
     void uploadIsAnsweredBesideHeldBodies();
+    void waitingBodiesHoldAPieceUnread();
 };
 
 // Many connections each sending a 4 MB body, their sum six times what the
@@ -112,6 +113,42 @@ void TestServiceBudgets::uploadIsAnsweredBesideHeldBodies()
     for (auto &poster : posters)
         QVERIFY2(poster->connected() && poster->received.isEmpty(), poster->received.left(100).constData());
     QVERIFY(m_service->load().input <= budget / 2 + 25 * (16 * 1024 + 1024));
+}
+
+// Bodies waiting for room, their clients sending on: what Qt takes from
+// the system for each before the service reads it stays within a head's
+// piece. Qt adds a block to its buffer for bytes that come while part of
+// the last is unread, so a waiting place that took a whole buffer, a
+// piece of it read, held two blocks: 8 MB more than counted for 512.
+void TestServiceBudgets::waitingBodiesHoldAPieceUnread()
+{
+    m_service->setInputBudget(32 * 1024 * 1024);
+    const QByteArray head = bodyHead(HttpRequestReader::maxBodySize);
+    std::vector<std::unique_ptr<Client>> posters;
+    std::vector<std::unique_ptr<Feeder>> feeders;
+    for (int i = 0; i < 12; ++i)
+        posters.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.2")));
+    QTRY_VERIFY(std::all_of(posters.begin(), posters.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
+    for (auto &poster : posters) {
+        poster->send(head);
+        feeders.push_back(std::make_unique<Feeder>(*poster, 256 * 1024));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->load().waitingForRoom >= 6, 30000);
+    // All sent (the ones let go on have read theirs through), and more
+    // turns for the waiting ones' bytes to reach Qt.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(feeders.begin(), feeders.end(), [](const std::unique_ptr<Feeder> &f) { return f->left() == 0; }),
+                             30000);
+    QTRY_VERIFY(std::all_of(posters.begin(), posters.end(), [](const std::unique_ptr<Client> &c) { return c->socket.bytesToWrite() == 0; }));
+    for (int i = 0; i < 50; ++i)
+        QTest::qWait(10);
+    qint64 mostUnread = 0;
+    for (const ServiceConnection *connection : m_service->findChildren<ServiceConnection *>()) {
+        if (const QTcpSocket *socket = connection->findChild<QTcpSocket *>())
+            mostUnread = std::max(mostUnread, socket->bytesAvailable());
+    }
+    const int waiting = m_service->load().waitingForRoom;
+    QVERIFY2(waiting >= 6, qPrintable(QString::number(waiting)));
+    QVERIFY2(mostUnread <= ServiceConnection::headPiece, qPrintable(QStringLiteral("%1 bytes unread").arg(mostUnread)));
 }
 
 QTEST_GUILESS_MAIN(TestServiceBudgets)
