@@ -232,17 +232,30 @@ int TextScrambler::decodeInt(const QString &text, bool *ok) const
 
 QString TextScrambler::encodeWithKey(const QString &text) const
 {
+    return isBlank(text) ? text : QString::fromLatin1(encodeWithKeyUtf8(text));
+}
+
+QByteArray TextScrambler::encodeWithKeyUtf8(QString text) const
+{
     if (isBlank(text))
-        return text;
-    QString result = reversed(QString::fromLatin1((reversed(text) + keyString).toUtf8().toBase64()));
-    for (int i = 0; i < 2; ++i) {
-        if (result.startsWith(QLatin1Char('='))) {
-            result.remove(0, 1);
-            result.append(QLatin1Char('='));
-        }
+        return text.toUtf8();
+    text = reversed(std::move(text));
+    text += keyString;
+    QByteArray bytes = text.toUtf8();
+    text = QString();
+    bytes = bytes.toBase64();
+    // Base64 is ASCII: read backwards byte by byte, the padding then in
+    // front is moved to the end, and an 'x' goes in the middle.
+    std::reverse(bytes.begin(), bytes.end());
+    int padding = 0;
+    while (padding < 2 && padding < bytes.size() && bytes.at(padding) == '=')
+        ++padding;
+    if (padding > 0) {
+        bytes.remove(0, padding);
+        bytes.append(QByteArray(padding, '='));
     }
-    result.insert(result.size() / 2, QLatin1Char('x'));
-    return result;
+    bytes.insert(bytes.size() / 2, 'x');
+    return bytes;
 }
 
 QString TextScrambler::decodeWithKey(const QString &text) const

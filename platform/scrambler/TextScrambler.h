@@ -28,6 +28,10 @@ public:
     // decode(text).toInt(ok, 10), without the string on the usual path.
     int decodeInt(const QString &text, bool *ok = nullptr) const;
     QString encodeWithKey(const QString &text) const;
+    // encodeWithKey(text).toUtf8(), made as bytes from the Base64 on, and in
+    // the text's own buffer where it is handed over: a large answer is not
+    // held three times over on its way out.
+    QByteArray encodeWithKeyUtf8(QString text) const;
     QString decodeWithKey(const QString &text) const;
     // decodeWithKey of a text held one byte a character (Latin-1), as the
     // client keeps a large reply; bytes beyond ASCII stand for characters

@@ -17,10 +17,8 @@ const QChar unitSeparator(0x1F);
 // unit separators of the settings and training texts, a carriage return)
 // go out as character references: a plain XML writer would drop them and
 // a parser would fold "\r\n".
-QString escaped(const QString &text)
+void appendEscaped(QString &out, const QString &text)
 {
-    QString out;
-    out.reserve(text.size() + 16);
     for (const QChar c : text) {
         const ushort u = c.unicode();
         if (c == QLatin1Char('&'))
@@ -34,19 +32,31 @@ QString escaped(const QString &text)
         else
             out += c;
     }
-    return out;
 }
 
 class Result
 {
 public:
+    // Written in place: a field may be megabytes (an account's local data),
+    // and each joined piece would be a copy of it.
     void field(const QString &name, const QString &value)
     {
-        m_text += QLatin1Char('<') + name + QLatin1Char('>') + escaped(value) + QLatin1String("</") + name
-                + QLatin1Char('>');
+        open(name);
+        appendEscaped(m_text, value);
+        close(name);
     }
-    void open(const QString &name) { m_text += QLatin1Char('<') + name + QLatin1Char('>'); }
-    void close(const QString &name) { m_text += QLatin1String("</") + name + QLatin1Char('>'); }
+    void open(const QString &name)
+    {
+        m_text += QLatin1Char('<');
+        m_text += name;
+        m_text += QLatin1Char('>');
+    }
+    void close(const QString &name)
+    {
+        m_text += QLatin1String("</");
+        m_text += name;
+        m_text += QLatin1Char('>');
+    }
     void raw(const QString &xml) { m_text += xml; }
     QString text() const { return m_text; }
 
@@ -193,7 +203,7 @@ void ServiceOperations::setDuplicateUploadScore(const QString &userid, int value
     m_duplicates.insert(userid, value);
 }
 
-bool ServiceOperations::handle(const QString &operation, const QMap<QString, QString> &arguments, QString &resultXml)
+bool ServiceOperations::handle(const QString &operation, QMap<QString, QString> arguments, QString &resultXml)
 {
     if (!operations().contains(operation))
         return false;
@@ -223,7 +233,7 @@ bool ServiceOperations::handle(const QString &operation, const QMap<QString, QSt
     else if (operation == QLatin1String("DownLoadArticleToXml"))
         resultXml = downLoadArticle(arguments);
     else if (operation == QLatin1String("ReceiveUpLoadDataToXml"))
-        resultXml = receiveUpLoadData(arguments);
+        resultXml = receiveUpLoadData(std::move(arguments));
     else if (operation == QLatin1String("ChangePasswordToXml"))
         resultXml = changePassword(arguments);
     else if (operation == QLatin1String("SubmitPasswordProtectionToXml"))
@@ -236,8 +246,7 @@ bool ServiceOperations::handle(const QString &operation, const QMap<QString, QSt
     return true;
 }
 
-bool ServiceOperations::handleEnciphered(const QString &operation, const QMap<QString, QString> &enciphered,
-                                         QString &resultXml)
+bool ServiceOperations::handleEnciphered(const QString &operation, QMap<QString, QString> enciphered, QString &resultXml)
 {
     if (!operations().contains(operation))
         return false;
@@ -254,10 +263,15 @@ bool ServiceOperations::handleEnciphered(const QString &operation, const QMap<QS
             return true;
         }
     }
+    // Each enciphered text goes as soon as it is read: an upload's is twice
+    // the size of its body, and would otherwise be held through the
+    // operation and its save.
     QMap<QString, QString> arguments;
-    for (auto it = enciphered.cbegin(); it != enciphered.cend(); ++it)
+    for (auto it = enciphered.begin(); it != enciphered.end(); ++it) {
         arguments.insert(it.key(), m_scrambler.decodeWithKey(it.value()));
-    return handle(operation, arguments, resultXml);
+        it.value() = QString();
+    }
+    return handle(operation, std::move(arguments), resultXml);
 }
 
 QJsonObject *ServiceOperations::account(const QMap<QString, QString> &args, const QString &passwordKey)
@@ -443,21 +457,28 @@ QString ServiceOperations::downLoadArticle(const QMap<QString, QString> &args)
     return stored(package(*a, used, QString()));
 }
 
-QString ServiceOperations::receiveUpLoadData(const QMap<QString, QString> &args)
+QString ServiceOperations::receiveUpLoadData(QMap<QString, QString> args)
 {
     QJsonObject *a = account(args);
     if (!a)
         return failure(rejected);
 
+    // Level tests averaging 80 or more raise the level by one.
+    const QList<int> averages = levelTestAverages(args.value(QStringLiteral("trainDataString")));
+    if (!args.value(QStringLiteral("localData")).trimmed().isEmpty())
+        a->insert(QStringLiteral("localData"), args.value(QStringLiteral("localData")));
+
+    // The training data (megabytes) is given to the upload, not copied:
+    // the save makes a text of it again.
     QJsonObject upload;
     upload.insert(QStringLiteral("userid"), a->value(QStringLiteral("userid")));
     upload.insert(QStringLiteral("time"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     for (const char *key : {"dictid", "speedlevel", "trainDataString", "localData", "usedtestid", "usedreadid",
-                            "usedshortid"})
-        upload.insert(QString::fromLatin1(key), args.value(QString::fromLatin1(key)));
-
-    if (!args.value(QStringLiteral("localData")).trimmed().isEmpty())
-        a->insert(QStringLiteral("localData"), args.value(QStringLiteral("localData")));
+                            "usedshortid"}) {
+        const QString name = QString::fromLatin1(key);
+        const bool large = name == QLatin1String("trainDataString") || name == QLatin1String("localData");
+        upload.insert(name, large ? args.take(name) : args.value(name));
+    }
     const int dictId = args.value(QStringLiteral("dictid")).trimmed().toInt();
     for (const QJsonValue &value : m_store.coursewares) {
         if (value.toObject().value(QStringLiteral("id")).toInt() == dictId) {
@@ -482,10 +503,8 @@ QString ServiceOperations::receiveUpLoadData(const QMap<QString, QString> &args)
     }
     a->insert(QStringLiteral("held"), held);
 
-    // Level tests averaging 80 or more raise the level by one.
     const int level = qBound(1, a->value(QStringLiteral("level")).toInt(1), maxLevel);
     int newLevel = level;
-    const QList<int> averages = levelTestAverages(args.value(QStringLiteral("trainDataString")));
     if (!averages.isEmpty()) {
         int sum = 0;
         for (int average : averages)

@@ -31,11 +31,11 @@ public:
 
     static const QStringList &operations();
     // False for an operation the service does not know.
-    bool handle(const QString &operation, const QMap<QString, QString> &arguments, QString &resultXml);
+    bool handle(const QString &operation, QMap<QString, QString> arguments, QString &resultXml);
     // The same for arguments as a call brings them, enciphered. A wrong
     // account or password is answered once those two are deciphered: the
     // rest (an upload's megabyte of training data) is not, for nothing.
-    bool handleEnciphered(const QString &operation, const QMap<QString, QString> &enciphered, QString &resultXml);
+    bool handleEnciphered(const QString &operation, QMap<QString, QString> enciphered, QString &resultXml);
 
     void setRecording(bool on);
     QList<Call> calls() const;
@@ -53,7 +53,7 @@ private:
     QString checkAndGetDictInfo(const QMap<QString, QString> &args);
     QString checkUserAccount(const QMap<QString, QString> &args);
     QString downLoadArticle(const QMap<QString, QString> &args);
-    QString receiveUpLoadData(const QMap<QString, QString> &args);
+    QString receiveUpLoadData(QMap<QString, QString> args);
     QString changePassword(const QMap<QString, QString> &args);
     QString submitPasswordProtection(const QMap<QString, QString> &args);
     QString submitAccountOtherInfo(const QMap<QString, QString> &args);

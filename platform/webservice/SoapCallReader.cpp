@@ -2,12 +2,17 @@
 
 #include "XmlScan.h"
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 namespace {
 
 const QString soapEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QString nextActor = QStringLiteral("http://schemas.xmlsoap.org/soap/actor/next");
+// Arguments of other names a call may bring. No operation takes more than
+// nine; each held costs a hundred bytes or so of its own, and 4 MB of
+// empty elements of other names would cost twelve times the body.
+constexpr int maxArguments = 64;
 
 SoapCall refusal(const QString &code, const QString &text)
 {
@@ -74,6 +79,8 @@ SoapCall readEnvelope(QXmlStreamReader &reader, const QString &ns, const QString
             const QString name = reader.name().toString();
             if (reader.namespaceUri() != ns)
                 return clientFault(QStringLiteral("Argument '%1' is not in the namespace '%2'.").arg(name, ns));
+            if (call.arguments.size() >= maxArguments && !call.arguments.contains(name))
+                return clientFault(QStringLiteral("The request carries more than %1 arguments.").arg(maxArguments));
             call.arguments.insert(name, reader.readElementText(QXmlStreamReader::IncludeChildElements));
         }
         if (soapAction != ns + QLatin1Char('/') + call.operation)
@@ -117,7 +124,13 @@ SoapCall readSoapCall(const QByteArray &body, const QString &serviceNamespace, c
         break;
     }
 
-    QXmlStreamReader reader(body);
+    // Read through a device, a piece at a time: given the bytes whole, the
+    // reader first turns all of them into one text, twice the body's size
+    // held while the call is read.
+    QBuffer device;
+    device.setData(body);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&device);
     SoapCall call = readEnvelope(reader, serviceNamespace, operations, soapAction);
     // The rest is read through, so that a call is answered (or refused for
     // what is in it) only when the whole document is here and well-formed.

@@ -505,20 +505,31 @@ QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &hea
         action = action.mid(1, action.size() - 2);
     const QString soapAction = QString::fromUtf8(action);
 
-    const SoapCall call = readSoapCall(body, m_namespace, ServiceOperations::operations(), soapAction, maxXmlDepth);
+    SoapCall call = readSoapCall(body, m_namespace, ServiceOperations::operations(), soapAction, maxXmlDepth);
     if (call.refused())
         return soapFault(call.faultCode, call.faultString);
     const QString &operation = call.operation;
     QString resultXml;
-    m_operations->handleEnciphered(operation, call.arguments, resultXml);
-    const QByteArray reply = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                             "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                             "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body><"
-                           + operation.toUtf8() + "Response xmlns=\"" + xmlText(m_namespace) + "\"><" + operation.toUtf8()
-                           + "Result>" + xmlText(TextScrambler().encodeWithKey(resultXml)) + "</" + operation.toUtf8()
-                           + "Result></" + operation.toUtf8() + "Response></soap:Body></soap:Envelope>";
-    return httpResponse(200, "OK", "text/xml; charset=utf-8", reply);
+    m_operations->handleEnciphered(operation, std::move(call.arguments), resultXml);
+    const QByteArray name = operation.toUtf8();
+    const QByteArray before = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                              "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                              "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body><"
+                            + name + "Response xmlns=\"" + xmlText(m_namespace) + "\"><" + name + "Result>";
+    const QByteArray after = "</" + name + "Result></" + name + "Response></soap:Body></soap:Envelope>";
+    // The result goes out enciphered: Base64 with an 'x' (or, were it
+    // blank, its white space), which holds nothing XML would escape. The
+    // answer is written once, at its length: an upload's is megabytes.
+    QByteArray result = TextScrambler().encodeWithKeyUtf8(std::move(resultXml));
+    const int length = before.size() + result.size() + after.size();
+    QByteArray reply = httpHead(200, "OK", "text/xml; charset=utf-8", length);
+    reply.reserve(reply.size() + length);
+    reply += before;
+    reply += result;
+    result = QByteArray();
+    reply += after;
+    return reply;
 }
 
 // The path of a GET or HEAD: percent-decoded, or empty where it could only

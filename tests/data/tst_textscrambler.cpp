@@ -92,6 +92,7 @@ void TestTextScrambler::blankPassesThrough()
     QCOMPARE(s.encode(text), text);
     QCOMPARE(s.decode(text), text);
     QCOMPARE(s.encodeWithKey(text), text);
+    QCOMPARE(s.encodeWithKeyUtf8(text), text.toUtf8());
     QCOMPARE(s.decodeWithKey(text), text);
 }
 
@@ -119,6 +120,11 @@ void TestTextScrambler::roundTrips()
     const TextScrambler s;
     QCOMPARE(s.decode(s.encode(text)), text);
     QCOMPARE(s.decodeWithKey(s.encodeWithKey(text)), text);
+    // The service's answers go out as bytes, made without the text; the
+    // text handed over is the caller's still.
+    const QString given = text;
+    QCOMPARE(s.encodeWithKeyUtf8(given), s.encodeWithKey(text).toUtf8());
+    QCOMPARE(given, text);
     // Deterministic: the data layer compares encoded criteria with stored text.
     QCOMPARE(s.encode(text), s.encode(text));
 }
@@ -165,6 +171,7 @@ void TestTextScrambler::knownValues()
     // "a" + key -> Base64 "YVRnTWUxOTk3MDMxOA==" reversed "==AOxMDM3kTOxUWTnRVY",
     // the two "=" moved to the end, "x" inserted in the middle.
     QCOMPARE(s.encodeWithKey(QStringLiteral("a")), QStringLiteral("AOxMDM3kTOxxUWTnRVY=="));
+    QCOMPARE(s.encodeWithKeyUtf8(QStringLiteral("a")), QByteArray("AOxMDM3kTOxxUWTnRVY=="));
 }
 
 void TestTextScrambler::decodeWithKeyOfXIsEmpty()

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTextCodec>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -221,6 +222,8 @@ private slots:
     void oversizedChunkIsRefusedAtOnce();
     void soapFaultsAsSoapSays_data();
     void soapFaultsAsSoapSays();
+    void longArgumentsAreReadWhole_data();
+    void longArgumentsAreReadWhole();
     void accountIsCheckedFirst_data();
     void accountIsCheckedFirst();
 
@@ -744,6 +747,20 @@ void TestServiceProtocol::soapFaultsAsSoapSays_data()
         << QByteArray("<Envelope><Body><CheckUserAccountIsExistedToXml xmlns=\"" + serviceNamespace().toUtf8()
                       + "\"/></Body></Envelope>")
         << QStringLiteral("soap:VersionMismatch");
+    // Arguments of other names are passed over, up to a bound on how many
+    // a call may hold; one name given again holds one.
+    Args many = trialLogin;
+    for (int i = many.size(); i < 64; ++i)
+        many.append({QStringLiteral("a%1").arg(i), QStringLiteral("x")});
+    QTest::newRow("64 arguments") << envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), many) << QString();
+    Args repeated = many;
+    for (int i = 0; i < 64; ++i)
+        repeated.append({QStringLiteral("a2"), QStringLiteral("y")});
+    QTest::newRow("64 names, one given 65 times")
+        << envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), repeated) << QString();
+    many.append({QStringLiteral("a64"), QStringLiteral("x")});
+    QTest::newRow("65 arguments") << envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), many)
+                                  << QStringLiteral("soap:Client");
     // Only a whole document is read for what it says.
     QByteArray cut = withHeader("<t:Session xmlns:t=\"urn:x\" soap:mustUnderstand=\"1\">5</t:Session>");
     cut.chop(20);
@@ -751,6 +768,32 @@ void TestServiceProtocol::soapFaultsAsSoapSays_data()
     QByteArray cut12 = envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin, QByteArray(), soap12);
     cut12.chop(20);
     QTest::newRow("SOAP 1.2 cut short") << cut12 << QStringLiteral("soap:Client");
+}
+
+void TestServiceProtocol::longArgumentsAreReadWhole_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::newRow("UTF-8") << QByteArray("UTF-8");
+    QTest::newRow("UTF-16 with its mark") << QByteArray("UTF-16");
+}
+
+// The call is read a piece at a time: an argument far longer than a piece,
+// of characters of two, three and four bytes that pieces split, comes
+// whole to the operation.
+void TestServiceProtocol::longArgumentsAreReadWhole()
+{
+    QFETCH(QByteArray, codec);
+    const QString note = QString::fromUcs4(U"长\u00E9\U0001F600 ").repeated(20000);
+    Args args = trialLogin;
+    args.append({QStringLiteral("note"), note});
+    QByteArray body = envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), args);
+    if (codec != "UTF-8")
+        body = QTextCodec::codecForName(codec)->fromUnicode(
+            QString::fromUtf8(body).replace(QLatin1String("encoding=\"utf-8\""), QLatin1String("encoding=\"utf-16\"")));
+    const QByteArray reply = call(body, soapActionOf(QStringLiteral("CheckUserAccountIsExistedToXml")));
+    QVERIFY2(reply.startsWith("HTTP/1.1 200 "), reply.left(300).constData());
+    QCOMPARE(m_service->operations().calls().size(), 1);
+    QCOMPARE(m_service->operations().calls().first().arguments.value(QStringLiteral("note")), note);
 }
 
 // Faults are answered with HTTP 500 and the operation is not called; a
