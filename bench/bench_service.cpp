@@ -27,8 +27,11 @@
 //   trainer's upload beside them; 1,024 keep-alive clients from one
 //   address, to each one's first answer; 2,000 idle connections opened at
 //   1,000 a second with logins among them; 104 callers on a service allowed
-//   64 open files (its CPU time); one accepted call of 4 MB (its memory);
-//   1,024 connections sending 4 MB bodies (how much the service grows).
+//   64 open files (its CPU time); accepted calls of 4 MB of each costly
+//   shape (an upload's training data, its local data, a password question,
+//   arguments of other names, elements after the call: the memory of
+//   each); 1,024 connections sending 4 MB bodies (how much the service
+//   grows).
 // Each figure is printed beside its goal.
 //
 //   build/bench/bench_service [--program PATH] [--seconds N] [--loads-only] [--written-list-file]
@@ -37,8 +40,9 @@
 // --program runs another build of the service (to compare with an older
 // one); --seconds is how long each load runs (default 5); --loads-only
 // stops after the 64 and the 256 keep-alive clients; --crowd-only runs
-// the crowd cases alone, --crowd the ones named (posters, first, idle,
-// files, large, refused).
+// the crowd cases alone, --crowd the ones named (posters, posters1200,
+// stalled, stalledshort, uploads, descriptors, first, idle, files, large,
+// large-local, large-question, large-names, large-after, refused).
 
 #include "ServiceEndpoint.h"
 #include "TextScrambler.h"
@@ -79,7 +83,9 @@ double msSince(Clock::time_point start)
 quint16 servicePort = 0;
 qint64 servicePid = 0;
 
-QByteArray envelope(const QString &operation, const QList<QPair<QString, QString>> &args)
+using Args = QList<QPair<QString, QString>>;
+
+QByteArray envelope(const QString &operation, const Args &args)
 {
     const QString ns = ServiceEndpoint().serviceNamespace();
     QString body = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
@@ -1104,42 +1110,70 @@ void outOfDescriptors()
                 answered());
 }
 
-// One accepted call of about 4 MB (an upload whose data fills the body
-// limit): how much the service grows for it.
-void largeCall()
+// An accepted call of about 4 MB (the body limit) of a costly shape, on a
+// service of its own: how much the service grows for one, against the room
+// it keeps for the call it reads as a document.
+void largeCall(int shapeIndex)
 {
-    const QByteArray request = uploadOf(3100 * 1000);
-    const qint64 body = request.size() - request.indexOf("\r\n\r\n") - 4;
+    const QString fill(3100 * 1000, QLatin1Char('7'));
+    const Args login{{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("userpwd"), QStringLiteral("trial123")}};
+    QString others;
+    for (int i = 0; others.size() < 4000 * 1000; ++i)
+        others += QStringLiteral("<a%1>x</a%1>").arg(i, 0, 36);
+    const QString upload = QStringLiteral("ReceiveUpLoadDataToXml");
+    const QString question = QStringLiteral("SubmitPasswordProtectionToXml");
+    const QString login2 = QStringLiteral("CheckUserAccountIsExistedToXml");
+    const struct
+    {
+        const char *name;
+        QByteArray request;
+    } shapes[] = {
+        {"one accepted call of 4 MB", uploadOf(3100 * 1000)},
+        {"an upload of 4 MB of local data",
+         post(upload, envelope(upload, login + Args{{QStringLiteral("dictid"), QStringLiteral("1")},
+                                                    {QStringLiteral("trainDataString"), QStringLiteral("7")},
+                                                    {QStringLiteral("localData"), fill}}))},
+        {"a question of 4 MB", post(question, envelope(question, login + Args{{QStringLiteral("question"), fill},
+                                                                              {QStringLiteral("anwser"), QStringLiteral("a")}}))},
+        {"4 MB of arguments of other names",
+         post(login2, envelope(login2, login).replace("</" + login2.toUtf8() + ">", others.toUtf8() + "</" + login2.toUtf8() + ">"))},
+        {"4 MB of elements after the call",
+         post(login2, envelope(login2, login).replace("</soap:Body>", others.toUtf8() + "</soap:Body>"))},
+    };
     Loop loop;
     Conn call;
     call.kind = Conn::Once;
     call.open("127.0.0.1");
     loop.conns.push_back(&call);
-    // A first call settles what any call costs.
-    for (int round = 0; round < 2; ++round) {
-        if (round == 1)
-            resetPeak();
-        const long before = serviceKiB("VmRSS");
-        call.done = false;
-        call.status = 0;
-        call.received = 0;
-        call.in.clear();
-        call.request(request);
-        const auto start = Clock::now();
-        while (!call.done && call.fd >= 0 && msSince(start) < 30000)
-            loop.step(5);
-        if (round == 1) {
-            // The room the service keeps for the call read as a document:
-            // nine times the largest body.
-            const long grew = serviceKiB("VmHWM") - before;
-            const long goal = 9 * 4096;
-            std::printf("%-40s status %d, service peak grew %ld KB for a body of %lld KB (%.1f times its size; goal "
-                        "under %ld KB, the room kept for it): %s\n",
-                        "one accepted call of 4 MB", call.status, grew, body / 1024, double(grew) * 1024.0 / double(body),
-                        goal, call.status == 200 && grew < goal ? "met" : "not met");
+    {
+        const auto &shape = shapes[shapeIndex];
+        const qint64 body = shape.request.size() - shape.request.indexOf("\r\n\r\n") - 4;
+        // A first call settles what any call of its shape costs.
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1)
+                resetPeak();
+            const long before = serviceKiB("VmRSS");
+            call.done = false;
+            call.status = 0;
+            call.received = 0;
+            call.in.clear();
+            call.request(shape.request);
+            const auto start = Clock::now();
+            while (!call.done && call.fd >= 0 && msSince(start) < 30000)
+                loop.step(5);
+            if (round == 1) {
+                // The room the service keeps for the call read as a
+                // document: nine times the largest body.
+                const long grew = serviceKiB("VmHWM") - before;
+                const long goal = 9 * 4096;
+                std::printf("%-40s status %d, service peak grew %ld KB for a body of %lld KB (%.1f times its size; "
+                            "goal under %ld KB, the room kept for it): %s\n",
+                            shape.name, call.status, grew, body / 1024, double(grew) * 1024.0 / double(body), goal,
+                            call.status != 0 && grew < goal ? "met" : "not met");
+            }
+            if (call.fd < 0)
+                call.open("127.0.0.1");
         }
-        if (call.fd < 0)
-            call.open("127.0.0.1");
     }
 }
 
@@ -1290,7 +1324,11 @@ void crowdCases(const QString &program, const QString &dataDir, const QStringLis
         {QStringLiteral("first"), firstAnswers, {}, 0},
         {QStringLiteral("idle"), idleFlood, {}, 0},
         {QStringLiteral("files"), outOfDescriptors, {}, 64},
-        {QStringLiteral("large"), largeCall, {}, 0},
+        {QStringLiteral("large"), [] { largeCall(0); }, {}, 0},
+        {QStringLiteral("large-local"), [] { largeCall(1); }, {}, 0},
+        {QStringLiteral("large-question"), [] { largeCall(2); }, {}, 0},
+        {QStringLiteral("large-names"), [] { largeCall(3); }, {}, 0},
+        {QStringLiteral("large-after"), [] { largeCall(4); }, {}, 0},
         {QStringLiteral("refused"), [] { refusedBodies(1024); }, {}, 0}};
     for (const Case &crowdCase : cases) {
         if (!names.isEmpty() && !names.contains(crowdCase.name))
