@@ -50,20 +50,20 @@
 //    turns and a newcomer soon has its place.
 //
 // 5. The requests' bytes. The one call read as a document at a time has
-//    nine times the largest body kept for it (what such a call was
-//    measured to cost); the requests being read hold the rest of the input
-//    budget (half of it where that rest would be under a quarter). Of that
-//    rest, an eighth is the heads' reserve (theirs and small bodies',
-//    smallBody), which larger bodies never fill, so that a new request's
-//    head, and a call's few KB, always find room. A body is let go on only
-//    when the room holds all of it, and from then on that room is kept for
-//    it: it never waits again, and several are read at once, each to its
-//    end (bodies let go on a part at a time filled the room with halves
-//    that only one could finish). The body nearest its end may also use
-//    what heads leave of their reserve. A body that must wait holds only
-//    what came with its head and stops being read (TCP holds its client
-//    back); it goes on as room frees, nearest its end first. None is
-//    refused for others' bytes.
+//    nine times the largest body kept for it (the costliest call of that
+//    size measured seven times, the heap's own overhead besides); the
+//    requests being read hold the rest of the input budget (half of it
+//    where that rest would be under a quarter). Of that rest, an eighth is
+//    the heads' reserve (theirs and small bodies', smallBody), which larger
+//    bodies never fill, so that a new request's head, and a call's few KB,
+//    always find room. A body is let go on only when the room holds all of
+//    it, and from then on that room is kept for it: it never waits again,
+//    and several are read at once, each to its end (bodies let go on a part
+//    at a time filled the room with halves that only one could finish). The
+//    body nearest its end may also use what heads leave of their reserve. A
+//    body that must wait holds only what came with its head and stops being
+//    read (TCP holds its client back); it goes on as room frees, nearest
+//    its end first. None is refused for others' bytes.
 //
 // 6. Answers not yet taken hold at most the output budget: past it the
 //    connection holding the most is dropped (a client that takes nothing is
