@@ -1148,10 +1148,14 @@ void largeCall(int shapeIndex)
     {
         const auto &shape = shapes[shapeIndex];
         const qint64 body = shape.request.size() - shape.request.indexOf("\r\n\r\n") - 4;
-        // A first call settles what any call of its shape costs.
+        // Two calls: the second's growth is what a call costs once the
+        // first has settled the service (the goal); beside it, the peak
+        // over the service's memory before the first, which also holds the
+        // body, what the store keeps and what the heap keeps of the first.
+        const long idle = serviceKiB("VmRSS");
+        long overIdle = 0;
         for (int round = 0; round < 2; ++round) {
-            if (round == 1)
-                resetPeak();
+            resetPeak();
             const long before = serviceKiB("VmRSS");
             call.done = false;
             call.status = 0;
@@ -1161,15 +1165,16 @@ void largeCall(int shapeIndex)
             const auto start = Clock::now();
             while (!call.done && call.fd >= 0 && msSince(start) < 30000)
                 loop.step(5);
+            overIdle = std::max(overIdle, serviceKiB("VmHWM") - idle);
             if (round == 1) {
                 // The room the service keeps for the call read as a
                 // document: nine times the largest body.
                 const long grew = serviceKiB("VmHWM") - before;
                 const long goal = 9 * 4096;
                 std::printf("%-40s status %d, service peak grew %ld KB for a body of %lld KB (%.1f times its size; "
-                            "goal under %ld KB, the room kept for it): %s\n",
+                            "goal under %ld KB, the room kept for it): %s; %ld KB over idle in two calls\n",
                             shape.name, call.status, grew, body / 1024, double(grew) * 1024.0 / double(body), goal,
-                            call.status != 0 && grew < goal ? "met" : "not met");
+                            call.status != 0 && grew < goal ? "met" : "not met", overIdle);
             }
             if (call.fd < 0)
                 call.open("127.0.0.1");
