@@ -344,6 +344,12 @@ int Admission::rankOf(const Record &record, qint64 at) const
         return holding.shut ? 0 : -1;
     if (holding.awaitingUs)
         return -1;
+    // Bytes its client sent wait for our next turn (or for the room it
+    // was just given): it is ahead of us, and the pace of its last windows
+    // is ours. It is judged again once read dry. Not so behind its own
+    // answers: how those move is its client's doing.
+    if (holding.leftUnread && !holding.heldBack)
+        return -1;
     if (!holding.inProgress) {
         // Nothing of it is lost, however young it is.
         if (!record.sentAny)

@@ -149,6 +149,8 @@ private slots:
     void heldBackTimeIsNotTheRequests();
     void clientAheadOfUsIsNotJudgedOnOurTurns_data();
     void clientAheadOfUsIsNotJudgedOnOurTurns();
+    void bodyGivenRoomIsNotJudgedOnItsWait_data();
+    void bodyGivenRoomIsNotJudgedOnItsWait();
     void headsHaveAReserve();
     void acceptingWaitsForADescriptor();
 };
@@ -939,6 +941,66 @@ void TestAdmission::clientAheadOfUsIsNotJudgedOnOurTurns()
     }
     QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
     QCOMPARE(request.gone, givesWay);
+}
+
+void TestAdmission::bodyGivenRoomIsNotJudgedOnItsWait_data()
+{
+    QTest::addColumn<bool>("aheadOfUs");
+    QTest::addColumn<bool>("readThenSilent");
+    QTest::addColumn<bool>("givesWay");
+    QTest::newRow("its client ahead of us") << true << false << false;
+    QTest::newRow("nothing left unread") << false << false << false;
+    QTest::newRow("read, then silent two windows") << true << true << true;
+}
+
+// A body waits a long while for room, its client's bytes held in TCP;
+// room comes (one let go on before it leaves), and before it is read again
+// a newcomer of its address wants a place. The windows it waited through
+// are ours: it keeps its place, and once read it is judged as any other.
+void TestAdmission::bodyGivenRoomIsNotJudgedOnItsWait()
+{
+    QFETCH(bool, aheadOfUs);
+    QFETCH(bool, readThenSilent);
+    QFETCH(bool, givesWay);
+    Fixture f;
+    f.setLimits(1, 512);
+    const qint64 body = 4 * MB;
+    // Bodies let go on, all room for bodies kept for them.
+    std::vector<Stand *> others;
+    Admission::Holding atWork;
+    atWork.inProgress = true;
+    for (int i = 0; f.admission.bodyRoom() - qint64(others.size()) * body >= body; ++i) {
+        others.push_back(&f.seat(QStringLiteral("b%1").arg(i)));
+        f.admission.report(others.back(), atWork);
+        f.admission.holdInput(others.back(), 0, body);
+        QVERIFY(f.admission.mayTake(others.back(), 0, body, 64 * 1024));
+    }
+    Stand &waiting = f.seat(QStringLiteral("a"));
+    // Less than a client sending faster than it is read leaves where the
+    // system keeps little for it: only what it reported tells.
+    waiting.pending = aheadOfUs ? 16 * 1024 : 0;
+    Admission::Holding holding = atWork;
+    f.admission.report(&waiting, holding);
+    f.admission.moved(&waiting, 600, true);
+    f.admission.holdInput(&waiting, 600, body);
+    QVERIFY(!f.admission.mayTake(&waiting, 600, body, 64 * 1024));
+    holding.leftUnread = aheadOfUs;
+    f.admission.report(&waiting, holding);
+    f.clock += 150000;
+    f.admission.leave(others.front());
+    QCOMPARE(waiting.resumed, 1);
+    QVERIFY(!f.admission.isPaused(&waiting));
+    if (readThenSilent) {
+        QVERIFY(f.admission.mayTake(&waiting, 600, body, 64 * 1024));
+        f.admission.moved(&waiting, 64 * 1024, true);
+        f.admission.holdInput(&waiting, 600 + 64 * 1024, body - 64 * 1024);
+        waiting.pending = 0;
+        holding.leftUnread = false;
+        f.admission.report(&waiting, holding);
+        f.clock += 2000;
+    }
+    QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
+    QCOMPARE(waiting.gone, givesWay);
 }
 
 // Bodies never fill the heads' reserve: with bodies near their end holding
