@@ -390,6 +390,9 @@ private:
     qint64 m_workMs = 0;
     qint64 m_workSince = -1;
     qint64 workMs(qint64 at) const;
+    // The time the service was free to read and write, by which paces
+    // (busySince) are counted.
+    qint64 paceClock(qint64 at) const;
     void startClock(Record &record, qint64 at);
     bool m_outOfDescriptors = false;
     int m_heldWhenOut = 0;

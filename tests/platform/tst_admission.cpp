@@ -151,6 +151,8 @@ private slots:
     void clientAheadOfUsIsNotJudgedOnOurTurns();
     void bodyGivenRoomIsNotJudgedOnItsWait_data();
     void bodyGivenRoomIsNotJudgedOnItsWait();
+    void serviceWorkIsNoClientsPace_data();
+    void serviceWorkIsNoClientsPace();
     void headsHaveAReserve();
     void acceptingWaitsForADescriptor();
 };
@@ -1001,6 +1003,39 @@ void TestAdmission::bodyGivenRoomIsNotJudgedOnItsWait()
     }
     QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
     QCOMPARE(waiting.gone, givesWay);
+}
+
+void TestAdmission::serviceWorkIsNoClientsPace_data()
+{
+    QTest::addColumn<qint64>("workMs");
+    QTest::addColumn<qint64>("silentMs");
+    QTest::addColumn<bool>("givesWay");
+    QTest::newRow("the service worked 3 s") << qint64(3000) << qint64(0) << false;
+    QTest::newRow("worked, then slow a window and a half") << qint64(3000) << qint64(1500) << true;
+    QTest::newRow("slow a window and a half") << qint64(0) << qint64(1500) << true;
+}
+
+// A body read at a sound pace while the service reads another call as a
+// document on its loop for seconds: nothing is read meanwhile, and so its
+// windows are not its client's. Its own time without a byte still counts.
+void TestAdmission::serviceWorkIsNoClientsPace()
+{
+    QFETCH(qint64, workMs);
+    QFETCH(qint64, silentMs);
+    QFETCH(bool, givesWay);
+    Fixture f;
+    f.setLimits(1, 512);
+    Stand &request = f.seat(QStringLiteral("a"));
+    const qint64 body = 4 * MB;
+    f.moving(request, 512 * 1024);
+    f.admission.holdInput(&request, 512 * 1024, body - 512 * 1024);
+    QCOMPARE(f.admission.rank(&request), -1);
+    f.admission.workBegins();
+    f.clock += workMs;
+    f.admission.workEnds();
+    f.clock += silentMs;
+    QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
+    QCOMPARE(request.gone, givesWay);
 }
 
 // Bodies never fill the heads' reserve: with bodies near their end holding
