@@ -153,6 +153,7 @@ private slots:
     void bodyGivenRoomIsNotJudgedOnItsWait();
     void serviceWorkIsNoClientsPace_data();
     void serviceWorkIsNoClientsPace();
+    void answersNotTakenAreJudgedThoughBytesWait();
     void headsHaveAReserve();
     void acceptingWaitsForADescriptor();
 };
@@ -1036,6 +1037,29 @@ void TestAdmission::serviceWorkIsNoClientsPace()
     f.clock += silentMs;
     QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
     QCOMPARE(request.gone, givesWay);
+}
+
+// Its next request waits unread behind answers its client does not take:
+// the wait is its client's doing, and its place goes to a newcomer.
+void TestAdmission::answersNotTakenAreJudgedThoughBytesWait()
+{
+    Fixture f;
+    f.setLimits(1, 512);
+    Stand &nonReader = f.seat(QStringLiteral("a"));
+    nonReader.pending = 16 * 1024;
+    Admission::Holding holding;
+    holding.inProgress = true;
+    f.admission.report(&nonReader, holding);
+    f.admission.moved(&nonReader, 600, true);
+    f.admission.moved(&nonReader, 64 * 1024, false);
+    holding.output = 256 * 1024;
+    holding.heldBack = true;
+    holding.leftUnread = true;
+    f.admission.report(&nonReader, holding);
+    f.clock += 3000;
+    QVERIFY(f.arrive(QStringLiteral("a")));
+    QVERIFY(nonReader.gone);
+    QVERIFY(!nonReader.quiet);
 }
 
 // Bodies never fill the heads' reserve: with bodies near their end holding
