@@ -24,7 +24,9 @@
 //    reads another call as a document on its loop) has its
 //    clock stopped: that time counts neither against its request limit
 //    (requestTimeLeft) nor against its pace, and a request held back never
-//    gives way. Giving up is its client's choice.
+//    gives way (a connection whose client does not take its answers is
+//    still judged by how they move, rule 3). Giving up is its client's
+//    choice.
 //
 // 2. Room goes to the requests that can finish. A request whose client has
 //    sent nothing for two judgement windows of its own time (stalled), or
