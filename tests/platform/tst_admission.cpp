@@ -1009,11 +1009,13 @@ void TestAdmission::bodyGivenRoomIsNotJudgedOnItsWait()
 void TestAdmission::serviceWorkIsNoClientsPace_data()
 {
     QTest::addColumn<qint64>("workMs");
+    QTest::addColumn<bool>("heldThenTrickling");
     QTest::addColumn<qint64>("silentMs");
     QTest::addColumn<bool>("givesWay");
-    QTest::newRow("the service worked 3 s") << qint64(3000) << qint64(0) << false;
-    QTest::newRow("worked, then slow a window and a half") << qint64(3000) << qint64(1500) << true;
-    QTest::newRow("slow a window and a half") << qint64(0) << qint64(1500) << true;
+    QTest::newRow("the service worked 3 s") << qint64(3000) << false << qint64(0) << false;
+    QTest::newRow("worked, then silent a window and a half") << qint64(3000) << false << qint64(1500) << true;
+    QTest::newRow("silent a window and a half") << qint64(0) << false << qint64(1500) << true;
+    QTest::newRow("held back while it worked, then trickling") << qint64(3000) << true << qint64(0) << true;
 }
 
 // A body read at a sound pace while the service reads another call as a
@@ -1022,18 +1024,33 @@ void TestAdmission::serviceWorkIsNoClientsPace_data()
 void TestAdmission::serviceWorkIsNoClientsPace()
 {
     QFETCH(qint64, workMs);
+    QFETCH(bool, heldThenTrickling);
     QFETCH(qint64, silentMs);
     QFETCH(bool, givesWay);
     Fixture f;
     f.setLimits(1, 512);
     Stand &request = f.seat(QStringLiteral("a"));
-    const qint64 body = 4 * MB;
+    const qint64 body = MB;
     f.moving(request, 512 * 1024);
     f.admission.holdInput(&request, 512 * 1024, body - 512 * 1024);
     QCOMPARE(f.admission.rank(&request), -1);
+    Admission::Holding holding;
+    holding.inProgress = true;
+    holding.heldBack = heldThenTrickling;
+    f.admission.report(&request, holding);
     f.admission.workBegins();
     f.clock += workMs;
     f.admission.workEnds();
+    if (heldThenTrickling) {
+        // Let go after the work: its pace from then on is its own, and
+        // under soundPace for a window and a half.
+        holding.heldBack = false;
+        f.admission.report(&request, holding);
+        for (int step = 0; step < 3; ++step) {
+            f.clock += 500;
+            f.admission.moved(&request, 100, true);
+        }
+    }
     f.clock += silentMs;
     QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
     QCOMPARE(request.gone, givesWay);
