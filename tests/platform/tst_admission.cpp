@@ -1008,14 +1008,16 @@ void TestAdmission::bodyGivenRoomIsNotJudgedOnItsWait()
 
 void TestAdmission::serviceWorkIsNoClientsPace_data()
 {
+    QTest::addColumn<bool>("beginsAfterWork");
     QTest::addColumn<qint64>("workMs");
     QTest::addColumn<bool>("heldThenTrickling");
     QTest::addColumn<qint64>("silentMs");
     QTest::addColumn<bool>("givesWay");
-    QTest::newRow("the service worked 3 s") << qint64(3000) << false << qint64(0) << false;
-    QTest::newRow("worked, then silent a window and a half") << qint64(3000) << false << qint64(1500) << true;
-    QTest::newRow("silent a window and a half") << qint64(0) << false << qint64(1500) << true;
-    QTest::newRow("held back while it worked, then trickling") << qint64(3000) << true << qint64(0) << true;
+    QTest::newRow("the service worked 3 s") << false << qint64(3000) << false << qint64(0) << false;
+    QTest::newRow("worked, then silent a window and a half") << false << qint64(3000) << false << qint64(1500) << true;
+    QTest::newRow("silent a window and a half") << false << qint64(0) << false << qint64(1500) << true;
+    QTest::newRow("held back while it worked, then trickling") << false << qint64(3000) << true << qint64(0) << true;
+    QTest::newRow("begun after the work, trickling") << true << qint64(3000) << false << qint64(0) << true;
 }
 
 // A body read at a sound pace while the service reads another call as a
@@ -1023,6 +1025,7 @@ void TestAdmission::serviceWorkIsNoClientsPace_data()
 // windows are not its client's. Its own time without a byte still counts.
 void TestAdmission::serviceWorkIsNoClientsPace()
 {
+    QFETCH(bool, beginsAfterWork);
     QFETCH(qint64, workMs);
     QFETCH(bool, heldThenTrickling);
     QFETCH(qint64, silentMs);
@@ -1030,12 +1033,26 @@ void TestAdmission::serviceWorkIsNoClientsPace()
     Fixture f;
     f.setLimits(1, 512);
     Stand &request = f.seat(QStringLiteral("a"));
+    Admission::Holding holding;
+    holding.inProgress = true;
+    if (beginsAfterWork) {
+        // Its pace counts from its first byte: the work before is no one's.
+        f.admission.workBegins();
+        f.clock += workMs;
+        f.admission.workEnds();
+        f.admission.report(&request, holding);
+        for (int step = 0; step < 4; ++step) {
+            f.admission.moved(&request, 100, true);
+            f.clock += step < 3 ? 500 : 0;
+        }
+        QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
+        QCOMPARE(request.gone, givesWay);
+        return;
+    }
     const qint64 body = MB;
     f.moving(request, 512 * 1024);
     f.admission.holdInput(&request, 512 * 1024, body - 512 * 1024);
     QCOMPARE(f.admission.rank(&request), -1);
-    Admission::Holding holding;
-    holding.inProgress = true;
     holding.heldBack = heldThenTrickling;
     f.admission.report(&request, holding);
     f.admission.workBegins();
