@@ -344,6 +344,12 @@ int Admission::rankOf(const Record &record, qint64 at) const
         return holding.shut ? 0 : -1;
     if (holding.awaitingUs)
         return -1;
+    // Bytes its client sent wait for our next turn (or for the room it
+    // was just given): it is ahead of us, and the pace of its last windows
+    // is ours. It is judged again once read dry. Not so behind its own
+    // answers: how those move is its client's doing.
+    if (holding.leftUnread && !holding.heldBack)
+        return -1;
     if (!holding.inProgress) {
         // Nothing of it is lost, however young it is.
         if (!record.sentAny)
@@ -354,12 +360,13 @@ int Admission::rankOf(const Record &record, qint64 at) const
     }
     if (cannotFinish(record, at))
         return 1;
-    if (!record.busy || at - record.busySince < m_limits.judgedAfterMs)
+    const qint64 paceAt = paceClock(at);
+    if (!record.busy || paceAt - record.busySince < m_limits.judgedAfterMs)
         return -1;
     // The bytes of the last one to two windows, over the time they span.
     const qint64 window = m_limits.judgedAfterMs;
-    const qint64 second = (at - record.busySince) / window;
-    const qint64 span = at - (record.busySince + (second - 1) * window);
+    const qint64 second = (paceAt - record.busySince) / window;
+    const qint64 span = paceAt - (record.busySince + (second - 1) * window);
     qint64 bytes = 0;
     if (second == record.second)
         bytes = record.secondBytes + record.lastSecondBytes;
@@ -371,6 +378,13 @@ int Admission::rankOf(const Record &record, qint64 at) const
 qint64 Admission::workMs(qint64 at) const
 {
     return m_workMs + (m_workSince >= 0 ? at - m_workSince : 0);
+}
+
+// While the service works on its loop no connection is read or written:
+// that time is no client's pace.
+qint64 Admission::paceClock(qint64 at) const
+{
+    return at - workMs(at);
 }
 
 void Admission::workBegins()
@@ -465,7 +479,7 @@ void Admission::updateHeld(Record &record)
     // Its client was held back by TCP meanwhile: its pace is counted
     // again from now.
     if (record.busy) {
-        record.busySince = at;
+        record.busySince = paceClock(at);
         record.second = 0;
         record.secondBytes = 0;
         record.lastSecondBytes = 0;
@@ -640,12 +654,12 @@ void Admission::moved(Occupant *occupant, qint64 bytes, bool fromClient)
     }
     if (!record.busy) {
         record.busy = true;
-        record.busySince = at;
+        record.busySince = paceClock(at);
         record.second = 0;
         record.secondBytes = 0;
         record.lastSecondBytes = 0;
     }
-    const qint64 second = (at - record.busySince) / m_limits.judgedAfterMs;
+    const qint64 second = (paceClock(at) - record.busySince) / m_limits.judgedAfterMs;
     if (second == record.second + 1) {
         record.lastSecondBytes = record.secondBytes;
         record.secondBytes = 0;

@@ -24,7 +24,9 @@
 //    reads another call as a document on its loop) has its
 //    clock stopped: that time counts neither against its request limit
 //    (requestTimeLeft) nor against its pace, and a request held back never
-//    gives way. Giving up is its client's choice.
+//    gives way (a connection whose client does not take its answers is
+//    still judged by how they move, rule 3). Giving up is its client's
+//    choice.
 //
 // 2. Room goes to the requests that can finish. A request whose client has
 //    sent nothing for two judgement windows of its own time (stalled), or
@@ -390,6 +392,9 @@ private:
     qint64 m_workMs = 0;
     qint64 m_workSince = -1;
     qint64 workMs(qint64 at) const;
+    // The time the service was free to read and write, by which paces
+    // (busySince) are counted.
+    qint64 paceClock(qint64 at) const;
     void startClock(Record &record, qint64 at);
     bool m_outOfDescriptors = false;
     int m_heldWhenOut = 0;

@@ -149,6 +149,11 @@ private slots:
     void heldBackTimeIsNotTheRequests();
     void clientAheadOfUsIsNotJudgedOnOurTurns_data();
     void clientAheadOfUsIsNotJudgedOnOurTurns();
+    void bodyGivenRoomIsNotJudgedOnItsWait_data();
+    void bodyGivenRoomIsNotJudgedOnItsWait();
+    void serviceWorkIsNoClientsPace_data();
+    void serviceWorkIsNoClientsPace();
+    void answersNotTakenAreJudgedThoughBytesWait();
     void headsHaveAReserve();
     void acceptingWaitsForADescriptor();
 };
@@ -939,6 +944,156 @@ void TestAdmission::clientAheadOfUsIsNotJudgedOnOurTurns()
     }
     QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
     QCOMPARE(request.gone, givesWay);
+}
+
+void TestAdmission::bodyGivenRoomIsNotJudgedOnItsWait_data()
+{
+    QTest::addColumn<bool>("aheadOfUs");
+    QTest::addColumn<bool>("readThenSilent");
+    QTest::addColumn<bool>("givesWay");
+    QTest::newRow("its client ahead of us") << true << false << false;
+    QTest::newRow("nothing left unread") << false << false << false;
+    QTest::newRow("read, then silent two windows") << true << true << true;
+}
+
+// A body waits a long while for room, its client's bytes held in TCP;
+// room comes (one let go on before it leaves), and before it is read again
+// a newcomer of its address wants a place. The windows it waited through
+// are ours: it keeps its place, and once read it is judged as any other.
+void TestAdmission::bodyGivenRoomIsNotJudgedOnItsWait()
+{
+    QFETCH(bool, aheadOfUs);
+    QFETCH(bool, readThenSilent);
+    QFETCH(bool, givesWay);
+    Fixture f;
+    f.setLimits(1, 512);
+    const qint64 body = 4 * MB;
+    // Bodies let go on, all room for bodies kept for them.
+    std::vector<Stand *> others;
+    Admission::Holding atWork;
+    atWork.inProgress = true;
+    for (int i = 0; f.admission.bodyRoom() - qint64(others.size()) * body >= body; ++i) {
+        others.push_back(&f.seat(QStringLiteral("b%1").arg(i)));
+        f.admission.report(others.back(), atWork);
+        f.admission.holdInput(others.back(), 0, body);
+        QVERIFY(f.admission.mayTake(others.back(), 0, body, 64 * 1024));
+    }
+    Stand &waiting = f.seat(QStringLiteral("a"));
+    // Less than a client sending faster than it is read leaves where the
+    // system keeps little for it: only what it reported tells.
+    waiting.pending = aheadOfUs ? 16 * 1024 : 0;
+    Admission::Holding holding = atWork;
+    f.admission.report(&waiting, holding);
+    f.admission.moved(&waiting, 600, true);
+    f.admission.holdInput(&waiting, 600, body);
+    QVERIFY(!f.admission.mayTake(&waiting, 600, body, 64 * 1024));
+    holding.leftUnread = aheadOfUs;
+    f.admission.report(&waiting, holding);
+    f.clock += 150000;
+    f.admission.leave(others.front());
+    QCOMPARE(waiting.resumed, 1);
+    QVERIFY(!f.admission.isPaused(&waiting));
+    if (readThenSilent) {
+        QVERIFY(f.admission.mayTake(&waiting, 600, body, 64 * 1024));
+        f.admission.moved(&waiting, 64 * 1024, true);
+        f.admission.holdInput(&waiting, 600 + 64 * 1024, body - 64 * 1024);
+        waiting.pending = 0;
+        holding.leftUnread = false;
+        f.admission.report(&waiting, holding);
+        f.clock += 2000;
+    }
+    QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
+    QCOMPARE(waiting.gone, givesWay);
+}
+
+void TestAdmission::serviceWorkIsNoClientsPace_data()
+{
+    QTest::addColumn<bool>("beginsAfterWork");
+    QTest::addColumn<qint64>("workMs");
+    QTest::addColumn<bool>("heldThenTrickling");
+    QTest::addColumn<qint64>("silentMs");
+    QTest::addColumn<bool>("givesWay");
+    QTest::newRow("the service worked 3 s") << false << qint64(3000) << false << qint64(0) << false;
+    QTest::newRow("worked, then silent a window and a half") << false << qint64(3000) << false << qint64(1500) << true;
+    QTest::newRow("silent a window and a half") << false << qint64(0) << false << qint64(1500) << true;
+    QTest::newRow("held back while it worked, then trickling") << false << qint64(3000) << true << qint64(0) << true;
+    QTest::newRow("begun after the work, trickling") << true << qint64(3000) << false << qint64(0) << true;
+}
+
+// A body read at a sound pace while the service reads another call as a
+// document on its loop for seconds: nothing is read meanwhile, and so its
+// windows are not its client's. Its own time without a byte still counts.
+void TestAdmission::serviceWorkIsNoClientsPace()
+{
+    QFETCH(bool, beginsAfterWork);
+    QFETCH(qint64, workMs);
+    QFETCH(bool, heldThenTrickling);
+    QFETCH(qint64, silentMs);
+    QFETCH(bool, givesWay);
+    Fixture f;
+    f.setLimits(1, 512);
+    Stand &request = f.seat(QStringLiteral("a"));
+    Admission::Holding holding;
+    holding.inProgress = true;
+    if (beginsAfterWork) {
+        // Its pace counts from its first byte: the work before is no one's.
+        f.admission.workBegins();
+        f.clock += workMs;
+        f.admission.workEnds();
+        f.admission.report(&request, holding);
+        for (int step = 0; step < 4; ++step) {
+            f.admission.moved(&request, 100, true);
+            f.clock += step < 3 ? 500 : 0;
+        }
+        QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
+        QCOMPARE(request.gone, givesWay);
+        return;
+    }
+    const qint64 body = MB;
+    f.moving(request, 512 * 1024);
+    f.admission.holdInput(&request, 512 * 1024, body - 512 * 1024);
+    QCOMPARE(f.admission.rank(&request), -1);
+    holding.heldBack = heldThenTrickling;
+    f.admission.report(&request, holding);
+    f.admission.workBegins();
+    f.clock += workMs;
+    f.admission.workEnds();
+    if (heldThenTrickling) {
+        // Let go after the work: its pace from then on is its own, and
+        // under soundPace for a window and a half.
+        holding.heldBack = false;
+        f.admission.report(&request, holding);
+        for (int step = 0; step < 3; ++step) {
+            f.clock += 500;
+            f.admission.moved(&request, 100, true);
+        }
+    }
+    f.clock += silentMs;
+    QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
+    QCOMPARE(request.gone, givesWay);
+}
+
+// Its next request waits unread behind answers its client does not take:
+// the wait is its client's doing, and its place goes to a newcomer.
+void TestAdmission::answersNotTakenAreJudgedThoughBytesWait()
+{
+    Fixture f;
+    f.setLimits(1, 512);
+    Stand &nonReader = f.seat(QStringLiteral("a"));
+    nonReader.pending = 16 * 1024;
+    Admission::Holding holding;
+    holding.inProgress = true;
+    f.admission.report(&nonReader, holding);
+    f.admission.moved(&nonReader, 600, true);
+    f.admission.moved(&nonReader, 64 * 1024, false);
+    holding.output = 256 * 1024;
+    holding.heldBack = true;
+    holding.leftUnread = true;
+    f.admission.report(&nonReader, holding);
+    f.clock += 3000;
+    QVERIFY(f.arrive(QStringLiteral("a")));
+    QVERIFY(nonReader.gone);
+    QVERIFY(!nonReader.quiet);
 }
 
 // Bodies never fill the heads' reserve: with bodies near their end holding
