@@ -36,8 +36,11 @@ fi
 
 if [ "$mode" = asan ]; then
     sanitize="-fsanitize=address -fno-omit-frame-pointer"
+    # RelWithDebInfo has Qt define QT_NO_DEBUG, which drops every Q_ASSERT:
+    # this run keeps them (the service's own checks of its running sums,
+    # Qt's of indices), as a Debug build would.
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
+        -DCMAKE_CXX_FLAGS="$sanitize -DQT_FORCE_ASSERTS" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
         -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" -DTEST_TIMEOUT=360 >/dev/null
     # The generators run during the build are sanitized too; their leaks do
     # not concern the suite.

@@ -20,6 +20,7 @@ qint64 Admission::now() const
 
 void Admission::setLimits(const Limits &limits)
 {
+    const SumsChecked checked{*this};
     m_limits = limits;
     m_limits.perPeer = qMax(1, limits.perPeer);
     m_limits.total = qMax(1, limits.total);
@@ -145,6 +146,7 @@ void Admission::remove(qintptr id)
 
 bool Admission::next(Waiting &seated)
 {
+    const SumsChecked checked{*this};
     // Each address once: its first client with a request, else its first.
     struct First
     {
@@ -265,6 +267,7 @@ void Admission::seat(Occupant *occupant, const QString &peer)
 
 void Admission::leave(Occupant *occupant)
 {
+    const SumsChecked checked{*this};
     const auto it = m_records.find(occupant);
     if (it == m_records.end())
         return;
@@ -508,6 +511,7 @@ void Admission::requestRead(Occupant *occupant)
 
 int Admission::freeRoom()
 {
+    const SumsChecked checked{*this};
     const qint64 at = now();
     QList<Record *> away;
     for (Record &record : m_records) {

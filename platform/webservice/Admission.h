@@ -361,6 +361,21 @@ private:
     void pause(Record &record, Paused why, qint64 wants);
     void resumeWaiting();
     void wake();
+    // m_input, m_bodyInput, m_bodyReserved and m_bodies are kept as running
+    // sums so that inputFits need not walk every connection; in a build with
+    // assertions (Debug, or QT_FORCE_ASSERTS as tools/build.sh asan sets)
+    // each public call that may change them checks them against the records
+    // on its way out. Elsewhere it is nothing.
+#if !defined(QT_NO_DEBUG) || defined(QT_FORCE_ASSERTS)
+    void checkSums() const;
+#else
+    void checkSums() const {}
+#endif
+    struct SumsChecked
+    {
+        const Admission &admission;
+        ~SumsChecked() { admission.checkSums(); }
+    };
 
     Clock m_clock;
     Limits m_limits;

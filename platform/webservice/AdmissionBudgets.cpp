@@ -36,6 +36,30 @@ qint64 Admission::reserved(const Record &record)
     return record.inBodies && record.admitted ? qMax<qint64>(0, record.toCome) : 0;
 }
 
+#if !defined(QT_NO_DEBUG) || defined(QT_FORCE_ASSERTS)
+void Admission::checkSums() const
+{
+    qint64 input = 0;
+    qint64 bodyInput = 0;
+    qint64 bodyReserved = 0;
+    size_t bodies = 0;
+    for (const Record &record : m_records) {
+        input += record.input;
+        bodyReserved += reserved(record);
+        if (!record.inBodies)
+            continue;
+        bodyInput += record.input;
+        ++bodies;
+        Q_ASSERT(m_bodies.count({record.toCome, record.order}) == 1);
+    }
+    Q_ASSERT(input == m_input);
+    Q_ASSERT(bodyInput == m_bodyInput);
+    Q_ASSERT(bodyReserved == m_bodyReserved);
+    // Each body read has its entry, and there is no other.
+    Q_ASSERT(bodies == m_bodies.size());
+}
+#endif
+
 void Admission::setPool(Record &record, bool inBodies)
 {
     if (record.inBodies == inBodies)
@@ -113,6 +137,7 @@ bool Admission::inputFits(const Record &record, qint64 held, qint64 toCome, qint
 
 void Admission::holdInput(Occupant *occupant, qint64 held, qint64 toCome)
 {
+    const SumsChecked checked{*this};
     const auto it = m_records.find(occupant);
     if (it == m_records.end())
         return;
@@ -132,6 +157,7 @@ void Admission::holdInput(Occupant *occupant, qint64 held, qint64 toCome)
 
 bool Admission::mayTake(Occupant *occupant, qint64 held, qint64 toCome, qint64 bytes)
 {
+    const SumsChecked checked{*this};
     const auto it = m_records.find(occupant);
     if (it == m_records.end())
         return false;
@@ -224,6 +250,7 @@ void Admission::resumeWaiting()
 
 bool Admission::mayHold(Occupant *occupant, qint64 held, qint64 bytes)
 {
+    const SumsChecked checked{*this};
     auto it = m_records.find(occupant);
     if (it == m_records.end())
         return false;
@@ -287,6 +314,7 @@ bool Admission::mayOpenFile(Occupant *occupant)
 
 void Admission::closedFile(Occupant *occupant)
 {
+    const SumsChecked checked{*this};
     const auto it = m_records.find(occupant);
     if (it == m_records.end() || it->files <= 0)
         return;

@@ -99,6 +99,33 @@ public:
         clock += 1000;
     }
 
+    // Whether a newcomer's body of size is let go on at once; it leaves
+    // again, its room with it.
+    bool bodyGoesOn(qint64 size)
+    {
+        Stand &probe = seat(QStringLiteral("probe"));
+        admission.holdInput(&probe, 0, size);
+        const bool goes = admission.mayTake(&probe, 0, size, qMin<qint64>(16 * 1024, size));
+        admission.leave(&probe);
+        return goes;
+    }
+
+    // Whether the bodies have exactly room left (a newcomer's body of that
+    // size goes on, one a byte larger waits), while another body is nearer
+    // its end than the newcomer's, so that it has no share of the heads'.
+    bool bodyRoomLeftIs(qint64 room)
+    {
+        return bodyGoesOn(room) && !bodyGoesOn(room + 1);
+    }
+
+    bool headGoesOn(qint64 size)
+    {
+        Stand &probe = seat(QStringLiteral("probe"));
+        const bool goes = admission.mayTake(&probe, 0, -1, size);
+        admission.leave(&probe);
+        return goes;
+    }
+
     void closing(Stand &stand, bool shut)
     {
         Admission::Holding holding;
@@ -146,6 +173,7 @@ private slots:
     void requestsThatCannotFinishGiveWay();
     void stalledBodyGivesRoomAtOnce();
     void aBodyLetGoOnHasRoomForAllOfIt();
+    void roomAddsUpWhicheverWayBodiesGo();
     void heldBackTimeIsNotTheRequests();
     void clientAheadOfUsIsNotJudgedOnOurTurns_data();
     void clientAheadOfUsIsNotJudgedOnOurTurns();
@@ -828,6 +856,121 @@ void TestAdmission::aBodyLetGoOnHasRoomForAllOfIt()
     QCOMPARE(waitedAgain, 0);
     // 24.5 MB of room for bodies: six whole ones beside the heads' bytes.
     QVERIFY2(mostAtOnce >= 6, qPrintable(QString::number(mostAtOnce)));
+}
+
+// The room the bodies hold, and the body nearest its end, follow every
+// way a body goes: let go on, its rest shrinking as it is read, a head
+// growing into one, one leaving mid-way (its room going to the one that
+// waits), one read whole going back among the heads, a stalled one giving
+// way to one waiting. When all are gone, all the room is free again and no
+// body that left is taken for the one nearest its end.
+void TestAdmission::roomAddsUpWhicheverWayBodiesGo()
+{
+    constexpr qint64 KB = 1024;
+    constexpr qint64 chunk = 16 * KB;
+    Fixture f;
+    f.setLimits(512, 1024, 16 * MB);
+    QCOMPARE(f.admission.inputRoom(), 8 * MB);
+    QCOMPARE(f.admission.headReserve(), 1 * MB);
+    const qint64 bodyRoom = f.admission.bodyRoom();
+
+    // A small body, nearer its end than any other here until it is read.
+    Stand &near = f.seat(QStringLiteral("a"));
+    f.admission.holdInput(&near, 0, 128 * KB);
+    QVERIFY(f.admission.mayTake(&near, 0, 128 * KB, chunk));
+    f.admission.holdInput(&near, chunk, 128 * KB - chunk);
+    QVERIFY(f.bodyRoomLeftIs(bodyRoom - 128 * KB));
+
+    // A body let go on keeps room for all of it (100 KB came with its
+    // head), however much of it has been read.
+    Stand &leaver = f.seat(QStringLiteral("b"));
+    qint64 held = 100 * KB;
+    qint64 toCome = 3000 * KB;
+    f.admission.holdInput(&leaver, held, toCome);
+    for (int i = 0; i < 65; ++i) {
+        QVERIFY(f.admission.mayTake(&leaver, held, toCome, chunk));
+        held += chunk;
+        toCome -= chunk;
+        f.admission.holdInput(&leaver, held, toCome);
+        if (i == 0 || i == 64)
+            QVERIFY2(f.bodyRoomLeftIs(bodyRoom - 128 * KB - 3100 * KB), qPrintable(QString::number(i)));
+    }
+
+    // A head whose body begins with it: its bytes go over to the bodies',
+    // and its body waits for room to hold all of it.
+    Stand &grown = f.seat(QStringLiteral("c"));
+    QVERIFY(f.admission.mayTake(&grown, 0, -1, 600));
+    f.admission.holdInput(&grown, 600, -1);
+    const qint64 grownHeld = 600 + 20 * KB;
+    const qint64 grownBody = 4000 * KB;
+    f.admission.holdInput(&grown, grownHeld, grownBody);
+    QVERIFY(!f.admission.mayTake(&grown, grownHeld, grownBody, chunk));
+    QVERIFY(f.bodyRoomLeftIs(bodyRoom - 128 * KB - 3100 * KB - grownHeld));
+    QCOMPARE(grown.resumed, 0);
+
+    // The one let go on leaves mid-way: what it kept goes to the one
+    // waiting.
+    f.admission.leave(&leaver);
+    QCOMPARE(grown.resumed, 1);
+    QVERIFY(f.bodyRoomLeftIs(bodyRoom - 128 * KB - grownHeld - grownBody));
+    QVERIFY(f.admission.mayTake(&grown, grownHeld, grownBody, chunk));
+    f.admission.holdInput(&grown, grownHeld + chunk, grownBody - chunk);
+    QVERIFY(f.bodyRoomLeftIs(bodyRoom - 128 * KB - grownHeld - grownBody));
+
+    // The small body read whole: its bytes, held until it is answered, are
+    // the heads' now.
+    QVERIFY(f.admission.mayTake(&near, chunk, 128 * KB - chunk, 128 * KB - chunk));
+    f.admission.holdInput(&near, 128 * KB, 0);
+    f.admission.holdInput(&near, 128 * KB, -1);
+    QVERIFY(f.headGoesOn(f.admission.headReserve() - 128 * KB));
+    QVERIFY(!f.headGoesOn(f.admission.headReserve() - 128 * KB + 1));
+    QCOMPARE(f.admission.input(), 128 * KB + grownHeld + chunk);
+
+    // A body whose client stops sending gives way to one waiting for room.
+    Stand &stalled = f.seat(QStringLiteral("d"));
+    Admission::Holding holding;
+    holding.inProgress = true;
+    f.admission.report(&stalled, holding);
+    f.admission.holdInput(&stalled, 0, 2000 * KB);
+    QVERIFY(f.admission.mayTake(&stalled, 0, 2000 * KB, chunk));
+    f.admission.moved(&stalled, chunk, true);
+    f.admission.holdInput(&stalled, chunk, 2000 * KB - chunk);
+    Stand &waiting = f.seat(QStringLiteral("e"));
+    f.admission.holdInput(&waiting, 30 * KB, 2500 * KB);
+    QVERIFY(!f.admission.mayTake(&waiting, 30 * KB, 2500 * KB, chunk));
+    f.clock += 2 * Admission::defaultJudgedAfterMs;
+    QCOMPARE(f.admission.freeRoom(), 1);
+    QVERIFY(stalled.gone);
+    QCOMPARE(waiting.resumed, 1);
+    QVERIFY(f.admission.mayTake(&waiting, 30 * KB, 2500 * KB, chunk));
+    f.admission.holdInput(&waiting, 30 * KB + chunk, 2500 * KB - chunk);
+
+    // All leave, two of them mid-way.
+    f.admission.leave(&grown);
+    f.admission.leave(&waiting);
+    f.admission.leave(&near);
+    QCOMPARE(f.admission.input(), 0);
+    QCOMPARE(f.admission.waitingForRoom(), 0);
+
+    // All the bodies' room is free: beside a small body nearer its end,
+    // the rest of it, and not a byte more.
+    Stand &small = f.seat(QStringLiteral("f"));
+    f.admission.holdInput(&small, 0, 128 * KB);
+    QVERIFY(f.admission.mayTake(&small, 0, 128 * KB, chunk));
+    f.admission.holdInput(&small, chunk, 128 * KB - chunk);
+    QVERIFY(f.bodyRoomLeftIs(bodyRoom - 128 * KB));
+    f.admission.leave(&small);
+
+    // Beside a body let go on, one that fits only with the heads' share
+    // goes on, being the nearest its end of the bodies here now.
+    Stand &first = f.seat(QStringLiteral("g"));
+    f.admission.holdInput(&first, 0, 4 * MB);
+    QVERIFY(f.admission.mayTake(&first, 0, 4 * MB, chunk));
+    f.admission.holdInput(&first, chunk, 4 * MB - chunk);
+    Stand &nearest = f.seat(QStringLiteral("h"));
+    f.admission.holdInput(&nearest, 0, 3500 * KB);
+    QVERIFY(f.admission.mayTake(&nearest, 0, 3500 * KB, chunk));
+    QVERIFY(f.admission.input() <= f.admission.inputRoom());
 }
 
 // The time a request is held back here (for room, behind its own answers)
