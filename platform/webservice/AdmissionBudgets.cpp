@@ -9,11 +9,11 @@
 // ---- The requests' bytes
 
 // A call read as a document holds up to seven times its body at its peak
-// (measured on calls of 4 MB: a password question grew the service by
-// 28 MB, an upload's local data 20 MB, its training data 15 MB), so nine
-// times the largest body, the heap's own overhead counted, is kept for it
-// and the requests being read hold the rest. A budget too small for that (the rest under a
-// quarter of it, as some tests set) is split in half.
+// (measured on calls of 4 MB: a password question grew the service by 28 MB,
+// an upload's local data 20 MB, its training data 15 MB), so nine times the
+// largest body, the heap's own overhead counted, is kept for it and the
+// requests being read hold the rest. A budget too small for that (the rest
+// under a quarter of it, as some tests set) is split in half.
 qint64 Admission::inputRoom() const
 {
     constexpr qint64 documentCost = 9;
