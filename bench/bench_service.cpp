@@ -55,6 +55,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -1117,28 +1118,38 @@ void largeCall(int shapeIndex)
 {
     const QString fill(3100 * 1000, QLatin1Char('7'));
     const Args login{{QStringLiteral("userid"), QStringLiteral("trial")}, {QStringLiteral("userpwd"), QStringLiteral("trial123")}};
-    QString others;
-    for (int i = 0; others.size() < 4000 * 1000; ++i)
-        others += QStringLiteral("<a%1>x</a%1>").arg(i, 0, 36);
+    const auto others = [] {
+        QByteArray elements;
+        for (int i = 0; elements.size() < 4000 * 1000; ++i)
+            elements += QStringLiteral("<a%1>x</a%1>").arg(i, 0, 36).toUtf8();
+        return elements;
+    };
     const QString upload = QStringLiteral("ReceiveUpLoadDataToXml");
     const QString question = QStringLiteral("SubmitPasswordProtectionToXml");
-    const QString login2 = QStringLiteral("CheckUserAccountIsExistedToXml");
+    const QString check = QStringLiteral("CheckUserAccountIsExistedToXml");
+    const QByteArray checkEnd = "</" + check.toUtf8() + ">";
+    // Only the shape measured is made: each is 4 MB.
     const struct
     {
         const char *name;
-        QByteArray request;
+        std::function<QByteArray()> request;
     } shapes[] = {
-        {"one accepted call of 4 MB", uploadOf(3100 * 1000)},
+        {"one accepted call of 4 MB", [] { return uploadOf(3100 * 1000); }},
         {"an upload of 4 MB of local data",
-         post(upload, envelope(upload, login + Args{{QStringLiteral("dictid"), QStringLiteral("1")},
-                                                    {QStringLiteral("trainDataString"), QStringLiteral("7")},
-                                                    {QStringLiteral("localData"), fill}}))},
-        {"a question of 4 MB", post(question, envelope(question, login + Args{{QStringLiteral("question"), fill},
-                                                                              {QStringLiteral("anwser"), QStringLiteral("a")}}))},
+         [&] {
+             return post(upload, envelope(upload, login + Args{{QStringLiteral("dictid"), QStringLiteral("1")},
+                                                               {QStringLiteral("trainDataString"), QStringLiteral("7")},
+                                                               {QStringLiteral("localData"), fill}}));
+         }},
+        {"a question of 4 MB",
+         [&] {
+             return post(question, envelope(question, login + Args{{QStringLiteral("question"), fill},
+                                                                   {QStringLiteral("anwser"), QStringLiteral("a")}}));
+         }},
         {"4 MB of arguments of other names",
-         post(login2, envelope(login2, login).replace("</" + login2.toUtf8() + ">", others.toUtf8() + "</" + login2.toUtf8() + ">"))},
+         [&] { return post(check, envelope(check, login).replace(checkEnd, others() + checkEnd)); }},
         {"4 MB of elements after the call",
-         post(login2, envelope(login2, login).replace("</soap:Body>", others.toUtf8() + "</soap:Body>"))},
+         [&] { return post(check, envelope(check, login).replace("</soap:Body>", others() + "</soap:Body>")); }},
     };
     Loop loop;
     Conn call;
@@ -1147,7 +1158,8 @@ void largeCall(int shapeIndex)
     loop.conns.push_back(&call);
     {
         const auto &shape = shapes[shapeIndex];
-        const qint64 body = shape.request.size() - shape.request.indexOf("\r\n\r\n") - 4;
+        const QByteArray request = shape.request();
+        const qint64 body = request.size() - request.indexOf("\r\n\r\n") - 4;
         // Two calls: the second's growth is what a call costs once the
         // first has settled the service (the goal); beside it, the peak
         // over the service's memory before the first, which also holds the
@@ -1161,7 +1173,7 @@ void largeCall(int shapeIndex)
             call.status = 0;
             call.received = 0;
             call.in.clear();
-            call.request(shape.request);
+            call.request(request);
             const auto start = Clock::now();
             while (!call.done && call.fd >= 0 && msSince(start) < 30000)
                 loop.step(5);
