@@ -72,6 +72,8 @@ MainWindow::MainWindow(const QString &mode, const QRect &ownerFrame, QWidget *pa
         hide();
         checkUpdate();
     } else {
+        // Left hidden when another updater's window is the one that shows:
+        // main() tells so.
         placement.show();
     }
 
@@ -145,8 +147,12 @@ void MainWindow::checkFound(const UpdateCheck &found)
     showRedTip(QStringLiteral("检测到有新的版本，要升级到新版本请点击[确认更新]按钮！"));
     ui->btnUpdate->setEnabled(true);
     state = 0;
-    if (autoMode)
-        placement.show();
+    // Another updater's window shows the same offer (one asked for by
+    // hand): this hidden check gives way to it.
+    if (autoMode && !placement.show()) {
+        qInfo() << "another updater's window is open; this hidden check ends";
+        exitProgram();
+    }
 }
 
 void MainWindow::tellUpToDate()

@@ -10,9 +10,14 @@ UpdaterPresence::UpdaterPresence(const QString &programDir)
 {
 }
 
-void UpdaterPresence::setWindowShown(bool shown)
+bool UpdaterPresence::takeWindow()
 {
-    hold(m_window, m_windowUnmarkable, shown);
+    return hold(m_window, m_windowUnmarkable, true);
+}
+
+void UpdaterPresence::leaveWindow()
+{
+    hold(m_window, m_windowUnmarkable, false);
 }
 
 void UpdaterPresence::setBoxShown(bool shown)
@@ -30,16 +35,21 @@ bool UpdaterPresence::otherBoxShown() const
     return !m_box.isHeld() && heldElsewhere(ProgramNames::updaterBoxMutex);
 }
 
-void UpdaterPresence::hold(SingleInstance &mark, bool &unmarkable, bool held)
+bool UpdaterPresence::hold(SingleInstance &mark, bool &unmarkable, bool held)
 {
     if (!held) {
         mark.release();
-        return;
+        return true;
     }
+    if (unmarkable || mark.isHeld())
+        return true;
+    if (!mark.tryAcquire())
+        return false;
     // Taken without being held: no lock file can be made here, and trying
     // again would only warn again.
-    if (!unmarkable && mark.tryAcquire() && !mark.isHeld())
+    if (!mark.isHeld())
         unmarkable = true;
+    return true;
 }
 
 bool UpdaterPresence::heldElsewhere(const QString &mutexName) const

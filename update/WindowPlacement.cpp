@@ -80,13 +80,17 @@ QPoint WindowPlacement::placed(const QRect &owner, const QSize &size, const QMar
     return DialogPlacement::centred(owner, size, frame, screen);
 }
 
-void WindowPlacement::show()
+bool WindowPlacement::show()
 {
-    if (!m_window->isVisible())
+    if (!m_window->isVisible()) {
+        if (!m_presence->takeWindow())
+            return false;
         place();
+    }
     m_window->showNormal();
     m_window->activateWindow();
     keepOnTop();
+    return true;
 }
 
 void WindowPlacement::keepOnTop()
@@ -155,11 +159,8 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window) {
         switch (event->type()) {
-        case QEvent::Show:
-            m_presence->setWindowShown(true);
-            break;
         case QEvent::Hide:
-            m_presence->setWindowShown(false);
+            m_presence->leaveWindow();
             break;
         case QEvent::Move:
             placeAgainInItsFrame();
@@ -174,9 +175,6 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
 void WindowPlacement::raiseAboveOthers()
 {
     placeAgainInItsFrame();
-    // Marked again: another updater looking at that moment may have kept
-    // the mark from being taken.
-    m_presence->setWindowShown(true);
     // A window manager (it draws a frame) keeps the window on top itself,
     // and may take a raise asked every second as a call for attention;
     // without one, another window shown later covers it, focused or not.

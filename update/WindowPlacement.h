@@ -38,8 +38,10 @@ public:
     static QPoint placed(const QRect &owner, const QSize &size, const QMargins &frame, const QRect &screen);
 
     // Shows the window where it belongs (placed only when it is not shown
-    // yet) and keeps it above every other window.
-    void show();
+    // yet) and keeps it above every other window. A window not shown yet
+    // first takes the mark of the folder's updater window: false, and
+    // nothing shows, when another updater's window has it.
+    bool show();
 
     // Tests: whether the window raises itself above the others whatever
     // the platform; by default only where it gets no frame, that is

@@ -64,37 +64,34 @@ int main(int argc, char *argv[])
     SingleInstance instance(QDir::currentPath(), ProgramNames::updaterMutex);
     const bool manual = mode == QLatin1String("manual");
     bool waiting = !instance.tryAcquire();
+    if (waiting && !manual) {
+        qInfo() << "another updater is running; this one ends";
+        return 0;
+    }
     UpdaterPresence presence(QDir::currentPath());
+    // Started by hand, the window shows only where no other updater's
+    // window has the folder's window mark: of two started at the same
+    // moment, one window shows and the other tells so.
+    MainWindow window(mode, WindowPlacement::ownerFromArguments(app.arguments().mid(2)));
+    if (manual && !window.isVisible()) {
+        // The other one may be waiting for this one to end: it goes on
+        // while this box is up.
+        instance.release();
+        tellTheOtherWindowShows(presence);
+        return 0;
+    }
     if (waiting) {
-        if (!manual) {
-            qInfo() << "another updater is running; this one ends";
-            return 0;
-        }
-        if (presence.otherWindowShown()) {
-            tellTheOtherWindowShows(presence);
-            return 0;
-        }
         // Asked for by hand while the other runs unseen: the trainer's
         // hidden check, which may wait minutes for a slow server. This
         // window shows at once, and the check gives way to it (below).
         qInfo() << "another updater is running unseen; this one shows its window and waits for it";
-    }
-    MainWindow window(mode, WindowPlacement::ownerFromArguments(app.arguments().mid(2)));
-    // Nothing is checked or fetched here until the other has ended.
-    if (waiting)
+        // Nothing is checked or fetched here until the other has ended.
         window.centralWidget()->setEnabled(false);
+    }
 
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, &window, [&] {
         if (waiting) {
-            // The other one's window came first after all: it is pointed to.
-            if (window.otherWindowShown()) {
-                look.stop();
-                window.hide();
-                tellTheOtherWindowShows(presence);
-                QCoreApplication::exit(0);
-                return;
-            }
             if (instance.tryAcquire()) {
                 qInfo() << "the other updater has ended; this one goes on";
                 waiting = false;
@@ -103,10 +100,8 @@ int main(int argc, char *argv[])
             return;
         }
         // A hidden check gives way to an updater asked for by hand, whose
-        // window shows; so does a window it has just shown beside that one,
-        // as long as nothing was asked of it yet.
-        const bool untouched = !window.isVisible() || (window.currentState() == 0 && !window.isRequestOut());
-        if (!manual && untouched && window.otherWindowShown()) {
+        // window shows. A window shown holds the mark: no other shows.
+        if (!manual && !window.isVisible() && window.otherWindowShown()) {
             qInfo() << "another updater's window is open; this hidden check ends";
             look.stop();
             window.hide();

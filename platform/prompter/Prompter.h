@@ -29,6 +29,11 @@ public:
         // Shows the text as it stands, never as rich text: for texts that
         // carry words typed by the trainee or sent by a server.
         bool plainText = false;
+        // Stays above the windows of other programs while it is up: a box
+        // that a program started at the same moment would otherwise cover
+        // with a window it shows a moment later, leaving the user waiting
+        // on a box nobody sees.
+        bool aboveOtherPrograms = false;
     };
 
     enum FileMode { OpenFile, OpenFiles, SaveFile, ExistingDirectory };

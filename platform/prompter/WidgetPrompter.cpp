@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -82,6 +83,9 @@ void showEveryColumn(QFileDialog *dialog)
     dialog->resize(size);
 }
 
+// How often a box kept above other programs raises itself.
+const int raiseInterval = 1000;
+
 } // namespace
 
 int WidgetPrompter::showMessage(const Message &message)
@@ -91,6 +95,19 @@ int WidgetPrompter::showMessage(const Message &message)
     MessageBoxStyle::apply(&box);
     if (message.plainText)
         box.setTextFormat(Qt::PlainText);
+    // A window manager keeps a box that asks to stay on top above the
+    // others; without one, a window mapped after it covers it. The box
+    // raises itself, painted again, once a second while it is up.
+    QTimer raising;
+    if (message.aboveOtherPrograms) {
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        raising.setInterval(raiseInterval);
+        QObject::connect(&raising, &QTimer::timeout, &box, [&box] {
+            box.raise();
+            box.update();
+        });
+        raising.start();
+    }
     if (message.buttons.isEmpty()) {
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();

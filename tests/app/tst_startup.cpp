@@ -139,7 +139,8 @@ int runInstance(int argc, char *argv[])
         for (const Prompter::Message &message : prompter.messages()) {
             out << "MESSAGE|" << message.title << '|' << message.text << '|'
                 << (message.parent ? message.parent->metaObject()->className() : "none") << '|'
-                << message.buttons.join(QLatin1Char(',')) << '\n';
+                << message.buttons.join(QLatin1Char(',')) << '|'
+                << (message.aboveOtherPrograms ? "above other programs" : "plain") << '\n';
         }
         return 0;
     }
@@ -487,10 +488,12 @@ void TestStartup::secondInstanceIsRefused()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(second.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // The message sits over the splash, shown after the first wait; no
-    // later step ran.
+    // The message sits over the splash, shown after the first wait, and
+    // stays above the windows the first trainer shows after it; no later
+    // step ran.
     QCOMPARE(lines, (QStringList{QStringLiteral("WAITS|2000"),
-                                 QStringLiteral("MESSAGE|温馨提示|您已经启动了一个训练软件，不能重复启动！|QSplashScreen|确定")}));
+                                 QStringLiteral("MESSAGE|温馨提示|您已经启动了一个训练软件，不能重复启动！|QSplashScreen|确定|"
+                                                "above other programs")}));
 
     first.terminate();
     QVERIFY(first.waitForFinished(30000));

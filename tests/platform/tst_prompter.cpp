@@ -59,6 +59,21 @@ void answerNextBox(const QString &buttonText)
     timer->start(10);
 }
 
+// Counts the raises of the windows it watches.
+class RaiseCounter : public QObject
+{
+public:
+    int raised = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            ++raised;
+        return false;
+    }
+};
+
 // The width the entries of a column need, as the view measures them.
 int contentWidth(const QAbstractItemView *view, int column)
 {
@@ -96,6 +111,8 @@ private slots:
     void placementIsTheSameOnEveryScreen_data();
     void placementIsTheSameOnEveryScreen();
     void fileDialogShowsEveryColumn();
+    void boxKeptAboveOtherProgramsRaisesItself_data();
+    void boxKeptAboveOtherProgramsRaisesItself();
 
     void waitsGoThroughTheInstalledClock();
     void manualClockWaitsWithoutRealTime();
@@ -529,6 +546,54 @@ void TestPrompter::fileDialogShowsEveryColumn()
     QVERIFY2(parent.screen()->availableGeometry().contains(dialogFrame),
              qPrintable(QStringLiteral("%1x%2 at %3,%4").arg(dialogFrame.width()).arg(dialogFrame.height())
                             .arg(dialogFrame.x()).arg(dialogFrame.y())));
+}
+
+void TestPrompter::boxKeptAboveOtherProgramsRaisesItself_data()
+{
+    QTest::addColumn<bool>("above");
+    QTest::newRow("kept above other programs") << true;
+    QTest::newRow("plain box") << false;
+}
+
+void TestPrompter::boxKeptAboveOtherProgramsRaisesItself()
+{
+    QFETCH(bool, above);
+    // Another program's window, mapped a moment after the box: without a
+    // window manager it covers the box until the box raises itself.
+    QWidget other;
+    other.resize(400, 300);
+    RaiseCounter counter;
+    bool flagged = false;
+    int looks = 0;
+    QTimer look;
+    connect(&look, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!other.isVisible()) {
+            flagged = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            box->installEventFilter(&counter);
+            other.show();
+            counter.raised = 0;
+        }
+        // A box that never raises itself is closed after a while rather
+        // than left waiting.
+        if (!above || counter.raised > 0 || ++looks > 1000) {
+            look.stop();
+            box->buttons().first()->click();
+        }
+    });
+    look.start(10);
+    Prompter::Message message;
+    message.icon = Prompter::Critical;
+    message.title = QStringLiteral("温馨提示");
+    message.text = QStringLiteral("您已经启动了一个训练软件，不能重复启动！");
+    message.buttons = QStringList{Prompter::okText};
+    message.aboveOtherPrograms = above;
+    WidgetPrompter().showMessage(message);
+    QCOMPARE(flagged, above);
+    if (above)
+        QVERIFY2(counter.raised > 0, "the box never raised itself over the window shown after it");
 }
 
 void TestPrompter::waitsGoThroughTheInstalledClock()

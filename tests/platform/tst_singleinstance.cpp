@@ -22,6 +22,7 @@ class TestSingleInstance : public QObject
 private slots:
     void secondGuardFailsWhileFirstHolds();
     void releasedLockCanBeTakenAgain();
+    void releaseLeavesTheFileOfAnotherHolder();
     void releaseAllFreesEveryHeldGuard();
     void lockOfDeadOwnerIsTakenOver();
     void lockNamingNoLivingTrainerIsStale_data();
@@ -150,6 +151,34 @@ qint64 startHolder(QProcess &process, Holder holder, const QString &dir = QStrin
 }
 
 } // namespace
+
+void TestSingleInstance::releaseLeavesTheFileOfAnotherHolder()
+{
+    // The lock file is deleted by hand while its holder runs, and a second
+    // trainer makes a new one: the first one's release leaves that file to
+    // its holder, and a third start is still refused.
+    QTemporaryDir dir;
+    const QString mutex = QStringLiteral("TrainingAppMutex");
+    SingleInstance first(dir.path(), mutex);
+    QVERIFY(first.tryAcquire());
+    QVERIFY(QFile::remove(first.lockFilePath()));
+    QProcess second;
+    const qint64 secondPid = startHolder(second, Holder::LockHolder, dir.path(), mutex);
+    QVERIFY(secondPid > 0);
+    const QFileInfo made(first.lockFilePath());
+    QVERIFY(made.isFile());
+
+    first.release();
+
+    QVERIFY(QFileInfo::exists(first.lockFilePath()));
+    QCOMPARE(SingleInstance::holderPid(dir.path(), mutex), secondPid);
+    QCOMPARE(SingleInstance::ownerPid(dir.path(), mutex), secondPid);
+    const ChildRun third = ChildRun::ofThisProgram({QStringLiteral("--holder"), dir.path(), mutex}, 20000);
+    QVERIFY(third.ended);
+    QCOMPARE(third.output, QByteArray("HOLDER|") + QByteArray::number(secondPid) + "|ACQUIRED|0\n");
+    second.kill();
+    second.waitForFinished();
+}
 
 void TestSingleInstance::lockNamingNoLivingTrainerIsStale_data()
 {

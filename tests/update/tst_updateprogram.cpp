@@ -27,7 +27,8 @@ private slots:
     void oneUpdaterAtATime();
     void updaterStartedByHandWhileAHiddenCheckRuns_data();
     void updaterStartedByHandWhileAHiddenCheckRuns();
-    void updaterStartedByHandNeverGivesWayOnceItRuns();
+    void updaterStartedByHandShowsNoWindowBesideAnother();
+    void killedWindowLetsTheNextOneShowAtOnce();
     void checkThatShowsBesideAnotherWindowGivesWay();
 };
 
@@ -236,31 +237,62 @@ void TestUpdateProgram::updaterStartedByHandWhileAHiddenCheckRuns()
     }
 }
 
-void TestUpdateProgram::updaterStartedByHandNeverGivesWayOnceItRuns()
+void TestUpdateProgram::updaterStartedByHandShowsNoWindowBesideAnother()
 {
-    // Another process marks a window as shown (one that came a moment
-    // before) while an updater started by hand, with no other running,
-    // shows its own: that one may be in the middle of an update and stays;
-    // its window takes the mark once it is free.
+    // Another process holds the mark of the folder's updater window (one
+    // shown a moment before, by an updater still waiting for this one to
+    // end) while an updater started by hand, with no other running, would
+    // show its own: it shows none, tells that the other is open, and lets
+    // the updater's lock go while its box is up, so that the other goes on.
     UpdaterFolder folder;
     const QString program = folder.filePath(QStringLiteral("Update"));
     QVERIFY(QFile::copy(QStringLiteral(UPDATE_PROGRAM), program));
     QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:9/update/list")));
-    auto other = std::make_unique<SingleInstance>(folder.path(), ProgramNames::updaterWindowMutex);
-    QVERIFY(other->tryAcquire());
+    SingleInstance other(folder.path(), ProgramNames::updaterWindowMutex);
+    QVERIFY(other.tryAcquire());
 
     QProcess updater;
     updater.start(program, QStringList());
     QVERIFY(updater.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::holderPid(folder.path(), ProgramNames::updaterMutex),
-                              updater.processId(), 20000);
-    QVERIFY(!endsWithin(updater, 2000));
-    other.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::holderPid(folder.path(), ProgramNames::updaterWindowMutex),
-                              updater.processId(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(folder.filePath(QStringLiteral("Update.log")))
+                                 .contains("another updater's window is open; this one ends"),
+                             20000);
     QCOMPARE(updater.state(), QProcess::Running);
+    QCOMPARE(SingleInstance::holderPid(folder.path(), ProgramNames::updaterMutex), qint64(0));
+    QCOMPARE(SingleInstance::holderPid(folder.path(), ProgramNames::updaterWindowMutex),
+             QCoreApplication::applicationPid());
     updater.kill();
     updater.waitForFinished(10000);
+}
+
+void TestUpdateProgram::killedWindowLetsTheNextOneShowAtOnce()
+{
+    // An updater whose window shows is killed: its mark's file stays in the
+    // folder, and the next one started by hand shows its window.
+    UpdaterFolder folder;
+    const QString program = folder.filePath(QStringLiteral("Update"));
+    QVERIFY(QFile::copy(QStringLiteral(UPDATE_PROGRAM), program));
+    QVERIFY(folder.writeUpdateIni(QStringLiteral("http://127.0.0.1:9/update/list")));
+    const auto windowHolder = [&folder] {
+        return SingleInstance::holderPid(folder.path(), ProgramNames::updaterWindowMutex);
+    };
+    QProcess killed;
+    killed.start(program, QStringList());
+    QVERIFY(killed.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(windowHolder(), killed.processId(), 20000);
+    killed.kill();
+    QVERIFY(killed.waitForFinished(10000));
+    QVERIFY(QFile::exists(folder.filePath(SingleInstance::lockFileName(ProgramNames::updaterWindowMutex))));
+
+    QProcess next;
+    next.start(program, QStringList());
+    QVERIFY(next.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(windowHolder(), next.processId(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(SingleInstance::holderPid(folder.path(), ProgramNames::updaterMutex), next.processId(),
+                              20000);
+    QVERIFY(!readFile(folder.filePath(QStringLiteral("Update.log"))).contains("this one ends"));
+    next.kill();
+    next.waitForFinished(10000);
 }
 
 void TestUpdateProgram::checkThatShowsBesideAnotherWindowGivesWay()

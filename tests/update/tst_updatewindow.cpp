@@ -514,7 +514,7 @@ void TestUpdateWindow::lookingForTheWindowNeverCostsItsMark()
 {
     // A second updater looks, over and over, whether a window shows, while
     // this one's window shows and hides: a look that took the mark for a
-    // moment kept a window shown then from marking itself.
+    // moment kept a window about to show from showing.
     UpdaterFolder folder;
     const QString stop = folder.filePath(QStringLiteral("stop"));
     QProcess looker;
@@ -523,11 +523,11 @@ void TestUpdateWindow::lookingForTheWindowNeverCostsItsMark()
     UpdaterPresence window(folder.path());
     int unmarked = 0;
     for (int i = 0; i < 3000; ++i) {
-        window.setWindowShown(true);
-        if (SingleInstance::holderPid(folder.path(), ProgramNames::updaterWindowMutex)
-            != QCoreApplication::applicationPid())
+        if (!window.takeWindow()
+            || SingleInstance::holderPid(folder.path(), ProgramNames::updaterWindowMutex)
+                != QCoreApplication::applicationPid())
             ++unmarked;
-        window.setWindowShown(false);
+        window.leaveWindow();
     }
     // They met: the looker saw the window.
     QVERIFY(RepeatedLook::finish(looker, stop) > 0);

@@ -130,8 +130,16 @@ bool Startup::run()
     Clock::current()->waitProcessingEvents(2000);
 
     if (!acquireSingleInstance()) {
-        Prompter::ask(m_splash.get(), Prompter::Critical, QStringLiteral("温馨提示"),
-                      QStringLiteral("您已经启动了一个训练软件，不能重复启动！"), {Prompter::okText}, 0);
+        // The running trainer may have been started at the same moment and
+        // show its login window after this box: the box stays above it.
+        Prompter::Message refusal;
+        refusal.parent = m_splash.get();
+        refusal.icon = Prompter::Critical;
+        refusal.title = QStringLiteral("温馨提示");
+        refusal.text = QStringLiteral("您已经启动了一个训练软件，不能重复启动！");
+        refusal.buttons = QStringList{Prompter::okText};
+        refusal.aboveOtherPrograms = true;
+        Prompter::current()->showMessage(refusal);
         QCoreApplication::quit();
         return false;
     }
