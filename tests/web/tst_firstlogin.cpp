@@ -280,6 +280,9 @@ void TestFirstLogin::refusedRowIsMendedInPlace()
     for (int i = 0; i < 3; ++i)
         TrainingFixture::addHistory(id, 1, QStringLiteral("2015-03-02 10:0%1:00").arg(i), QStringLiteral("80% | 61%"));
     TrainingFixture::addHistory(id, 2, QStringLiteral("2015-03-03 08:00:00"), QStringLiteral("2分钟"));
+    // The courseware it had.
+    QVERIFY(TrainingFixture::addArticle(id, QStringLiteral("测试类"), QStringLiteral("旧的测试文章。"), 1, 101) > 0);
+    QVERIFY(TrainingFixture::addArticle(id, QStringLiteral("阅读类"), QStringLiteral("旧的阅读文章。"), 0, 900) > 0);
     const QString overlongName = TextScrambler().encode(QString(300, QChar(0x540D)));
     QSqlQuery query;
     QVERIFY(query.prepare(QStringLiteral("update table8 set f10 = ? where id = ?")));
@@ -316,6 +319,18 @@ void TestFirstLogin::refusedRowIsMendedInPlace()
     }
     // One row each, under the ids they had.
     QCOMPARE(ids, (QList<int>{other, id}));
+    // Every article is the row's: the courseware it had and, stored, the
+    // package's two test articles beside it (the service lists none of the
+    // old ones as used).
+    QSqlQuery articles;
+    QVERIFY(articles.exec(QStringLiteral("select f2, f3 from table5")));
+    QMap<QString, int> categories;
+    while (articles.next()) {
+        QCOMPARE(TextScrambler().decode(articles.value(0).toString()), QString::number(id));
+        ++categories[TextScrambler().decode(articles.value(1).toString())];
+    }
+    QCOMPARE(categories.value(QStringLiteral("测试类")), storeFails ? 1 : 3);
+    QCOMPARE(categories.value(QStringLiteral("阅读类")) > 1, !storeFails);
     if (storeFails) {
         // Said, and the row as it was.
         QVERIFY2(m_prompter->texts().last().contains(QStringLiteral("disk full")),

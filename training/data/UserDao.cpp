@@ -15,7 +15,8 @@ namespace {
 // left out of every read and left as stored, never cut, for a cut account
 // names another trainee, a cut password locks its trainee out, a cut list
 // holds half an entry, and whatever was meant by the value is lost. Its
-// trainee's account check brings the account anew from the server.
+// trainee's account check mends the row in place (findRefusedByAccount)
+// with what the server sends.
 struct ColumnBound
 {
     const char *property;
