@@ -7,6 +7,7 @@
 #include "UserDao.h"
 #include "UserService.h"
 
+#include <QMetaProperty>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -76,6 +77,9 @@ private slots:
     void longAccountOrPasswordIsNeverCut();
     void untypeableAccountOrPasswordRefusesTheRow_data();
     void untypeableAccountOrPasswordRefusesTheRow();
+    void refusedRowIsReadForMending_data();
+    void refusedRowIsReadForMending();
+    void onlyTheAccountsOwnRefusedRowIsMended();
 };
 
 void TestUser::defaultRecord()
@@ -571,6 +575,111 @@ void TestUser::untypeableAccountOrPasswordRefusesTheRow()
     QVERIFY(row.exec(QStringLiteral("select %1 from table8 where id = %2").arg(column).arg(ids.at(1))));
     QVERIFY(row.next());
     QCOMPARE(row.value(0).toString(), stored);
+}
+
+void TestUser::refusedRowIsReadForMending_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("characters");
+
+    QTest::newRow("name of 300 characters") << QStringLiteral("nameCN") << QStringLiteral("f10") << 300;
+    QTest::newRow("name of 4 MB") << QStringLiteral("nameCN") << QStringLiteral("f10") << 4 * 1024 * 1024;
+    QTest::newRow("untypeable password") << QStringLiteral("password") << QStringLiteral("f2") << 32768;
+    QTest::newRow("number codes past their bound") << QStringLiteral("numberCodes") << QStringLiteral("f6") << 65537;
+    QTest::newRow("level of a megabyte") << QStringLiteral("level") << QStringLiteral("f5") << 1024 * 1024;
+}
+
+// The row of an account that the read refuses is read for the account check
+// that mends it: its id and every value within its bound as stored, the
+// value past its bound unread and as a new record has it. Written back, the
+// row is read again like any other.
+void TestUser::refusedRowIsReadForMending()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, column);
+    QFETCH(int, characters);
+
+    const QList<int> ids = storeAccounts({QStringLiteral("other"), QStringLiteral("Trainee")});
+    UserService service;
+    User expected;
+    {
+        const std::unique_ptr<User> user(service.getUserById(ids.at(1)));
+        user->setPassword(QStringLiteral("pw"));
+        user->setRememberPwd(true);
+        user->setAutoLogin(true);
+        user->setLevel(7);
+        user->setNumberCodes(QStringLiteral("00 11 22"));
+        user->setHomeCodes(QStringLiteral("门 窗"));
+        user->setHumanPokeCodes(QStringLiteral("红桃A"));
+        user->setDictName(QStringLiteral("课件1"));
+        user->setNameCN(QStringLiteral("张三"));
+        user->setBestScore(QStringLiteral("9;8"));
+        user->setFontSize(21);
+        user->setMyMusics(QStringLiteral("resource/music/a.wma"));
+        user->setSkinIndex(2);
+        QVERIFY(service.updateUser(user.get()));
+        const QMetaObject *meta = user->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+            meta->property(i).write(&expected, meta->property(i).read(user.get()));
+    }
+    expected.setProperty(property.toLatin1(), User().property(property.toLatin1()));
+    const QString over = characters > 100000 ? QString(characters, QLatin1Char('7')) : QString(characters, QChar(0x540D));
+    QSqlQuery query(DbConn::database);
+    QVERIFY(query.prepare(QStringLiteral("update table8 set %1 = ? where id = ?").arg(column)));
+    query.addBindValue(TextScrambler().encode(over));
+    query.addBindValue(ids.at(1));
+    QVERIFY(query.exec());
+    QVERIFY(!std::unique_ptr<User>(service.getUserByAccount(QStringLiteral("trainee"))));
+
+    const quint64 bytesBefore = SecretSqlDriver::bytesReturned();
+    const std::unique_ptr<User> refused(service.getRefusedUserByAccount(QStringLiteral(" TRAINEE ")));
+    const quint64 bytesRead = SecretSqlDriver::bytesReturned() - bytesBefore;
+    QVERIFY(refused);
+    const QMetaObject *meta = refused->metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty field = meta->property(i);
+        QVERIFY2(field.read(refused.get()) == field.read(&expected), field.name());
+    }
+    // A value of megabytes past its bound is left in the file, unread.
+    if (characters > 100000)
+        QVERIFY2(bytesRead < 1024 * 1024, qPrintable(QString::number(bytesRead)));
+
+    // Stored, the row is usable under its own id, and nothing is refused.
+    QVERIFY(service.updateUser(refused.get()));
+    const QList<User *> listed = service.listUsers();
+    QCOMPARE(listed.size(), 2);
+    qDeleteAll(listed);
+    QVERIFY(service.refusals().isEmpty());
+    const std::unique_ptr<User> mended(service.getUserByAccount(QStringLiteral("trainee")));
+    QVERIFY(mended);
+    QCOMPARE(mended->id(), ids.at(1));
+    QCOMPARE(mended->numberCodes(), expected.numberCodes());
+    QVERIFY(!service.getRefusedUserByAccount(QStringLiteral("trainee")));
+}
+
+void TestUser::onlyTheAccountsOwnRefusedRowIsMended()
+{
+    // "refused" is left out at every read; "both" has a usable row and,
+    // later, a refused one.
+    const QList<int> ids = storeAccounts(
+        {QStringLiteral("refused"), QStringLiteral("trainee"), QStringLiteral("both"), QStringLiteral("BOTH")});
+    for (int index : {0, 3}) {
+        QSqlQuery query(DbConn::database);
+        QVERIFY(query.prepare(QStringLiteral("update table8 set f10 = ? where id = ?")));
+        query.addBindValue(TextScrambler().encode(QString(300, QChar(0x540D))));
+        query.addBindValue(ids.at(index));
+        QVERIFY(query.exec());
+    }
+
+    UserService service;
+    QVERIFY(!service.getRefusedUserByAccount(QStringLiteral("trainee")));
+    QVERIFY(!service.getRefusedUserByAccount(QStringLiteral("nobody")));
+    // The usable row is the account's: a refused one beside it is not its.
+    QVERIFY(!service.getRefusedUserByAccount(QStringLiteral("both")));
+    const std::unique_ptr<User> refused(service.getRefusedUserByAccount(QStringLiteral("refused")));
+    QVERIFY(refused);
+    QCOMPARE(refused->id(), ids.at(0));
 }
 
 QTEST_GUILESS_MAIN(TestUser)

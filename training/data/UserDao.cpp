@@ -15,7 +15,8 @@ namespace {
 // left out of every read and left as stored, never cut, for a cut account
 // names another trainee, a cut password locks its trainee out, a cut list
 // holds half an entry, and whatever was meant by the value is lost. Its
-// trainee's account check brings the account anew from the server.
+// trainee's account check mends the row in place (findRefusedByAccount)
+// with what the server sends.
 struct ColumnBound
 {
     const char *property;
@@ -151,7 +152,7 @@ User *UserDao::findByAccount(const QString &account)
     QList<Refusal> refusals;
     for (int i = 0; !found && i < m_refusals.size(); ++i) {
         if (m_refusals.at(i).account.trimmed().toLower() == wanted)
-            refusals.append({m_refusals.at(i).why, m_refusals.at(i).account, false});
+            refusals.append({m_refusals.at(i).id, m_refusals.at(i).why, m_refusals.at(i).account, false});
     }
     m_refusals = refusals;
     return found;
@@ -161,6 +162,16 @@ User *UserDao::findById(int id)
 {
     m_refusals.clear();
     return readUsable(id);
+}
+
+User *UserDao::findRefusedByAccount(const QString &account)
+{
+    // A usable row of the account is the account's row: nothing to mend.
+    if (User *usable = findByAccount(account)) {
+        delete usable;
+        return nullptr;
+    }
+    return m_refusals.isEmpty() ? nullptr : readWithinBounds(m_refusals.first().id);
 }
 
 QStringList UserDao::refusals() const
@@ -188,7 +199,7 @@ User *UserDao::readUsable(int id)
     // characters.
     for (const ColumnBound &bound : columnBounds) {
         if (SecretSqlDriver::storedSize(db, table, column(QLatin1String(bound.property)), id) > storedBytes(bound.characters)) {
-            refuse(refusalText(id, bound), storedAccount(id), storedAutoLogin(id));
+            refuse(id, refusalText(id, bound), storedAccount(id), storedAutoLogin(id));
             return nullptr;
         }
     }
@@ -199,12 +210,38 @@ User *UserDao::readUsable(int id)
     // its text, so its length shows only here.
     for (const ColumnBound &bound : columnBounds) {
         if (overLong(columnValue(QLatin1String(bound.property)), bound)) {
-            refuse(refusalText(id, bound), columnValue(QStringLiteral("account")),
+            refuse(id, refusalText(id, bound), columnValue(QStringLiteral("account")),
                    columnValue(QStringLiteral("autoLogin")) == QLatin1String("true"));
             return nullptr;
         }
     }
     return recordToObject<User>();
+}
+
+User *UserDao::readWithinBounds(int id)
+{
+    // Only the columns within their bound by the sizes the header gives are
+    // selected; those left out keep a new record's values.
+    QStringList selected{column(QStringLiteral("id"))};
+    for (const ColumnBound &bound : columnBounds) {
+        const QString valueColumn = column(QLatin1String(bound.property));
+        if (SecretSqlDriver::storedSize(db, table, valueColumn, id) <= storedBytes(bound.characters))
+            selected << valueColumn;
+    }
+    ParamValuePair byId(QStringLiteral("id"), id);
+    if (!execPrepared(QStringLiteral("select ") + selected.join(QLatin1Char(',')) + QStringLiteral(" from ") + table
+                          + QStringLiteral(" where id = ?"),
+                      {&byId})
+        || !next())
+        return nullptr;
+    User *user = recordToObject<User>();
+    const User blank;
+    for (const ColumnBound &bound : columnBounds) {
+        const QString property = QLatin1String(bound.property);
+        if (selected.contains(column(property)) && overLong(columnValue(property), bound))
+            user->setProperty(bound.property, blank.property(bound.property));
+    }
+    return user;
 }
 
 QString UserDao::storedAccount(int id)
@@ -234,8 +271,8 @@ QString UserDao::storedText(int id, const QString &property, int characters)
     return scrambler.decode(value(0).toString());
 }
 
-void UserDao::refuse(const QString &why, const QString &account, bool autoLogin)
+void UserDao::refuse(int id, const QString &why, const QString &account, bool autoLogin)
 {
     qWarning().noquote() << why;
-    m_refusals.append({why, account, autoLogin});
+    m_refusals.append({id, why, account, autoLogin});
 }

@@ -43,6 +43,13 @@ User *UserService::getUserByAccount(const QString &account)
     return user;
 }
 
+User *UserService::getRefusedUserByAccount(const QString &account)
+{
+    User *user = m_dao->findRefusedByAccount(account);
+    m_message = user ? QStringLiteral("获取用户信息成功！") : QStringLiteral("无法获取用户信息！");
+    return user;
+}
+
 bool UserService::updateUser(User *user)
 {
     if (!user) {

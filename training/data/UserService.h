@@ -27,6 +27,11 @@ public:
     User *getUserById(int id);
     // Matches without regard to letter case and surrounding blanks.
     User *getUserByAccount(const QString &account);
+    // The refused row of this account, when no usable row holds it, read as
+    // far as it can be: its id and every value within its bound, the others
+    // as a new record has them. Storing it with updateUser mends the row in
+    // place. Null when the account has no refused row.
+    User *getRefusedUserByAccount(const QString &account);
     bool updateUser(User *user);
     bool deleteUser(User *user);
     QList<User *> listUsers();

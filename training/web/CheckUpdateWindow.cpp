@@ -51,15 +51,21 @@ bool loggedIn()
     return AppConst::currentUser && AppConst::currentUser->id() > 0;
 }
 
+// Every stored field of one user written into another.
+void copyFields(const User &from, User *to)
+{
+    const QMetaObject *meta = from.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        property.write(to, property.read(&from));
+    }
+}
+
 // A user of its own for a worker, with every stored field of the one given.
 std::shared_ptr<User> copyOf(const User &user)
 {
     auto copy = std::make_shared<User>();
-    const QMetaObject *meta = user.metaObject();
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty property = meta->property(i);
-        property.write(copy.get(), property.read(&user));
-    }
+    copyFields(user, copy.get());
     return copy;
 }
 
@@ -95,13 +101,35 @@ struct PackageHandOver
     bool windowGone = false;
 };
 
-// Stores the package with the user it makes or updates, on a worker. The
-// user is the worker's own: a new one, or a copy of the logged-in one,
-// whose package fields are applied here as the window applies them to its
-// own.
+// Stores the package with the user it makes, mends or updates, on a
+// worker. The user is the worker's own: a new one, or a copy of the
+// logged-in one, whose package fields are applied here as the window
+// applies them to its own.
 StoreOutcome storePackage(const CoursewarePackage &package, User *user, const QString &dictName, bool newUser,
                           const QString &userid, const QString &userpwd)
 {
+    StoreOutcome outcome;
+    const ThreadConnection connection;
+    if (!connection.isOpen()) {
+        outcome.message = QStringLiteral("保存课件失败！") + connection.lastError().text();
+        return outcome;
+    }
+    if (newUser) {
+        // The account's own row, left out at every read for a value past its
+        // bound, is this account's record: stored as the row it is, with its
+        // id, its history and its codes, and with what the service sends in
+        // place of what it held. A second row would hide them from every page
+        // and leave the refusal to come back at each start. The store below
+        // writes it in its one transaction, or leaves it as it was.
+        UserService users;
+        const std::unique_ptr<User> refused(users.getRefusedUserByAccount(userid));
+        if (refused) {
+            copyFields(*refused, user);
+            // The password the service has just taken, unless the package
+            // brings its own.
+            user->setPassword(userpwd);
+        }
+    }
     package.applyTo(user, dictName);
     if (newUser) {
         // A user stored without account or password could never log in.
@@ -109,12 +137,6 @@ StoreOutcome storePackage(const CoursewarePackage &package, User *user, const QS
             user->setAccount(userid);
         if (user->password().isEmpty())
             user->setPassword(userpwd);
-    }
-    StoreOutcome outcome;
-    const ThreadConnection connection;
-    if (!connection.isOpen()) {
-        outcome.message = QStringLiteral("保存课件失败！") + connection.lastError().text();
-        return outcome;
     }
     ArticleService service;
     outcome.stored = service.saveDownloadedArticles(user, package.testArticles, package.readArticles,
