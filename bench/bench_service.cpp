@@ -1442,7 +1442,7 @@ void honestUploads(int count, double cutOffSeconds)
                                                                                  : status.first == 0 ? QStringLiteral("reset")
                                                                                                      : QString::number(status.first));
     const long grew = serviceKiB("VmHWM") - before;
-    const QString label = QStringLiteral("%1 honest 4 MB uploads at once").arg(QLocale::c().toString(count));
+    const QString label = QStringLiteral("%1 honest 4 MB uploads at once").arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(count));
     std::printf("%-40s %s in %.0f s (goal all 200): %s; service peak grew %ld KB (goal under %ld KB, the budget): %s\n",
                 qPrintable(label), qPrintable(counts.join(QStringLiteral(", "))), uploadsMs / 1000,
                 statuses.size() == 1 && statuses.count(200) ? "met" : "not met", grew, memoryBudgetKiB,
@@ -1755,6 +1755,9 @@ void crowdCases(const QString &program, const QString &baseDir, const QStringLis
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // A run takes up to an hour: each line shows as it is printed, also
+    // when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QString program = QStringLiteral(WEBSERVICE_PROGRAM);
     double seconds = 5;
     const QStringList args = app.arguments();
