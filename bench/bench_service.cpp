@@ -1744,6 +1744,11 @@ void crowdCases(const QString &program, const QString &baseDir, const QStringLis
             std::printf("bench_service: the service program did not start\n");
         }
         stopService(service);
+        int left = 0;
+        const qint64 bytes = bodyFiles.measure(&left);
+        if (left > 0)
+            std::printf("%-40s %d body files, %lld bytes, left after the service stopped (goal none): not met\n", "",
+                        left, bytes);
         restartService = nullptr;
         stopCaseService = nullptr;
         QDir(dataDir).removeRecursively();
@@ -1824,8 +1829,10 @@ int main(int argc, char *argv[])
     printLoad("256 keep-alive clients", f256);
     bodiesAfter("the 256");
     std::printf("%-40s %.0f%% of the 64's (goal at least 100%%)\n", "", 100.0 * f256.perSecond / std::max(1.0, f64.perSecond));
-    if (loadsOnly)
+    if (loadsOnly) {
+        stopService(service);
         return 0;
+    }
     const Figures crowd = run(256, 500, seconds);
     printLoad("256 keep-alive beside 500 hostile", crowd);
     bodiesAfter("the 256 beside 500 hostile");
