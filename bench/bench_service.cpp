@@ -22,17 +22,23 @@
 //   changed before each of three lists, so that each hashes it anew):
 //   sparse, read back as zeros from memory, or with --written-list-file
 //   written whole (1 GiB more on the disk for the run);
-// - and the crowd cases, each on a service of its own: 600 connections
-//   posting 4 MB bodies at 6 KB/s from four other addresses with the
-//   trainer's upload beside them; 1,024 keep-alive clients from one
-//   address, to each one's first answer; 2,000 idle connections opened at
-//   1,000 a second with logins among them; 104 callers on a service allowed
-//   64 open files (its CPU time); accepted calls of 4 MB of each costly
-//   shape (an upload's training data, its local data, a password question,
-//   arguments of other names, elements after the call: the memory of
-//   each); 1,024 connections sending 4 MB bodies (how much the service
-//   grows).
-// Each figure is printed beside its goal.
+// - and the crowd cases, each on a service and a data folder of its own:
+//   600 connections posting 4 MB bodies at 6 KB/s from four other
+//   addresses with the trainer's upload beside them; 64 clients posting
+//   4 MB uploads at full speed beside those 600, against as many alone;
+//   1,024 and 2,048 uploads of 4 MB at once with logins beside them;
+//   a login on a service allowed 16 open files, alone and beside 20 idle
+//   connections; the first login after a start beside 500 stored uploads
+//   of 1.5 MB; 1,024 keep-alive clients from one address, to each one's
+//   first answer; 2,000 idle connections opened at 1,000 a second with
+//   logins among them; 104 callers on a service allowed 64 open files (its
+//   CPU time); accepted calls of 4 MB of each costly shape (an upload's
+//   training data, its local data, a password question, arguments of other
+//   names, elements after the call: the memory of each); 1,024 connections
+//   sending 4 MB bodies (how much the service grows).
+// Each figure is printed beside its goal. After each load or case that
+// posts bodies: the peak of the service's temporary body files beside
+// their bound, and whether any is left once its connections have closed.
 //
 //   build/bench/bench_service [--program PATH] [--seconds N] [--loads-only] [--written-list-file]
 //                             [--crowd-only | --crowd NAME,...]
@@ -41,8 +47,10 @@
 // one); --seconds is how long each load runs (default 5); --loads-only
 // stops after the 64 and the 256 keep-alive clients; --crowd-only runs
 // the crowd cases alone, --crowd the ones named (posters, posters1200,
-// stalled, stalledshort, uploads, descriptors, first, idle, files, large,
-// large-local, large-question, large-names, large-after, refused).
+// mixed, stalled, stalledshort, uploads, uploads2048, descriptors,
+// idlefds, stored, first, idle, files, large, large-local,
+// large-question, large-names, large-after, refused). The 2,048 uploads
+// take up to some 20 minutes.
 
 #include "ServiceEndpoint.h"
 #include "TextScrambler.h"
@@ -50,7 +58,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -64,12 +74,14 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -83,6 +95,8 @@ double msSince(Clock::time_point start)
 
 quint16 servicePort = 0;
 qint64 servicePid = 0;
+// When the service program was last started.
+Clock::time_point serviceStartedAt;
 
 using Args = QList<QPair<QString, QString>>;
 
@@ -164,6 +178,87 @@ void resetPeak()
         clear.write("5");
 }
 
+// The service keeps a body past 64 KiB in a temporary file of its data
+// folder's bodies/ while it arrives and until its call is answered. At
+// most every place holds the largest body at once: 512 places of 4 MiB on
+// the defaults.
+constexpr qint64 bodyFilesBound = qint64(512) * 4 * 1024 * 1024;
+
+// The service's peak memory over its idle, on the defaults: a fixed piece a
+// place (16 KB of socket buffer, a head of at most 64 KiB, the 64 KiB of a
+// body held in memory) and nine times the largest body for the one call
+// read as a document. In KB; the README states it.
+constexpr long memoryBudgetKiB = 512 * (16 + 64 + 64) + 9 * 4096;
+
+// The files under the service's bodies/, looked at every 100 ms at most
+// as the clients' loop turns: their peak on disk since begin().
+struct BodyFiles
+{
+    QString folder; // empty: none looked at
+    qint64 peak = 0;
+    Clock::time_point last;
+
+    void begin(const QString &dataDir)
+    {
+        folder = dataDir + QStringLiteral("/bodies");
+        peak = 0;
+        last = Clock::now();
+    }
+
+    // The sum of the files' sizes, and how many there are.
+    qint64 measure(int *count = nullptr) const
+    {
+        qint64 bytes = 0;
+        int files = 0;
+        DIR *dir = folder.isEmpty() ? nullptr : ::opendir(QFile::encodeName(folder).constData());
+        if (dir) {
+            while (const dirent *entry = ::readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                    continue;
+                struct stat info = {};
+                if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                    ++files;
+                    bytes += qint64(info.st_size);
+                }
+            }
+            ::closedir(dir);
+        }
+        if (count)
+            *count = files;
+        return bytes;
+    }
+
+    void sample()
+    {
+        if (folder.isEmpty() || msSince(last) < 100)
+            return;
+        last = Clock::now();
+        peak = std::max(peak, measure());
+    }
+};
+
+BodyFiles bodyFiles;
+
+// After a case that posted bodies, its connections closed and the service
+// idle: the files' peak beside the bound, and whether any is left (looked
+// at for up to 10 s, while the service ends what the closed connections
+// held).
+void reportBodyFiles(const QString &label)
+{
+    int left = 0;
+    qint64 bytes = bodyFiles.measure(&left);
+    const auto start = Clock::now();
+    while (left > 0 && msSince(start) < 10000) {
+        QThread::msleep(100);
+        bytes = bodyFiles.measure(&left);
+    }
+    bodyFiles.peak = std::max(bodyFiles.peak, bytes);
+    std::printf("%-40s body files' peak %.1f MB (goal within %lld MB, the places times the largest body): %s; "
+                "%d left, %lld bytes, after the case (goal none): %s\n",
+                qPrintable(label), double(bodyFiles.peak) / (1024 * 1024), bodyFilesBound / (1024 * 1024),
+                bodyFiles.peak <= bodyFilesBound ? "met" : "not met", left, bytes, left == 0 ? "met" : "not met");
+}
+
 // A client connection on a non-blocking socket.
 struct Conn
 {
@@ -191,6 +286,10 @@ struct Conn
     // Honest: when its first call was answered, from its first connection.
     Clock::time_point origin = Clock::now();
     double firstMs = -1;
+    // Honest: the call it makes again and again (none given: the login).
+    QByteArray again;
+
+    const QByteArray &nextCall() const { return again.isEmpty() ? loginRequest() : again; }
 
     // Bytes it may send now: what is left, at its pace.
     qint64 allowedNow() const
@@ -291,6 +390,7 @@ struct Loop
 
     void step(int timeoutMs)
     {
+        bodyFiles.sample();
         std::vector<pollfd> fds;
         std::vector<Conn *> which;
         for (Conn *c : conns) {
@@ -358,7 +458,7 @@ struct Loop
             return;
         }
         c.open(from);
-        c.request(loginRequest());
+        c.request(c.nextCall());
     }
 
     void handle(Conn &c, short revents)
@@ -486,7 +586,7 @@ struct Loop
                     if (c.closeAfter)
                         reopen(c);
                     else if (honestGoOn)
-                        c.request(loginRequest());
+                        c.request(c.nextCall());
                 } else {
                     c.done = true;
                     c.tookMs = msSince(c.started);
@@ -810,12 +910,9 @@ void refusedBodies(int count)
         answered += c->status != 0 && c->status != 503 ? 1 : 0;
     }
     const long grew = serviceKiB("VmHWM") - before;
-    // The budget, and 16 KB of socket buffer a place (512 of them).
-    const long goal = 65536 + 512 * 16;
-    std::printf("%-40s service peak grew %ld KB (goal under %ld KB, the budget and 16 KB of socket buffer a "
-                "place): %s; %d answered, %d told 503\n",
-                qPrintable(QStringLiteral("%1 connections sending 4 MB bodies").arg(count)), grew, goal,
-                grew < goal ? "met" : "not met", answered, refused);
+    std::printf("%-40s service peak grew %ld KB (goal under %ld KB, the budget): %s; %d answered, %d told 503\n",
+                qPrintable(QStringLiteral("%1 connections sending 4 MB bodies").arg(count)), grew, memoryBudgetKiB,
+                grew < memoryBudgetKiB ? "met" : "not met", answered, refused);
 }
 
 // Three lists of an update folder holding a 1 GiB file, each with a
@@ -878,6 +975,8 @@ bool startService(QProcess &service, const QString &program, const QString &data
                   int openFiles = 0)
 {
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bodyFiles.begin(dataDir);
+    serviceStartedAt = Clock::now();
     const QStringList args = QStringList{QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0")} + more;
     if (openFiles > 0)
         service.start(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"),
@@ -887,9 +986,13 @@ bool startService(QProcess &service, const QString &program, const QString &data
         service.start(program, args);
     QByteArray out;
     const QByteArray mark = "listening on http://127.0.0.1:";
-    for (int i = 0; i < 200; ++i) {
+    // A minute: a service that reads a large data folder before it listens
+    // is still measured.
+    while (msSince(serviceStartedAt) < 60000) {
         service.waitForReadyRead(100);
         out += service.readAllStandardOutput();
+        if (service.state() == QProcess::NotRunning && !out.contains(mark))
+            return false;
         const int at = out.indexOf(mark);
         if (at >= 0 && out.indexOf(' ', at + mark.size()) > 0) {
             servicePort = quint16(out.mid(at + mark.size(), out.indexOf(' ', at + mark.size()) - at - mark.size()).toUInt());
@@ -900,24 +1003,40 @@ bool startService(QProcess &service, const QString &program, const QString &data
     return false;
 }
 
+// Asked to stop (it ends between two requests), killed when it has not
+// within 5 s.
+void stopService(QProcess &service)
+{
+    if (service.state() == QProcess::NotRunning)
+        return;
+    service.terminate();
+    if (!service.waitForFinished(5000)) {
+        service.kill();
+        service.waitForFinished(5000);
+    }
+}
+
+// In a crowd case: its service stopped and another started in its place on
+// the same settings, on an empty data folder when freshData. False when it
+// did not start.
+std::function<bool(bool freshData)> restartService;
+// In a crowd case: its service stopped.
+std::function<void()> stopCaseService;
+
 double median(std::vector<double> values)
 {
     return percentile(std::move(values), 0.5);
 }
 
-// count connections from 127.0.0.2 to 127.0.0.5, each posting a 4 MB body
-// at 6 KB/s and posting again whenever a connection ends: past about 20 s
-// they hold more than the requests' 64 MB, and beyond 512 more than the
-// places. At that pace a 4 MB body cannot come within the 30 s a request
-// has. Then the trainer's upload, three times, from 127.0.0.1, a login
-// beside the first, on the service's defaults.
-void slowPosters(int count)
+// count connections from 127.0.0.2 to 127.0.0.5 added to loop, 50 at a
+// time, each posting a 4 MB body at 6 KB/s and posting again whenever a
+// connection ends: past about 20 s they hold more than the requests' 64 MB,
+// and beyond 512 more than the places. At that pace a 4 MB body cannot
+// come within the 30 s a request has.
+void openPosters(Loop &loop, std::vector<std::unique_ptr<Conn>> &posters, int count)
 {
-    Loop loop;
     const qint64 body = 4000 * 1000;
     loop.posterHead = bodyHead(body);
-    std::vector<std::unique_ptr<Conn>> posters;
-    const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
         posters.push_back(std::make_unique<Conn>());
         Conn &c = *posters.back();
@@ -934,6 +1053,25 @@ void slowPosters(int count)
                 loop.step(5);
         }
     }
+}
+
+// The posters' lines: how their connections ended.
+void printPosterEnds(const Loop &loop)
+{
+    QStringList ends;
+    for (const auto &end : loop.posterEnds)
+        ends << QStringLiteral("%1 ended with %2").arg(end.second).arg(end.first ? QString::number(end.first) : QStringLiteral("no answer"));
+    std::printf("%-40s posters meanwhile: %s\n", "", qPrintable(ends.isEmpty() ? QStringLiteral("none ended") : ends.join(QStringLiteral(", "))));
+}
+
+// count posters, then the trainer's upload, three times, from 127.0.0.1,
+// a login beside the first, on the service's defaults.
+void slowPosters(int count)
+{
+    Loop loop;
+    std::vector<std::unique_ptr<Conn>> posters;
+    const auto start = Clock::now();
+    openPosters(loop, posters, count);
     while (msSince(start) < 22000)
         loop.step(5);
     int answered = 0;
@@ -975,10 +1113,7 @@ void slowPosters(int count)
                 qPrintable(QStringLiteral("%1 posters at 6 KB/s, the upload").arg(count)), answered, uploads[0],
                 uploads[1], uploads[2], loginStatus == 200 ? "answered" : "NOT answered", loginMs,
                 met ? "met" : "not met");
-    QStringList ends;
-    for (const auto &end : loop.posterEnds)
-        ends << QStringLiteral("%1 ended with %2").arg(end.second).arg(end.first ? QString::number(end.first) : QStringLiteral("no answer"));
-    std::printf("%-40s posters meanwhile: %s\n", "", qPrintable(ends.isEmpty() ? QStringLiteral("none ended") : ends.join(QStringLiteral(", "))));
+    printPosterEnds(loop);
 }
 
 // 1,024 keep-alive clients from 127.0.0.1 calling the login again and
@@ -1258,29 +1393,46 @@ void stalledBodies(qint64 shortBy, bool upload)
                 upload ? "upload" : "login", answered, took[0], took[1], took[2], goal, met ? "met" : "not met", cut);
 }
 
-// 1,024 uploads of about 4 MB (the body limit), all at once from eight
-// addresses at full speed: each must be answered 200; the service's peak
-// memory beside its budget.
-void honestUploads()
+// count uploads of about 4 MB (the body limit), all at once from eight
+// addresses at full speed: each must be answered 200; a login from
+// 127.0.0.1 a second after they began and every 5 s while they go on (at
+// most eight), each answered within 2 s; the service's peak memory beside
+// its budget. Cut off after cutOffSeconds.
+void honestUploads(int count, double cutOffSeconds)
 {
     const QByteArray request = uploadOf(3100 * 1000);
     resetPeak();
     const long before = serviceKiB("VmRSS");
     Loop loop;
     std::vector<std::unique_ptr<Conn>> uploads;
-    for (int i = 0; i < 1024; ++i) {
+    for (int i = 0; i < count; ++i) {
         uploads.push_back(std::make_unique<Conn>());
         uploads.back()->kind = Conn::Once;
         uploads.back()->open(qPrintable(QStringLiteral("127.0.0.%1").arg(2 + i % 8)));
         uploads.back()->request(request);
         loop.conns.push_back(uploads.back().get());
     }
+    std::vector<std::unique_ptr<Conn>> logins;
     const auto start = Clock::now();
     const auto finished = [&] {
         return std::all_of(uploads.begin(), uploads.end(), [](const std::unique_ptr<Conn> &c) { return c->done; });
     };
-    while (!finished() && msSince(start) < 900000)
+    const auto loginsDone = [&] {
+        return std::all_of(logins.begin(), logins.end(), [](const std::unique_ptr<Conn> &c) { return c->done; });
+    };
+    double uploadsMs = -1;
+    while ((!finished() || !loginsDone()) && msSince(start) < cutOffSeconds * 1000) {
         loop.step(5);
+        if (uploadsMs < 0 && finished())
+            uploadsMs = msSince(start);
+        if (uploadsMs < 0 && logins.size() < 8 && msSince(start) >= 1000.0 + 5000.0 * double(logins.size())) {
+            logins.push_back(std::make_unique<Conn>());
+            logins.back()->once(loginRequest());
+            loop.conns.push_back(logins.back().get());
+        }
+    }
+    if (uploadsMs < 0)
+        uploadsMs = msSince(start);
     std::map<int, int> statuses;
     for (const auto &c : uploads)
         ++statuses[c->done ? c->status : -1];
@@ -1290,13 +1442,22 @@ void honestUploads()
                                                                                  : status.first == 0 ? QStringLiteral("reset")
                                                                                                      : QString::number(status.first));
     const long grew = serviceKiB("VmHWM") - before;
-    // The input budget, the output budget's share taken by answers (a few
-    // hundred bytes each) and 16 KB of socket buffer a place.
-    const long goal = 65536 + 512 * 16;
-    std::printf("%-40s %s in %.0f s (goal all 200): %s; service peak grew %ld KB (goal under %ld KB, the budget "
-                "and 16 KB of socket buffer a place): %s\n",
-                "1,024 honest 4 MB uploads at once", qPrintable(counts.join(QStringLiteral(", "))), msSince(start) / 1000,
-                statuses.size() == 1 && statuses.count(200) ? "met" : "not met", grew, goal, grew < goal ? "met" : "not met");
+    const QString label = QStringLiteral("%1 honest 4 MB uploads at once").arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(count));
+    std::printf("%-40s %s in %.0f s (goal all 200): %s; service peak grew %ld KB (goal under %ld KB, the budget): %s\n",
+                qPrintable(label), qPrintable(counts.join(QStringLiteral(", "))), uploadsMs / 1000,
+                statuses.size() == 1 && statuses.count(200) ? "met" : "not met", grew, memoryBudgetKiB,
+                grew < memoryBudgetKiB ? "met" : "not met");
+    QStringList took;
+    double longest = 0;
+    bool loginsMet = !logins.empty();
+    for (const auto &c : logins) {
+        const bool answered = c->done && c->status == 200;
+        took << (answered ? QString::number(c->tookMs, 'f', 0) : QStringLiteral("NOT answered"));
+        longest = std::max(longest, answered ? c->tookMs : cutOffSeconds * 1000);
+        loginsMet = loginsMet && answered && c->tookMs < 2000;
+    }
+    std::printf("%-40s logins beside them in %s ms, longest %.0f ms (goal each under 2000 ms): %s\n", "",
+                qPrintable(took.join(QStringLiteral(", "))), longest, loginsMet ? "met" : "not met");
 }
 
 // A login on a service allowed 16 open files, three times.
@@ -1319,45 +1480,278 @@ void fewDescriptors()
                 "16 open files", took[0], took[1], took[2], met ? "met" : "not met");
 }
 
+// Whether the service still holds a connection the client never read
+// from: neither its close nor its reset has come.
+bool stillOpen(const Conn &c)
+{
+    if (c.fd < 0)
+        return false;
+    char byte = 0;
+    const ssize_t n = ::recv(c.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
+// 20 connections from 127.0.0.2 that never send a byte, held on a service
+// allowed 16 open files; then a login from 127.0.0.1, three times, each on
+// a connection of its own.
+void idleOnFewDescriptors()
+{
+    Loop loop;
+    std::vector<std::unique_ptr<Conn>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<Conn>());
+        idle.back()->kind = Conn::Silent;
+        idle.back()->open("127.0.0.2");
+        loop.conns.push_back(idle.back().get());
+    }
+    const auto settle = Clock::now();
+    while (msSince(settle) < 500)
+        loop.step(5);
+    std::vector<double> took;
+    for (int round = 0; round < 3; ++round) {
+        Conn login;
+        login.once(loginRequest());
+        loop.conns.push_back(&login);
+        const auto began = Clock::now();
+        while (!login.done && msSince(began) < 40000)
+            loop.step(5);
+        loop.conns.pop_back();
+        took.push_back(login.done && login.status == 200 ? login.tookMs : -1);
+    }
+    const int held = int(std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<Conn> &c) { return stillOpen(*c); }));
+    const bool met = *std::min_element(took.begin(), took.end()) >= 0 && *std::max_element(took.begin(), took.end()) < 1000;
+    std::printf("%-40s logins in %.0f, %.0f, %.0f ms (-1: not answered in 40 s; goal each under 1000 ms): %s; %d of "
+                "the 20 idle still open\n",
+                "20 idle held, 16 open files", took[0], took[1], took[2], met ? "met" : "not met", held);
+}
+
+// 64 clients from 127.0.0.1, each posting an upload of about 4 MB (the
+// body limit) again as soon as it is answered, at full speed, for 30 s: on
+// a service alone, then on a fresh one (an empty data folder) once 600
+// posters (above) have posted for 22 s. Goal: beside the posters at least
+// half as many answered as alone.
+void postsBesidePosters()
+{
+    const double seconds = 30;
+    const QByteArray request = uploadOf(3100 * 1000);
+    // The uploads answered 200 within the time, the loop's other
+    // connections going on beside them.
+    const auto answeredIn = [&](Loop &loop) {
+        std::vector<std::unique_ptr<Conn>> clients;
+        for (int i = 0; i < 64; ++i) {
+            clients.push_back(std::make_unique<Conn>());
+            clients.back()->again = request;
+            clients.back()->open("127.0.0.1");
+            clients.back()->request(request);
+            loop.conns.push_back(clients.back().get());
+        }
+        const auto start = Clock::now();
+        while (msSince(start) < seconds * 1000)
+            loop.step(5);
+        const qint64 answered = loop.calls - loop.badStatus;
+        loop.conns.erase(std::remove_if(loop.conns.begin(), loop.conns.end(),
+                                        [](Conn *c) { return c->kind == Conn::Honest; }),
+                         loop.conns.end());
+        return answered;
+    };
+    const auto printErrors = [](const Loop &loop) {
+        if (loop.errors)
+            std::printf("%-40s errors: %d closed before the answer, %d not 200, %d connections refused\n", "",
+                        loop.closedEarly, loop.badStatus, loop.refusedConnect);
+    };
+    qint64 aloneAnswered = 0;
+    {
+        Loop alone;
+        aloneAnswered = answeredIn(alone);
+        std::printf("%-40s %lld answered in %.0f s, %d errors\n", "64 full-speed 4 MB posts alone", aloneAnswered,
+                    seconds, alone.errors);
+        printErrors(alone);
+    }
+    reportBodyFiles(QStringLiteral("  after the posts alone"));
+    if (!restartService(true)) {
+        std::printf("bench_service: the service program did not start\n");
+        return;
+    }
+    Loop crowd;
+    std::vector<std::unique_ptr<Conn>> posters;
+    const auto start = Clock::now();
+    openPosters(crowd, posters, 600);
+    while (msSince(start) < 22000)
+        crowd.step(5);
+    const qint64 beside = answeredIn(crowd);
+    crowd.honestGoOn = false;
+    std::printf("%-40s %lld answered in %.0f s, %d errors; alone %lld (goal at least %lld): %s\n",
+                "64 posts beside 600 posters at 6 KB/s", beside, seconds, crowd.errors, aloneAnswered,
+                (aloneAnswered + 1) / 2, aloneAnswered > 0 && 2 * beside >= aloneAnswered ? "met" : "not met");
+    printErrors(crowd);
+    printPosterEnds(crowd);
+}
+
+// 500 uploads of about 1.5 MB stored through the service (eight at a time),
+// then the service started again beside them twice: on the folder as it
+// left it, then on its uploads alone (what it keeps beside them, an index
+// say, removed, as a folder of an older service has it). Each time a login
+// is sent as soon as it listens: the time from the program's start to its
+// answer.
+void startBesideStored(const QString &dataDir)
+{
+    // For comparison: the start of this service, on a folder it seeded.
+    {
+        Loop loop;
+        Conn login;
+        login.once(loginRequest());
+        loop.conns.push_back(&login);
+        while (!login.done && msSince(serviceStartedAt) < 60000)
+            loop.step(5);
+        std::printf("%-40s first login %s %.0f ms after the start, on a new folder\n", "start beside 500 stored uploads",
+                    login.status == 200 ? "answered" : "NOT answered", msSince(serviceStartedAt));
+    }
+    const int count = 500;
+    const QByteArray request = uploadOf(1500 * 1000);
+    int stored = 0;
+    int failed = 0;
+    {
+        Loop loop;
+        std::vector<std::unique_ptr<Conn>> senders(8);
+        int sent = 0;
+        const auto start = Clock::now();
+        while ((sent < count || stored + failed < sent) && failed < 20 && msSince(start) < 600000) {
+            for (auto &c : senders) {
+                if (c && !c->done)
+                    continue;
+                if (c) {
+                    loop.conns.erase(std::find(loop.conns.begin(), loop.conns.end(), c.get()));
+                    ++(c->status == 200 ? stored : failed);
+                    c.reset();
+                }
+                if (sent < count) {
+                    c = std::make_unique<Conn>();
+                    c->once(request);
+                    loop.conns.push_back(c.get());
+                    ++sent;
+                }
+            }
+            loop.step(5);
+        }
+        std::printf("%-40s %d of %d uploads of %lld KB stored in %.0f s (%d not)\n", "", stored, count,
+                    qint64(request.size()) / 1024, msSince(start) / 1000, failed);
+    }
+    reportBodyFiles(QStringLiteral("  after storing them"));
+    const auto timedStart = [&](const char *folder) {
+        if (!restartService(false)) {
+            std::printf("bench_service: the service program did not start\n");
+            return;
+        }
+        const double listening = msSince(serviceStartedAt);
+        Loop loop;
+        Conn login;
+        login.once(loginRequest());
+        loop.conns.push_back(&login);
+        while (!login.done && msSince(serviceStartedAt) < 60000)
+            loop.step(5);
+        const double first = msSince(serviceStartedAt);
+        const bool answered = login.done && login.status == 200;
+        std::printf("%-40s first login %s %.0f ms after the start (goal under 1000 ms): %s; listening after %.0f ms; %s\n",
+                    "", answered ? "answered" : "NOT answered", first, answered && first < 1000 ? "met" : "not met",
+                    listening, folder);
+    };
+    timedStart("the folder as the service left it");
+    stopCaseService();
+    // The data folder's own layout and the uploads' numbered files stay.
+    const QStringList layout{QStringLiteral("accounts.json"), QStringLiteral("coursewares.json"), QStringLiteral("uploads"),
+                             QStringLiteral("uploads.json"), QStringLiteral("articles"), QStringLiteral("pages"),
+                             QStringLiteral("wsktImages"), QStringLiteral("update")};
+    const QRegularExpression upload(QStringLiteral("^\\d{8}\\.json$"));
+    QStringList removed;
+    const auto remove = [&](const QFileInfo &entry, const QString &name) {
+        removed << name;
+        if (entry.isDir() && !entry.isSymLink())
+            QDir(entry.filePath()).removeRecursively();
+        else
+            QFile::remove(entry.filePath());
+    };
+    const auto every = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    for (const QFileInfo &entry : QDir(dataDir).entryInfoList(every)) {
+        if (!layout.contains(entry.fileName()))
+            remove(entry, entry.fileName());
+    }
+    for (const QFileInfo &entry : QDir(dataDir + QStringLiteral("/uploads")).entryInfoList(every)) {
+        if (!upload.match(entry.fileName()).hasMatch())
+            remove(entry, QStringLiteral("uploads/") + entry.fileName());
+    }
+    timedStart(removed.isEmpty() ? "its uploads alone: nothing beside them to remove"
+                                 : qPrintable(QStringLiteral("its uploads alone: removed %1").arg(removed.join(QStringLiteral(", ")))));
+}
+
 // The crowd cases named (all when none is), each on a service of its own,
 // so that what one leaves behind (connections closing, budgets held) never
-// meets the next.
-void crowdCases(const QString &program, const QString &dataDir, const QStringList &names = {})
+// meets the next; and each on a data folder of its own under baseDir,
+// removed after it, so that what one stores (a thousand uploads of 4 MB)
+// never slows the next one's start nor fills the disk.
+void crowdCases(const QString &program, const QString &baseDir, const QStringList &names = {})
 {
+    QString dataDir;
     struct Case
     {
         QString name;
-        void (*run)();
+        std::function<void()> run;
         QStringList options;
         int openFiles;
+        bool postsBodies;
     };
     const QList<Case> cases{
-        {QStringLiteral("posters"), [] { slowPosters(600); }, {}, 0},
-        {QStringLiteral("posters1200"), [] { slowPosters(1200); }, {}, 0},
-        {QStringLiteral("stalled"), [] { stalledBodies(512 * 1024, true); }, {}, 0},
-        {QStringLiteral("stalledshort"), [] { stalledBodies(50, false); }, {}, 0},
-        {QStringLiteral("uploads"), honestUploads, {}, 0},
-        {QStringLiteral("descriptors"), fewDescriptors, {}, 16},
-        {QStringLiteral("first"), firstAnswers, {}, 0},
-        {QStringLiteral("idle"), idleFlood, {}, 0},
-        {QStringLiteral("files"), outOfDescriptors, {}, 64},
-        {QStringLiteral("large"), [] { largeCall(0); }, {}, 0},
-        {QStringLiteral("large-local"), [] { largeCall(1); }, {}, 0},
-        {QStringLiteral("large-question"), [] { largeCall(2); }, {}, 0},
-        {QStringLiteral("large-names"), [] { largeCall(3); }, {}, 0},
-        {QStringLiteral("large-after"), [] { largeCall(4); }, {}, 0},
-        {QStringLiteral("refused"), [] { refusedBodies(1024); }, {}, 0}};
+        {QStringLiteral("posters"), [] { slowPosters(600); }, {}, 0, true},
+        {QStringLiteral("posters1200"), [] { slowPosters(1200); }, {}, 0, true},
+        {QStringLiteral("mixed"), postsBesidePosters, {}, 0, true},
+        {QStringLiteral("stalled"), [] { stalledBodies(512 * 1024, true); }, {}, 0, true},
+        {QStringLiteral("stalledshort"), [] { stalledBodies(50, false); }, {}, 0, true},
+        {QStringLiteral("uploads"), [] { honestUploads(1024, 900); }, {}, 0, true},
+        {QStringLiteral("uploads2048"), [] { honestUploads(2048, 1200); }, {}, 0, true},
+        {QStringLiteral("descriptors"), fewDescriptors, {}, 16, false},
+        {QStringLiteral("idlefds"), idleOnFewDescriptors, {}, 16, false},
+        {QStringLiteral("stored"), [&dataDir] { startBesideStored(dataDir); }, {}, 0, false},
+        {QStringLiteral("first"), firstAnswers, {}, 0, false},
+        {QStringLiteral("idle"), idleFlood, {}, 0, false},
+        {QStringLiteral("files"), outOfDescriptors, {}, 64, false},
+        {QStringLiteral("large"), [] { largeCall(0); }, {}, 0, true},
+        {QStringLiteral("large-local"), [] { largeCall(1); }, {}, 0, true},
+        {QStringLiteral("large-question"), [] { largeCall(2); }, {}, 0, true},
+        {QStringLiteral("large-names"), [] { largeCall(3); }, {}, 0, true},
+        {QStringLiteral("large-after"), [] { largeCall(4); }, {}, 0, true},
+        {QStringLiteral("refused"), [] { refusedBodies(1024); }, {}, 0, true}};
+    for (const QString &name : names) {
+        if (std::none_of(cases.begin(), cases.end(), [&](const Case &c) { return c.name == name; }))
+            std::printf("bench_service: no crowd case %s\n", qPrintable(name));
+    }
     for (const Case &crowdCase : cases) {
         if (!names.isEmpty() && !names.contains(crowdCase.name))
             continue;
+        dataDir = baseDir + QLatin1Char('/') + crowdCase.name;
+        QDir(dataDir).removeRecursively();
         QProcess service;
-        if (!startService(service, program, dataDir, crowdCase.options, crowdCase.openFiles)) {
+        restartService = [&](bool freshData) {
+            stopService(service);
+            if (freshData)
+                QDir(dataDir).removeRecursively();
+            return startService(service, program, dataDir, crowdCase.options, crowdCase.openFiles);
+        };
+        stopCaseService = [&] { stopService(service); };
+        if (startService(service, program, dataDir, crowdCase.options, crowdCase.openFiles)) {
+            crowdCase.run();
+            if (crowdCase.postsBodies)
+                reportBodyFiles(QStringLiteral("  after the case %1").arg(crowdCase.name));
+        } else {
             std::printf("bench_service: the service program did not start\n");
-            continue;
         }
-        crowdCase.run();
-        service.kill();
-        service.waitForFinished(5000);
+        stopService(service);
+        int left = 0;
+        const qint64 bytes = bodyFiles.measure(&left);
+        if (left > 0)
+            std::printf("%-40s %d body files, %lld bytes, left after the service stopped (goal none): not met\n", "",
+                        left, bytes);
+        restartService = nullptr;
+        stopCaseService = nullptr;
+        QDir(dataDir).removeRecursively();
     }
 }
 
@@ -1366,6 +1760,9 @@ void crowdCases(const QString &program, const QString &dataDir, const QStringLis
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // A run takes up to an hour: each line shows as it is printed, also
+    // when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QString program = QStringLiteral(WEBSERVICE_PROGRAM);
     double seconds = 5;
     const QStringList args = app.arguments();
@@ -1398,11 +1795,16 @@ int main(int argc, char *argv[])
     }
     std::printf("service %s, each load %.0f s\n", qPrintable(program), seconds);
     if (crowdOnly) {
-        service.kill();
-        service.waitForFinished(5000);
-        crowdCases(program, dataDir, crowdNames);
+        stopService(service);
+        crowdCases(program, dir.path(), crowdNames);
         return 0;
     }
+    // Each load below posts bodies beside its calls: the files they took
+    // once it has ended, and the peak counted afresh for the next.
+    const auto bodiesAfter = [](const char *load) {
+        reportBodyFiles(QStringLiteral("  after ") + QLatin1String(load));
+        bodyFiles.peak = 0;
+    };
     // First, on a service that has nothing else to do, the file alone in
     // its update folder.
     QDir(dataDir + QStringLiteral("/update")).removeRecursively();
@@ -1422,22 +1824,29 @@ int main(int argc, char *argv[])
     }
     const Figures f64 = run(64, 0, seconds);
     printLoad("64 keep-alive clients", f64);
+    bodiesAfter("the 64");
     const Figures f256 = run(256, 0, seconds);
     printLoad("256 keep-alive clients", f256);
+    bodiesAfter("the 256");
     std::printf("%-40s %.0f%% of the 64's (goal at least 100%%)\n", "", 100.0 * f256.perSecond / std::max(1.0, f64.perSecond));
-    if (loadsOnly)
+    if (loadsOnly) {
+        stopService(service);
         return 0;
+    }
     const Figures crowd = run(256, 500, seconds);
     printLoad("256 keep-alive beside 500 hostile", crowd);
+    bodiesAfter("the 256 beside 500 hostile");
     const Figures alone = run(0, 500, seconds, "127.0.0.1", "127.0.0.1");
     std::printf("%-40s login %s in %.1f ms (goal under 1000 ms); upload %s in %.1f ms (goal answered)\n",
                 "500 hostile on the trainer's address", alone.loginStatus == 200 ? "answered" : "NOT answered",
                 alone.tookMs, alone.uploadStatus == 200 ? "answered" : "NOT answered", alone.uploadMs);
+    bodiesAfter("the 500 hostile");
     downloads(dataDir + QStringLiteral("/update/big.bin"));
     refusedBodies(64);
+    bodiesAfter("the 64 bodies");
     refusedBodies(1024);
-    service.kill();
-    service.waitForFinished(5000);
+    bodiesAfter("the 1,024 bodies");
+    stopService(service);
 
     // The newcomers' case on a service that lets an address hold 64.
     QProcess small;
@@ -1447,8 +1856,8 @@ int main(int argc, char *argv[])
     }
     for (int i = 0; i < 3; ++i)
         uploadBesideNewcomers();
-    small.kill();
-    small.waitForFinished(5000);
-    crowdCases(program, dataDir);
+    bodiesAfter("the uploads beside newcomers");
+    stopService(small);
+    crowdCases(program, dir.path());
     return 0;
 }
