@@ -205,7 +205,8 @@ private:
     Answer respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target);
     // The file a GET of path sends, and its type; empty for any other answer.
     QString fileFor(const QMap<QByteArray, QByteArray> &headers, const QString &path, QByteArray *type) const;
-    QByteArray statisticsPage(const QByteArray &query);
+    Answer statisticsPage(const QByteArray &query);
+    QByteArray statisticsPageNow(const QByteArray &query);
 
     ServiceStore m_store;
     std::unique_ptr<ServiceOperations> m_operations;
