@@ -250,7 +250,10 @@ void UploadIndex::work(std::vector<std::pair<int, QString>> jobs)
         Read read;
         QByteArray content;
         if (!readWhole(file, &content)) {
-            read.error = QStringLiteral("cannot read %1").arg(file);
+            // One taken away since the folder was listed is no longer
+            // there to be read: left out, as it would be after a restart.
+            if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+                read.error = QStringLiteral("cannot read %1").arg(file);
         } else {
             QJsonParseError parseError;
             const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);

@@ -156,7 +156,9 @@ private slots:
     void startsWithoutReadingUploads();
     void olderUploadsFileIsIndexedToo();
     void uploadDuringCatchUpLandsInOrder();
+    void uploadRemovedBeforeItIsReadIsLeftOut();
     void damagedUploadFoundAfterListening();
+    void uploadsNarrowedAfterTheStart();
 
 private:
     QString dataPath(const QString &relative) const;
@@ -391,6 +393,23 @@ void TestServiceStore::uploadDuringCatchUpLandsInOrder()
     QCOMPARE(m_watch.read(), QStringList());
 }
 
+void TestServiceStore::uploadRemovedBeforeItIsReadIsLeftOut()
+{
+    writeUploads(1, 3);
+    m_watch.holding = true;
+    QCOMPARE(start(), QStringList());
+    QVERIFY(waitUntil([&] { return m_watch.reached.tryAcquire(); }, 10000));
+    QVERIFY(QFile::remove(dataPath(uploadName(2))));
+    m_watch.holding = false;
+    m_watch.go.release(100);
+
+    QCOMPARE(pageRows(), QStringList() << rowOf(1) << rowOf(3));
+    QVERIFY(m_service->isReady());
+    QCOMPARE(start(), QStringList());
+    QCOMPARE(pageRows(), QStringList() << rowOf(1) << rowOf(3));
+    QCOMPARE(m_watch.read(), QStringList());
+}
+
 // A damaged upload the index does not hold is found after the start: the
 // service then answers faults, writes nothing, and leaves the file as it
 // is, as it does for one found at the start.
@@ -417,6 +436,35 @@ void TestServiceStore::damagedUploadFoundAfterListening()
     QCOMPARE(readFile(dataPath(uploadName(2))), damaged);
     QCOMPARE(QDir(dataPath(QStringLiteral("uploads"))).entryList(QDir::Files).size(), 4);
     QVERIFY(!QFileInfo::exists(dataPath(QStringLiteral("uploads.index"))));
+}
+
+// An older folder may hold uploads open to everyone. The folder is closed
+// to others at the start; each upload in it once the service runs, as it
+// costs a call per upload.
+void TestServiceStore::uploadsNarrowedAfterTheStart()
+{
+    writeUploads(1, 3);
+    QVERIFY(QFile::setPermissions(dataPath(QStringLiteral("uploads")), QFileDevice::Permissions(0x7755)));
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(QFile::setPermissions(dataPath(uploadName(n)), QFileDevice::Permissions(0x6644)));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+    QCOMPARE(start(), QStringList());
+    QCOMPARE(QFileInfo(dataPath(QStringLiteral("uploads"))).permissions() & others, QFileDevice::Permissions());
+    QVERIFY(waitUntil(
+        [&] {
+            for (int n = 1; n <= 3; ++n) {
+                if (QFileInfo(dataPath(uploadName(n))).permissions() & others)
+                    return false;
+            }
+            return true;
+        },
+        10000));
+    QCOMPARE(pageRows(), rowsOf(1, 3));
+    QVERIFY(QFileInfo(dataPath(QStringLiteral("uploads.index"))).isFile());
+    QCOMPARE(QFileInfo(dataPath(QStringLiteral("uploads.index"))).permissions() & others, QFileDevice::Permissions());
+    QCOMPARE(readFile(dataPath(uploadName(1))), uploadFile(1));
 }
 
 QTEST_GUILESS_MAIN(TestServiceStore)
