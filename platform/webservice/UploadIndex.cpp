@@ -1,6 +1,5 @@
 #include "UploadIndex.h"
 
-#include "ServedFile.h"
 #include "ServiceStore.h"
 
 #include <QDir>
@@ -16,6 +15,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -64,14 +64,15 @@ bool summaryOf(const QByteArray &line, QString *file, UploadSummary *summary)
     return !file->isEmpty();
 }
 
-// The whole of a regular file, never waiting on what is not one.
+// The whole of a regular file (or of the one a link names), never waiting
+// on what is not one: a FIFO would hold the reader until a writer came.
 bool readWhole(const QString &path, QByteArray *content)
 {
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat info = {};
-    ServedFile::Kind kind;
-    const int descriptor = ServedFile::open(path, &info, &kind);
     QFile file;
-    if (descriptor < 0 || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (descriptor >= 0)
             ::close(descriptor);
         return false;

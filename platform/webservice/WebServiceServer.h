@@ -75,7 +75,9 @@ public:
     // Listens on 127.0.0.1 (port 0: a free one), then loads the data folder,
     // seeding it when empty. False only when it cannot listen; a folder that
     // cannot be read or seeded leaves isReady() false with error() saying
-    // why, and every call answers a fault.
+    // why, and every call answers a fault. No stored upload is read here:
+    // those the index lacks are read once the event loop runs, and one
+    // found damaged then turns isReady() false from that moment.
     bool start(quint16 port = 0);
     bool isReady() const;
     QString error() const;
