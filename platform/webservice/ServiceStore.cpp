@@ -1,5 +1,7 @@
 #include "ServiceStore.h"
 
+#include "UploadIndex.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -89,6 +91,8 @@ ServiceStore::ServiceStore(const QString &dataDir)
     : m_dir(QDir(dataDir).absolutePath())
 {
 }
+
+ServiceStore::~ServiceStore() = default;
 
 QString ServiceStore::error() const
 {
@@ -190,6 +194,7 @@ bool ServiceStore::load()
 {
     m_loaded = false;
     m_error.clear();
+    m_uploads.reset();
     const QDir dir(m_dir);
     if (!dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (!seed(m_dir, &m_error))
@@ -220,8 +225,19 @@ bool ServiceStore::load()
         return false;
     }
     coursewares = document.array();
-    if (!checkUploads())
+    // The uploads are not read here: the index says what is kept of them,
+    // and those it lacks are read once the service runs.
+    m_uploads = std::make_unique<UploadIndex>(m_dir);
+    m_uploads->setBeforeReading(m_beforeReadingUpload);
+    if (!m_uploads->open(&m_error))
         return false;
+    m_nextUpload = m_uploads->nextNumber();
+    QObject::connect(m_uploads.get(), &UploadIndex::damaged, m_uploads.get(), [this](const QString &error) {
+        m_loaded = false;
+        m_error = error;
+        if (m_damaged)
+            m_damaged(error);
+    });
 
     articles.clear();
     const QStringList names = QDir(path(QStringLiteral("articles")))
@@ -238,45 +254,36 @@ bool ServiceStore::load()
     }
     narrowModes();
     m_loaded = true;
+    m_uploads->catchUp();
     return true;
 }
 
-bool ServiceStore::readUploads(const std::function<void(const QJsonObject &)> &each) const
+QList<UploadSummary> ServiceStore::uploadSummaries() const
 {
-    QJsonDocument document;
-    if (QFile::exists(path(QStringLiteral("uploads.json")))) {
-        if (!readJson(QStringLiteral("uploads.json"), document) || !document.isArray()) {
-            if (m_error.isEmpty())
-                m_error = QStringLiteral("%1 is damaged").arg(path(QStringLiteral("uploads.json")));
-            return false;
-        }
-        for (const QJsonValue &value : document.array())
-            each(value.toObject());
-    }
-    const QStringList names = QDir(path(QStringLiteral("uploads")))
-                                  .entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-    for (const QString &name : names) {
-        const QString relative = QStringLiteral("uploads/") + name;
-        if (!readJson(relative, document) || !document.isObject()) {
-            if (m_error.isEmpty())
-                m_error = QStringLiteral("%1 is damaged").arg(path(relative));
-            return false;
-        }
-        each(document.object());
-    }
-    return true;
+    return m_uploads ? m_uploads->summaries() : QList<UploadSummary>();
 }
 
-// Every upload is read once at the start, so that a damaged one is found
-// before anything is written; only its summary is kept.
-bool ServiceStore::checkUploads()
+bool ServiceStore::uploadsKnown() const
 {
-    QList<UploadSummary> summaries;
-    if (!readUploads([&summaries](const QJsonObject &upload) { summaries.append(UploadSummary::of(upload)); }))
-        return false;
-    uploadSummaries = summaries;
-    m_nextUpload = uploadSummaries.size() + 1;
-    return true;
+    return !m_uploads || m_uploads->isComplete();
+}
+
+void ServiceStore::whenUploadsKnown(std::function<void()> done)
+{
+    if (m_uploads)
+        m_uploads->whenComplete(std::move(done));
+    else
+        done();
+}
+
+void ServiceStore::setDamagedHandler(std::function<void(const QString &)> handler)
+{
+    m_damaged = std::move(handler);
+}
+
+void ServiceStore::setBeforeReadingUpload(std::function<void(const QString &)> hook)
+{
+    m_beforeReadingUpload = std::move(hook);
 }
 
 UploadSummary UploadSummary::of(const QJsonObject &upload)
@@ -303,17 +310,16 @@ UploadSummary UploadSummary::of(const QJsonObject &upload)
 void ServiceStore::narrowModes()
 {
     QFile::setPermissions(m_dir, ownerFolder);
-    for (const char *name : {"accounts.json", "coursewares.json", "uploads.json"}) {
+    for (const char *name : {"accounts.json", "coursewares.json", "uploads.json", "uploads.index"}) {
         const QString file = path(QString::fromLatin1(name));
         if (QFileInfo(file).isFile())
             QFile::setPermissions(file, ownerFile);
     }
+    // The uploads in it are narrowed by the UploadIndex's worker, after the
+    // start: a call for each.
     const QString folder = path(QStringLiteral("uploads"));
-    if (QFileInfo(folder).isDir()) {
+    if (QFileInfo(folder).isDir())
         QFile::setPermissions(folder, ownerFolder);
-        for (const QString &name : QDir(folder).entryList(QDir::Files))
-            QFile::setPermissions(QDir(folder).filePath(name), ownerFile);
-    }
 }
 
 bool ServiceStore::save(const QJsonObject &newUpload)
@@ -321,7 +327,7 @@ bool ServiceStore::save(const QJsonObject &newUpload)
     if (!m_loaded)
         return false;
     // Each upload has its own file, so that the hundredth costs what the
-    // first did; numbered after every upload held, so they read back in
+    // first did; numbered after the highest held, so they read back in
     // order.
     QString uploadFile;
     if (!newUpload.isEmpty()) {
@@ -347,6 +353,6 @@ bool ServiceStore::save(const QJsonObject &newUpload)
         return false;
     }
     if (!newUpload.isEmpty())
-        uploadSummaries.append(UploadSummary::of(newUpload));
+        m_uploads->add(QFileInfo(uploadFile).fileName(), UploadSummary::of(newUpload));
     return true;
 }

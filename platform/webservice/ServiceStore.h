@@ -8,6 +8,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class UploadIndex;
 
 // One article of the service as the seed holds it.
 struct ServiceArticle
@@ -48,6 +51,8 @@ struct UploadSummary
 //   coursewares.json  the coursewares
 //   uploads/*.json    every upload received, one file each, in order
 //                     (older folders: uploads.json, all in one, read first)
+//   uploads.index     what the service keeps of each upload (UploadIndex):
+//                     the uploads themselves are not read at the start
 //   articles/*.json   the articles (seed format)
 //   pages/*.html      feedback, thanks, site and forum pages
 //   wsktImages/       the exercise pictures
@@ -55,11 +60,14 @@ struct UploadSummary
 // An empty or missing folder is first filled from the seed built into the
 // service (folder 0700, files 0600); an existing folder is narrowed to
 // those modes when it is loaded. A damaged file is reported and never
-// overwritten: load() fails and save() refuses.
+// overwritten: load() fails and save() refuses. An upload the index did
+// not hold is read after the start, so a damaged one is found then: from
+// that moment save() refuses, and the damaged handler is told.
 class ServiceStore
 {
 public:
     explicit ServiceStore(const QString &dataDir);
+    ~ServiceStore();
 
     // Seeds an empty folder, then reads it. False with error() on failure.
     bool load();
@@ -71,11 +79,20 @@ public:
     QJsonArray coursewares;
     QList<ServiceArticle> articles;
 
-    // Every upload, oldest first, read from the folder one at a time: the
-    // service keeps none in memory, only its summary. False when one cannot
-    // be read.
-    bool readUploads(const std::function<void(const QJsonObject &)> &each) const;
-    QList<UploadSummary> uploadSummaries;
+    // Every upload's summary, oldest first: the service keeps no upload in
+    // memory. Whole once uploadsKnown(); until then, those the index held
+    // and those received since.
+    QList<UploadSummary> uploadSummaries() const;
+    bool uploadsKnown() const;
+    // Called on the event loop once every upload's summary is known (or an
+    // upload was found damaged); at once when that is so already.
+    void whenUploadsKnown(std::function<void()> done);
+    // Called on the event loop when an upload read after the start is
+    // found damaged, with the error.
+    void setDamagedHandler(std::function<void(const QString &)> handler);
+    // For tests: called on a worker with an upload's path in the folder
+    // before it is read. Set before load().
+    void setBeforeReadingUpload(std::function<void(const QString &)> hook);
 
     const ServiceArticle *article(int id) const;
 
@@ -90,7 +107,6 @@ public:
 
 private:
     bool readJson(const QString &name, QJsonDocument &document) const;
-    bool checkUploads();
     void narrowModes();
 
     QString m_dir;
@@ -98,6 +114,9 @@ private:
     bool m_loaded = false;
     // The number the next upload's file takes.
     int m_nextUpload = 1;
+    std::unique_ptr<UploadIndex> m_uploads;
+    std::function<void(const QString &)> m_damaged;
+    std::function<void(const QString &)> m_beforeReadingUpload;
 };
 
 // Writes a file through QSaveFile, owner read/write only.

@@ -424,7 +424,14 @@ bool WebServiceServer::start(quint16 port)
     connect(m_accepting, &QSocketNotifier::activated, this, &WebServiceServer::acceptWaiting);
     m_operations = std::make_unique<ServiceOperations>(m_store, origin());
     // Damaged data files are left as they are: every call then answers a
-    // fault, and nothing is written.
+    // fault, and nothing is written. The uploads the index lacks are read
+    // once the service runs, and one found damaged then has the same
+    // effect from that moment.
+    m_store.setDamagedHandler([this](const QString &error) {
+        m_ready = false;
+        m_error = error;
+        qWarning("webservice: the data folder is not usable, every call will fail: %s", qPrintable(error));
+    });
     m_ready = m_store.load();
     m_error = m_store.error();
     return true;
@@ -608,7 +615,23 @@ WebServiceServer::Answer WebServiceServer::respondGet(const QMap<QByteArray, QBy
     return notFound();
 }
 
-QByteArray WebServiceServer::statisticsPage(const QByteArray &query)
+WebServiceServer::Answer WebServiceServer::statisticsPage(const QByteArray &query)
+{
+    // Right after the start the uploads the index lacked may still be being
+    // read: the page waits for them, the other connections served meanwhile.
+    if (!m_store.uploadsKnown()) {
+        Answer reply;
+        reply.later = std::make_shared<LaterReply>([](const QByteArray &page) { return page; });
+        m_store.whenUploadsKnown([this, query, later = std::weak_ptr<LaterReply>(reply.later)] {
+            if (const std::shared_ptr<LaterReply> reply = later.lock())
+                reply->give(statisticsPageNow(query));
+        });
+        return reply;
+    }
+    return statisticsPageNow(query);
+}
+
+QByteArray WebServiceServer::statisticsPageNow(const QByteArray &query)
 {
     const QUrlQuery items(QString::fromUtf8(query));
     const QString userid = items.queryItemValue(QStringLiteral("userid"), QUrl::FullyDecoded);
@@ -627,7 +650,8 @@ QByteArray WebServiceServer::statisticsPage(const QByteArray &query)
     html += QStringLiteral("<p>当前速度等级：第 %1 级</p>").arg(it->value(QStringLiteral("level")).toInt(1));
     html += QStringLiteral("<table><tr><th>上传时间</th><th>速度等级</th><th>水平测试次数</th><th>平均成绩</th></tr>");
     int rows = 0;
-    for (const UploadSummary &upload : qAsConst(m_store.uploadSummaries)) {
+    const QList<UploadSummary> uploads = m_store.uploadSummaries();
+    for (const UploadSummary &upload : uploads) {
         if (upload.userid != userid.trimmed())
             continue;
         html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")

@@ -75,7 +75,9 @@ public:
     // Listens on 127.0.0.1 (port 0: a free one), then loads the data folder,
     // seeding it when empty. False only when it cannot listen; a folder that
     // cannot be read or seeded leaves isReady() false with error() saying
-    // why, and every call answers a fault.
+    // why, and every call answers a fault. No stored upload is read here:
+    // those the index lacks are read once the event loop runs, and one
+    // found damaged then turns isReady() false from that moment.
     bool start(quint16 port = 0);
     bool isReady() const;
     QString error() const;
@@ -205,7 +207,8 @@ private:
     Answer respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target);
     // The file a GET of path sends, and its type; empty for any other answer.
     QString fileFor(const QMap<QByteArray, QByteArray> &headers, const QString &path, QByteArray *type) const;
-    QByteArray statisticsPage(const QByteArray &query);
+    Answer statisticsPage(const QByteArray &query);
+    QByteArray statisticsPageNow(const QByteArray &query);
 
     ServiceStore m_store;
     std::unique_ptr<ServiceOperations> m_operations;
