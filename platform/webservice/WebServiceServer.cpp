@@ -470,12 +470,13 @@ ServiceUpdateList &WebServiceServer::updateList()
     return *m_updateList;
 }
 
-WebServiceServer::Answer WebServiceServer::answer(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
+WebServiceServer::Answer WebServiceServer::answer(const HttpRequest &request)
 {
+    const QMap<QByteArray, QByteArray> &headers = request.headers;
     const QByteArray method = headers.value("_requestType");
     QByteArray target = headers.value("_path");
     if (method == "POST")
-        return respondSoap(headers, body);
+        return respondSoap(headers, request.body);
     if (method == "GET")
         return respondGet(headers, target);
     // What GET would answer, without its body: the same length, type and
