@@ -103,8 +103,12 @@ SoapCall readEnvelope(QXmlStreamReader &reader, const QString &ns, const QString
 SoapCall readSoapCall(QIODevice &body, const QString &serviceNamespace, const QStringList &operations,
                       const QString &soapAction, int maxDepth)
 {
-    if (!body.isOpen() && !body.open(QIODevice::ReadOnly))
-        return unreadable();
+    // A file still open for writing alone is opened again to be read.
+    if (!body.isReadable()) {
+        body.close();
+        if (!body.open(QIODevice::ReadOnly))
+            return unreadable();
+    }
     // Refused before any reader sees a byte: a document type's parameter
     // entities are expanded before a reader reports the declaration (SOAP
     // 1.1 forbids one anyway), nesting without end costs stack further on,

@@ -120,7 +120,8 @@ private slots:
     void readsOneDocumentPerTurn();
     void callGoneLeavesTheQueueWithItsFile();
     void largeCallsInOrderSmallOnesAtOnce();
-    void unreadableFileIsTheServersFault();
+    void bodyFileAsHandedOver_data();
+    void bodyFileAsHandedOver();
     void serviceGoesWithCallsWaiting();
 
 private:
@@ -249,16 +250,46 @@ void TestDocumentQueue::largeCallsInOrderSmallOnesAtOnce()
     QCOMPARE(levels.at(1), QStringLiteral("1"));
 }
 
-// A body whose file cannot be read is the server's fault, not the call's,
-// and nothing is called.
-void TestDocumentQueue::unreadableFileIsTheServersFault()
+void TestDocumentQueue::bodyFileAsHandedOver_data()
 {
+    QTest::addColumn<QString>("state");
+    // The fault code, or nothing where the call is answered.
+    QTest::addColumn<QString>("faultCode");
+    QTest::newRow("at its end") << QStringLiteral("at its end") << QString();
+    QTest::newRow("open for writing alone") << QStringLiteral("write-only") << QString();
+    QTest::newRow("closed") << QStringLiteral("closed") << QString();
+    // Not the call's fault: the server's.
+    QTest::newRow("gone") << QStringLiteral("gone") << QStringLiteral("soap:Server");
+}
+
+// The call is read from the file's start whatever state it is handed over
+// in; a file that cannot be read answers a fault and calls nothing.
+void TestDocumentQueue::bodyFileAsHandedOver()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, faultCode);
     startService();
     HttpRequest request = loginRequest();
+    const QString path = m_dir->filePath(QStringLiteral("body"));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::WriteOnly) && written.write(request.body) == request.body.size() && written.flush());
     request.body.clear();
-    request.bodyFile = std::make_shared<QFile>(m_dir->filePath(QStringLiteral("no such body")));
+    auto file = std::make_shared<QFile>(path);
+    if (state == QLatin1String("at its end"))
+        QVERIFY(file->open(QIODevice::ReadOnly) && file->seek(file->size()));
+    else if (state == QLatin1String("write-only"))
+        QVERIFY(file->open(QIODevice::WriteOnly | QIODevice::Append));
+    else if (state == QLatin1String("gone"))
+        QVERIFY(QFile::remove(path));
+    request.bodyFile = file;
     const QByteArray reply = wholeAnswer(*m_service, request);
-    QVERIFY2(reply.startsWith("HTTP/1.1 500 ") && reply.contains("<faultcode>soap:Server</faultcode>"), reply.constData());
+    if (faultCode.isEmpty()) {
+        QVERIFY2(succeeded(reply), reply.left(300).constData());
+        QCOMPARE(m_service->operations().calls().size(), 1);
+        return;
+    }
+    QVERIFY2(reply.startsWith("HTTP/1.1 500 ") && reply.contains("<faultcode>" + faultCode.toUtf8() + "</faultcode>"),
+             reply.constData());
     QVERIFY(m_service->operations().calls().isEmpty());
 }
 
