@@ -4,6 +4,10 @@
 #include <QDateTime>
 #include <QMap>
 
+#include <memory>
+
+class QFile;
+
 // One HTTP/1.x request as the service answers it. Header names are in
 // lower case; "_requestType" holds the method and "_path" the target in
 // origin form ("/path?query"), so that the whole request travels as one
@@ -12,6 +16,9 @@ struct HttpRequest
 {
     QMap<QByteArray, QByteArray> headers;
     QByteArray body;
+    // When set, the body is in this file (whole, flushed, at position 0,
+    // removed when the last holder lets it go) and body is empty.
+    std::shared_ptr<QFile> bodyFile;
     // False when the client asked to close after this request (or spoke
     // HTTP/1.0 without asking to keep the connection).
     bool keepAlive = true;

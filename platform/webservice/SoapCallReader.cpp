@@ -2,7 +2,7 @@
 
 #include "XmlScan.h"
 
-#include <QBuffer>
+#include <QIODevice>
 #include <QXmlStreamReader>
 
 namespace {
@@ -13,6 +13,8 @@ const QString nextActor = QStringLiteral("http://schemas.xmlsoap.org/soap/actor/
 // nine; each held costs a hundred bytes or so of its own, and 4 MB of
 // empty elements of other names would cost twelve times the body.
 constexpr int maxArguments = 64;
+// What the scan reads of the body at a time.
+constexpr int scanPiece = 64 * 1024;
 
 SoapCall refusal(const QString &code, const QString &text)
 {
@@ -25,6 +27,12 @@ SoapCall refusal(const QString &code, const QString &text)
 SoapCall clientFault(const QString &why)
 {
     return refusal(QStringLiteral("soap:Client"), QStringLiteral("Server was unable to read request. ") + why);
+}
+
+SoapCall unreadable()
+{
+    return refusal(QStringLiteral("soap:Server"),
+                   QStringLiteral("Server was unable to process request. The request could not be read back."));
 }
 
 // Whether a header block asks to be understood by this service: SOAP 1.1
@@ -92,9 +100,15 @@ SoapCall readEnvelope(QXmlStreamReader &reader, const QString &ns, const QString
 
 } // namespace
 
-SoapCall readSoapCall(const QByteArray &body, const QString &serviceNamespace, const QStringList &operations,
+SoapCall readSoapCall(QIODevice &body, const QString &serviceNamespace, const QStringList &operations,
                       const QString &soapAction, int maxDepth)
 {
+    // A file still open for writing alone is opened again to be read.
+    if (!body.isReadable()) {
+        body.close();
+        if (!body.open(QIODevice::ReadOnly))
+            return unreadable();
+    }
     // Refused before any reader sees a byte: a document type's parameter
     // entities are expanded before a reader reports the declaration (SOAP
     // 1.1 forbids one anyway), nesting without end costs stack further on,
@@ -104,7 +118,20 @@ SoapCall readSoapCall(const QByteArray &body, const QString &serviceNamespace, c
     // text than the scan did.
     XmlScan::Limits limits;
     limits.depth = maxDepth;
-    switch (XmlScan::check(body, limits).refusal) {
+    XmlScan scan(limits);
+    if (!body.seek(0))
+        return unreadable();
+    QByteArray piece(scanPiece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = body.read(piece.data(), piece.size());
+        if (got < 0)
+            return unreadable();
+        if (got == 0 || !scan.addData(QByteArray::fromRawData(piece.constData(), int(got))))
+            break;
+    }
+    scan.finish();
+    piece = QByteArray();
+    switch (scan.result().refusal) {
     case XmlScan::DocumentType:
         return clientFault(QStringLiteral("A SOAP message must not contain a Document Type Declaration."));
     case XmlScan::TooDeep:
@@ -124,18 +151,19 @@ SoapCall readSoapCall(const QByteArray &body, const QString &serviceNamespace, c
         break;
     }
 
-    // Read through a device, a piece at a time: given the bytes whole, the
-    // reader first turns all of them into one text, twice the body's size
-    // held while the call is read.
-    QBuffer device;
-    device.setData(body);
-    device.open(QIODevice::ReadOnly);
-    QXmlStreamReader reader(&device);
+    // The reader takes the device as it is, a piece at a time as well.
+    if (!body.seek(0))
+        return unreadable();
+    QXmlStreamReader reader(&body);
     SoapCall call = readEnvelope(reader, serviceNamespace, operations, soapAction);
     // The rest is read through, so that a call is answered (or refused for
     // what is in it) only when the whole document is here and well-formed.
     while (!reader.atEnd())
         reader.readNext();
+    // A device that failed looks to the reader like a document cut short,
+    // with bytes left unread.
+    if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && !body.atEnd())
+        return unreadable();
     if (reader.hasError())
         return clientFault(QStringLiteral("The request is no well-formed XML."));
     if (!call.refused() && call.operation.isEmpty())

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 // One SOAP 1.1 call to the service, read from its body as strictly as the
 // maker's service reads it, in one pass of one reader (after XmlScan's
 // byte scan): the document must be whole and well-formed, its root the
@@ -33,6 +35,10 @@ struct SoapCall
 
 // operations: the names the service answers. soapAction: the SOAPAction
 // header without its quotes; it must be the namespace, "/" and the
-// operation's name. maxDepth: the nesting XmlScan lets through.
-SoapCall readSoapCall(const QByteArray &body, const QString &serviceNamespace, const QStringList &operations,
+// operation's name. maxDepth: the nesting XmlScan lets through. The body
+// (in memory or in the file it was written to) is read from its start a
+// piece at a time, twice: by the scan, then by the reader; it is never
+// held whole, nor as one text. A body that cannot be read to its end is a
+// fault of the server's (soap:Server), not of the call.
+SoapCall readSoapCall(QIODevice &body, const QString &serviceNamespace, const QStringList &operations,
                       const QString &soapAction, int maxDepth);

@@ -6,6 +6,7 @@
 #include "SoapCallReader.h"
 #include "ServiceUpdateList.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -103,6 +104,13 @@ WebServiceServer::WebServiceServer(const QString &dataDir, QObject *parent)
     , m_store(dataDir)
     , m_updateList(std::make_unique<ServiceUpdateList>(m_store.path(QStringLiteral("update"))))
     , m_namespace(ServiceEndpoint().serviceNamespace())
+    , m_documents([this](QFile &document, const QByteArray &soapAction) {
+        // No request is read meanwhile: that time is no request's.
+        m_admission.workBegins();
+        const QByteArray reply = respondSoap(soapAction, document);
+        m_admission.workEnds();
+        return reply;
+    })
 {
     Admission::Limits limits;
     limits.perPeer = defaultMaxConnectionsPerPeer;
@@ -477,12 +485,13 @@ ServiceUpdateList &WebServiceServer::updateList()
     return *m_updateList;
 }
 
-WebServiceServer::Answer WebServiceServer::answer(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
+WebServiceServer::Answer WebServiceServer::answer(const HttpRequest &request)
 {
+    const QMap<QByteArray, QByteArray> &headers = request.headers;
     const QByteArray method = headers.value("_requestType");
     QByteArray target = headers.value("_path");
     if (method == "POST")
-        return respondSoap(headers, body);
+        return answerSoap(request);
     if (method == "GET")
         return respondGet(headers, target);
     // What GET would answer, without its body: the same length, type and
@@ -498,21 +507,35 @@ WebServiceServer::Answer WebServiceServer::answer(const QMap<QByteArray, QByteAr
     return QByteArray("HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD, POST\r\nContent-Length: 0\r\n\r\n");
 }
 
-QByteArray WebServiceServer::respondSoap(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
+WebServiceServer::Answer WebServiceServer::answerSoap(const HttpRequest &request)
 {
-    const QByteArray target = headers.value("_path");
+    const QByteArray target = request.headers.value("_path");
     const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
     if (QString::fromLatin1(path).compare(ServiceEndpoint::servicePath(), Qt::CaseInsensitive) != 0)
         return notFound();
     if (!m_ready)
         return soapFault(QStringLiteral("soap:Server"), QStringLiteral("Server was unable to process request. The service data is damaged."));
+    const QByteArray soapAction = request.headers.value("soapaction");
+    if (request.bodyFile) {
+        Answer reply;
+        reply.later = m_documents.add(request.bodyFile, soapAction);
+        return reply;
+    }
+    // Read as a file is, a piece at a time: given the bytes whole, the scan
+    // and the reader would each first make one text of all of them.
+    QBuffer body;
+    body.setData(request.body);
+    body.open(QIODevice::ReadOnly);
+    return respondSoap(soapAction, body);
+}
 
-    QByteArray action = headers.value("soapaction").trimmed();
+QByteArray WebServiceServer::respondSoap(const QByteArray &soapAction, QIODevice &document)
+{
+    QByteArray action = soapAction.trimmed();
     if (action.size() >= 2 && action.startsWith('"') && action.endsWith('"'))
         action = action.mid(1, action.size() - 2);
-    const QString soapAction = QString::fromUtf8(action);
-
-    SoapCall call = readSoapCall(body, m_namespace, ServiceOperations::operations(), soapAction, maxXmlDepth);
+    SoapCall call = readSoapCall(document, m_namespace, ServiceOperations::operations(), QString::fromUtf8(action),
+                                 maxXmlDepth);
     if (call.refused())
         return soapFault(call.faultCode, call.faultString);
     const QString &operation = call.operation;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Admission.h"
+#include "DocumentQueue.h"
+#include "HttpRequestReader.h"
 #include "LaterReply.h"
 #include "ServiceOperations.h"
 #include "ServiceStore.h"
@@ -25,7 +27,10 @@
 // another SOAP version, MustUnderstand for a header block it must
 // understand: SoapCallReader). Arguments are deciphered, the
 // operation answers its "resultXml", which goes back enciphered in
-// <OperationResult>. No call is ever logged.
+// <OperationResult>. No call is ever logged. A call whose body came in a
+// file is read from it as a document, one such call at a time, in the order
+// their bodies came in whole, between turns of the event loop
+// (DocumentQueue); one whose body is in memory is answered at once.
 //
 // GET: "/Webservice/wsktImages/NAME" (pictures), the statistics page
 // "/ZidudUzuDede/UserInfo/trainStatistic.html?userid=..&userpwd=..",
@@ -106,9 +111,8 @@ public:
         std::shared_ptr<LaterReply> later;
     };
 
-    // One HTTP exchange, as the connections run it: the headers as
-    // HttpRequest holds them, the body; the answer.
-    Answer answer(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
+    // One HTTP exchange, as the connections run it: the request; the answer.
+    Answer answer(const HttpRequest &request);
     // Whether its answer sends a file (and so takes a descriptor).
     bool sendsFile(const QMap<QByteArray, QByteArray> &headers) const;
 
@@ -203,7 +207,11 @@ private:
     void unwatch(qintptr descriptor);
     void closeWaiting(qintptr descriptor);
 
-    QByteArray respondSoap(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
+    // A call whose body is in a file waits for its turn (DocumentQueue);
+    // one in memory is answered at once.
+    Answer answerSoap(const HttpRequest &request);
+    // The answer of one call, its body read from the start of document.
+    QByteArray respondSoap(const QByteArray &soapAction, QIODevice &document);
     Answer respondGet(const QMap<QByteArray, QByteArray> &headers, const QByteArray &target);
     // The file a GET of path sends, and its type; empty for any other answer.
     QString fileFor(const QMap<QByteArray, QByteArray> &headers, const QString &path, QByteArray *type) const;
@@ -230,4 +238,5 @@ private:
     int m_acceptFailures = 0;
     QHash<qintptr, class QSocketNotifier *> m_watching;
     QElapsedTimer m_lookedAtSilent;
+    DocumentQueue m_documents;
 };

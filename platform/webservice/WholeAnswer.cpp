@@ -4,9 +4,9 @@
 
 #include <QEventLoop>
 
-QByteArray wholeAnswer(WebServiceServer &server, const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
+QByteArray wholeAnswer(WebServiceServer &server, const HttpRequest &request)
 {
-    const WebServiceServer::Answer reply = server.answer(headers, body);
+    const WebServiceServer::Answer reply = server.answer(request);
     if (reply.later) {
         if (!reply.later->isReady()) {
             QEventLoop made;
@@ -18,4 +18,12 @@ QByteArray wholeAnswer(WebServiceServer &server, const QMap<QByteArray, QByteArr
     if (!reply.file)
         return reply.bytes;
     return reply.bytes + reply.file->read(reply.fileSize);
+}
+
+QByteArray wholeAnswer(WebServiceServer &server, const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
+{
+    HttpRequest request;
+    request.headers = headers;
+    request.body = body;
+    return wholeAnswer(server, request);
 }

@@ -2,6 +2,11 @@
 // what an answered call, an upload above all, leaves held.
 
 #include "ServiceAbuse.h"
+#include "WholeAnswer.h"
+
+#include <QTemporaryFile>
+
+#include <malloc.h>
 
 class TestServiceMemory : public ServiceTest
 {
@@ -10,6 +15,7 @@ class TestServiceMemory : public ServiceTest
 private slots:
     void uploadsAreNotKeptInMemory();
     void answeredBodiesLeaveNothingHeld();
+    void uploadFromFileHoldsNoMoreThanFromMemory();
 };
 
 // A hundred uploads of 600 KB: on disk, each in its own file, none kept
@@ -73,6 +79,54 @@ void TestServiceMemory::answeredBodiesLeaveNothingHeld()
     qInfo("8 connections, each answered a body of 2 MB: memory in use grew by %lld KB", grownKb);
     // Held, they would be 16 MB and more.
     QVERIFY2(grownKb < 4 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+}
+
+// An upload of 4 MB whose body came in a file is read from it a piece at a
+// time: at its peak the call holds no more than the same call from memory,
+// where the body is held before the call begins. Read whole from the file,
+// it would hold the 4 MB besides.
+void TestServiceMemory::uploadFromFileHoldsNoMoreThanFromMemory()
+{
+    if (runsUnderAddressSanitizer())
+        QSKIP("the sanitizer's allocator keeps freed blocks");
+    m_service->operations().setRecording(false);
+    const int small = uploadEnvelope(1000).size();
+    const double perChar = (uploadEnvelope(2000).size() - small) / 1000.0;
+    const QByteArray body = uploadEnvelope(int(1000 + (HttpRequestReader::maxBodySize - 64 * 1024 - small) / perChar));
+    QVERIFY(body.size() > 4000 * 1000 && body.size() <= HttpRequestReader::maxBodySize);
+    auto file = std::make_shared<QTemporaryFile>();
+    QVERIFY(file->open() && file->write(body) == body.size() && file->flush());
+    const auto grownBy = [&](bool fromFile, qint64 *grown) {
+        HttpRequest request;
+        request.headers = {{"_requestType", "POST"},
+                           {"_path", ServiceEndpoint::servicePath().toLatin1()},
+                           {"soapaction", "\"" + (serviceNamespace() + QStringLiteral("/ReceiveUpLoadDataToXml")).toUtf8() + "\""}};
+        if (fromFile)
+            request.bodyFile = file;
+        else
+            request.body = body;
+        QVERIFY(!fromFile || file->seek(0));
+        // What was freed before is given back, so that the peak counts
+        // this call's own memory, not blocks an earlier one left.
+        malloc_trim(0);
+        const PeakMemory peak;
+        QVERIFY(peak.isValid());
+        const QByteArray reply = wholeAnswer(*m_service, request);
+        *grown = peak.grownBytes();
+        QVERIFY2(reply.startsWith("HTTP/1.1 200 "), reply.left(300).constData());
+        QVERIFY(resultOf(reply.mid(reply.indexOf("\r\n\r\n") + 4)).contains(QLatin1String("<success>TRUE</success>")));
+    };
+    // The first settles what any call costs.
+    qint64 first = 0;
+    grownBy(false, &first);
+    qint64 fromFile = 0;
+    qint64 fromMemory = 0;
+    grownBy(true, &fromFile);
+    grownBy(false, &fromMemory);
+    qInfo("an upload of %d bytes: peak grew by %lld KB from a file, %lld KB from memory", body.size(), fromFile / 1024,
+          fromMemory / 1024);
+    QVERIFY2(fromFile <= fromMemory + 1024 * 1024,
+             qPrintable(QStringLiteral("%1 KB from a file, %2 KB from memory").arg(fromFile / 1024).arg(fromMemory / 1024)));
 }
 
 QTEST_GUILESS_MAIN(TestServiceMemory)

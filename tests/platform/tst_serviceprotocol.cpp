@@ -21,6 +21,7 @@
 #include <QTcpSocket>
 #include <QTextCodec>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -228,13 +229,17 @@ private slots:
     void accountIsCheckedFirst();
 
 private:
-    QByteArray call(const QByteArray &body, const QByteArray &soapAction);
+    // fromFile: the body handed over in a file, as a large one is.
+    QByteArray call(const QByteArray &body, const QByteArray &soapAction, bool fromFile = false);
     QString curl();
 
     QTemporaryDir m_seeded;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<WebServiceServer> m_service;
 };
+
+// Its rows make calls that change nothing the next row reads.
+static const char sharedServiceTest[] = "soapFaultsAsSoapSays";
 
 void TestServiceProtocol::initTestCase()
 {
@@ -251,6 +256,12 @@ void TestServiceProtocol::init()
         if (test == readerOnly)
             return;
     }
+    // The rows of a table of calls that change nothing share one service.
+    if (m_service && test == sharedServiceTest) {
+        m_service->operations().clearCalls();
+        return;
+    }
+    cleanup();
     m_dir = std::make_unique<QTemporaryDir>();
     const QDir to(m_dir->filePath(QStringLiteral("service")));
     QDirIterator it(m_seeded.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -267,18 +278,29 @@ void TestServiceProtocol::init()
 
 void TestServiceProtocol::cleanup()
 {
+    if (m_service && QTest::currentTestFunction() == QByteArray(sharedServiceTest) && !QTest::currentTestFailed())
+        return;
     m_service.reset();
     m_dir.reset();
 }
 
-QByteArray TestServiceProtocol::call(const QByteArray &body, const QByteArray &soapAction)
+QByteArray TestServiceProtocol::call(const QByteArray &body, const QByteArray &soapAction, bool fromFile)
 {
-    const QMap<QByteArray, QByteArray> headers{{"_requestType", "POST"},
-                                               {"_path", servicePath()},
-                                               {"host", "127.0.0.1"},
-                                               {"content-type", "text/xml; charset=utf-8"},
-                                               {"soapaction", soapAction}};
-    return wholeAnswer(*m_service, headers, body);
+    HttpRequest request;
+    request.headers = {{"_requestType", "POST"},
+                       {"_path", servicePath()},
+                       {"host", "127.0.0.1"},
+                       {"content-type", "text/xml; charset=utf-8"},
+                       {"soapaction", soapAction}};
+    if (!fromFile) {
+        request.body = body;
+        return wholeAnswer(*m_service, request);
+    }
+    auto file = std::make_shared<QTemporaryFile>();
+    if (!file->open() || file->write(body) != body.size() || !file->flush() || !file->seek(0))
+        return QByteArray();
+    request.bodyFile = file;
+    return wholeAnswer(*m_service, request);
 }
 
 QString TestServiceProtocol::curl()
@@ -702,79 +724,118 @@ void TestServiceProtocol::oversizedChunkIsRefusedAtOnce()
     QTRY_VERIFY(client.closed());
 }
 
+// Each row twice: the body in memory, and in a file as a large one comes.
+// faultText: what the fault says, where it matters.
+static void bothWays(const char *name, const QByteArray &body, const QString &faultCode,
+                     const QByteArray &faultText = QByteArray())
+{
+    for (const bool fromFile : {false, true})
+        QTest::addRow("%s%s", name, fromFile ? " (from a file)" : "") << body << faultCode << faultText << fromFile;
+}
+
 void TestServiceProtocol::soapFaultsAsSoapSays_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("faultCode");
+    QTest::addColumn<QByteArray>("faultText");
+    QTest::addColumn<bool>("fromFile");
 
     const QByteArray soap = "http://schemas.xmlsoap.org/soap/envelope/";
     auto withHeader = [&](const QByteArray &blocks) {
         return envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin, "<soap:Header>" + blocks + "</soap:Header>");
     };
-    QTest::newRow("a block to be understood")
-        << withHeader("<t:Session xmlns:t=\"urn:x\" soap:mustUnderstand=\"1\">5</t:Session>")
-        << QStringLiteral("soap:MustUnderstand");
-    QTest::newRow("the second block")
-        << withHeader("<t:Trace xmlns:t=\"urn:x\">a</t:Trace><t:Session xmlns:t=\"urn:x\" soap:mustUnderstand=\"1\"/>")
-        << QStringLiteral("soap:MustUnderstand");
-    QTest::newRow("for the next actor")
-        << withHeader("<t:Session xmlns:t=\"urn:x\" soap:actor=\"http://schemas.xmlsoap.org/soap/actor/next\" "
-                      "soap:mustUnderstand=\"1\"/>")
-        << QStringLiteral("soap:MustUnderstand");
-    QTest::newRow("envelope prefix of its own")
-        << QByteArray("<e:Envelope xmlns:e=\"" + soap + "\"><e:Header><Session e:mustUnderstand=\"1\"/></e:Header>"
-                      "<e:Body><CheckUserAccountIsExistedToXml xmlns=\"" + serviceNamespace().toUtf8()
-                      + "\"/></e:Body></e:Envelope>")
-        << QStringLiteral("soap:MustUnderstand");
+    bothWays("a block to be understood",
+             withHeader("<t:Session xmlns:t=\"urn:x\" soap:mustUnderstand=\"1\">5</t:Session>"),
+             QStringLiteral("soap:MustUnderstand"));
+    bothWays("the second block",
+             withHeader("<t:Trace xmlns:t=\"urn:x\">a</t:Trace><t:Session xmlns:t=\"urn:x\" soap:mustUnderstand=\"1\"/>"),
+             QStringLiteral("soap:MustUnderstand"));
+    bothWays("for the next actor",
+             withHeader("<t:Session xmlns:t=\"urn:x\" soap:actor=\"http://schemas.xmlsoap.org/soap/actor/next\" "
+                        "soap:mustUnderstand=\"1\"/>"),
+             QStringLiteral("soap:MustUnderstand"));
+    bothWays("envelope prefix of its own",
+             "<e:Envelope xmlns:e=\"" + soap + "\"><e:Header><Session e:mustUnderstand=\"1\"/></e:Header>"
+             "<e:Body><CheckUserAccountIsExistedToXml xmlns=\"" + serviceNamespace().toUtf8()
+                 + "\"/></e:Body></e:Envelope>",
+             QStringLiteral("soap:MustUnderstand"));
     // These the service may pass over.
-    QTest::newRow("block not to be understood")
-        << withHeader("<t:Session xmlns:t=\"urn:x\" soap:mustUnderstand=\"0\">5</t:Session>") << QString();
-    QTest::newRow("block without the attribute") << withHeader("<t:Session xmlns:t=\"urn:x\">5</t:Session>") << QString();
-    QTest::newRow("attribute outside the envelope's namespace")
-        << withHeader("<t:Session xmlns:t=\"urn:x\" t:mustUnderstand=\"1\" mustUnderstand=\"1\"/>") << QString();
-    QTest::newRow("for another actor")
-        << withHeader("<t:Session xmlns:t=\"urn:x\" soap:actor=\"urn:elsewhere\" soap:mustUnderstand=\"1\"/>") << QString();
-    QTest::newRow("empty header") << withHeader(QByteArray()) << QString();
+    bothWays("block not to be understood",
+             withHeader("<t:Session xmlns:t=\"urn:x\" soap:mustUnderstand=\"0\">5</t:Session>"), QString());
+    bothWays("block without the attribute", withHeader("<t:Session xmlns:t=\"urn:x\">5</t:Session>"), QString());
+    bothWays("attribute outside the envelope's namespace",
+             withHeader("<t:Session xmlns:t=\"urn:x\" t:mustUnderstand=\"1\" mustUnderstand=\"1\"/>"), QString());
+    bothWays("for another actor",
+             withHeader("<t:Session xmlns:t=\"urn:x\" soap:actor=\"urn:elsewhere\" soap:mustUnderstand=\"1\"/>"),
+             QString());
+    bothWays("empty header", withHeader(QByteArray()), QString());
 
     const QByteArray soap12 = "http://www.w3.org/2003/05/soap-envelope";
-    QTest::newRow("SOAP 1.2") << envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin, QByteArray(), soap12)
-                              << QStringLiteral("soap:VersionMismatch");
-    QTest::newRow("SOAP 1.2 with a block to be understood")
-        << envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin,
-                    "<soap:Header><t:S xmlns:t=\"urn:x\" soap:mustUnderstand=\"true\"/></soap:Header>", soap12)
-        << QStringLiteral("soap:VersionMismatch");
-    QTest::newRow("envelope of no namespace")
-        << QByteArray("<Envelope><Body><CheckUserAccountIsExistedToXml xmlns=\"" + serviceNamespace().toUtf8()
-                      + "\"/></Body></Envelope>")
-        << QStringLiteral("soap:VersionMismatch");
+    bothWays("SOAP 1.2", envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin, QByteArray(), soap12),
+             QStringLiteral("soap:VersionMismatch"));
+    bothWays("SOAP 1.2 with a block to be understood",
+             envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin,
+                      "<soap:Header><t:S xmlns:t=\"urn:x\" soap:mustUnderstand=\"true\"/></soap:Header>", soap12),
+             QStringLiteral("soap:VersionMismatch"));
+    bothWays("envelope of no namespace",
+             "<Envelope><Body><CheckUserAccountIsExistedToXml xmlns=\"" + serviceNamespace().toUtf8()
+                 + "\"/></Body></Envelope>",
+             QStringLiteral("soap:VersionMismatch"));
     // Arguments of other names are passed over, up to a bound on how many
     // a call may hold; one name given again holds one.
     Args many = trialLogin;
     for (int i = many.size(); i < 64; ++i)
         many.append({QStringLiteral("a%1").arg(i), QStringLiteral("x")});
-    QTest::newRow("64 arguments") << envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), many) << QString();
+    bothWays("64 arguments", envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), many), QString());
     Args repeated = many;
     for (int i = 0; i < 64; ++i)
         repeated.append({QStringLiteral("a2"), QStringLiteral("y")});
-    QTest::newRow("64 names, one given 65 times")
-        << envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), repeated) << QString();
+    bothWays("64 names, one given 65 times", envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), repeated), QString());
     many.append({QStringLiteral("a64"), QStringLiteral("x")});
-    QTest::newRow("65 arguments") << envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), many)
-                                  << QStringLiteral("soap:Client");
+    bothWays("65 arguments", envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), many),
+             QStringLiteral("soap:Client"), "more than 64 arguments");
     // Only a whole document is read for what it says.
     QByteArray cut = withHeader("<t:Session xmlns:t=\"urn:x\" soap:mustUnderstand=\"1\">5</t:Session>");
     cut.chop(20);
-    QTest::newRow("cut short after a block to be understood") << cut << QStringLiteral("soap:Client");
+    bothWays("cut short after a block to be understood", cut, QStringLiteral("soap:Client"), "no well-formed XML");
     QByteArray cut12 = envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin, QByteArray(), soap12);
     cut12.chop(20);
-    QTest::newRow("SOAP 1.2 cut short") << cut12 << QStringLiteral("soap:Client");
+    bothWays("SOAP 1.2 cut short", cut12, QStringLiteral("soap:Client"), "no well-formed XML");
+
+    // What the byte scan refuses before any reader sees the document.
+    const QByteArray plain = loginEnvelope();
+    const int prolog = plain.indexOf("?>") + 2;
+    const int userid = plain.indexOf("<userid>") + 8;
+    bothWays("a document type", QByteArray(plain).insert(prolog, "<!DOCTYPE soap:Envelope [<!ENTITY e \"trial\">]>"),
+             QStringLiteral("soap:Client"), "Document Type Declaration");
+    bothWays("nested 33 levels deep",
+             QByteArray(plain).insert(userid, QByteArray("<a>").repeated(29) + QByteArray("</a>").repeated(29)),
+             QStringLiteral("soap:Client"), "nested too deeply");
+    QByteArray attributes;
+    for (int i = 0; i < 65; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    bothWays("65 attributes on one element", QByteArray(plain).insert(userid, "<a" + attributes + "/>"),
+             QStringLiteral("soap:Client"), "more than 64 attributes");
+    QByteArray declarations;
+    for (int i = 0; i < 33; ++i)
+        declarations += " xmlns:n" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + "\"";
+    bothWays("33 namespace declarations", QByteArray(plain).insert(userid, "<a" + declarations + "/>"),
+             QStringLiteral("soap:Client"), "more than 32 namespaces");
+    bothWays("a comment of 4,097 characters", QByteArray(plain).insert(userid, "<!--" + QByteArray(4097, 'x') + "-->"),
+             QStringLiteral("soap:Client"), "longer than 4096 characters");
+    bothWays("UTF-8 declaring UTF-7", QByteArray(plain).replace("encoding=\"utf-8\"", "encoding=\"UTF-7\""),
+             QStringLiteral("soap:Client"), "declares an encoding other than");
 }
 
 void TestServiceProtocol::longArgumentsAreReadWhole_data()
 {
     QTest::addColumn<QByteArray>("codec");
-    QTest::newRow("UTF-8") << QByteArray("UTF-8");
-    QTest::newRow("UTF-16 with its mark") << QByteArray("UTF-16");
+    QTest::addColumn<bool>("fromFile");
+    for (const bool fromFile : {false, true}) {
+        const char *where = fromFile ? " (from a file)" : "";
+        QTest::addRow("UTF-8%s", where) << QByteArray("UTF-8") << fromFile;
+        QTest::addRow("UTF-16 with its mark%s", where) << QByteArray("UTF-16") << fromFile;
+    }
 }
 
 // The call is read a piece at a time: an argument far longer than a piece,
@@ -783,6 +844,7 @@ void TestServiceProtocol::longArgumentsAreReadWhole_data()
 void TestServiceProtocol::longArgumentsAreReadWhole()
 {
     QFETCH(QByteArray, codec);
+    QFETCH(bool, fromFile);
     const QString note = QString::fromUcs4(U"长\u00E9\U0001F600 ").repeated(20000);
     Args args = trialLogin;
     args.append({QStringLiteral("note"), note});
@@ -790,7 +852,7 @@ void TestServiceProtocol::longArgumentsAreReadWhole()
     if (codec != "UTF-8")
         body = QTextCodec::codecForName(codec)->fromUnicode(
             QString::fromUtf8(body).replace(QLatin1String("encoding=\"utf-8\""), QLatin1String("encoding=\"utf-16\"")));
-    const QByteArray reply = call(body, soapActionOf(QStringLiteral("CheckUserAccountIsExistedToXml")));
+    const QByteArray reply = call(body, soapActionOf(QStringLiteral("CheckUserAccountIsExistedToXml")), fromFile);
     QVERIFY2(reply.startsWith("HTTP/1.1 200 "), reply.left(300).constData());
     QCOMPARE(m_service->operations().calls().size(), 1);
     QCOMPARE(m_service->operations().calls().first().arguments.value(QStringLiteral("note")), note);
@@ -802,17 +864,25 @@ void TestServiceProtocol::soapFaultsAsSoapSays()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, faultCode);
-    const QByteArray reply = call(body, soapActionOf(QStringLiteral("CheckUserAccountIsExistedToXml")));
+    QFETCH(QByteArray, faultText);
+    QFETCH(bool, fromFile);
+    const QByteArray action = soapActionOf(QStringLiteral("CheckUserAccountIsExistedToXml"));
+    const QByteArray reply = call(body, action, fromFile);
     const QByteArray answer = reply.mid(reply.indexOf("\r\n\r\n") + 4);
     if (faultCode.isEmpty()) {
         QVERIFY2(reply.startsWith("HTTP/1.1 200 "), reply.constData());
         QVERIFY(resultOf(answer).contains(QLatin1String("<success>TRUE</success>")));
         QCOMPARE(m_service->operations().calls().size(), 1);
-        return;
+    } else {
+        QVERIFY2(reply.startsWith("HTTP/1.1 500 "), reply.constData());
+        QCOMPARE(faultCodeOf(answer), faultCode);
+        QVERIFY2(answer.contains(faultText), answer.constData());
+        QVERIFY(m_service->operations().calls().isEmpty());
     }
-    QVERIFY2(reply.startsWith("HTTP/1.1 500 "), reply.constData());
-    QCOMPARE(faultCodeOf(answer), faultCode);
-    QVERIFY(m_service->operations().calls().isEmpty());
+    // From a file, the answer is the one the body in memory gets, byte for
+    // byte.
+    if (fromFile)
+        QCOMPARE(reply, call(body, action, false));
 }
 
 void TestServiceProtocol::accountIsCheckedFirst_data()
