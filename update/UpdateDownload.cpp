@@ -132,16 +132,10 @@ bool UpdateDownload::prepare()
 
 void UpdateDownload::start()
 {
-    m_running = true;
     fetchNext();
 }
 
 bool UpdateDownload::isRunning() const
-{
-    return m_running;
-}
-
-bool UpdateDownload::isRequestOut() const
 {
     return m_request.isOut();
 }
@@ -150,7 +144,6 @@ void UpdateDownload::abort()
 {
     closeFile();
     m_request.release();
-    m_running = false;
 }
 
 void UpdateDownload::removeDownloads()
@@ -167,7 +160,7 @@ QString UpdateDownload::localPath(const QString &path) const
 void UpdateDownload::fetchNext()
 {
     if (m_queue.isEmpty()) {
-        m_running = false;
+        m_request.release();
         emit fetched();
         return;
     }
@@ -301,7 +294,8 @@ void UpdateDownload::finishFile()
     qDebug().noquote() << QStringLiteral("flush文件：") + path;
     m_updateBytes += m_bytesReceived;
     m_queue.removeFirst();
-    m_request.release();
+    // The request is let go of as the next one is sent, or as the whole
+    // download ends: the download runs for as long as one is out.
     emit fileFetched(m_fileCount - m_queue.size(), m_fileCount);
     fetchNext();
 }
@@ -314,7 +308,6 @@ void UpdateDownload::fail(const QString &text, bool retryable, bool removeFile)
     m_request.giveUp();
     if (removeFile)
         removePartial(m_queue.first());
-    m_running = false;
     emit failed(text, retryable);
 }
 

@@ -278,6 +278,8 @@ private slots:
     void listNotFoundFailsTheCheck();
     void closingMidDownload_data();
     void closingMidDownload();
+    void closingAfterTheWorkFailedAsksNothing_data();
+    void closingAfterTheWorkFailedAsksNothing();
     void automaticModeWithNothingNewEndsUnseen();
     void automaticModeShowsAnUpdate();
     void listGoesThroughTheConfiguredProxy_data();
@@ -831,7 +833,7 @@ void TestUpdateRoad::closingMidDownload()
     QCOMPARE(question.text, QStringLiteral("检测到有新版本，正在下载文件，要放弃下载吗？"));
     QCOMPARE(question.defaultButton, 1);
     if (giveUp) {
-        QCOMPARE(window.currentState(), 4);
+        QCOMPARE(window.currentState(), 0);
         QVERIFY(!window.isRequestOut());
         QVERIFY(!QFileInfo::exists(road.folder.filePath(QStringLiteral("temp"))));
         QVERIFY(!QFile::exists(road.folder.filePath(script)));
@@ -845,6 +847,41 @@ void TestUpdateRoad::closingMidDownload()
     QCOMPARE(runUntilExit(), 0);
     QCOMPARE(readFile(partial), big.content);
     QTRY_VERIFY(QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
+}
+
+void TestUpdateRoad::closingAfterTheWorkFailedAsksNothing_data()
+{
+    QTest::addColumn<bool>("download"); // or the check
+    QTest::newRow("check failed") << false;
+    QTest::newRow("download failed") << true;
+}
+
+void TestUpdateRoad::closingAfterTheWorkFailedAsksNothing()
+{
+    QFETCH(bool, download);
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}, {QStringLiteral("b.txt"), "b", QStringLiteral("2")}});
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    if (download) {
+        road.server.setRoute(routeOf(QStringLiteral("b.txt")), CannedReply::error(404, "Not Found"));
+        QVERIFY(checkAndWaitForOffer(window));
+        QVERIFY(confirmUntilAFileFails(window, prompter));
+        QVERIFY(prompter.messages().last().text.startsWith(networkErrorHead));
+    } else {
+        road.server.setRoute("/update/list", CannedReply::error(404, "Not Found"));
+        prompter.answer(Prompter::okText);
+        button(window, "btnCheck")->click();
+        QTRY_COMPARE(prompter.messages().size(), 1);
+    }
+    // The window goes by what the check and the download say of
+    // themselves: neither runs, so there is nothing to give up.
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(!window.isRequestOut());
+    const int told = prompter.messages().size();
+    QVERIFY(window.close());
+    QCOMPARE(prompter.messages().size(), told);
+    QCOMPARE(prompter.unexpectedCount(), 0);
 }
 
 void TestUpdateRoad::automaticModeWithNothingNewEndsUnseen()
