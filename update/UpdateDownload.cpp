@@ -1,5 +1,6 @@
 #include "UpdateDownload.h"
 
+#include "DownloadDisk.h"
 #include "UpdateLimits.h"
 #include "UpdaterBoxes.h"
 
@@ -8,8 +9,6 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QUrl>
-
-#include <cerrno>
 
 namespace {
 
@@ -220,44 +219,18 @@ void UpdateDownload::write(const QByteArray &data)
     // Flushed as it comes, so the file on disk grows with the download. A
     // file that could not be opened fails as a short one at its end: none
     // of its bytes are written meanwhile.
-    if (m_file->isOpen() && !writeToDisk(data)) {
+    if (!m_file->isOpen())
+        return;
+    const DownloadDisk::Outcome written = DownloadDisk::current().write(*m_file, data);
+    if (written != DownloadDisk::Written) {
         m_fileWrittenWhole = false;
-        if (diskIsFull()) {
+        if (written == DownloadDisk::Full) {
             qWarning().noquote() << "the disk of the download folder is full:" << m_file->errorString();
             // What was written of the file goes at once: the disk needs the
             // room.
             fail(diskFilledText.arg(m_folder.name()), true, true);
         }
     }
-}
-
-bool UpdateDownload::writeToDisk(const QByteArray &data)
-{
-    errno = 0;
-    if (UpdateLimits::writeRoom() < 0)
-        return m_file->write(data) == data.size() && m_file->flush();
-    // A disk that takes only so much more, as a test sets it: what does not
-    // fit fails as the system fails it.
-    const qint64 fits = qMin<qint64>(UpdateLimits::writeRoom(), data.size());
-    const qint64 written = m_file->write(data.constData(), fits);
-    const bool flushed = m_file->flush();
-    UpdateLimits::spendWriteRoom(written);
-    if (fits < data.size()) {
-        errno = ENOSPC;
-        return false;
-    }
-    return written == data.size() && flushed;
-}
-
-bool UpdateDownload::diskIsFull() const
-{
-    if (errno == ENOSPC || errno == EDQUOT)
-        return true;
-    // The error of the system may be gone by now; the disk tells the rest.
-    if (UpdateLimits::writeRoom() >= 0)
-        return false;
-    const QStorageInfo storage(m_folder.name());
-    return storage.isValid() && storage.isReady() && storage.bytesAvailable() == 0;
 }
 
 void UpdateDownload::finishFile()

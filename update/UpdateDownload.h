@@ -70,10 +70,6 @@ private:
     void readFile();
     void finishFile();
     void write(const QByteArray &data);
-    // Writes and flushes one piece; false when the disk did not take it.
-    bool writeToDisk(const QByteArray &data);
-    // After a failed write: whether the disk is full.
-    bool diskIsFull() const;
     // Stops the download, removes the file in progress when asked, and says
     // why.
     void fail(const QString &text, bool retryable, bool removeFile);
