@@ -1098,6 +1098,7 @@ void TestUpdateRoad::fastDownloadStopsAtTheFileCap_data()
 
 void TestUpdateRoad::fastDownloadStopsAtTheFileCap()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     QFETCH(QByteArray, head);
     QFETCH(QByteArray, body);
     QFETCH(bool, endless);
