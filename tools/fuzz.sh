@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target under libFuzzer for a while.
 #   tools/fuzz.sh [SECONDS [TARGET...]]    (300 s each unless told; all targets)
+# JOBS=N limits the build to N compiler processes, as for tools/build.sh.
 # Installs clang and its fuzzer runtime from Debian when missing, builds the
 # targets with -fsanitize=fuzzer,address,undefined into build-fuzz/ and runs
 # each over a copy of its seed corpus (fuzz/corpus/NAME/) in
@@ -23,6 +24,17 @@ if ((${#targets[@]} == 0)); then
     done
 fi
 
+# JOBS=N limits the build to N compiler processes (default: one per core).
+# Ninja takes -j 0 for no limit at all: a JOBS of only zeros is refused too.
+jobs=()
+if [ -n "${JOBS:-}" ]; then
+    case $JOBS in *[!0-9]*) ;; *[1-9]*) jobs=(-j "$((10#$JOBS))") ;; esac
+    if ((${#jobs[@]} == 0)); then
+        echo "JOBS must be a positive number, not $JOBS" >&2
+        exit 2
+    fi
+fi
+
 . tools/install-missing.sh
 install_missing clang libclang-rt-14-dev
 
@@ -31,7 +43,7 @@ install_missing clang libclang-rt-14-dev
 export ASAN_OPTIONS=detect_leaks=0
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz --target "${targets[@]/#/fuzz_}"
+cmake --build build-fuzz --target "${targets[@]/#/fuzz_}" "${jobs[@]}"
 
 # Leaks count, as every other finding; undefined behaviour stops the run.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -2,7 +2,9 @@
 # Ends the local web service once no program of the program folder has run
 # for IDLE seconds (default 3): the trainer, Doder, the updater and its
 # update.sh, and a trainer that restarted itself or that update.sh started.
-# Returns when the service has ended, whoever ended it.
+# Returns when the service has ended, whoever ended it. Asked to end, the
+# service finishes the call it is on first; one still there 10 s later is
+# reported, and the watcher returns 1.
 # Usage: tools/watch-program-folder.sh PROGRAM_DIR SERVICE_PID [IDLE]
 #
 # While the trainer or Doder runs, the watcher waits on the lock it holds
@@ -39,6 +41,18 @@ lock_wait=2
 have_flock=0
 command -v flock >/dev/null 2>&1 && have_flock=1
 
+# Whether the service still runs. One that has ended but whose parent has
+# not yet taken its status (a zombie) has ended, though "kill -0" still
+# finds it. The state follows the last ")" of the stat line; the name
+# before it may hold anything.
+service_runs() {
+    local stat
+    kill -0 "$service" 2>/dev/null || return 1
+    { read -r stat < "/proc/$service/stat"; } 2>/dev/null || return 0
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ]
+}
+
 works_here() { [ -e "/proc/$1" ] && [ "/proc/$1/cwd" -ef "$dir" ]; }
 
 # 0: a program of the folder holds its lock, and held it through the wait;
@@ -74,7 +88,7 @@ busy() {
 # The quiet time counts from the first pass that finds nothing running, so
 # the service ends between IDLE and IDLE + 0.5 s after the last program.
 idle_since=
-while kill -0 "$service" 2>/dev/null; do
+while service_runs; do
     clock
     busy
     state=$?
@@ -88,5 +102,18 @@ while kill -0 "$service" 2>/dev/null; do
         break
     fi
     pause 0.25
+done
+
+# The service ends between two calls: it may take a moment after the kill.
+end_wait=10
+clock
+asked=$now
+while service_runs; do
+    clock
+    if [ $((now - asked)) -ge $((end_wait * 1000000)) ]; then
+        echo "watch-program-folder: the local web service (process $service) still runs $end_wait s after it was asked to end" >&2
+        exit 1
+    fi
+    pause 0.1
 done
 exit 0

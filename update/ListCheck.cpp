@@ -52,7 +52,7 @@ void ListCheck::start(const QUrl &listUrl)
     m_request.send(listUrl, UpdateLimits::listSize(), UpdateLimits::listCallTimeout());
 }
 
-bool ListCheck::isRequestOut() const
+bool ListCheck::isRunning() const
 {
     return m_request.isOut();
 }

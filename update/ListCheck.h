@@ -28,7 +28,9 @@ public:
     ~ListCheck() override;
 
     void start(const QUrl &listUrl);
-    bool isRequestOut() const;
+    // From start() until failed() or found() is told, or abort(): the list's
+    // request is out exactly then.
+    bool isRunning() const;
     // Drops a check in progress: nothing of it is reported.
     void abort();
 

@@ -85,12 +85,14 @@ MainWindow::~MainWindow() = default;
 
 int MainWindow::currentState() const
 {
-    return state;
+    if (download.isRunning())
+        return 2;
+    return check.isRunning() ? 1 : 0;
 }
 
 bool MainWindow::isRequestOut() const
 {
-    return check.isRequestOut() || download.isRequestOut();
+    return check.isRunning() || download.isRunning();
 }
 
 bool MainWindow::otherWindowShown() const
@@ -106,7 +108,6 @@ void MainWindow::checkUpdate()
     ui->progressBarDownloadFile->setValue(0);
     ui->progressBarTotal->setValue(0);
 
-    state = 1;
     download.setFiles({});
     scriptHash.clear();
     check.start(QUrl(settings.checkFileUrl, QUrl::TolerantMode));
@@ -146,7 +147,6 @@ void MainWindow::checkFound(const UpdateCheck &found)
     scriptHash = found.scriptHash;
     showRedTip(QStringLiteral("检测到有新的版本，要升级到新版本请点击[确认更新]按钮！"));
     ui->btnUpdate->setEnabled(true);
-    state = 0;
     // Another updater's window shows the same offer (one asked for by
     // hand): this hidden check gives way to it.
     if (autoMode && !placement.show()) {
@@ -162,7 +162,6 @@ void MainWindow::tellUpToDate()
     ui->labelTip->setText(upToDateText);
     ui->btnUpdate->setEnabled(false);
     ui->btnCheck->setEnabled(true);
-    state = 0;
 }
 
 void MainWindow::confirmUpdate()
@@ -183,7 +182,6 @@ void MainWindow::confirmUpdate()
     // Blocks the window until the trainer is gone; whatever the outcome, the
     // download goes on.
     TrainerStopper(QDir::currentPath()).stop(settings.processName);
-    state = 2;
     ui->btnUpdate->setEnabled(false);
     download.start();
 }
@@ -214,7 +212,6 @@ void MainWindow::handOver()
     }
     tell(this, Prompter::Critical, QStringLiteral("温馨提示"), QStringLiteral("升级更新出现异常，无法完成新版本升级。请重试！"));
     ui->btnCheck->setEnabled(true);
-    state = 0;
 }
 
 void MainWindow::fail(const QString &text, bool retryable)
@@ -224,7 +221,6 @@ void MainWindow::fail(const QString &text, bool retryable)
     showRedTip(text);
     ui->btnUpdate->setEnabled(retryable);
     ui->btnCheck->setEnabled(!retryable);
-    state = 0;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -235,12 +231,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    const int state = currentState();
     if (state == 2) {
         if (!confirm(this, QStringLiteral("检测到有新版本，正在下载文件，要放弃下载吗？"), false)) {
             event->ignore();
             return;
         }
-        state = 4;
     } else if (state == 1) {
         if (!confirm(this, QStringLiteral("正在检测是否有新版本软件，要放弃检测吗？"), false)) {
             event->ignore();

@@ -35,7 +35,8 @@ public:
     explicit MainWindow(const QString &mode, const QRect &owner = QRect(), QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // 0 idle, 1 checking, 2 downloading, 4 aborting.
+    // 0 idle, 1 checking, 2 downloading: what the check and the download
+    // say of themselves.
     int currentState() const;
 
     // Whether a request is still out (it may outlive a closed window).
@@ -77,7 +78,6 @@ private:
     bool autoMode = false;
     std::unique_ptr<Ui::MainWindow> ui;
     QString batFile;
-    int state = 0;
     QNetworkAccessManager networkManager;
     ListCheck check;
     UpdateDownload download;

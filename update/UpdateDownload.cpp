@@ -1,5 +1,6 @@
 #include "UpdateDownload.h"
 
+#include "DownloadDisk.h"
 #include "UpdateLimits.h"
 #include "UpdaterBoxes.h"
 
@@ -8,8 +9,6 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QUrl>
-
-#include <cerrno>
 
 namespace {
 
@@ -132,16 +131,10 @@ bool UpdateDownload::prepare()
 
 void UpdateDownload::start()
 {
-    m_running = true;
     fetchNext();
 }
 
 bool UpdateDownload::isRunning() const
-{
-    return m_running;
-}
-
-bool UpdateDownload::isRequestOut() const
 {
     return m_request.isOut();
 }
@@ -150,7 +143,6 @@ void UpdateDownload::abort()
 {
     closeFile();
     m_request.release();
-    m_running = false;
 }
 
 void UpdateDownload::removeDownloads()
@@ -167,7 +159,7 @@ QString UpdateDownload::localPath(const QString &path) const
 void UpdateDownload::fetchNext()
 {
     if (m_queue.isEmpty()) {
-        m_running = false;
+        m_request.release();
         emit fetched();
         return;
     }
@@ -227,44 +219,18 @@ void UpdateDownload::write(const QByteArray &data)
     // Flushed as it comes, so the file on disk grows with the download. A
     // file that could not be opened fails as a short one at its end: none
     // of its bytes are written meanwhile.
-    if (m_file->isOpen() && !writeToDisk(data)) {
+    if (!m_file->isOpen())
+        return;
+    const DownloadDisk::Outcome written = DownloadDisk::current().write(*m_file, data);
+    if (written != DownloadDisk::Written) {
         m_fileWrittenWhole = false;
-        if (diskIsFull()) {
+        if (written == DownloadDisk::Full) {
             qWarning().noquote() << "the disk of the download folder is full:" << m_file->errorString();
             // What was written of the file goes at once: the disk needs the
             // room.
             fail(diskFilledText.arg(m_folder.name()), true, true);
         }
     }
-}
-
-bool UpdateDownload::writeToDisk(const QByteArray &data)
-{
-    errno = 0;
-    if (UpdateLimits::writeRoom() < 0)
-        return m_file->write(data) == data.size() && m_file->flush();
-    // A disk that takes only so much more, as a test sets it: what does not
-    // fit fails as the system fails it.
-    const qint64 fits = qMin<qint64>(UpdateLimits::writeRoom(), data.size());
-    const qint64 written = m_file->write(data.constData(), fits);
-    const bool flushed = m_file->flush();
-    UpdateLimits::spendWriteRoom(written);
-    if (fits < data.size()) {
-        errno = ENOSPC;
-        return false;
-    }
-    return written == data.size() && flushed;
-}
-
-bool UpdateDownload::diskIsFull() const
-{
-    if (errno == ENOSPC || errno == EDQUOT)
-        return true;
-    // The error of the system may be gone by now; the disk tells the rest.
-    if (UpdateLimits::writeRoom() >= 0)
-        return false;
-    const QStorageInfo storage(m_folder.name());
-    return storage.isValid() && storage.isReady() && storage.bytesAvailable() == 0;
 }
 
 void UpdateDownload::finishFile()
@@ -301,7 +267,8 @@ void UpdateDownload::finishFile()
     qDebug().noquote() << QStringLiteral("flush文件：") + path;
     m_updateBytes += m_bytesReceived;
     m_queue.removeFirst();
-    m_request.release();
+    // The request is let go of as the next one is sent, or as the whole
+    // download ends: the download runs for as long as one is out.
     emit fileFetched(m_fileCount - m_queue.size(), m_fileCount);
     fetchNext();
 }
@@ -314,7 +281,6 @@ void UpdateDownload::fail(const QString &text, bool retryable, bool removeFile)
     m_request.giveUp();
     if (removeFile)
         removePartial(m_queue.first());
-    m_running = false;
     emit failed(text, retryable);
 }
 

@@ -41,8 +41,10 @@ public:
     bool prepare();
     // Fetches the files still to fetch, from the first.
     void start();
+    // Whether a file's request is out: from the first one sent until
+    // fetched() or failed() is told, or abort(); the next file's is sent as
+    // the last one's ends.
     bool isRunning() const;
-    bool isRequestOut() const;
     // Stops at once; what was written stays until removeDownloads().
     void abort();
     // The download folder whole when the updater made it, else only what
@@ -68,10 +70,6 @@ private:
     void readFile();
     void finishFile();
     void write(const QByteArray &data);
-    // Writes and flushes one piece; false when the disk did not take it.
-    bool writeToDisk(const QByteArray &data);
-    // After a failed write: whether the disk is full.
-    bool diskIsFull() const;
     // Stops the download, removes the file in progress when asked, and says
     // why.
     void fail(const QString &text, bool retryable, bool removeFile);
@@ -86,7 +84,6 @@ private:
     QString m_listUrl;
     QStringList m_queue;
     int m_fileCount = 0;
-    bool m_running = false;
     std::unique_ptr<QFile> m_file;
     qint64 m_bytesReceived = 0;
     // The bytes of the files of this update already in the download folder,

@@ -28,7 +28,6 @@ qint64 s_fileSize = defaultFileSize;
 qint64 s_updateSize = defaultUpdateSize;
 qint64 s_diskReserve = defaultDiskReserve;
 qint64 s_diskFree = 0;
-qint64 s_writeRoom = -1;
 
 } // namespace
 
@@ -72,16 +71,6 @@ qint64 UpdateLimits::diskFree()
     return s_diskFree;
 }
 
-qint64 UpdateLimits::writeRoom()
-{
-    return s_writeRoom;
-}
-
-void UpdateLimits::spendWriteRoom(qint64 bytes)
-{
-    s_writeRoom -= qMax<qint64>(bytes, 0);
-}
-
 void UpdateLimits::setSilenceTimeout(int milliseconds)
 {
     s_silenceTimeout = milliseconds > 0 ? milliseconds : defaultSilenceTimeout;
@@ -108,9 +97,4 @@ void UpdateLimits::setDiskReserve(qint64 bytes)
 void UpdateLimits::setDiskFree(qint64 bytes)
 {
     s_diskFree = qMax<qint64>(bytes, 0);
-}
-
-void UpdateLimits::setWriteRoom(qint64 bytes)
-{
-    s_writeRoom = bytes >= 0 ? bytes : -1;
 }

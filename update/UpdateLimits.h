@@ -3,8 +3,9 @@
 #include <QtGlobal>
 
 // The bounds of the updater's requests and downloads (ReplyGuard and the
-// download budget), and the test seams of the disk. Tests shorten them; 0
-// (or a negative figure where 0 means something) restores the default.
+// download budget), and the free space of the disk as a test sets it. Tests
+// shorten them; 0 (or a negative figure where 0 means something) restores
+// the default.
 class UpdateLimits
 {
 public:
@@ -23,15 +24,10 @@ public:
     // What the disk of the download folder is taken to have free; 0 asks
     // the disk.
     static qint64 diskFree();
-    // What the disk of the download folder still takes in tests; negative
-    // leaves it to the disk. Each write spends it.
-    static qint64 writeRoom();
-    static void spendWriteRoom(qint64 bytes);
 
     static void setSilenceTimeout(int milliseconds);
     static void setCallTimeouts(int listMilliseconds, int fileMilliseconds);
     static void setSizeLimits(qint64 listBytes, qint64 fileBytes, qint64 updateBytes);
     static void setDiskReserve(qint64 bytes);
     static void setDiskFree(qint64 bytes);
-    static void setWriteRoom(qint64 bytes);
 };

@@ -330,6 +330,7 @@ void TestConfigTable::valueLongerThanAnySoundOneIsRefused()
 
 void TestConfigTable::longLineIsNeverReadWhole()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     TempProgramFolder folder;
     const QByteArray content = readFile(ProgramConfig::filePath()) + "[WEBSERVICE]\nHost="
                              + QByteArray(32 * 1024 * 1024, 'h') + ".example.com\nPort=8765\n[OTHER]\nAfter=1\n";
@@ -360,6 +361,7 @@ void TestConfigTable::longLineIsNeverReadWhole()
 
 void TestConfigTable::keysPastTheFileBoundAreRead()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     TempProgramFolder folder;
     // 2 MB of ordinary lines, then the programs' keys and one of nobody's.
     QByteArray content = readFile(ProgramConfig::filePath()) + "[WEBSERVICE]\nPort=1111\n[FILLER]\n";

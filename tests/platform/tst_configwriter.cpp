@@ -393,6 +393,7 @@ void TestConfigWriter::writeBesideLongLineStaysSmall_data()
 
 void TestConfigWriter::writeBesideLongLineStaysSmall()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     QFETCH(QByteArray, longLine);
     QFETCH(bool, kept);
     QTemporaryDir dir;

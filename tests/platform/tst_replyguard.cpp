@@ -113,6 +113,7 @@ void TestReplyGuard::compressedReplyIsRefused_data()
 
 void TestReplyGuard::compressedReplyIsRefused()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     QFETCH(QByteArray, encoding);
     QFETCH(QByteArray, body);
     QFETCH(bool, refused);

@@ -82,6 +82,7 @@ void TestServiceAnswers::clientThatNeverReadsIsHeldBack()
 // the process's memory alone misses it where freed memory is reused).
 void TestServiceAnswers::untakenAnswersShareABudget()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     m_service->setOutputBudget(1024 * 1024);
     QVERIFY(writeFile(QDir(m_service->store().dataDir()).filePath(QStringLiteral("wsktImages/big.jpg")),
                       QByteArray(3800 * 1024, 'j')));
@@ -126,6 +127,7 @@ void TestServiceAnswers::untakenAnswersShareABudget()
 // disk, the service holding a piece or two of it at a time.
 void TestServiceAnswers::largeFileIsServedWhole()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     const QString path = QDir(m_service->store().dataDir()).filePath(QStringLiteral("update/large.bin"));
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -158,6 +160,7 @@ void TestServiceAnswers::largeFileIsServedWhole()
 // piece or two for each, and answers a call beside them.
 void TestServiceAnswers::stuckDownloadsHoldLittle()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     const QString path = QDir(m_service->store().dataDir()).filePath(QStringLiteral("update/large.bin"));
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);

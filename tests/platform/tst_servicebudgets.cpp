@@ -20,6 +20,7 @@ private slots:
 // none refused.
 void TestServiceBudgets::partialBodiesShareABudget()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     const qint64 budget = 32 * 1024 * 1024;
     m_service->setInputBudget(budget);
     // Each body waits its turn for room, and the wait counts against the

@@ -70,6 +70,7 @@ void TestServiceLimits::documentTypeIsRefusedUnexpanded_data()
 
 void TestServiceLimits::documentTypeIsRefusedUnexpanded()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     QFETCH(QByteArray, body);
     QFETCH(bool, refused);
     Client client(m_service->port());

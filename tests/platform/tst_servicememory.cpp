@@ -23,6 +23,7 @@ private slots:
 // longer to read than a test should.)
 void TestServiceMemory::uploadsAreNotKeptInMemory()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     m_service->operations().setRecording(false);
     // The envelope grows by a fixed number of bytes per character.
     const int small = uploadEnvelope(1000).size();
@@ -60,6 +61,7 @@ void TestServiceMemory::uploadsAreNotKeptInMemory()
 // body was held twice while it was taken off).
 void TestServiceMemory::answeredBodiesLeaveNothingHeld()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     const QByteArray request = bodyHead(2000000) + QByteArray(2000000, 'x');
     std::vector<std::unique_ptr<Client>> clients;
     const auto call = [&] {

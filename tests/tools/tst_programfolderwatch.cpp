@@ -23,6 +23,8 @@ private slots:
     void serviceEndsSoonAfterTheLastProgram_data();
     void serviceEndsSoonAfterTheLastProgram();
     void endsWithTheService();
+    void returnsOnceTheServiceHasEnded();
+    void serviceThatStaysIsReported();
     void programHoldingItsLockCostsNoProcessPerPass();
     void lockFileIsReadNoFurtherThanAProcessId();
 
@@ -226,6 +228,76 @@ void TestProgramFolderWatch::endsWithTheService()
     QCOMPARE(program.state(), QProcess::Running);
     program.kill();
     program.waitForFinished();
+}
+
+namespace {
+
+// A stand-in of the service, working in DIR, that ends only some time after
+// it is asked to: on SIGTERM it writes "ending" and waits for a file "go".
+// With ignoreTerm it is not ended by SIGTERM at all.
+void startSlowService(QProcess &service, const QString &dir, bool ignoreTerm)
+{
+    service.setWorkingDirectory(dir);
+    const QString onTerm = ignoreTerm ? QStringLiteral("''")
+                                      : QStringLiteral("'echo > ending; until [ -e go ]; do sleep 0.1; done; exit 0'");
+    service.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("trap %1 TERM; while :; do sleep 1 & wait $!; done").arg(onTerm)});
+}
+
+} // namespace
+
+void TestProgramFolderWatch::returnsOnceTheServiceHasEnded()
+{
+    QTemporaryDir programDir;
+    QTemporaryDir serviceDir;
+    QVERIFY(programDir.isValid() && serviceDir.isValid());
+    QProcess service;
+    startSlowService(service, serviceDir.path(), false);
+    QVERIFY(service.waitForStarted());
+    QProcess watch;
+    startWatch(watch, programDir.path(), service);
+    const EndAll endAll{{&service, &watch}};
+
+    // Nothing runs in the folder: after the quiet time the service is asked
+    // to end, and it takes its time.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(serviceDir.path()).filePath(QStringLiteral("ending"))), 30000);
+    // The watcher waits for it.
+    watch.waitForFinished(2000);
+    QCOMPARE(watch.state(), QProcess::Running);
+    QCOMPARE(service.state(), QProcess::Running);
+
+    // Ended, but not yet reaped by this test, its parent: the watcher
+    // returns all the same, with success.
+    QFile go(QDir(serviceDir.path()).filePath(QStringLiteral("go")));
+    QVERIFY(go.open(QIODevice::WriteOnly));
+    go.close();
+    QVERIFY(watch.waitForFinished(30000));
+    QCOMPARE(watch.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(watch.exitCode(), 0);
+    QVERIFY(service.waitForFinished(5000));
+    QCOMPARE(service.exitCode(), 0);
+}
+
+void TestProgramFolderWatch::serviceThatStaysIsReported()
+{
+    QTemporaryDir programDir;
+    QTemporaryDir serviceDir;
+    QVERIFY(programDir.isValid() && serviceDir.isValid());
+    QProcess service;
+    startSlowService(service, serviceDir.path(), true);
+    QVERIFY(service.waitForStarted());
+    QProcess watch;
+    watch.start(QStringLiteral("bash"),
+                {QStringLiteral(WATCH_SCRIPT), programDir.path(), QString::number(service.processId())});
+    QVERIFY(watch.waitForStarted());
+    const EndAll endAll{{&service, &watch}};
+
+    // The quiet time, then the wait for the service: the watcher gives up
+    // on it and says so.
+    QVERIFY(watch.waitForFinished(60000));
+    QCOMPARE(watch.exitCode(), 1);
+    const QByteArray said = watch.readAllStandardError();
+    QVERIFY2(said.contains("still runs"), said.constData());
+    QCOMPARE(service.state(), QProcess::Running);
 }
 
 void TestProgramFolderWatch::programHoldingItsLockCostsNoProcessPerPass()

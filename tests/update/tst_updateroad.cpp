@@ -2,6 +2,7 @@
 // server on loopback: what is fetched, what is written where, what the user
 // is told, and when the program ends.
 #include "CannedHttpServer.h"
+#include "DownloadDisk.h"
 #include "DownloadFolder.h"
 #include "EndlessHttpServer.h"
 #include "FakeTrainer.h"
@@ -28,6 +29,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -91,6 +93,38 @@ const QString shortFileTail = QStringLiteral(
 const QString networkErrorHead = QStringLiteral(
     "网络错误，升级失败，可能是网络问题！\n如果已经联网，请再次重试，若问题仍然存在，请您检查以下情况：\n"
     "可能是防火墙、防病毒、防木马等软件阻止联网，请暂时关闭它们。\n如果使用代理服务器，请检查代理服务器设置。\n错误：");
+
+// A disk that takes only so many more bytes, installed for its lifetime:
+// the part of a piece that fits is written, and the piece fails as a full
+// disk fails it.
+class FillingDisk : public DownloadDisk
+{
+public:
+    explicit FillingDisk(qint64 room)
+        : m_room(room)
+    {
+        install(this);
+    }
+
+    ~FillingDisk() override
+    {
+        install(nullptr);
+    }
+
+    Outcome write(QFile &file, const QByteArray &data) override
+    {
+        const qint64 fits = qMin<qint64>(m_room, data.size());
+        const qint64 written = file.write(data.constData(), fits);
+        const bool flushed = file.flush();
+        m_room -= qMax<qint64>(written, 0);
+        if (fits < data.size())
+            return Full;
+        return written == data.size() && flushed ? Written : Failed;
+    }
+
+private:
+    qint64 m_room;
+};
 
 // A program folder with "update.ini" pointing at a canned server that
 // serves an update list ("stamp|path|SHA-256" in GBK) and its files.
@@ -278,6 +312,8 @@ private slots:
     void listNotFoundFailsTheCheck();
     void closingMidDownload_data();
     void closingMidDownload();
+    void closingAfterTheWorkFailedAsksNothing_data();
+    void closingAfterTheWorkFailedAsksNothing();
     void automaticModeWithNothingNewEndsUnseen();
     void automaticModeShowsAnUpdate();
     void listGoesThroughTheConfiguredProxy_data();
@@ -311,7 +347,6 @@ void TestUpdateRoad::cleanup()
     UpdateLimits::setSizeLimits(0, 0, 0);
     UpdateLimits::setDiskReserve(0);
     UpdateLimits::setDiskFree(0);
-    UpdateLimits::setWriteRoom(-1);
 }
 
 void TestUpdateRoad::manualUpdateStopsTheTrainerAndHandsOver()
@@ -831,7 +866,7 @@ void TestUpdateRoad::closingMidDownload()
     QCOMPARE(question.text, QStringLiteral("检测到有新版本，正在下载文件，要放弃下载吗？"));
     QCOMPARE(question.defaultButton, 1);
     if (giveUp) {
-        QCOMPARE(window.currentState(), 4);
+        QCOMPARE(window.currentState(), 0);
         QVERIFY(!window.isRequestOut());
         QVERIFY(!QFileInfo::exists(road.folder.filePath(QStringLiteral("temp"))));
         QVERIFY(!QFile::exists(road.folder.filePath(script)));
@@ -845,6 +880,41 @@ void TestUpdateRoad::closingMidDownload()
     QCOMPARE(runUntilExit(), 0);
     QCOMPARE(readFile(partial), big.content);
     QTRY_VERIFY(QFile::exists(road.folder.filePath(QStringLiteral("handover.marker"))));
+}
+
+void TestUpdateRoad::closingAfterTheWorkFailedAsksNothing_data()
+{
+    QTest::addColumn<bool>("download"); // or the check
+    QTest::newRow("check failed") << false;
+    QTest::newRow("download failed") << true;
+}
+
+void TestUpdateRoad::closingAfterTheWorkFailedAsksNothing()
+{
+    QFETCH(bool, download);
+    Road road;
+    road.serve({{QStringLiteral("a.txt"), "a", QStringLiteral("2")}, {QStringLiteral("b.txt"), "b", QStringLiteral("2")}});
+    ScriptedPrompter prompter;
+    MainWindow window(QStringLiteral("manual"));
+    if (download) {
+        road.server.setRoute(routeOf(QStringLiteral("b.txt")), CannedReply::error(404, "Not Found"));
+        QVERIFY(checkAndWaitForOffer(window));
+        QVERIFY(confirmUntilAFileFails(window, prompter));
+        QVERIFY(prompter.messages().last().text.startsWith(networkErrorHead));
+    } else {
+        road.server.setRoute("/update/list", CannedReply::error(404, "Not Found"));
+        prompter.answer(Prompter::okText);
+        button(window, "btnCheck")->click();
+        QTRY_COMPARE(prompter.messages().size(), 1);
+    }
+    // The window goes by what the check and the download say of
+    // themselves: neither runs, so there is nothing to give up.
+    QCOMPARE(window.currentState(), 0);
+    QVERIFY(!window.isRequestOut());
+    const int told = prompter.messages().size();
+    QVERIFY(window.close());
+    QCOMPARE(prompter.messages().size(), told);
+    QCOMPARE(prompter.unexpectedCount(), 0);
 }
 
 void TestUpdateRoad::automaticModeWithNothingNewEndsUnseen()
@@ -1028,6 +1098,7 @@ void TestUpdateRoad::fastDownloadStopsAtTheFileCap_data()
 
 void TestUpdateRoad::fastDownloadStopsAtTheFileCap()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     QFETCH(QByteArray, head);
     QFETCH(QByteArray, body);
     QFETCH(bool, endless);
@@ -1260,7 +1331,9 @@ void TestUpdateRoad::failedDownloadNeverShowsAFullBar()
     MainWindow window(QStringLiteral("manual"));
     prompter.window = &window;
     QVERIFY(checkAndWaitForOffer(window));
-    UpdateLimits::setWriteRoom(writeRoom);
+    std::optional<FillingDisk> disk;
+    if (writeRoom >= 0)
+        disk.emplace(writeRoom);
     QVERIFY(confirmUntilAFileFails(window, prompter));
     QVERIFY2(prompter.messages().last().text.startsWith(text), qPrintable(prompter.messages().last().text));
     // The question, then the failure's box.
@@ -1332,7 +1405,7 @@ void TestUpdateRoad::diskFilledDuringTheDownloadIsNamed()
     ScriptedPrompter prompter;
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(checkAndWaitForOffer(window));
-    UpdateLimits::setWriteRoom(4 + 100000);
+    std::optional<FillingDisk> disk(std::in_place, 4 + 100000);
     QVERIFY(confirmUntilAFileFails(window, prompter));
     QCOMPARE(prompter.messages().last().text,
              QStringLiteral("下载文件夹“temp”所在的磁盘已满，文件无法写入，升级已停止！\n请清理磁盘空间后再次重试。"));
@@ -1345,7 +1418,7 @@ void TestUpdateRoad::diskFilledDuringTheDownloadIsNamed()
     QVERIFY(button(window, "btnUpdate")->isEnabled());
 
     // Room made: the retry completes the update.
-    UpdateLimits::setWriteRoom(-1);
+    disk.reset();
     prompter.answer(Prompter::yesText);
     button(window, "btnUpdate")->click();
     QCOMPARE(runUntilExit(), 0);

@@ -617,6 +617,7 @@ void TestCheckUpdateWindow::longListMakesNoWidgetPerRow()
 // long as it ran. Once the window is gone they go back to the system.
 void TestCheckUpdateWindow::closedListGivesItsPagesBack()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     if (runsUnderAddressSanitizer())
         QSKIP("The sanitizer's allocator replaces the heap whose pages are given back here.");
     // As the trainer's main() does first.

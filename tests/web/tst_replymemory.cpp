@@ -56,6 +56,7 @@ void TestReplyMemory::initTestCase()
 
 void TestReplyMemory::largeReplyLeavesNothingBehind()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     TempProgramFolder folder;
     CannedHttpServer server;
     QVERIFY(server.listen());

@@ -75,6 +75,7 @@ void TestSoapEncoding::compressedReplyIsATransportFault_data()
 
 void TestSoapEncoding::compressedReplyIsATransportFault()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     QFETCH(QByteArray, encoding);
     QFETCH(QByteArray, body);
     FloodHttpServer server;

@@ -420,6 +420,7 @@ void TestSoapHttp::floodedRepliesAreRefusedAtOnce_data()
 
 void TestSoapHttp::floodedRepliesAreRefusedAtOnce()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     QFETCH(QByteArray, body);
     QFETCH(QString, tip);
     m_server->enqueue(CannedReply::ok(body));

@@ -303,6 +303,7 @@ void TestSoapReplyReader::cdataAcrossPieces()
 
 void TestSoapReplyReader::longCDataIsReadInFlatMemory()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     // Read again from its start with every piece, the section would cost
     // four bytes a character on top of the result.
     const QByteArray reply = response("<![CDATA[" + QByteArray(8 * 1024 * 1024, 'x') + "]]>");

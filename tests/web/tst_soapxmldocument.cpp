@@ -255,6 +255,7 @@ void TestSoapXmlDocument::millionsOfElementsCostWhatIsKept_data()
 
 void TestSoapXmlDocument::millionsOfElementsCostWhatIsKept()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     QFETCH(QString, dataSet);
     QFETCH(bool, accountRows);
     QFETCH(int, rows);
@@ -299,6 +300,7 @@ void TestSoapXmlDocument::longTextsCostWhatIsKept_data()
 
 void TestSoapXmlDocument::longTextsCostWhatIsKept()
 {
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     QFETCH(QString, before);
     QFETCH(QString, after);
     QFETCH(QString, refusal);

@@ -32,6 +32,14 @@ qint64 statusBytes(const char *name)
 #endif
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define PEAK_MEMORY_UNDER_TSAN
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PEAK_MEMORY_UNDER_TSAN
+#endif
+#endif
+
 #ifdef PEAK_MEMORY_UNDER_ASAN
 // Under AddressSanitizer, memory freed is held back (its quarantine, 256 MB
 // by default) to catch a use after free, and stays resident meanwhile: a
@@ -47,6 +55,15 @@ extern "C" const char *__asan_default_options()
 bool runsUnderAddressSanitizer()
 {
 #ifdef PEAK_MEMORY_UNDER_ASAN
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool runsUnderThreadSanitizer()
+{
+#ifdef PEAK_MEMORY_UNDER_TSAN
     return true;
 #else
     return false;

@@ -34,3 +34,17 @@ qint64 allocatedBytes();
 // place of glibc's heap: what glibc gives back to the system says nothing of
 // it, and it keeps freed blocks for its own checks.
 bool runsUnderAddressSanitizer();
+
+// Whether this process runs under ThreadSanitizer, which keeps a shadow of
+// every byte the program touches, resident beside it and larger than it,
+// and whose allocator takes the place of glibc's: no bound of this
+// process's memory says anything of the program's there.
+bool runsUnderThreadSanitizer();
+
+// The first line of a test that bounds memory: such a test skips where no
+// bound holds.
+#define SKIP_WHERE_MEMORY_IS_NOT_BOUNDED()                                                                          \
+    do {                                                                                                            \
+        if (runsUnderThreadSanitizer())                                                                             \
+            QSKIP("ThreadSanitizer's shadow of every byte touched is resident beside it: no bound of memory holds."); \
+    } while (false)
