@@ -217,7 +217,7 @@ bool longKey(const QString &folder)
 }
 
 // A file as another editor leaves it, the long line in it: every byte but
-// those of the line set stays.
+// those of the value set stays, its line ending in CRLF as the others do.
 bool otherEncoding(const QString &folder)
 {
     const QString path = configPath(folder);
@@ -227,7 +227,7 @@ bool otherEncoding(const QString &folder)
     {
         QFile file(path);
         bool written = file.open(QIODevice::WriteOnly) && file.write(head + "old.example" + rest) > 0;
-        expected.addData(head + "new.example\n" + rest.mid(2));
+        expected.addData(head + "new.example" + rest);
         for (int i = 0; i < lineMB && written; ++i) {
             written = file.write(megabyte) == megabyte.size();
             expected.addData(megabyte);

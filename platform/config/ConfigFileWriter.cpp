@@ -25,12 +25,16 @@ constexpr int byteOrderMarkBytes = int(sizeof(byteOrderMark)) - 1;
 // Blank lines at the end of a section are held back, so that a key added
 // to the section goes before them; past this much they are written out.
 constexpr int heldBytes = 4096;
+// The spaces kept between a value set and the comment after it; a longer
+// run keeps its last ones.
+constexpr int spaceBytes = 4096;
 
 struct Setting
 {
     QByteArray section;
     QByteArray key;
-    // "key=value\n", escaped as QSettings escapes it.
+    // "key=value", escaped as QSettings escapes it; the file's own line end
+    // goes after it.
     QByteArray line;
     bool written = false;
 };
@@ -72,12 +76,14 @@ bool encode(const ConfigFileWriter::Values &values, QList<Setting> &settings, QS
     }
     // QSettings writes one "key=value" a line, newlines in values escaped.
     QByteArray section;
-    for (const QByteArray &line : scratch.readAll().split('\n')) {
+    for (QByteArray line : scratch.readAll().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
         const IniLineHead head = IniLineHead::of(line);
         if (head.isSection)
             section = head.section;
         else if (!head.key.isEmpty())
-            settings.append({section, head.key, line + '\n'});
+            settings.append({section, head.key, line});
     }
     return true;
 }
@@ -87,7 +93,11 @@ bool sameSection(const QByteArray &a, const QByteArray &b)
     return a == b || (IniLineHead::isGeneral(a) && IniLineHead::isGeneral(b));
 }
 
-// One pass from the old file to the new one.
+// One pass from the old file to the new one. A line it writes (a value set,
+// a key added, a new section) ends as the file's first line ends: CRLF
+// where that one does, LF otherwise, and LF in a file without a line end
+// yet. A file of mixed ends thus gets the end its first line has, wherever
+// the line written stands.
 class LineEditor
 {
 public:
@@ -113,10 +123,13 @@ private:
     // slice.
     void take(const char *data, int size, bool endsLine);
     void decide();
+    void drop(const char *data, int size, bool endsEntry);
+    void endDrop();
     void closeSection();
     void flushHeld();
     void put(const char *data, qint64 size);
     void put(const QByteArray &bytes) { put(bytes.constData(), bytes.size()); }
+    void putNewline() { put(m_newline ? m_newline : "\n", m_newline && m_newline[0] == '\r' ? 2 : 1); }
 
     QList<Setting> &m_settings;
     QIODevice &m_out;
@@ -127,6 +140,24 @@ private:
     QByteArray m_held;
     QByteArray m_section;
     IniLineEnd m_lineEnd;
+    // The file's line end, once its first '\n' is read.
+    const char *m_newline = nullptr;
+    char m_lastByte = 0;
+    // Bytes of the current line (with the lines it carries on into) before
+    // the piece taken, and where its comment begins (-1: none yet).
+    qint64 m_lineOffset = 0;
+    qint64 m_commentOffset = -1;
+    // A line whose key is set, while it goes: the setting whose new line
+    // stands in its place (none for a later line of a key already set),
+    // the bytes of it gone through, the spaces since its last other byte,
+    // and whether anything of it is written yet.
+    Setting *m_replacing = nullptr;
+    qint64 m_dropOffset = 0;
+    QByteArray m_space;
+    bool m_dropPut = false;
+    // A '\r' at the end of a piece of its comment, written once it is known
+    // not to be the line's end.
+    bool m_heldReturn = false;
     // The last byte written was a '\n'.
     bool m_atLineStart = true;
     bool m_failed = false;
@@ -145,7 +176,16 @@ void LineEditor::feed(const char *data, qint64 size)
 
 void LineEditor::take(const char *data, int size, bool endsLine)
 {
+    if (endsLine && !m_newline) {
+        const char before = size > 1 ? data[size - 2] : m_lastByte;
+        m_newline = before == '\r' ? "\r\n" : "\n";
+    }
+    m_lastByte = data[size - 1];
     m_lineEnd.feed(data, endsLine ? size - 1 : size);
+    if (m_lineEnd.commentStart() >= 0)
+        m_commentOffset = m_lineOffset + m_lineEnd.commentStart();
+    m_lineOffset += size;
+    const bool endsEntry = endsLine && !m_lineEnd.carriesOn();
     if (m_mode == Undecided) {
         const int taken = qMin(size, m_headBytes - int(m_head.size()));
         m_head.append(data, taken);
@@ -156,12 +196,20 @@ void LineEditor::take(const char *data, int size, bool endsLine)
         decide();
         data += taken;
         size -= taken;
+        if (m_mode == Drop)
+            drop(m_head.constData(), int(m_head.size()), endsEntry && size == 0);
     }
     if (m_mode == Copy)
         put(data, size);
-    if (endsLine && !m_lineEnd.carriesOn()) {
+    else if (m_mode == Drop && size > 0)
+        drop(data, size, endsEntry);
+    if (endsEntry) {
+        if (m_mode == Drop)
+            endDrop();
         m_mode = Undecided;
         m_head.clear();
+        m_lineOffset = 0;
+        m_commentOffset = -1;
     }
 }
 
@@ -198,8 +246,7 @@ void LineEditor::decide()
             continue;
         // Every line of the key goes, as the last one is the one read; the
         // new value stands where the first stood.
-        if (!setting.written)
-            put(setting.line);
+        m_replacing = setting.written ? nullptr : &setting;
         setting.written = true;
         m_mode = Drop;
         return;
@@ -207,11 +254,73 @@ void LineEditor::decide()
     put(m_head);
 }
 
+// Bytes of a line whose key is set, from its start: the old value goes; a
+// comment after it (";" on, as QSettings reads it) stays, after the new
+// value and the spaces that stood before it. A later line of the key keeps
+// only its comment, as a line of its own.
+void LineEditor::drop(const char *data, int size, bool endsEntry)
+{
+    if (m_heldReturn) {
+        m_heldReturn = false;
+        // Followed by just the '\n', it was the line's end.
+        if (!(endsEntry && size == 1))
+            put("\r", 1);
+    }
+    // The line's own end gives way to the file's (endDrop).
+    int end = size;
+    if (endsEntry) {
+        --end;
+        if (end > 0 && data[end - 1] == '\r')
+            --end;
+    }
+    const qint64 from = m_dropOffset;
+    m_dropOffset += size;
+    const int comment = m_commentOffset < 0 ? end : int(qBound<qint64>(0, m_commentOffset - from, end));
+    if (m_replacing && comment > 0) {
+        int spaces = comment;
+        while (spaces > 0 && (data[spaces - 1] == ' ' || data[spaces - 1] == '\t'))
+            --spaces;
+        if (spaces > 0)
+            m_space.clear();
+        m_space.append(data + spaces, comment - spaces);
+        if (m_space.size() > spaceBytes)
+            m_space.remove(0, m_space.size() - spaceBytes);
+    }
+    if (comment >= end)
+        return;
+    if (!m_dropPut) {
+        if (m_replacing) {
+            put(m_replacing->line);
+            put(m_space);
+        }
+        m_dropPut = true;
+    }
+    if (!endsEntry && data[end - 1] == '\r') {
+        --end;
+        m_heldReturn = true;
+    }
+    put(data + comment, end - comment);
+}
+
+void LineEditor::endDrop()
+{
+    if (!m_dropPut && m_replacing)
+        put(m_replacing->line);
+    if (m_dropPut || m_replacing)
+        putNewline();
+    m_replacing = nullptr;
+    m_dropOffset = 0;
+    m_space.clear();
+    m_dropPut = false;
+    m_heldReturn = false;
+}
+
 void LineEditor::closeSection()
 {
     for (Setting &setting : m_settings) {
         if (!setting.written && sameSection(setting.section, m_section)) {
             put(setting.line);
+            putNewline();
             setting.written = true;
         }
     }
@@ -225,8 +334,16 @@ void LineEditor::flushHeld()
 
 bool LineEditor::finish()
 {
-    if (m_mode == Undecided && !m_head.isEmpty())
+    if (m_mode == Undecided && !m_head.isEmpty()) {
         decide();
+        if (m_mode == Drop)
+            drop(m_head.constData(), int(m_head.size()), false);
+    }
+    // The file ends inside a line whose key is set: its new line is ended.
+    if (m_mode == Drop) {
+        endDrop();
+        m_mode = Undecided;
+    }
     bool adding = false;
     for (const Setting &setting : qAsConst(m_settings))
         adding = adding || !setting.written;
@@ -243,9 +360,9 @@ bool LineEditor::finish()
         // added, or it would take in the first line added.
         const bool carried = m_atLineStart || m_lineEnd.carriesOn();
         if (!m_atLineStart)
-            put("\n", 1);
+            putNewline();
         if (carried)
-            put("\n", 1);
+            putNewline();
     }
     closeSection();
     flushHeld();
@@ -257,12 +374,14 @@ bool LineEditor::finish()
         if (first || setting.section != section) {
             // A blank line before each section, as QSettings writes them.
             if (m_out.pos() > 0)
-                put("\n", 1);
-            put('[' + (setting.section.isEmpty() ? QByteArray("General") : setting.section) + "]\n");
+                putNewline();
+            put('[' + (setting.section.isEmpty() ? QByteArray("General") : setting.section) + ']');
+            putNewline();
             section = setting.section;
             first = false;
         }
         put(setting.line);
+        putNewline();
         setting.written = true;
     }
     return true;

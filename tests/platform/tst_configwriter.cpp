@@ -155,9 +155,39 @@ void TestConfigWriter::onlyTheKeysSetChange_data()
         << QByteArray("[PROXY]\nUser=u\\") << QByteArray("[PROXY]\nUser=u\\\n\nHost=new.example\nPort=3128\n");
     QTest::newRow("the key at the end, without '\\n'")
         << QByteArray("[PROXY]\nHost=old") << QByteArray("[PROXY]\nHost=new.example\nPort=3128\n");
+    // A line written ends as the file's first line does.
     QTest::newRow("CRLF lines")
         << QByteArray("[PROXY]\r\nHost=old\r\nUser=u\r\n\r\n[WEB]\r\n")
-        << QByteArray("[PROXY]\r\nHost=new.example\nUser=u\r\nPort=3128\n\r\n[WEB]\r\n");
+        << QByteArray("[PROXY]\r\nHost=new.example\r\nUser=u\r\nPort=3128\r\n\r\n[WEB]\r\n");
+    QTest::newRow("CRLF lines, a new section")
+        << QByteArray("[WEB]\r\nHost=w\r\n") << QByteArray("[WEB]\r\nHost=w\r\n\r\n[PROXY]\r\nHost=new.example\r\nPort=3128\r\n");
+    QTest::newRow("CRLF lines, no line end at the end")
+        << QByteArray("[PROXY]\r\nUser=u") << QByteArray("[PROXY]\r\nUser=u\r\nHost=new.example\r\nPort=3128\r\n");
+    QTest::newRow("mixed line ends, CRLF first")
+        << QByteArray("[PROXY]\r\nHost=old\nUser=u\n") << QByteArray("[PROXY]\r\nHost=new.example\r\nUser=u\nPort=3128\r\n");
+    QTest::newRow("mixed line ends, LF first")
+        << QByteArray("; c\n[PROXY]\r\nHost=old\r\n") << QByteArray("; c\n[PROXY]\r\nHost=new.example\nPort=3128\n");
+    // A comment after the value stays after the new one, with the spaces
+    // before it; QSettings reads none of it as the value.
+    QTest::newRow("a comment after the value")
+        << QByteArray("[PROXY]\nHost=127.0.0.1 ; the local service\n")
+        << QByteArray("[PROXY]\nHost=new.example ; the local service\nPort=3128\n");
+    QTest::newRow("a comment after the value, CRLF, a tab before it")
+        << QByteArray("[PROXY]\r\nHost=127.0.0.1\t;local\r\nUser=u\r\n")
+        << QByteArray("[PROXY]\r\nHost=new.example\t;local\r\nUser=u\r\nPort=3128\r\n");
+    QTest::newRow("a comment right after the value")
+        << QByteArray("[PROXY]\nHost=old;c\n") << QByteArray("[PROXY]\nHost=new.example;c\nPort=3128\n");
+    QTest::newRow("a ';' in quotes is the value's")
+        << QByteArray("[PROXY]\nHost=\"a;b\"  ; c\n") << QByteArray("[PROXY]\nHost=new.example  ; c\nPort=3128\n");
+    QTest::newRow("an escaped ';' is the value's")
+        << QByteArray("[PROXY]\nHost=a\\;b\n") << QByteArray("[PROXY]\nHost=new.example\nPort=3128\n");
+    QTest::newRow("a comment after a continued value")
+        << QByteArray("[PROXY]\r\nHost=a\\\r\n b ; c\r\n") << QByteArray("[PROXY]\r\nHost=new.example ; c\r\nPort=3128\r\n");
+    QTest::newRow("a later line of the key keeps its comment alone")
+        << QByteArray("[PROXY]\nHost=a ; first\nUser=u\nHost=b ; second\n")
+        << QByteArray("[PROXY]\nHost=new.example ; first\nUser=u\n; second\nPort=3128\n");
+    QTest::newRow("a comment to the end of the file")
+        << QByteArray("[PROXY]\r\nHost=a ; c") << QByteArray("[PROXY]\r\nHost=new.example ; c\r\nPort=3128\r\n");
     QTest::newRow("a quote left open carries the line on")
         << QByteArray("[PROXY]\nUser=\"a\nHost=x\"\nNote=1\n")
         << QByteArray("[PROXY]\nUser=\"a\nHost=x\"\nNote=1\nHost=new.example\nPort=3128\n");
@@ -166,11 +196,20 @@ void TestConfigWriter::onlyTheKeysSetChange_data()
     const QByteArray filler = "User=" + QByteArray(64 * 1024 - int(sizeof("[PROXY]\nUser=\\")) + 1, 'u') + "\\x\n";
     QTest::newRow("a backslash at the end of a slice")
         << "[PROXY]\n" + filler + "Host=old\n" << "[PROXY]\n" + filler + "Host=new.example\nPort=3128\n";
+    // A comment's '\r' as the last byte of a slice: the line's end, or the
+    // comment's own.
+    const QByteArray commented = "[PROXY]\r\nHost=old ;";
+    const QByteArray comment(64 * 1024 - commented.size() - 1, 'c');
+    QTest::newRow("a CRLF split between slices after a comment")
+        << commented + comment + "\r\nUser=u\r\n"
+        << "[PROXY]\r\nHost=new.example ;" + comment + "\r\nUser=u\r\nPort=3128\r\n";
+    QTest::newRow("a comment's '\\r' at the end of a slice")
+        << commented + comment + "\rx\r\n" << "[PROXY]\r\nHost=new.example ;" + comment + "\rx\r\nPort=3128\r\n";
     // Another encoding than the one written is kept byte for byte; QSettings
     // finds a section after a UTF-8 byte order mark, and so does the writer.
     QTest::newRow("a UTF-8 byte order mark before the section, GBK in a comment")
         << QByteArray("\xEF\xBB\xBF[PROXY]\r\nHost=old\r\n; \xC4\xE3\xBA\xC3\r\n")
-        << QByteArray("\xEF\xBB\xBF[PROXY]\r\nHost=new.example\n; \xC4\xE3\xBA\xC3\r\nPort=3128\n");
+        << QByteArray("\xEF\xBB\xBF[PROXY]\r\nHost=new.example\r\n; \xC4\xE3\xBA\xC3\r\nPort=3128\r\n");
     QTest::newRow("a byte order mark in the middle is no mark")
         << QByteArray("; c\n\xEF\xBB\xBF[PROXY]\nHost=old\n")
         << QByteArray("; c\n\xEF\xBB\xBF[PROXY]\nHost=old\n\n[PROXY]\nHost=new.example\nPort=3128\n");
