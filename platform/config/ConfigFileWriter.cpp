@@ -36,13 +36,16 @@ struct Setting
     // "key=value", escaped as QSettings escapes it; the file's own line end
     // goes after it.
     QByteArray line;
+    // The value it was made of, by its place among those given.
+    int value = 0;
     bool written = false;
 };
 
 // QSettings escapes keys and values in ways its readers depend on (quotes
 // around ';', ',' and '=', "\xNNNN" beyond Latin-1, "@@" before '@', "%XX"
-// in keys): the lines are taken from what it writes into a scratch file of
-// the user's own, so that what the programs read back is what was set.
+// in keys): the lines are taken from what it writes into scratch files of
+// the user's own, one a value, so that what the programs read back is what
+// was set, and each line is known by its value.
 bool encode(const ConfigFileWriter::Values &values, QList<Setting> &settings, QString *error)
 {
     QTemporaryDir folder;
@@ -50,40 +53,57 @@ bool encode(const ConfigFileWriter::Values &values, QList<Setting> &settings, QS
         *error = QStringLiteral("no scratch folder: %1").arg(folder.errorString());
         return false;
     }
-    const QString path = folder.filePath(QStringLiteral("scratch.ini"));
-    {
+    for (int i = 0; i < values.size(); ++i) {
+        // A name of its own each: QSettings keeps what it read of a path.
+        const QString path = folder.filePath(QStringLiteral("scratch%1.ini").arg(i));
+        {
+            QFile scratch(path);
+            if (!scratch.open(QIODevice::WriteOnly)
+                || !scratch.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                *error = QStringLiteral("no scratch file: %1").arg(scratch.errorString());
+                return false;
+            }
+        }
+        {
+            QSettings scratch(path, QSettings::IniFormat);
+            scratch.setAtomicSyncRequired(false);
+            scratch.setValue(values.at(i).first, values.at(i).second);
+            scratch.sync();
+            if (scratch.status() != QSettings::NoError) {
+                *error = QStringLiteral("the values cannot be written as settings");
+                return false;
+            }
+        }
         QFile scratch(path);
-        if (!scratch.open(QIODevice::WriteOnly)
-            || !scratch.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        if (!scratch.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("no scratch file: %1").arg(scratch.errorString());
             return false;
         }
-    }
-    {
-        QSettings scratch(path, QSettings::IniFormat);
-        for (const auto &value : values)
-            scratch.setValue(value.first, value.second);
-        scratch.sync();
-        if (scratch.status() != QSettings::NoError) {
-            *error = QStringLiteral("the values cannot be written as settings");
-            return false;
+        // QSettings writes one "key=value" a line, newlines in values
+        // escaped.
+        QByteArray section;
+        for (QByteArray line : scratch.readAll().split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const IniLineHead head = IniLineHead::of(line);
+            if (head.isSection) {
+                section = head.section;
+                continue;
+            }
+            if (head.key.isEmpty())
+                continue;
+            // Set twice, a key takes the later value, as QSettings would.
+            bool later = false;
+            for (Setting &setting : settings) {
+                if (setting.key == head.key && setting.section == section) {
+                    setting.line = line;
+                    setting.value = i;
+                    later = true;
+                }
+            }
+            if (!later)
+                settings.append({section, head.key, line, i});
         }
-    }
-    QFile scratch(path);
-    if (!scratch.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("no scratch file: %1").arg(scratch.errorString());
-        return false;
-    }
-    // QSettings writes one "key=value" a line, newlines in values escaped.
-    QByteArray section;
-    for (QByteArray line : scratch.readAll().split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const IniLineHead head = IniLineHead::of(line);
-        if (head.isSection)
-            section = head.section;
-        else if (!head.key.isEmpty())
-            settings.append({section, head.key, line});
     }
     return true;
 }
@@ -101,9 +121,11 @@ bool sameSection(const QByteArray &a, const QByteArray &b)
 class LineEditor
 {
 public:
-    LineEditor(QList<Setting> &settings, QIODevice &out)
+    // Every byte written goes through scan as well, where there is one.
+    LineEditor(QList<Setting> &settings, QIODevice &out, ConfigFileScan *scan)
         : m_settings(settings)
         , m_out(out)
+        , m_scan(scan)
     {
         for (const Setting &setting : qAsConst(m_settings))
             m_headBytes = qMax(m_headBytes, headBytes + int(setting.key.size()));
@@ -133,6 +155,7 @@ private:
 
     QList<Setting> &m_settings;
     QIODevice &m_out;
+    ConfigFileScan *m_scan;
     Mode m_mode = Undecided;
     QByteArray m_head;
     int m_headBytes = headBytes;
@@ -393,26 +416,35 @@ void LineEditor::put(const char *data, qint64 size)
         return;
     if (m_out.write(data, size) != size)
         m_failed = true;
+    if (m_scan)
+        m_scan->feed(data, size);
     m_atLineStart = data[size - 1] == '\n';
 }
 
 } // namespace
 
-bool ConfigFileWriter::write(const QString &path, const Values &values, QString *error)
+bool ConfigFileWriter::write(const QString &path, const Values &values, QString *error, Outcome *outcome)
 {
-    return store(path, values, false, error);
+    return store(path, values, false, error, outcome);
 }
 
 bool ConfigFileWriter::create(const QString &path, const Values &values, QString *error)
 {
-    return store(path, values, true, error);
+    return store(path, values, true, error, nullptr);
 }
 
-bool ConfigFileWriter::store(const QString &path, const Values &values, bool onlyNew, QString *error)
+bool ConfigFileWriter::store(const QString &path, const Values &values, bool onlyNew, QString *error,
+                             Outcome *outcome)
 {
     QString ignored;
     if (!error)
         error = &ignored;
+    Outcome unused;
+    if (!outcome)
+        outcome = &unused;
+    *outcome = Outcome();
+    for (int i = 0; i < values.size(); ++i)
+        outcome->stored.append(false);
     QList<Setting> settings;
     if (!encode(values, settings, error))
         return false;
@@ -454,7 +486,8 @@ bool ConfigFileWriter::store(const QString &path, const Values &values, bool onl
 
     // Every return before the commit leaves the old file as it was: QSaveFile
     // drops what was written when it goes uncommitted.
-    LineEditor editor(settings, out);
+    ConfigFileScan scan;
+    LineEditor editor(settings, out, outcome == &unused ? nullptr : &scan);
     if (old.isOpen()) {
         QByteArray slice(int(sliceBytes), Qt::Uninitialized);
         qint64 read = 0;
@@ -474,5 +507,11 @@ bool ConfigFileWriter::store(const QString &path, const Values &values, bool onl
         *error = QStringLiteral("it cannot be written: %1").arg(out.errorString());
         return false;
     }
+    // Taken before the lock goes, so that it is this write's file.
+    outcome->stamp = ConfigFileStamp::of(target);
+    scan.finish();
+    outcome->scan = std::move(scan);
+    for (const Setting &setting : qAsConst(settings))
+        outcome->stored[setting.value] = setting.written;
     return true;
 }

@@ -92,6 +92,8 @@ private slots:
     void valuesReadBackAsSet_data();
     void valuesReadBackAsSet();
     void everyKeyOfTheTableReadsBack();
+    void scanMadeWhileWritingIsTheFiles_data();
+    void scanMadeWhileWritingIsTheFiles();
     void modeAndLinksAreKept();
     void whatIsNoFileIsRefused_data();
     void whatIsNoFileIsRefused();
@@ -362,6 +364,54 @@ void TestConfigWriter::everyKeyOfTheTableReadsBack()
     QVERIFY(ProgramConfig::setValues(values));
     for (const auto &value : values)
         QCOMPARE(ProgramConfig::value(ConfigTable::find(value.first)->id), value.second);
+}
+
+void TestConfigWriter::scanMadeWhileWritingIsTheFiles_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QByteArray filler = "[FILLER]\n";
+    for (int i = 0; filler.size() < 2 * 1024 * 1024; ++i)
+        filler += "f" + QByteArray::number(i) + '=' + QByteArray(1000, 'x') + '\n';
+    QTest::newRow("a small file") << QByteArray("; c\n[PROXY]\nHost=old\nUser=u\n");
+    QTest::newRow("over 1 MB, the programs' keys past it")
+        << "[WEB]\nHost=w\n" + filler + "[PROXY]\nHost=old\nUser=u\n[NOTES]\nMine=1\n";
+    QTest::newRow("a long line, the key set after it")
+        << "[NOTES]\nBig=" + QByteArray(100 * 1024, 'n') + "\n[PROXY]\nHost=old\n";
+    QTest::newRow("a byte order mark, CRLF lines")
+        << QByteArray("\xEF\xBB\xBF[PROXY]\r\nHost=old ; c\r\n[WEB]\r\nHost=w\r\n");
+    QTest::newRow("no file yet") << QByteArray();
+}
+
+// What the write tells of the new file is what a read of it finds.
+void TestConfigWriter::scanMadeWhileWritingIsTheFiles()
+{
+    QFETCH(QByteArray, before);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    if (!before.isEmpty())
+        QVERIFY(writeFile(path, before));
+    const Values values{{QStringLiteral("PROXY/Host"), QStringLiteral("new.example")},
+                        {QStringLiteral("PROXY/Port"), 3128}};
+    ConfigFileWriter::Outcome outcome;
+    QString error;
+    QVERIFY2(ConfigFileWriter::write(path, values, &error, &outcome), qPrintable(error));
+    QCOMPARE(outcome.stored, (QList<bool>{true, true}));
+    QVERIFY(outcome.stamp == ConfigFileStamp::of(path));
+    ConfigFileScan read;
+    QVERIFY(read.read(path));
+    const ConfigFileScan &written = outcome.scan;
+    QCOMPARE(written.isSound(), read.isSound());
+    QCOMPARE(written.pastFile, read.pastFile);
+    QCOMPARE(written.longLineCount, read.longLineCount);
+    QCOMPARE(written.longestLineBytes, read.longestLineBytes);
+    QCOMPARE(written.longLines.size(), read.longLines.size());
+    for (int i = 0; i < read.longLines.size(); ++i) {
+        QCOMPARE(written.longLines.at(i).key, read.longLines.at(i).key);
+        QCOMPARE(written.longLines.at(i).bytes, read.longLines.at(i).bytes);
+    }
+    QCOMPARE(written.droppedLines, read.droppedLines);
+    QCOMPARE(written.lateLines, read.lateLines);
+    QCOMPARE(written.soundLines, read.soundLines);
 }
 
 void TestConfigWriter::modeAndLinksAreKept()

@@ -48,15 +48,24 @@ int main(int argc, char *argv[])
     QList<QPair<QString, QVariant>> values;
     for (const auto &pair : pairs)
         values.append({pair.first, pair.second});
-    if (!ProgramConfig::setValues(values)) {
+    // What was stored is told by the write itself: reading the file back
+    // would not find a key outside the programs' own past its first
+    // megabyte, which the programs never read there.
+    QList<bool> stored;
+    if (!ProgramConfig::setValues(values, &stored)) {
         err << "setconfig: cannot write " << ProgramConfig::filePath() << '\n';
         return 1;
     }
-    for (const auto &pair : pairs) {
-        if (ProgramConfig::value(pair.first).toString() != pair.second) {
-            err << "setconfig: " << pair.first << " was not stored\n";
-            return 1;
-        }
+    int status = 0;
+    for (int i = 0; i < pairs.size(); ++i) {
+        if (stored.value(i))
+            continue;
+        bool later = false;
+        for (int j = i + 1; j < pairs.size(); ++j)
+            later = later || pairs.at(j).first == pairs.at(i).first;
+        err << "setconfig: " << pairs.at(i).first << '=' << pairs.at(i).second << " was not stored"
+            << (later ? ": a later pair sets the key\n" : "\n");
+        status = 1;
     }
-    return 0;
+    return status;
 }
