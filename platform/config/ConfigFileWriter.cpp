@@ -389,23 +389,23 @@ bool LineEditor::finish()
     }
     closeSection();
     flushHeld();
-    QByteArray section;
-    bool first = true;
-    for (Setting &setting : m_settings) {
-        if (setting.written)
+    // Each new section once, with all its keys, in the order given.
+    for (const Setting &next : qAsConst(m_settings)) {
+        if (next.written)
             continue;
-        if (first || setting.section != section) {
-            // A blank line before each section, as QSettings writes them.
-            if (m_out.pos() > 0)
-                putNewline();
-            put('[' + (setting.section.isEmpty() ? QByteArray("General") : setting.section) + ']');
+        const QByteArray section = next.section;
+        // A blank line before each section, as QSettings writes them.
+        if (m_out.pos() > 0)
             putNewline();
-            section = setting.section;
-            first = false;
-        }
-        put(setting.line);
+        put('[' + (section.isEmpty() ? QByteArray("General") : section) + ']');
         putNewline();
-        setting.written = true;
+        for (Setting &setting : m_settings) {
+            if (setting.written || setting.section != section)
+                continue;
+            put(setting.line);
+            putNewline();
+            setting.written = true;
+        }
     }
     return true;
 }

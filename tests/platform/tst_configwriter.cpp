@@ -89,6 +89,7 @@ private slots:
     void onlyTheKeysSetChange();
     void oneKey_data();
     void oneKey();
+    void newSectionsTakeTheirKeysTogether();
     void valuesReadBackAsSet_data();
     void valuesReadBackAsSet();
     void everyKeyOfTheTableReadsBack();
@@ -282,6 +283,23 @@ void TestConfigWriter::oneKey_data()
     QTest::newRow("no '\\n' at the end, nothing to add there")
         << QByteArray("[PROXY]\nHost=old\nUser=u") << QStringLiteral("PROXY/Host")
         << QByteArray("[PROXY]\nHost=new\nUser=u");
+}
+
+// Keys of new sections, given in any order: each section once, its keys in
+// the order given.
+void TestConfigWriter::newSectionsTakeTheirKeysTogether()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    QVERIFY(writeFile(path, "[WEB]\r\nHost=w\r\n"));
+    QString error;
+    QVERIFY2(ConfigFileWriter::write(path, {{QStringLiteral("PROXY/Port"), 3128}, {QStringLiteral("NOTES/b"), 2},
+                                            {QStringLiteral("PROXY/Host"), QStringLiteral("p")},
+                                            {QStringLiteral("NOTES/a"), 1}},
+                                     &error),
+             qPrintable(error));
+    QCOMPARE(readFile(path), QByteArray("[WEB]\r\nHost=w\r\n\r\n[PROXY]\r\nPort=3128\r\nHost=p\r\n\r\n[NOTES]\r\nb=2\r\n"
+                                        "a=1\r\n"));
 }
 
 void TestConfigWriter::oneKey()
