@@ -24,6 +24,7 @@ private slots:
     void storedIsReported_data();
     void storedIsReported();
     void aKeySetTwiceTakesTheLater();
+    void valueTheProgramsRefuseIsSaid();
     void crowdKeepsEveryKey_data();
     void crowdKeepsEveryKey();
     void lockNeverLetGoIsSaid();
@@ -146,12 +147,27 @@ void TestSetConfig::aKeySetTwiceTakesTheLater()
                           QStringLiteral("NOTES/Mine=two")},
                          &out);
     QCOMPARE(code, 1);
-    QVERIFY2(out.contains("NOTES/Mine=one was not stored: a later pair sets the key"), out.constData());
-    QVERIFY2(!out.contains("WEB/Host") && !out.contains("=two"), out.constData());
+    QVERIFY2(out.contains("NOTES/Mine of pair 1 was not stored: pair 3 sets it"), out.constData());
+    QVERIFY2(!out.contains("WEB/Host") && !out.contains("pair 3 was"), out.constData());
     const QSettings settings(ini, QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("NOTES/Mine")).toString(), QStringLiteral("two"));
     QCOMPARE(settings.value(QStringLiteral("WEB/Host")).toString(), QStringLiteral("w.example"));
     QCOMPARE(readFile(ini).count("Mine="), 1);
+}
+
+// A value of the programs' keys longer than they take is stored as asked,
+// and said to be of no use to them.
+void TestSetConfig::valueTheProgramsRefuseIsSaid()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config.ini"));
+    const QString host(300, QLatin1Char('h'));
+    QByteArray out;
+    const int code = run(QStringLiteral(SETCONFIG_PATH), {dir.path(), QStringLiteral("WEB/Host=") + host}, &out);
+    QCOMPARE(code, 1);
+    QVERIFY2(out.contains("WEB/Host was stored, but its 300 characters are more than the programs take (259)"),
+             out.constData());
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("WEB/Host")).toString(), host);
 }
 
 void TestSetConfig::crowdKeepsEveryKey_data()

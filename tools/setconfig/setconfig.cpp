@@ -3,6 +3,7 @@
 //   setconfig DIR KEY=VALUE...
 // e.g. setconfig build/program WEBSERVICE/Host=127.0.0.1 WEBSERVICE/Port=8765
 
+#include "ConfigTable.h"
 #include "ProgramConfig.h"
 
 #include <QCoreApplication>
@@ -56,16 +57,27 @@ int main(int argc, char *argv[])
         err << "setconfig: cannot write " << ProgramConfig::filePath() << '\n';
         return 1;
     }
+    // Values are never shown: some keys hold secrets.
     int status = 0;
     for (int i = 0; i < pairs.size(); ++i) {
-        if (stored.value(i))
+        const QString &key = pairs.at(i).first;
+        if (!stored.value(i)) {
+            int later = i + 1;
+            while (later < pairs.size() && pairs.at(later).first != key)
+                ++later;
+            err << "setconfig: " << key << " of pair " << i + 1 << " was not stored";
+            if (later < pairs.size())
+                err << ": pair " << later + 1 << " sets it";
+            err << '\n';
+            status = 1;
             continue;
-        bool later = false;
-        for (int j = i + 1; j < pairs.size(); ++j)
-            later = later || pairs.at(j).first == pairs.at(i).first;
-        err << "setconfig: " << pairs.at(i).first << '=' << pairs.at(i).second << " was not stored"
-            << (later ? ": a later pair sets the key\n" : "\n");
-        status = 1;
+        }
+        const ConfigRow *row = ConfigTable::find(key);
+        if (row && pairs.at(i).second.size() > row->maxLength()) {
+            err << "setconfig: " << key << " was stored, but its " << pairs.at(i).second.size()
+                << " characters are more than the programs take (" << row->maxLength() << "); they use its default\n";
+            status = 1;
+        }
     }
     return status;
 }
