@@ -6,12 +6,16 @@
 // are started first, then told to write together). Then the
 // neighbouring cases: a key of 4 KB, and a file in another encoding (a UTF-8
 // byte order mark, CRLF lines, GBK bytes in a comment) that must stay byte
-// for byte but for the line set. Told for each: whether it was stored, the
+// for byte but for the line set. Last, beside files of 17 and 100 MB, the
+// time the window's thread takes to read the proxy after 确定 stored it, as
+// the call it was asked for does (the median of five), and whether it read
+// the file for it. Told for each: whether it was stored, the
 // peak memory of the process, and for the window the longest its thread
 // went without an event.
 //   build/bench/bench_config
 
 #include "AppConst.h"
+#include "ConfigFileScan.h"
 #include "ProgramConfig.h"
 #include "ResidentMemory.h"
 
@@ -23,8 +27,11 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -44,15 +51,15 @@ QByteArray load()
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
 }
 
-// The folder's config.ini with a line of lineMB MB in a section of nobody's,
-// written a slice at a time so that making it does not count.
-bool addLongLine(const QString &path)
+// The folder's config.ini with a line of that many MB in a section of
+// nobody's, written a slice at a time so that making it does not count.
+bool addLongLine(const QString &path, int megabytes = lineMB)
 {
     QFile file(path);
     if (!file.open(QIODevice::Append))
         return false;
     bool written = file.write("\n; kept as it is\n[NOTES]\nBig=") > 0;
-    for (int i = 0; i < lineMB && written; ++i)
+    for (int i = 0; i < megabytes && written; ++i)
         written = file.write(megabyte) == megabyte.size();
     return written && file.write("\n") == 1;
 }
@@ -217,7 +224,7 @@ bool longKey(const QString &folder)
 }
 
 // A file as another editor leaves it, the long line in it: every byte but
-// those of the line set stays.
+// those of the value set stays, its line ending in CRLF as the others do.
 bool otherEncoding(const QString &folder)
 {
     const QString path = configPath(folder);
@@ -227,7 +234,7 @@ bool otherEncoding(const QString &folder)
     {
         QFile file(path);
         bool written = file.open(QIODevice::WriteOnly) && file.write(head + "old.example" + rest) > 0;
-        expected.addData(head + "new.example\n" + rest.mid(2));
+        expected.addData(head + "new.example" + rest);
         for (int i = 0; i < lineMB && written; ++i) {
             written = file.write(megabyte) == megabyte.size();
             expected.addData(megabyte);
@@ -249,6 +256,49 @@ bool otherEncoding(const QString &folder)
                 lineMB, stored ? "stored" : "NOT stored", ms,
                 kept ? "every other byte kept" : "OTHER BYTES CHANGED", peak / 1024, peakGoalKiB / 1024,
                 met ? "met" : "not met");
+    return met;
+}
+
+std::atomic<int> windowThreadReads{0};
+
+void countWindowThreadRead(const QString &)
+{
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        ++windowThreadReads;
+}
+
+// After 确定 stored the proxy, the window's thread reads it for the call.
+bool readAfterTheStore(int megabytes)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid() || !ProgramConfig::load(folder.path()) || !addLongLine(configPath(folder.path()), megabytes))
+        return false;
+    std::vector<qint64> times;
+    bool stored = true;
+    bool read = true;
+    windowThreadReads = 0;
+    ConfigFileScan::setReadWatch(&countWindowThreadRead);
+    for (int i = 0; i < 5; ++i) {
+        Values values = proxy;
+        values[1].second = QStringLiteral("run%1.example.com").arg(i);
+        stored = storeAsTheDialog(values).stored && stored;
+        QElapsedTimer took;
+        took.start();
+        const bool enabled = AppConst::configValue(Config::ProxyEnable).toInt() == 1;
+        const QString host = AppConst::configValue(Config::ProxyHost).toString();
+        AppConst::configValue(Config::ProxyPort);
+        AppConst::configValue(Config::ProxyUser);
+        AppConst::configValue(Config::ProxyPassword);
+        times.push_back(took.nsecsElapsed() / 1000);
+        read = read && enabled && host == values.at(1).second.toString();
+    }
+    ConfigFileScan::setReadWatch(nullptr);
+    std::sort(times.begin(), times.end());
+    const bool met = stored && read && windowThreadReads == 0;
+    std::printf("the proxy read on the window's thread after the network settings stored it, beside a %d MB line: "
+                "median %.1f ms, longest %.1f ms of 5; %s, the file read %d times there (goal: none): %s\n",
+                megabytes, double(times.at(times.size() / 2)) / 1000, double(times.back()) / 1000, stored && read ? "stored and read back" : "NOT STORED",
+                windowThreadReads.load(), met ? "met" : "not met");
     return met;
 }
 
@@ -305,6 +355,8 @@ int main(int argc, char *argv[])
         allMet = crowd(folder.path(), writers) && allMet;
     allMet = longKey(folder.path()) && allMet;
     allMet = otherEncoding(folder.path()) && allMet;
+    for (const int megabytes : {17, 100})
+        allMet = readAfterTheStore(megabytes) && allMet;
     std::printf("load: %s\n", load().constData());
     return allMet ? 0 : 1;
 }

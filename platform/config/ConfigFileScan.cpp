@@ -4,10 +4,17 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <cstring>
+
+#include <sys/stat.h>
+
 namespace {
 
 // Enough of a long line to name its key.
 constexpr int keyBytes = 4096;
+
+std::atomic<ConfigFileScan::ReadWatch> readWatch{nullptr};
 
 // "SECTION/key" as QSettings names the key of a line in that section.
 QString keyOf(const QByteArray &section, const QByteArray &lineKey)
@@ -20,42 +27,72 @@ QString keyOf(const QByteArray &section, const QByteArray &lineKey)
 
 } // namespace
 
+ConfigFileStamp ConfigFileStamp::of(const QString &path)
+{
+    ConfigFileStamp stamp;
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return stamp;
+    stamp.size = status.st_size;
+    stamp.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp.inode = status.st_ino;
+    return stamp;
+}
+
+void ConfigFileScan::setReadWatch(ReadWatch watch)
+{
+    readWatch.store(watch);
+}
+
 bool ConfigFileScan::read(const QString &path)
 {
     *this = ConfigFileScan();
+    if (const ReadWatch watch = readWatch.load())
+        watch(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QByteArray slice;
-    while (!(slice = file.read(64 * 1024)).isEmpty()) {
-        int from = 0;
-        while (from < slice.size()) {
-            const int end = slice.indexOf('\n', from);
-            const int stop = end < 0 ? slice.size() : end + 1;
-            m_lineEnd.feed(slice.constData() + from, (end < 0 ? stop : end) - from);
-            m_lineBytes += stop - from;
-            // Past the bound only its start is kept, to name its key.
-            if (m_lineBytes <= longestLine)
-                m_line += slice.mid(from, stop - from);
-            else if (m_line.size() < keyBytes)
-                m_line += slice.mid(from, qMin(stop - from, keyBytes - m_line.size()));
-            from = stop;
-            // A line carried on past its end counts as one for the bounds.
-            if (end >= 0 && !m_lineEnd.carriesOn())
-                endLine();
-        }
+    QByteArray slice(64 * 1024, Qt::Uninitialized);
+    qint64 read = 0;
+    while ((read = file.read(slice.data(), slice.size())) > 0)
+        feed(slice.constData(), read);
+    if (read < 0)
+        return false;
+    finish();
+    return true;
+}
+
+void ConfigFileScan::feed(const char *data, qint64 size)
+{
+    const char *const end = data + size;
+    while (data < end) {
+        const auto *newline = static_cast<const char *>(std::memchr(data, '\n', size_t(end - data)));
+        const char *const stop = newline ? newline + 1 : end;
+        const int bytes = int(stop - data);
+        m_lineEnd.feed(data, newline ? bytes - 1 : bytes);
+        m_lineBytes += bytes;
+        // Past the bound only its start is kept, to name its key.
+        if (m_lineBytes <= longestLine)
+            m_line.append(data, bytes);
+        else if (m_line.size() < keyBytes)
+            m_line.append(data, qMin(bytes, keyBytes - int(m_line.size())));
+        data = stop;
+        // A line carried on past its end counts as one for the bounds.
+        if (newline && !m_lineEnd.carriesOn())
+            endLine();
     }
+}
+
+void ConfigFileScan::finish()
+{
     if (m_lineBytes > 0)
         endLine();
-    if (file.error() != QFileDevice::NoError)
-        return false;
     if (!isSound()) {
         soundLines = m_kept;
         for (const QByteArray &line : qAsConst(lateLines))
             soundLines += '\n' + line;
     }
     m_kept.clear();
-    return true;
 }
 
 bool ConfigFileScan::namesLongLine(const QString &key) const

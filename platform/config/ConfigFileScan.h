@@ -7,6 +7,25 @@
 #include <QMap>
 #include <QString>
 
+#include <sys/types.h>
+
+// Which file stands at a path, and as it was written: a file put in its
+// place (every write renames a new one over it) has another inode, even
+// where its size and time are those of the old.
+struct ConfigFileStamp
+{
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    ino_t inode = 0;
+
+    // Of the file the path leads to; size -1 where there is none.
+    static ConfigFileStamp of(const QString &path);
+    bool operator==(const ConfigFileStamp &other) const
+    {
+        return size == other.size && modifiedNs == other.modifiedNs && inode == other.inode;
+    }
+};
+
 // One pass over "config.ini" in slices that keeps no more of it than a
 // sound file holds: the lines longer than any sound line (where a value is
 // written, as "SECTION/key", and how long each is, the value never kept),
@@ -42,6 +61,15 @@ public:
 
     // False when the file cannot be read.
     bool read(const QString &path);
+    // The same pass over bytes given a piece at a time, of any size, as a
+    // writer writes them: feed each in turn, then finish.
+    void feed(const char *data, qint64 size);
+    void finish();
+
+    // Told of each read of a file, on the thread that reads it; tests
+    // count them. Null: none.
+    using ReadWatch = void (*)(const QString &path);
+    static void setReadWatch(ReadWatch watch);
 
     // True where the file needs more than QSettings reading it whole: it
     // has long lines, or lines past longestFile.

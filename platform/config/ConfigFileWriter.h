@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConfigFileScan.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -29,13 +31,29 @@ class ConfigFileWriter
 public:
     using Values = QList<QPair<QString, QVariant>>;
 
+    // What a write did, told by the write itself: a reader of the file past
+    // its first megabyte cannot tell every key (ConfigFileScan), and need
+    // not read it again.
+    struct Outcome
+    {
+        // For each value, in the order given, whether its line stands in
+        // the new file; a value of the same key as a later one gives way
+        // to it.
+        QList<bool> stored;
+        // The new file: which one it is, and its scan, made as it was
+        // written. Where nothing was written (the write failed, or create
+        // found a file), nothing is stored and the stamp's size is -1.
+        ConfigFileStamp stamp;
+        ConfigFileScan scan;
+    };
+
     // False, with the reason in error, when the file is left as it was.
-    static bool write(const QString &path, const Values &values, QString *error);
+    static bool write(const QString &path, const Values &values, QString *error, Outcome *outcome = nullptr);
     // Writes a new file of the values. Where one stands there once it is
     // this writer's turn, made by another program meanwhile, that one is
     // left as it is, its keys the newer: true.
     static bool create(const QString &path, const Values &values, QString *error);
 
 private:
-    static bool store(const QString &path, const Values &values, bool onlyNew, QString *error);
+    static bool store(const QString &path, const Values &values, bool onlyNew, QString *error, Outcome *outcome);
 };

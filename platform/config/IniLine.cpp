@@ -4,6 +4,7 @@
 
 void IniLineEnd::feed(const char *data, int size)
 {
+    m_commentStart = -1;
     if (m_comment || size <= 0)
         return;
     // Most of a long line is plain text: without quotes or comments in it
@@ -17,13 +18,13 @@ void IniLineEnd::feed(const char *data, int size)
             m_escaped = false;
             m_escapedReturn = false;
         }
-        feedSlowly(data + start, size - start);
+        feedSlowly(data + start, size - start, start);
         return;
     }
-    feedSlowly(data, size);
+    feedSlowly(data, size, 0);
 }
 
-void IniLineEnd::feedSlowly(const char *data, int size)
+void IniLineEnd::feedSlowly(const char *data, int size, int offset)
 {
     for (int i = 0; i < size && !m_comment; ++i) {
         const char ch = data[i];
@@ -37,8 +38,10 @@ void IniLineEnd::feedSlowly(const char *data, int size)
             m_escaped = true;
         else if (ch == '"')
             m_quoted = !m_quoted;
-        else if (ch == ';' && !m_quoted)
+        else if (ch == ';' && !m_quoted) {
             m_comment = true;
+            m_commentStart = offset + i;
+        }
     }
 }
 

@@ -15,6 +15,9 @@ class IniLineEnd
 public:
     // Bytes of the current line, without its '\n'.
     void feed(const char *data, int size);
+    // Where in the bytes last fed the line's comment began (its ';'), or -1
+    // where it did not begin in them.
+    int commentStart() const { return m_commentStart; }
     // At the '\n' after what was fed: true when that '\n' is taken into
     // the line, which then goes on.
     bool carriesOn();
@@ -22,12 +25,13 @@ public:
     bool inQuotes() const { return m_quoted; }
 
 private:
-    void feedSlowly(const char *data, int size);
+    void feedSlowly(const char *data, int size, int offset);
 
     bool m_escaped = false;
     bool m_escapedReturn = false;
     bool m_quoted = false;
     bool m_comment = false;
+    int m_commentStart = -1;
 };
 
 // What the start of a line says of it, as QSettings reads the line.

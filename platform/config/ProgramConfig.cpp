@@ -4,7 +4,6 @@
 #include "ConfigFileWriter.h"
 #include "RegularFile.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,8 +56,7 @@ void makeOwnerOnly(const QString &path, const QString &programDir)
 struct FileScan
 {
     QString path;
-    qint64 size = -1;
-    QDateTime modified;
+    ConfigFileStamp stamp;
     bool sound = true;
     QList<ConfigFileScan::LongLine> longLines;
     // The values of the rest of such a file.
@@ -117,26 +115,34 @@ void warnOfBounds(const ConfigFileScan &scan)
     }
 }
 
-// The scan of the file as it stands; scanned again once it changed. Holds
-// scanMutex.
+// What a scan of the file of that stamp tells.
+FileScan fileScan(const QString &path, const ConfigFileStamp &stamp, const ConfigFileScan &scan)
+{
+    FileScan result;
+    result.path = path;
+    result.stamp = stamp;
+    result.sound = scan.isSound();
+    result.longLines = scan.longLines;
+    warnOfBounds(scan);
+    if (!result.sound)
+        result.values = readSoundLines(scan.soundLines);
+    return result;
+}
+
+// The scan of the file as it stands; scanned again once another file
+// stands there. Holds scanMutex.
 const FileScan &currentScan(const QString &path)
 {
-    const QFileInfo info(path);
-    const QDateTime modified = info.lastModified();
-    if (lastScan.path == path && lastScan.size == info.size() && lastScan.modified == modified)
+    const ConfigFileStamp stamp = ConfigFileStamp::of(path);
+    if (lastScan.path == path && lastScan.stamp == stamp)
         return lastScan;
     lastScan = FileScan();
     lastScan.path = path;
-    lastScan.size = info.size();
-    lastScan.modified = modified;
+    lastScan.stamp = stamp;
     ConfigFileScan scan;
     if (!scan.read(path))
         return lastScan;
-    lastScan.sound = scan.isSound();
-    lastScan.longLines = scan.longLines;
-    warnOfBounds(scan);
-    if (!lastScan.sound)
-        lastScan.values = readSoundLines(scan.soundLines);
+    lastScan = fileScan(path, stamp, scan);
     return lastScan;
 }
 
@@ -231,8 +237,13 @@ void ProgramConfig::setValue(const QString &key, const QVariant &value)
     setValues({{key, value}});
 }
 
-bool ProgramConfig::setValues(const QList<QPair<QString, QVariant>> &values)
+bool ProgramConfig::setValues(const QList<QPair<QString, QVariant>> &values, QList<bool> *stored)
 {
+    if (stored) {
+        stored->clear();
+        for (int i = 0; i < values.size(); ++i)
+            stored->append(false);
+    }
     if (s_path.isEmpty())
         return false;
     for (const auto &value : values) {
@@ -243,7 +254,8 @@ bool ProgramConfig::setValues(const QList<QPair<QString, QVariant>> &values)
         }
     }
     QString error;
-    if (!ConfigFileWriter::write(s_path, values, &error)) {
+    ConfigFileWriter::Outcome outcome;
+    if (!ConfigFileWriter::write(s_path, values, &error, &outcome)) {
         QStringList keys;
         for (const auto &value : values)
             keys << value.first;
@@ -252,10 +264,14 @@ bool ProgramConfig::setValues(const QList<QPair<QString, QVariant>> &values)
         return false;
     }
     makeOwnerOnly(s_path, s_dir);
-    // Scanned again at the next read, even where the new file has the size
-    // and time of the old.
+    if (stored)
+        *stored = outcome.stored;
+    // The next read finds what the write left without reading the file
+    // again: the scan made as it was written, here on the writer's thread
+    // (a window's worker), for as long as that file stands.
+    FileScan written = fileScan(s_path, outcome.stamp, outcome.scan);
     QMutexLocker lock(&scanMutex);
-    lastScan = FileScan();
+    lastScan = std::move(written);
     return true;
 }
 

@@ -32,8 +32,10 @@ public:
     // file, but for one pass over it: a window's thread leaves it to a
     // worker. False, with a warning, when none was stored: the file is not
     // a regular one, cannot be written, or an empty value of a key that
-    // must not be empty was among them.
-    static bool setValues(const QList<QPair<QString, QVariant>> &values);
+    // must not be empty was among them. Where stored is given, it tells for
+    // each value whether the file now holds it, as the write found (a read
+    // past the file's first megabyte knows only the table's keys).
+    static bool setValues(const QList<QPair<QString, QVariant>> &values, QList<bool> *stored = nullptr);
 
     // A setting of the table, typed (QString, or int for an Integer row),
     // its default where the file has none or one its type cannot use. Such

@@ -14,6 +14,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 QStringList s_messages;
@@ -65,6 +68,7 @@ private slots:
     void continuedLines_data();
     void continuedLines();
     void storeIsSeenAtOnce();
+    void fileReplacedAlikeIsReadAgain();
     void readmeListsEveryKey();
     void configThatIsNoFileIsNeverOpened_data();
     void configThatIsNoFileIsNeverOpened();
@@ -461,6 +465,25 @@ void TestConfigTable::storeIsSeenAtOnce()
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
     }
+    QCOMPARE(ProgramConfig::integer(Config::ServicePort), 2222);
+}
+
+// Another program puts a file of the same size in its place, within the
+// clock's step: what this one stored is not what it then reads.
+void TestConfigTable::fileReplacedAlikeIsReadAgain()
+{
+    TempProgramFolder folder;
+    const QString path = ProgramConfig::filePath();
+    QVERIFY(writeFile(path, readFile(path) + "[OTHER]\nNote=" + QByteArray(70 * 1024, 'n') + "\n"));
+    ProgramConfig::setValue(Config::ServicePort, 1111);
+    QCOMPARE(ProgramConfig::integer(Config::ServicePort), 1111);
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    const QString next = path + QStringLiteral(".next");
+    QVERIFY(writeFile(next, readFile(path).replace("Port=1111", "Port=2222")));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(next).constData(), times, 0), 0);
+    QCOMPARE(::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()), 0);
     QCOMPARE(ProgramConfig::integer(Config::ServicePort), 2222);
 }
 

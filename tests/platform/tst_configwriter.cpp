@@ -89,9 +89,12 @@ private slots:
     void onlyTheKeysSetChange();
     void oneKey_data();
     void oneKey();
+    void newSectionsTakeTheirKeysTogether();
     void valuesReadBackAsSet_data();
     void valuesReadBackAsSet();
     void everyKeyOfTheTableReadsBack();
+    void scanMadeWhileWritingIsTheFiles_data();
+    void scanMadeWhileWritingIsTheFiles();
     void modeAndLinksAreKept();
     void whatIsNoFileIsRefused_data();
     void whatIsNoFileIsRefused();
@@ -155,9 +158,39 @@ void TestConfigWriter::onlyTheKeysSetChange_data()
         << QByteArray("[PROXY]\nUser=u\\") << QByteArray("[PROXY]\nUser=u\\\n\nHost=new.example\nPort=3128\n");
     QTest::newRow("the key at the end, without '\\n'")
         << QByteArray("[PROXY]\nHost=old") << QByteArray("[PROXY]\nHost=new.example\nPort=3128\n");
+    // A line written ends as the file's first line does.
     QTest::newRow("CRLF lines")
         << QByteArray("[PROXY]\r\nHost=old\r\nUser=u\r\n\r\n[WEB]\r\n")
-        << QByteArray("[PROXY]\r\nHost=new.example\nUser=u\r\nPort=3128\n\r\n[WEB]\r\n");
+        << QByteArray("[PROXY]\r\nHost=new.example\r\nUser=u\r\nPort=3128\r\n\r\n[WEB]\r\n");
+    QTest::newRow("CRLF lines, a new section")
+        << QByteArray("[WEB]\r\nHost=w\r\n") << QByteArray("[WEB]\r\nHost=w\r\n\r\n[PROXY]\r\nHost=new.example\r\nPort=3128\r\n");
+    QTest::newRow("CRLF lines, no line end at the end")
+        << QByteArray("[PROXY]\r\nUser=u") << QByteArray("[PROXY]\r\nUser=u\r\nHost=new.example\r\nPort=3128\r\n");
+    QTest::newRow("mixed line ends, CRLF first")
+        << QByteArray("[PROXY]\r\nHost=old\nUser=u\n") << QByteArray("[PROXY]\r\nHost=new.example\r\nUser=u\nPort=3128\r\n");
+    QTest::newRow("mixed line ends, LF first")
+        << QByteArray("; c\n[PROXY]\r\nHost=old\r\n") << QByteArray("; c\n[PROXY]\r\nHost=new.example\nPort=3128\n");
+    // A comment after the value stays after the new one, with the spaces
+    // before it; QSettings reads none of it as the value.
+    QTest::newRow("a comment after the value")
+        << QByteArray("[PROXY]\nHost=127.0.0.1 ; the local service\n")
+        << QByteArray("[PROXY]\nHost=new.example ; the local service\nPort=3128\n");
+    QTest::newRow("a comment after the value, CRLF, a tab before it")
+        << QByteArray("[PROXY]\r\nHost=127.0.0.1\t;local\r\nUser=u\r\n")
+        << QByteArray("[PROXY]\r\nHost=new.example\t;local\r\nUser=u\r\nPort=3128\r\n");
+    QTest::newRow("a comment right after the value")
+        << QByteArray("[PROXY]\nHost=old;c\n") << QByteArray("[PROXY]\nHost=new.example;c\nPort=3128\n");
+    QTest::newRow("a ';' in quotes is the value's")
+        << QByteArray("[PROXY]\nHost=\"a;b\"  ; c\n") << QByteArray("[PROXY]\nHost=new.example  ; c\nPort=3128\n");
+    QTest::newRow("an escaped ';' is the value's")
+        << QByteArray("[PROXY]\nHost=a\\;b\n") << QByteArray("[PROXY]\nHost=new.example\nPort=3128\n");
+    QTest::newRow("a comment after a continued value")
+        << QByteArray("[PROXY]\r\nHost=a\\\r\n b ; c\r\n") << QByteArray("[PROXY]\r\nHost=new.example ; c\r\nPort=3128\r\n");
+    QTest::newRow("a later line of the key keeps its comment alone")
+        << QByteArray("[PROXY]\nHost=a ; first\nUser=u\nHost=b ; second\n")
+        << QByteArray("[PROXY]\nHost=new.example ; first\nUser=u\n; second\nPort=3128\n");
+    QTest::newRow("a comment to the end of the file")
+        << QByteArray("[PROXY]\r\nHost=a ; c") << QByteArray("[PROXY]\r\nHost=new.example ; c\r\nPort=3128\r\n");
     QTest::newRow("a quote left open carries the line on")
         << QByteArray("[PROXY]\nUser=\"a\nHost=x\"\nNote=1\n")
         << QByteArray("[PROXY]\nUser=\"a\nHost=x\"\nNote=1\nHost=new.example\nPort=3128\n");
@@ -166,11 +199,20 @@ void TestConfigWriter::onlyTheKeysSetChange_data()
     const QByteArray filler = "User=" + QByteArray(64 * 1024 - int(sizeof("[PROXY]\nUser=\\")) + 1, 'u') + "\\x\n";
     QTest::newRow("a backslash at the end of a slice")
         << "[PROXY]\n" + filler + "Host=old\n" << "[PROXY]\n" + filler + "Host=new.example\nPort=3128\n";
+    // A comment's '\r' as the last byte of a slice: the line's end, or the
+    // comment's own.
+    const QByteArray commented = "[PROXY]\r\nHost=old ;";
+    const QByteArray comment(64 * 1024 - commented.size() - 1, 'c');
+    QTest::newRow("a CRLF split between slices after a comment")
+        << commented + comment + "\r\nUser=u\r\n"
+        << "[PROXY]\r\nHost=new.example ;" + comment + "\r\nUser=u\r\nPort=3128\r\n";
+    QTest::newRow("a comment's '\\r' at the end of a slice")
+        << commented + comment + "\rx\r\n" << "[PROXY]\r\nHost=new.example ;" + comment + "\rx\r\nPort=3128\r\n";
     // Another encoding than the one written is kept byte for byte; QSettings
     // finds a section after a UTF-8 byte order mark, and so does the writer.
     QTest::newRow("a UTF-8 byte order mark before the section, GBK in a comment")
         << QByteArray("\xEF\xBB\xBF[PROXY]\r\nHost=old\r\n; \xC4\xE3\xBA\xC3\r\n")
-        << QByteArray("\xEF\xBB\xBF[PROXY]\r\nHost=new.example\n; \xC4\xE3\xBA\xC3\r\nPort=3128\n");
+        << QByteArray("\xEF\xBB\xBF[PROXY]\r\nHost=new.example\r\n; \xC4\xE3\xBA\xC3\r\nPort=3128\r\n");
     QTest::newRow("a byte order mark in the middle is no mark")
         << QByteArray("; c\n\xEF\xBB\xBF[PROXY]\nHost=old\n")
         << QByteArray("; c\n\xEF\xBB\xBF[PROXY]\nHost=old\n\n[PROXY]\nHost=new.example\nPort=3128\n");
@@ -241,6 +283,23 @@ void TestConfigWriter::oneKey_data()
     QTest::newRow("no '\\n' at the end, nothing to add there")
         << QByteArray("[PROXY]\nHost=old\nUser=u") << QStringLiteral("PROXY/Host")
         << QByteArray("[PROXY]\nHost=new\nUser=u");
+}
+
+// Keys of new sections, given in any order: each section once, its keys in
+// the order given.
+void TestConfigWriter::newSectionsTakeTheirKeysTogether()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    QVERIFY(writeFile(path, "[WEB]\r\nHost=w\r\n"));
+    QString error;
+    QVERIFY2(ConfigFileWriter::write(path, {{QStringLiteral("PROXY/Port"), 3128}, {QStringLiteral("NOTES/b"), 2},
+                                            {QStringLiteral("PROXY/Host"), QStringLiteral("p")},
+                                            {QStringLiteral("NOTES/a"), 1}},
+                                     &error),
+             qPrintable(error));
+    QCOMPARE(readFile(path), QByteArray("[WEB]\r\nHost=w\r\n\r\n[PROXY]\r\nPort=3128\r\nHost=p\r\n\r\n[NOTES]\r\nb=2\r\n"
+                                        "a=1\r\n"));
 }
 
 void TestConfigWriter::oneKey()
@@ -323,6 +382,54 @@ void TestConfigWriter::everyKeyOfTheTableReadsBack()
     QVERIFY(ProgramConfig::setValues(values));
     for (const auto &value : values)
         QCOMPARE(ProgramConfig::value(ConfigTable::find(value.first)->id), value.second);
+}
+
+void TestConfigWriter::scanMadeWhileWritingIsTheFiles_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QByteArray filler = "[FILLER]\n";
+    for (int i = 0; filler.size() < 2 * 1024 * 1024; ++i)
+        filler += "f" + QByteArray::number(i) + '=' + QByteArray(1000, 'x') + '\n';
+    QTest::newRow("a small file") << QByteArray("; c\n[PROXY]\nHost=old\nUser=u\n");
+    QTest::newRow("over 1 MB, the programs' keys past it")
+        << "[WEB]\nHost=w\n" + filler + "[PROXY]\nHost=old\nUser=u\n[NOTES]\nMine=1\n";
+    QTest::newRow("a long line, the key set after it")
+        << "[NOTES]\nBig=" + QByteArray(100 * 1024, 'n') + "\n[PROXY]\nHost=old\n";
+    QTest::newRow("a byte order mark, CRLF lines")
+        << QByteArray("\xEF\xBB\xBF[PROXY]\r\nHost=old ; c\r\n[WEB]\r\nHost=w\r\n");
+    QTest::newRow("no file yet") << QByteArray();
+}
+
+// What the write tells of the new file is what a read of it finds.
+void TestConfigWriter::scanMadeWhileWritingIsTheFiles()
+{
+    QFETCH(QByteArray, before);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    if (!before.isEmpty())
+        QVERIFY(writeFile(path, before));
+    const Values values{{QStringLiteral("PROXY/Host"), QStringLiteral("new.example")},
+                        {QStringLiteral("PROXY/Port"), 3128}};
+    ConfigFileWriter::Outcome outcome;
+    QString error;
+    QVERIFY2(ConfigFileWriter::write(path, values, &error, &outcome), qPrintable(error));
+    QCOMPARE(outcome.stored, (QList<bool>{true, true}));
+    QVERIFY(outcome.stamp == ConfigFileStamp::of(path));
+    ConfigFileScan read;
+    QVERIFY(read.read(path));
+    const ConfigFileScan &written = outcome.scan;
+    QCOMPARE(written.isSound(), read.isSound());
+    QCOMPARE(written.pastFile, read.pastFile);
+    QCOMPARE(written.longLineCount, read.longLineCount);
+    QCOMPARE(written.longestLineBytes, read.longestLineBytes);
+    QCOMPARE(written.longLines.size(), read.longLines.size());
+    for (int i = 0; i < read.longLines.size(); ++i) {
+        QCOMPARE(written.longLines.at(i).key, read.longLines.at(i).key);
+        QCOMPARE(written.longLines.at(i).bytes, read.longLines.at(i).bytes);
+    }
+    QCOMPARE(written.droppedLines, read.droppedLines);
+    QCOMPARE(written.lateLines, read.lateLines);
+    QCOMPARE(written.soundLines, read.soundLines);
 }
 
 void TestConfigWriter::modeAndLinksAreKept()

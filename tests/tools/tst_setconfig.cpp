@@ -21,6 +21,10 @@ private slots:
     void newFileGetsDefaultsAndStaysPrivate();
     void badPairsWriteNothing_data();
     void badPairsWriteNothing();
+    void storedIsReported_data();
+    void storedIsReported();
+    void aKeySetTwiceTakesTheLater();
+    void valueTheProgramsRefuseIsSaid();
     void crowdKeepsEveryKey_data();
     void crowdKeepsEveryKey();
     void lockNeverLetGoIsSaid();
@@ -79,6 +83,91 @@ void TestSetConfig::badPairsWriteNothing()
     QTemporaryDir dir;
     QCOMPARE(run(QStringLiteral(SETCONFIG_PATH), QStringList{dir.path()} + pairs), 2);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("config.ini"))));
+}
+
+void TestSetConfig::storedIsReported_data()
+{
+    QTest::addColumn<QString>("key");
+    // Where the key's line stands before the write: nowhere, in the file's
+    // first megabyte, or past it.
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("big");
+    for (const QString &key : {QStringLiteral("WEBSERVICE/Host"), QStringLiteral("NOTES/Mine")}) {
+        const QString whose = key.startsWith(QLatin1String("NOTES")) ? QStringLiteral("another's key")
+                                                                      : QStringLiteral("the programs' key");
+        QTest::addRow("%s, new, small file", qPrintable(whose)) << key << "nowhere" << false;
+        QTest::addRow("%s, there, small file", qPrintable(whose)) << key << "first" << false;
+        QTest::addRow("%s, new (past 1 MB), file over 1 MB", qPrintable(whose)) << key << "nowhere" << true;
+        QTest::addRow("%s, before 1 MB, file over 1 MB", qPrintable(whose)) << key << "first" << true;
+        QTest::addRow("%s, past 1 MB, file over 1 MB", qPrintable(whose)) << key << "past" << true;
+    }
+}
+
+// Whatever the file and wherever the key, a value stored is said to be: the
+// programs read only their own keys past the first megabyte, which is no
+// reason to think another's was not stored there.
+void TestSetConfig::storedIsReported()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, where);
+    QFETCH(bool, big);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config.ini"));
+    const QByteArray section = '[' + key.section(QLatin1Char('/'), 0, 0).toLatin1() + "]\n";
+    const QByteArray line = section + key.section(QLatin1Char('/'), 1).toLatin1() + "=old\n";
+    QByteArray content = "; mine\n";
+    if (where == QLatin1String("first"))
+        content += line;
+    if (big) {
+        content += "[FILLER]\n";
+        for (int i = 0; content.size() < 2 * 1024 * 1024; ++i)
+            content += "f" + QByteArray::number(i) + '=' + QByteArray(1000, 'x') + '\n';
+    }
+    if (where == QLatin1String("past"))
+        content += line;
+    QVERIFY(writeFile(ini, content));
+
+    QByteArray out;
+    const int code = run(QStringLiteral(SETCONFIG_PATH), {dir.path(), key + QStringLiteral("=new value")}, &out);
+    QVERIFY2(!out.contains("not stored"), out.constData());
+    QCOMPARE(code, 0);
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value(key).toString(), QStringLiteral("new value"));
+    QVERIFY(readFile(ini).startsWith("; mine\n"));
+}
+
+// Two pairs of one key: the later is stored, and the earlier is said not to
+// be.
+void TestSetConfig::aKeySetTwiceTakesTheLater()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config.ini"));
+    QByteArray out;
+    const int code = run(QStringLiteral(SETCONFIG_PATH),
+                         {dir.path(), QStringLiteral("NOTES/Mine=one"), QStringLiteral("WEB/Host=w.example"),
+                          QStringLiteral("NOTES/Mine=two")},
+                         &out);
+    QCOMPARE(code, 1);
+    QVERIFY2(out.contains("NOTES/Mine of pair 1 was not stored: pair 3 sets it"), out.constData());
+    QVERIFY2(!out.contains("WEB/Host") && !out.contains("pair 3 was"), out.constData());
+    const QSettings settings(ini, QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("NOTES/Mine")).toString(), QStringLiteral("two"));
+    QCOMPARE(settings.value(QStringLiteral("WEB/Host")).toString(), QStringLiteral("w.example"));
+    QCOMPARE(readFile(ini).count("Mine="), 1);
+}
+
+// A value of the programs' keys longer than they take is stored as asked,
+// and said to be of no use to them.
+void TestSetConfig::valueTheProgramsRefuseIsSaid()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config.ini"));
+    const QString host(300, QLatin1Char('h'));
+    QByteArray out;
+    const int code = run(QStringLiteral(SETCONFIG_PATH), {dir.path(), QStringLiteral("WEB/Host=") + host}, &out);
+    QCOMPARE(code, 1);
+    QVERIFY2(out.contains("WEB/Host was stored, but its 300 characters are more than the programs take (259)"),
+             out.constData());
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("WEB/Host")).toString(), host);
 }
 
 void TestSetConfig::crowdKeepsEveryKey_data()

@@ -1,5 +1,6 @@
 #include "AppConst.h"
 #include "ConfigFileLock.h"
+#include "ConfigFileScan.h"
 #include "NetConfig.h"
 #include "NetErrorBox.h"
 #include "ProgramConfig.h"
@@ -64,6 +65,16 @@ void fillAndPress(ScriptedPrompter &prompter, Shown *shown, bool checked, const 
     });
 }
 
+// Reads of the settings file on the window's thread, from when the watch is
+// set.
+QAtomicInt windowThreadReads;
+
+void countWindowThreadRead(const QString &)
+{
+    if (QThread::currentThread() == qApp->thread())
+        windowThreadReads.ref();
+}
+
 } // namespace
 
 class TestNetConfig : public QObject
@@ -85,6 +96,8 @@ private slots:
     void errorBoxes();
     void storeThatFailsIsSaid();
     void writeBesideLongLineKeepsTheWindowTurning();
+    void windowReadsNotTheFileAfterTheStore_data();
+    void windowReadsNotTheFileAfterTheStore();
     void lockNeverLetGoIsSaidWhileTheWindowTurns();
     void keyboardAlone();
 
@@ -101,6 +114,7 @@ void TestNetConfig::init()
 
 void TestNetConfig::cleanup()
 {
+    ConfigFileScan::setReadWatch(nullptr);
     ConfigFileLock::setWait(ConfigFileLock::defaultWait());
     m_prompter.reset();
     m_folder.reset();
@@ -272,6 +286,40 @@ void TestNetConfig::writeBesideLongLineKeepsTheWindowTurning()
     QVERIFY2(turns > 0, "the window's thread wrote the file itself");
     QCOMPARE(config("PROXY/Enable").toInt(), 0);
     QCOMPARE(QFileInfo(ProgramConfig::filePath()).size(), size + qint64(sizeof("\n[PROXY]\nEnable=0\n") - 1));
+}
+
+void TestNetConfig::windowReadsNotTheFileAfterTheStore_data()
+{
+    QTest::addColumn<QByteArray>("more");
+    QByteArray lines = "[FILLER]\n";
+    for (int i = 0; lines.size() < 2 * 1024 * 1024; ++i)
+        lines += "f" + QByteArray::number(i) + '=' + QByteArray(1000, 'x') + '\n';
+    QTest::newRow("a file over 1 MB") << lines;
+    QTest::newRow("a line over any sound one") << "[NOTES]\nBig=" + QByteArray(256 * 1024, 'n') + '\n';
+}
+
+// A file that takes more than QSettings to read is read once, a pass over
+// all of it; after 确定 stores, the proxy read for the call it was asked for
+// (on the window's thread) finds what the store wrote without that pass.
+void TestNetConfig::windowReadsNotTheFileAfterTheStore()
+{
+    QFETCH(QByteArray, more);
+    const QString path = ProgramConfig::filePath();
+    QVERIFY(writeFile(path, readFile(path) + more));
+    QCOMPARE(AppConst::configValue(Config::ProxyEnable).toInt(), 0);
+
+    windowThreadReads.storeRelease(0);
+    ConfigFileScan::setReadWatch(&countWindowThreadRead);
+    fillAndPress(*m_prompter, nullptr, true, {QStringLiteral("proxy.example.com"), QStringLiteral("8080")});
+    QVERIFY(NetConfig::confirm(nullptr));
+    QCOMPARE(AppConst::configValue(Config::ProxyEnable).toInt(), 1);
+    QCOMPARE(AppConst::configValue(Config::ProxyHost).toString(), QStringLiteral("proxy.example.com"));
+    QCOMPARE(AppConst::configValue(Config::ProxyPort).toInt(), 8080);
+    QCOMPARE(windowThreadReads.loadAcquire(), 0);
+    // The file is as the store says, and read again once another stands.
+    ConfigFileScan::setReadWatch(nullptr);
+    QVERIFY(writeFile(path, readFile(path).replace("Host=proxy.example.com", "Host=other.example")));
+    QCOMPARE(AppConst::configValue(Config::ProxyHost).toString(), QStringLiteral("other.example"));
 }
 
 // Another program holds the settings' lock and never lets go: 确定 waits its

@@ -3,6 +3,7 @@
 //   setconfig DIR KEY=VALUE...
 // e.g. setconfig build/program WEBSERVICE/Host=127.0.0.1 WEBSERVICE/Port=8765
 
+#include "ConfigTable.h"
 #include "ProgramConfig.h"
 
 #include <QCoreApplication>
@@ -48,15 +49,35 @@ int main(int argc, char *argv[])
     QList<QPair<QString, QVariant>> values;
     for (const auto &pair : pairs)
         values.append({pair.first, pair.second});
-    if (!ProgramConfig::setValues(values)) {
+    // What was stored is told by the write itself: reading the file back
+    // would not find a key outside the programs' own past its first
+    // megabyte, which the programs never read there.
+    QList<bool> stored;
+    if (!ProgramConfig::setValues(values, &stored)) {
         err << "setconfig: cannot write " << ProgramConfig::filePath() << '\n';
         return 1;
     }
-    for (const auto &pair : pairs) {
-        if (ProgramConfig::value(pair.first).toString() != pair.second) {
-            err << "setconfig: " << pair.first << " was not stored\n";
-            return 1;
+    // Values are never shown: some keys hold secrets.
+    int status = 0;
+    for (int i = 0; i < pairs.size(); ++i) {
+        const QString &key = pairs.at(i).first;
+        if (!stored.value(i)) {
+            int later = i + 1;
+            while (later < pairs.size() && pairs.at(later).first != key)
+                ++later;
+            err << "setconfig: " << key << " of pair " << i + 1 << " was not stored";
+            if (later < pairs.size())
+                err << ": pair " << later + 1 << " sets it";
+            err << '\n';
+            status = 1;
+            continue;
+        }
+        const ConfigRow *row = ConfigTable::find(key);
+        if (row && pairs.at(i).second.size() > row->maxLength()) {
+            err << "setconfig: " << key << " was stored, but its " << pairs.at(i).second.size()
+                << " characters are more than the programs take (" << row->maxLength() << "); they use its default\n";
+            status = 1;
         }
     }
-    return 0;
+    return status;
 }
