@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QMap>
+
+#include <memory>
 
 // One HTTP/1.x request as the service answers it. Header names are in
 // lower case; "_requestType" holds the method and "_path" the target in
@@ -12,6 +15,10 @@ struct HttpRequest
 {
     QMap<QByteArray, QByteArray> headers;
     QByteArray body;
+    // A body too large to hold in memory is in this file instead (whole,
+    // flushed, read from its start) and body is empty; the file is removed
+    // when the last copy of the request lets it go.
+    std::shared_ptr<QFile> bodyFile;
     // False when the client asked to close after this request (or spoke
     // HTTP/1.0 without asking to keep the connection).
     bool keepAlive = true;

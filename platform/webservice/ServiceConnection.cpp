@@ -289,7 +289,7 @@ bool ServiceConnection::answerRequest(HttpRequest &request)
         answer = WebServiceServer::Answer("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
     else {
         m_admission.workBegins();
-        answer = m_server->answer(request.headers, request.body);
+        answer = m_server->answer(request);
         m_admission.workEnds();
     }
     if (granted && !answer.file)

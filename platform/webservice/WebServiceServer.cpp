@@ -470,8 +470,10 @@ ServiceUpdateList &WebServiceServer::updateList()
     return *m_updateList;
 }
 
-WebServiceServer::Answer WebServiceServer::answer(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
+WebServiceServer::Answer WebServiceServer::answer(const HttpRequest &request)
 {
+    const QMap<QByteArray, QByteArray> &headers = request.headers;
+    const QByteArray &body = request.body;
     const QByteArray method = headers.value("_requestType");
     QByteArray target = headers.value("_path");
     if (method == "POST")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Admission.h"
+#include "HttpRequestReader.h"
 #include "LaterReply.h"
 #include "ServiceOperations.h"
 #include "ServiceStore.h"
@@ -104,9 +105,9 @@ public:
         std::shared_ptr<LaterReply> later;
     };
 
-    // One HTTP exchange, as the connections run it: the headers as
-    // HttpRequest holds them, the body; the answer.
-    Answer answer(const QMap<QByteArray, QByteArray> &headers, const QByteArray &body);
+    // One HTTP exchange, as the connections run it: the request (its body
+    // in memory, or in its file); the answer.
+    Answer answer(const HttpRequest &request);
     // Whether its answer sends a file (and so takes a descriptor).
     bool sendsFile(const QMap<QByteArray, QByteArray> &headers) const;
 

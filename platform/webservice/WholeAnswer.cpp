@@ -6,7 +6,10 @@
 
 QByteArray wholeAnswer(WebServiceServer &server, const QMap<QByteArray, QByteArray> &headers, const QByteArray &body)
 {
-    const WebServiceServer::Answer reply = server.answer(headers, body);
+    HttpRequest request;
+    request.headers = headers;
+    request.body = body;
+    const WebServiceServer::Answer reply = server.answer(request);
     if (reply.later) {
         if (!reply.later->isReady()) {
             QEventLoop made;
