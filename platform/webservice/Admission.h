@@ -37,6 +37,9 @@
 //   of the address holding the most.
 // - requestMs 30 s: from a request's first byte to its last; past it 408
 //   and close. It stops once the whole request is in.
+// - idle 60 s, answer 30 s, linger 2 s (the connection's): a connection
+//   silent both ways closes; an answer not taken drops it; a closing one
+//   reads and drops what its client still sends.
 // - largestBody 4 MiB: a longer body is refused with 413 as it is seen.
 // - memoryPiece 64 KiB: a longer body goes to a file of its own as it
 //   comes, removed when its call is answered or its connection ends.

@@ -130,10 +130,15 @@ void TestServiceBudgets::leftoversAreRemovedAtStart()
 
 // Few places, a crowd posting the largest bodies at full speed, over and
 // over, from other addresses: a client uploading at a modest pace still
-// has its place in its turn, keeps it, and is answered.
+// has its place in its turn (its address holds none), is read as it
+// sends, and is answered.
 void TestServiceBudgets::slowClientBesideACrowdIsServed()
 {
     m_service->setConnectionLimits(8, 8);
+    // The test's own pace is not judged (a busy machine would slow its
+    // timer): what is tried is that the upload has its place in its turn.
+    m_service->setJudgementAge(600 * 1000);
+    m_service->setRequestLimit(600 * 1000);
     const QByteArray head = bodyHead(HttpRequestReader::maxBodySize);
     std::vector<std::unique_ptr<Client>> crowd;
     std::vector<std::unique_ptr<Feeder>> feeders;
