@@ -22,6 +22,7 @@ QString BodySpool::folder() const
 void BodySpool::setFolder(const QString &folder)
 {
     m_folder = folder;
+    m_prepared = false;
 }
 
 bool BodySpool::prepare()
@@ -46,12 +47,14 @@ bool BodySpool::prepare()
             ::unlinkat(at, name.constData(), 0);
     }
     ::closedir(entries);
+    m_prepared = true;
     return true;
 }
 
 std::shared_ptr<QFile> BodySpool::create() const
 {
-    if (m_folder.isEmpty())
+    // A folder that could not be made ours (a link, another's) is not used.
+    if (!m_prepared)
         return nullptr;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString path = m_folder + QStringLiteral("/body-%1")

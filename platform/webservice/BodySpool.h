@@ -21,7 +21,8 @@ public:
     void setFolder(const QString &folder);
     // Makes the folder, owner-only, and empties it. False when it cannot.
     bool prepare();
-    // A new, empty file, open to write and read; null when none can be made.
+    // A new, empty file, open to write and read; null when none can be made
+    // (or the folder was not prepared).
     std::shared_ptr<QFile> create() const;
     // Writes all of data, or says it could not (the disk is full).
     bool write(QFile &file, const char *data, qint64 size) const;
@@ -33,5 +34,6 @@ public:
 
 private:
     QString m_folder;
+    bool m_prepared = false;
     qint64 m_writeLimit = LLONG_MAX;
 };

@@ -34,6 +34,7 @@ private slots:
     void largeBodyGoesToAFileAsItArrives();
     void bodyFileGoesWithItsConnection();
     void leftoversAreRemovedAtStart();
+    void bodiesFolderThatIsALinkIsNotUsed();
     void slowClientBesideACrowdIsServed();
     void waitingClientHoldsNoBody();
 };
@@ -126,6 +127,31 @@ void TestServiceBudgets::leftoversAreRemovedAtStart()
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(readFile(kept), QByteArray("not a body"));
     QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+}
+
+// The bodies' folder swapped for a link to another folder: nothing is
+// written through it, and a body past a piece is refused with 507.
+void TestServiceBudgets::bodiesFolderThatIsALinkIsNotUsed()
+{
+    const QString dataDir = m_service->store().dataDir();
+    const QString folder = m_service->bodySpool()->folder();
+    m_service.reset();
+    QVERIFY(QDir(folder).removeRecursively());
+    const QString elsewhere = QDir(m_dir->path()).filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(writeFile(QDir(elsewhere).filePath(QStringLiteral("kept.txt")), "kept"));
+    QVERIFY(QFile::link(elsewhere, folder));
+    m_service = std::make_unique<WebServiceServer>(dataDir);
+    QVERIFY(m_service->start());
+    Client client(m_service->port());
+    client.send(post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(200 * 1000)));
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(client.waitReply(status, reply, 30000));
+    QCOMPARE(status, 507);
+    QCOMPARE(QDir(elsewhere).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
+    Client next(m_service->port());
+    QVERIFY(loginSucceeds(next));
 }
 
 // Few places, a crowd posting the largest bodies at full speed, over and
