@@ -41,8 +41,9 @@
 //   silent both ways closes; an answer not taken drops it; a closing one
 //   reads and drops what its client still sends.
 // - largestBody 4 MiB: a longer body is refused with 413 as it is seen.
-// - memoryPiece 64 KiB: a longer body goes to a file of its own as it
-//   comes, removed when its call is answered or its connection ends.
+// - memoryPiece 64 KiB (HttpRequestReader's): a longer body goes to a file
+//   of its own as it comes, removed when its call is answered or its
+//   connection ends.
 // - bodyDisk: what the disk may hold of bodies; places are cut to one
 //   largest body each within it (never below one).
 // - outputBudget 64 MiB: answers not yet taken; past it the connection
@@ -111,8 +112,6 @@ public:
     // minutes at this pace.
     static constexpr qint64 soundPace = 4096;
     static constexpr qint64 defaultJudgedAfterMs = 1000;
-    // A body up to this is held in memory, a longer one in a file.
-    static constexpr qint64 memoryPiece = 64 * 1024;
     // Unread bytes this many or more: the client sends faster than it is
     // read, and its pace is ours, not its own.
     static constexpr qint64 waitsForUs = 64 * 1024;
