@@ -24,6 +24,7 @@ private slots:
     void programHoldsUnderItsFileLimit();
     void programRaisesItsSoftFileLimit();
     void acceptWaitsForADescriptor();
+    void idleGivesItsDescriptorAtOnce();
     void uploadKeepsItsPlaceBesideIdleNewcomers();
     void tricklerGivesWayNotASoundUpload();
     void fullHouseOfWorkMakesANewcomerWait();
@@ -237,6 +238,23 @@ void TestServiceCrowd::acceptWaitsForADescriptor()
     QTRY_COMPARE(m_service->load().connections, int(clients.size()));
     Client other(m_service->port());
     QVERIFY(loginSucceeds(other));
+}
+
+// Descriptors all but gone to idle connections, seated and waiting: a
+// login's client is given an idle one's place at once, not after the
+// second an idle connection is otherwise kept (here ten minutes).
+void TestServiceCrowd::idleGivesItsDescriptorAtOnce()
+{
+    // Sixteen: five places of two, four waiting, two kept for files.
+    m_service->setDescriptorLimit(16);
+    m_service->setJudgementAge(600 * 1000);
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 8; ++i)
+        idle.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.2")));
+    QVERIFY(waitUntil([&] { return m_service->load().connections == 5 && m_service->load().waiting == 3; }, 30000));
+    Client trainer(m_service->port());
+    QVERIFY(loginSucceeds(trainer, 60000));
+    QCOMPARE(int(std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<Client> &c) { return c->closed(); })), 1);
 }
 
 // An upload at a sound pace while clients that never send a byte keep
