@@ -20,18 +20,18 @@ qint64 Admission::now() const
 
 void Admission::setLimits(const Limits &limits)
 {
-    const SumsChecked checked{*this};
+    const Checked checked{*this};
     m_limits = limits;
     m_limits.perPeer = qMax(1, limits.perPeer);
     m_limits.total = qMax(1, limits.total);
     m_limits.waiting = qMax(1, limits.waiting);
-    m_limits.inputBudget = qMax<qint64>(2, limits.inputBudget);
     m_limits.outputBudget = qMax<qint64>(1, limits.outputBudget);
-    m_limits.largestBody = qMax<qint64>(0, limits.largestBody);
-    m_limits.descriptors = qMax(3, limits.descriptors);
+    m_limits.largestBody = qMax<qint64>(1, limits.largestBody);
+    m_limits.bodyDisk = qMax<qint64>(0, limits.bodyDisk);
+    m_limits.descriptors = qMax(4, limits.descriptors);
     m_limits.judgedAfterMs = qMax<qint64>(1, limits.judgedAfterMs);
     m_limits.requestMs = qMax<qint64>(1, limits.requestMs);
-    resumeWaiting();
+    resumeFiles();
     wake();
 }
 
@@ -48,7 +48,7 @@ void Admission::setWake(std::function<void()> wake)
 void Admission::wake()
 {
     // A descriptor was given back since accepting found none.
-    if (m_outOfDescriptors && descriptorsHeld() < m_heldWhenOut)
+    if (m_outOfDescriptors && sockets() + m_files < m_heldWhenOut)
         m_outOfDescriptors = false;
     if (m_wake)
         m_wake();
@@ -68,12 +68,14 @@ int Admission::fileShare() const
 
 int Admission::sockets() const
 {
-    return m_records.size() + m_waiting.size();
+    return 2 * m_records.size() + m_waiting.size();
 }
 
 int Admission::seatCap() const
 {
-    return qMax(1, qMin(m_limits.total, m_limits.descriptors - fileShare() - waitingShare()));
+    const int byDescriptors = (m_limits.descriptors - fileShare() - waitingShare()) / 2;
+    const qint64 byDisk = m_limits.bodyDisk / m_limits.largestBody;
+    return qMax(1, int(qMin<qint64>(qMin(m_limits.total, byDescriptors), byDisk)));
 }
 
 bool Admission::mayAccept() const
@@ -81,15 +83,17 @@ bool Admission::mayAccept() const
     return !m_outOfDescriptors && m_waiting.size() < waitingShare() && sockets() < m_limits.descriptors - fileShare();
 }
 
-int Admission::descriptorsHeld() const
+// Accepting found none, or the places and the clients waiting take what
+// descriptors there are: an idle place is worth less than a newcomer.
+bool Admission::descriptorsShort() const
 {
-    return sockets() + m_files;
+    return m_outOfDescriptors || sockets() + 1 >= m_limits.descriptors - fileShare();
 }
 
 void Admission::outOfDescriptors()
 {
     m_outOfDescriptors = true;
-    m_heldWhenOut = descriptorsHeld();
+    m_heldWhenOut = sockets() + m_files;
 }
 
 void Admission::acceptAgain()
@@ -105,6 +109,7 @@ bool Admission::isOutOfDescriptors() const
 
 void Admission::enqueue(qintptr id, const QString &peer, bool ready)
 {
+    const Checked checked{*this};
     m_waiting.append({id, peer, false, now()});
     if (ready)
         markReady(id);
@@ -135,6 +140,7 @@ void Admission::unqueue(int index)
 
 void Admission::remove(qintptr id)
 {
+    const Checked checked{*this};
     for (int i = 0; i < m_waiting.size(); ++i) {
         if (m_waiting.at(i).id == id) {
             unqueue(i);
@@ -144,10 +150,12 @@ void Admission::remove(qintptr id)
     }
 }
 
+// Each address once, the one holding the fewest places first, in order of
+// arrival; of one address its first client that has sent its request,
+// else its first.
 bool Admission::next(Waiting &seated)
 {
-    const SumsChecked checked{*this};
-    // Each address once: its first client with a request, else its first.
+    const Checked checked{*this};
     struct First
     {
         QString peer;
@@ -171,7 +179,7 @@ bool Admission::next(Waiting &seated)
         return m_perPeer.value(a.peer) < m_perPeer.value(b.peer);
     });
     for (const First &first : qAsConst(firsts)) {
-        if (!placeFor(first.peer, first.ready ? m_waiting.at(first.index).since : -1))
+        if (!placeFor(first.peer, first.ready))
             continue;
         seated = m_waiting.at(first.index);
         unqueue(first.index);
@@ -182,10 +190,9 @@ bool Admission::next(Waiting &seated)
 
 bool Admission::makeRoom(Waiting &away, const std::function<bool(qintptr)> &stillSilent)
 {
+    const Checked checked{*this};
     if (mayAccept())
         return false;
-    // A client connected just now sends its request next: silent for a
-    // second, it makes room.
     const qint64 at = now();
     for (int i = 0; i < m_waiting.size(); ++i) {
         if (m_waiting.at(i).ready || at - m_waiting.at(i).since < m_limits.judgedAfterMs)
@@ -223,6 +230,7 @@ bool Admission::hasSilentWaiting() const
 
 QList<Admission::Waiting> Admission::takeSilent(qint64 ms)
 {
+    const Checked checked{*this};
     QList<Waiting> silent;
     const qint64 at = now();
     for (int i = 0; i < m_waiting.size();) {
@@ -257,6 +265,7 @@ int Admission::readyWaiting() const
 
 void Admission::seat(Occupant *occupant, const QString &peer)
 {
+    const Checked checked{*this};
     Record &record = m_records[occupant];
     record.occupant = occupant;
     record.peer = peer;
@@ -267,12 +276,12 @@ void Admission::seat(Occupant *occupant, const QString &peer)
 
 void Admission::leave(Occupant *occupant)
 {
-    const SumsChecked checked{*this};
+    const Checked checked{*this};
     const auto it = m_records.find(occupant);
     if (it == m_records.end())
         return;
     forget(&it.value());
-    resumeWaiting();
+    resumeFiles();
     wake();
 }
 
@@ -288,7 +297,6 @@ int Admission::seatsOf(const QString &peer) const
 
 void Admission::forget(Record *record)
 {
-    const Occupant *occupant = record->occupant;
     if (--m_perPeer[record->peer] <= 0)
         m_perPeer.remove(record->peer);
     if (record->holding.closing) {
@@ -296,28 +304,26 @@ void Admission::forget(Record *record)
         if (--m_closingPerPeer[record->peer] <= 0)
             m_closingPerPeer.remove(record->peer);
     }
-    m_input -= record->input;
-    if (record->inBodies)
-        m_bodyInput -= record->input;
-    m_bodyReserved -= reserved(*record);
     m_output -= record->holding.output;
+    m_bodies -= record->body;
     m_files -= record->files;
-    if (record->toCome >= 0)
-        m_bodies.erase({record->toCome, record->order});
-    m_paused.removeOne(occupant);
-    m_records.remove(occupant);
+    m_waitingForFiles.removeOne(record->occupant);
+    m_records.remove(record->occupant);
 }
 
-bool Admission::placeFor(const QString &peer, qint64 request)
+// A place for a client of peer, made if need be by a connection giving
+// way: only for one that has sent its request (a silent one is no loss to
+// keep waiting).
+bool Admission::placeFor(const QString &peer, bool ready)
 {
     if (m_perPeer.value(peer) >= m_limits.perPeer) {
-        Record *away = giver(peer, request);
+        Record *away = ready ? giver(peer) : nullptr;
         if (!away)
             return false;
         giveWay(away);
     }
     if (seats() >= seatCap()) {
-        Record *away = giver(QString(), request);
+        Record *away = ready ? giver(QString()) : nullptr;
         if (!away)
             return false;
         giveWay(away);
@@ -328,217 +334,46 @@ bool Admission::placeFor(const QString &peer, qint64 request)
 void Admission::giveWay(Record *record)
 {
     Occupant *occupant = record->occupant;
-    const int rank = rankOf(*record, now());
-    const bool quietly = rank == 0 || rank == 2;
+    const bool quietly = rankOf(*record, now()) <= 1;
     forget(record);
     occupant->giveWay(quietly);
-    resumeWaiting();
+    resumeFiles();
 }
 
 int Admission::rankOf(const Record &record, qint64 at) const
 {
-    // Held back here: how it moves is not its own doing.
-    if (record.paused != Paused::No)
-        return -1;
     const Holding &holding = record.holding;
     // Its last answer is all with the system, which sends it before the
     // FIN whether or not the connection waits for its client.
     if (holding.closing)
         return holding.shut ? 0 : -1;
-    if (holding.awaitingUs)
+    // Its answer is ours to make, or a descriptor ours to give.
+    if (holding.awaitingUs || record.waitsForFile)
         return -1;
-    // Bytes its client sent wait for our next turn (or for the room it
-    // was just given): it is ahead of us, and the pace of its last windows
-    // is ours. It is judged again once read dry. Not so behind its own
-    // answers: how those move is its client's doing.
-    if (holding.leftUnread && !holding.heldBack)
-        return -1;
-    if (!holding.inProgress) {
-        // Nothing of it is lost, however young it is.
-        if (!record.sentAny)
-            return 2;
-        // A keep-alive client between two calls is not idle: its next
-        // request may be on its way.
-        return at - record.since < m_limits.judgedAfterMs ? -1 : 2;
-    }
-    if (cannotFinish(record, at))
-        return 1;
-    const qint64 paceAt = paceClock(at);
-    if (!record.busy || paceAt - record.busySince < m_limits.judgedAfterMs)
+    if (!holding.inProgress)
+        return descriptorsShort() || at - record.since >= m_limits.judgedAfterMs ? 1 : -1;
+    if (!record.busy || at - record.busySince < m_limits.judgedAfterMs)
         return -1;
     // The bytes of the last one to two windows, over the time they span.
     const qint64 window = m_limits.judgedAfterMs;
-    const qint64 second = (paceAt - record.busySince) / window;
-    const qint64 span = paceAt - (record.busySince + (second - 1) * window);
+    const qint64 current = (at - record.busySince) / window;
+    const qint64 span = at - (record.busySince + (current - 1) * window);
     qint64 bytes = 0;
-    if (second == record.second)
-        bytes = record.secondBytes + record.lastSecondBytes;
-    else if (second == record.second + 1)
-        bytes = record.secondBytes;
-    return bytes * 1000 < soundPace * span ? 3 : -1;
+    if (current == record.window)
+        bytes = record.windowBytes + record.lastWindowBytes;
+    else if (current == record.window + 1)
+        bytes = record.windowBytes;
+    return bytes * 1000 < soundPace * span ? 2 : -1;
 }
 
-qint64 Admission::workMs(qint64 at) const
+// An idle client's next request held by the system is business; a slow
+// one with many bytes unread is slow for want of our reading.
+bool Admission::waitsForUsNow(const Record &record, int rank) const
 {
-    return m_workMs + (m_workSince >= 0 ? at - m_workSince : 0);
-}
-
-// While the service works on its loop no connection is read or written:
-// that time is no client's pace.
-qint64 Admission::paceClock(qint64 at) const
-{
-    return at - workMs(at);
-}
-
-void Admission::workBegins()
-{
-    if (m_workSince < 0)
-        m_workSince = now();
-}
-
-void Admission::workEnds()
-{
-    if (m_workSince < 0)
-        return;
-    m_workMs += now() - m_workSince;
-    m_workSince = -1;
-}
-
-void Admission::startClock(Record &record, qint64 at)
-{
-    record.requestSince = at;
-    record.heldMs = 0;
-    record.workAtStart = workMs(at);
-    if (record.heldSince >= 0) {
-        record.heldSince = at;
-        record.workAtHeld = record.workAtStart;
-    }
-    record.lastByteOwn = 0;
-    record.requestBytes = 0;
-}
-
-// Its own time: less what it was held back, and what the service worked
-// on its loop while it was not.
-qint64 Admission::ownMs(const Record &record, qint64 at) const
-{
-    if (record.requestSince < 0)
-        return 0;
-    const qint64 work = workMs(at);
-    if (record.heldSince >= 0)
-        return record.heldSince - record.requestSince - record.heldMs - (record.workAtHeld - record.workAtStart);
-    return at - record.requestSince - record.heldMs - (work - record.workAtStart);
-}
-
-// Bytes the system holds unread: an idle client's next request, or the
-// next bytes of one believed stalled. A pace too slow is the client's own
-// unless it waits for us to read (waitsForUs): then it is ours.
-bool Admission::mayBeSending(const Record &record, int rank, qint64 at) const
-{
-    if (rank != 1 && rank != 2 && rank != 3)
+    if (rank != 1 && rank != 2)
         return false;
     const qint64 unread = record.occupant->unread();
-    if (rank == 2 || (rank == 1 && stalled(record, at)))
-        return unread > 0;
-    return unread >= waitsForUs;
-}
-
-bool Admission::stalled(const Record &record, qint64 at) const
-{
-    return record.requestSince >= 0 && record.heldSince < 0
-        && ownMs(record, at) - record.lastByteOwn >= 2 * m_limits.judgedAfterMs;
-}
-
-// Its clock runs only while it is not held back, and so it is judged.
-bool Admission::cannotFinish(const Record &record, qint64 at) const
-{
-    if (record.requestSince < 0 || record.heldSince >= 0)
-        return false;
-    const qint64 own = ownMs(record, at);
-    if (own >= m_limits.requestMs)
-        return true;
-    // Two whole windows without a byte: a client at work sends within one.
-    if (own - record.lastByteOwn >= 2 * m_limits.judgedAfterMs)
-        return true;
-    if (own < m_limits.judgedAfterMs || record.toCome <= 0)
-        return false;
-    // At its pace so far, the rest would come after its time is up.
-    return record.requestBytes * (m_limits.requestMs - own) < record.toCome * own;
-}
-
-void Admission::updateHeld(Record &record)
-{
-    const bool held = record.paused != Paused::No || record.holding.heldBack || record.holding.leftUnread;
-    if (held == (record.heldSince >= 0))
-        return;
-    const qint64 at = now();
-    if (held) {
-        record.heldSince = at;
-        record.workAtHeld = workMs(at);
-        return;
-    }
-    // The service's work meanwhile is counted apart.
-    record.heldMs += at - record.heldSince - (workMs(at) - record.workAtHeld);
-    record.heldSince = -1;
-    // Its client was held back by TCP meanwhile: its pace is counted
-    // again from now.
-    if (record.busy) {
-        record.busySince = paceClock(at);
-        record.second = 0;
-        record.secondBytes = 0;
-        record.lastSecondBytes = 0;
-    }
-}
-
-qint64 Admission::requestTimeLeft(const Occupant *occupant) const
-{
-    const auto it = m_records.constFind(occupant);
-    if (it == m_records.constEnd())
-        return m_limits.requestMs;
-    return m_limits.requestMs - ownMs(*it, now());
-}
-
-void Admission::requestRead(Occupant *occupant)
-{
-    const auto it = m_records.find(occupant);
-    if (it == m_records.end())
-        return;
-    it->since = now();
-    it->requestSince = -1;
-    it->heldMs = 0;
-    it->requestBytes = 0;
-    it->lastByteOwn = 0;
-}
-
-int Admission::freeRoom()
-{
-    const SumsChecked checked{*this};
-    const qint64 at = now();
-    QList<Record *> away;
-    for (Record &record : m_records) {
-        if (record.input > 0 && rankOf(record, at) == 1 && !mayBeSending(record, 1, at))
-            away.append(&record);
-    }
-    for (Record *record : qAsConst(away)) {
-        Occupant *occupant = record->occupant;
-        forget(record);
-        occupant->giveWay(false);
-    }
-    if (!away.isEmpty()) {
-        resumeWaiting();
-        wake();
-    }
-    return away.size();
-}
-
-qint64 Admission::silentGraceMs() const
-{
-    return m_limits.judgedAfterMs / 4;
-}
-
-bool Admission::isPaused(const Occupant *occupant) const
-{
-    const auto it = m_records.constFind(occupant);
-    return it != m_records.constEnd() && it->paused != Paused::No;
+    return rank == 1 ? unread > 0 : unread >= waitsForUs;
 }
 
 int Admission::rank(const Occupant *occupant) const
@@ -547,16 +382,19 @@ int Admission::rank(const Occupant *occupant) const
     if (it == m_records.constEnd())
         return -1;
     const int rank = rankOf(*it, now());
-    // A request the system holds, not yet read, is business too.
-    if (mayBeSending(*it, rank, now()))
-        return -1;
-    return rank;
+    return waitsForUsNow(*it, rank) ? -1 : rank;
+}
+
+bool Admission::isPaused(const Occupant *occupant) const
+{
+    const auto it = m_records.constFind(occupant);
+    return it != m_records.constEnd() && it->waitsForFile;
 }
 
 // Of peer's occupants (of all, for a null peer): the one closing, else the
-// one with nothing in progress, idle longest, else the one moving slowest;
-// of all, the address holding the most gives way first.
-Admission::Record *Admission::giver(const QString &peer, qint64 request)
+// one idle, else the one moving slowest, the one there longest first; of
+// all, the address holding the most gives way first.
+Admission::Record *Admission::giver(const QString &peer)
 {
     const qint64 at = now();
     QSet<const Record *> busy;
@@ -568,15 +406,7 @@ Admission::Record *Admission::giver(const QString &peer, qint64 request)
             if ((!peer.isNull() && record.peer != peer) || busy.contains(&record))
                 continue;
             const int rank = rankOf(record, at);
-            // A client that has sent nothing yet makes room, once a quarter
-            // of the judgement age old (its request may be a moment away on
-            // a busy machine), for one that came after it and has sent its
-            // request (one that came before it has had longer to send); for
-            // any other, after the whole age.
-            const qint64 age = at - record.since;
-            if (rank < 0
-                || (!record.sentAny && !record.holding.closing
-                    && (age < silentGraceMs() || (age < m_limits.judgedAfterMs && (request < 0 || record.since > request)))))
+            if (rank < 0)
                 continue;
             const int held = peer.isNull() ? m_perPeer.value(record.peer) : 0;
             if (!best || rank < bestRank || (rank == bestRank && held > bestHeld)
@@ -590,13 +420,13 @@ Admission::Record *Admission::giver(const QString &peer, qint64 request)
         if (!best)
             return nullptr;
         // Asked only of the one chosen: a look at its socket.
-        if (!mayBeSending(*best, bestRank, at))
+        if (!waitsForUsNow(*best, bestRank))
             return best;
         busy.insert(best);
     }
 }
 
-int Admission::givers(const QString &peer, int enough)
+int Admission::givers(const QString &peer, int enough) const
 {
     const qint64 at = now();
     int found = 0;
@@ -605,7 +435,7 @@ int Admission::givers(const QString &peer, int enough)
         if ((!peer.isNull() && record.peer != peer) || record.holding.closing)
             continue;
         const int rank = rankOf(record, at);
-        if (rank < 0 || mayBeSending(record, rank, at))
+        if (rank < 0 || waitsForUsNow(record, rank))
             continue;
         if (++found >= enough)
             break;
@@ -613,10 +443,11 @@ int Admission::givers(const QString &peer, int enough)
     return found;
 }
 
-// ---- Reports
+// ---- Reports and the request's clock
 
 void Admission::report(Occupant *occupant, const Holding &holding)
 {
+    const Checked checked{*this};
     const auto it = m_records.find(occupant);
     if (it == m_records.end())
         return;
@@ -630,13 +461,14 @@ void Admission::report(Occupant *occupant, const Holding &holding)
     }
     m_output += holding.output - old.output;
     record.holding = holding;
-    updateHeld(record);
     bool freed = holding.closing && holding.shut && !(old.closing && old.shut);
     // Nothing in progress any more: its pace starts again with its next
     // business, and a client waiting may have its place.
-    if (record.busy && !holding.inProgress) {
+    if (!holding.inProgress) {
+        if (record.busy)
+            freed = true;
         record.busy = false;
-        freed = true;
+        record.requestSince = -1;
     }
     if (freed && !m_waiting.isEmpty())
         wake();
@@ -644,35 +476,49 @@ void Admission::report(Occupant *occupant, const Holding &holding)
 
 void Admission::moved(Occupant *occupant, qint64 bytes, bool fromClient)
 {
+    const Checked checked{*this};
     const auto it = m_records.find(occupant);
     if (it == m_records.end() || bytes <= 0)
         return;
     Record &record = *it;
-    record.sentAny = record.sentAny || fromClient;
     const qint64 at = now();
-    if (fromClient) {
-        if (record.requestSince < 0)
-            startClock(record, at);
-        record.requestBytes += bytes;
-        record.lastByteOwn = ownMs(record, at);
-    }
+    if (fromClient && record.requestSince < 0)
+        record.requestSince = at;
     if (!record.busy) {
         record.busy = true;
-        record.busySince = paceClock(at);
-        record.second = 0;
-        record.secondBytes = 0;
-        record.lastSecondBytes = 0;
+        record.busySince = at;
+        record.window = 0;
+        record.windowBytes = 0;
+        record.lastWindowBytes = 0;
     }
-    const qint64 second = (paceClock(at) - record.busySince) / m_limits.judgedAfterMs;
-    if (second == record.second + 1) {
-        record.lastSecondBytes = record.secondBytes;
-        record.secondBytes = 0;
-    } else if (second > record.second + 1) {
-        record.lastSecondBytes = 0;
-        record.secondBytes = 0;
+    const qint64 window = (at - record.busySince) / m_limits.judgedAfterMs;
+    if (window == record.window + 1) {
+        record.lastWindowBytes = record.windowBytes;
+        record.windowBytes = 0;
+    } else if (window > record.window + 1) {
+        record.lastWindowBytes = 0;
+        record.windowBytes = 0;
     }
-    record.second = second;
-    record.secondBytes += bytes;
+    record.window = window;
+    record.windowBytes += bytes;
+}
+
+void Admission::requestBegins(Occupant *occupant)
+{
+    const Checked checked{*this};
+    const auto it = m_records.find(occupant);
+    if (it != m_records.end() && it->requestSince < 0)
+        it->requestSince = now();
+}
+
+void Admission::requestRead(Occupant *occupant)
+{
+    const Checked checked{*this};
+    const auto it = m_records.find(occupant);
+    if (it == m_records.end())
+        return;
+    it->since = now();
+    it->requestSince = -1;
 }
 
 void Admission::finished(Occupant *occupant)
@@ -680,6 +526,25 @@ void Admission::finished(Occupant *occupant)
     const auto it = m_records.find(occupant);
     if (it != m_records.end())
         it->since = now();
+}
+
+qint64 Admission::requestTimeLeft(const Occupant *occupant) const
+{
+    const auto it = m_records.constFind(occupant);
+    if (it == m_records.constEnd() || it->requestSince < 0)
+        return m_limits.requestMs;
+    return m_limits.requestMs - (now() - it->requestSince);
+}
+
+void Admission::holdBody(Occupant *occupant, qint64 bytes)
+{
+    const Checked checked{*this};
+    const auto it = m_records.find(occupant);
+    if (it == m_records.end())
+        return;
+    bytes = qBound<qint64>(0, bytes, m_limits.largestBody);
+    m_bodies += bytes - it->body;
+    it->body = bytes;
 }
 
 // ---- Turns

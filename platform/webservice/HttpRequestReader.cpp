@@ -1,5 +1,7 @@
 #include "HttpRequestReader.h"
 
+#include "BodySpool.h"
+
 namespace {
 
 bool isToken(const QByteArray &text)
@@ -46,9 +48,22 @@ void HttpRequestReader::append(const QByteArray &bytes)
         m_buffer += bytes;
 }
 
+void HttpRequestReader::setSpool(const BodySpool *spool)
+{
+    m_spool = spool;
+}
+
+bool HttpRequestReader::spool(const char *data, qint64 size)
+{
+    if (!m_bodyFile)
+        m_bodyFile = m_spool ? m_spool->create() : nullptr;
+    return m_bodyFile && m_spool->write(*m_bodyFile, data, size);
+}
+
 void HttpRequestReader::makeRoomForBody()
 {
-    if (m_state != Refused && !m_chunked && m_bodySize > 0 && m_buffer.capacity() < m_bodySize)
+    if (m_state != Refused && !m_chunked && m_bodySize > 0 && !(m_spool && m_bodySize > memoryPiece)
+        && m_buffer.capacity() < m_bodySize)
         m_buffer.reserve(int(m_bodySize));
 }
 
@@ -72,6 +87,15 @@ int HttpRequestReader::buffered() const
     return m_buffer.size() + m_current.body.size();
 }
 
+qint64 HttpRequestReader::bodyTaken() const
+{
+    if (m_state == Refused || m_bodySize < 0)
+        return 0;
+    if (m_chunked)
+        return m_bodyTaken;
+    return m_bodyTaken + qMin<qint64>(m_buffer.size(), m_bodySize - m_bodyTaken);
+}
+
 bool HttpRequestReader::inRequest() const
 {
     return m_state != Refused && (m_bodySize >= 0 || !m_buffer.isEmpty());
@@ -82,8 +106,8 @@ qint64 HttpRequestReader::bodyToCome() const
     if (m_state == Refused || m_bodySize < 0)
         return -1;
     if (m_chunked)
-        return qMax<qint64>(0, maxBodySize - m_current.body.size());
-    return qMax<qint64>(0, m_bodySize - m_buffer.size());
+        return qMax<qint64>(0, maxBodySize - m_bodyTaken);
+    return qMax<qint64>(0, m_bodySize - m_bodyTaken - m_buffer.size());
 }
 
 qint64 HttpRequestReader::bodyBound() const
@@ -121,6 +145,7 @@ HttpRequestReader::State HttpRequestReader::refuse(int status, const QByteArray 
     m_buffer.clear();
     m_buffer.squeeze();
     m_current = HttpRequest();
+    m_bodyFile.reset();
     return m_state;
 }
 
@@ -175,6 +200,19 @@ HttpRequestReader::State HttpRequestReader::next(HttpRequest &request)
         if (!readChunks())
             return m_state;
         m_chunked = false;
+    } else if (m_bodyFile || (m_spool && m_bodySize > memoryPiece)) {
+        // Each piece goes to the body's file as it comes.
+        const qint64 take = qMin<qint64>(m_buffer.size(), m_bodySize - m_bodyTaken);
+        if (!spool(m_buffer.constData(), take)) {
+            refuse(507, "Insufficient Storage");
+            return m_state;
+        }
+        m_buffer.remove(0, int(take));
+        m_bodyTaken += take;
+        if (m_bodyTaken < m_bodySize) {
+            m_state = NeedMore;
+            return m_state;
+        }
     } else {
         if (m_buffer.size() < m_bodySize) {
             m_state = NeedMore;
@@ -190,8 +228,13 @@ HttpRequestReader::State HttpRequestReader::next(HttpRequest &request)
             m_buffer.remove(0, int(m_bodySize));
         }
     }
+    if (m_bodyFile) {
+        m_bodyFile->seek(0);
+        m_current.bodyFile = std::move(m_bodyFile);
+    }
     trim();
     m_bodySize = -1;
+    m_bodyTaken = 0;
     m_continue = false;
     request = m_current;
     m_current = HttpRequest();
@@ -210,7 +253,18 @@ bool HttpRequestReader::readChunks()
             const int take = int(qMin<qint64>(m_chunkLeft, m_buffer.size() - at));
             if (take == 0)
                 break;
-            m_current.body.append(m_buffer.constData() + at, take);
+            if (m_bodyFile || (m_spool && m_bodyTaken + take > memoryPiece)) {
+                const bool moved = m_current.body.isEmpty()
+                    || spool(m_current.body.constData(), m_current.body.size());
+                m_current.body = QByteArray();
+                if (!moved || !spool(m_buffer.constData() + at, take)) {
+                    refuse(507, "Insufficient Storage");
+                    break;
+                }
+            } else {
+                m_current.body.append(m_buffer.constData() + at, take);
+            }
+            m_bodyTaken += take;
             at += take;
             m_chunkLeft -= take;
             if (m_chunkLeft == 0)
@@ -285,7 +339,7 @@ bool HttpRequestReader::chunkLine(const char *line, int size)
     }
     // Each digit is checked against the room left before the next is
     // taken: no size, however many digits it has, can wrap around.
-    const qint64 room = maxBodySize - m_current.body.size();
+    const qint64 room = maxBodySize - m_bodyTaken;
     qint64 chunk = 0;
     int i = 0;
     for (; i < size && hexValue(line[i]) >= 0; ++i) {
@@ -442,6 +496,7 @@ bool HttpRequestReader::parseHead(const QByteArray &head)
     headers.insert("_path", target);
     m_current.headers = headers;
     m_bodySize = size;
+    m_bodyTaken = 0;
     m_chunked = chunked;
     m_step = SizeLine;
     m_chunkLeft = 0;

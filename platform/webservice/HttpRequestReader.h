@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QMap>
 
 #include <memory>
 
-class QFile;
+class BodySpool;
 
 // One HTTP/1.x request as the service answers it. Header names are in
 // lower case; "_requestType" holds the method and "_path" the target in
@@ -16,8 +17,9 @@ struct HttpRequest
 {
     QMap<QByteArray, QByteArray> headers;
     QByteArray body;
-    // When set, the body is in this file (whole, flushed, at position 0,
-    // removed when the last holder lets it go) and body is empty.
+    // A body too large to hold in memory is in this file instead (whole,
+    // flushed, read from its start) and body is empty; the file is removed
+    // when the last copy of the request lets it go.
     std::shared_ptr<QFile> bodyFile;
     // False when the client asked to close after this request (or spoke
     // HTTP/1.0 without asking to keep the connection).
@@ -43,6 +45,11 @@ QByteArray httpDate(const QDateTime &when);
 // dropped) is bounded as well: a line to maxChunkLine, all of it to
 // maxChunkFraming.
 //
+// A body longer than memoryPiece goes, as it arrives, to a file of the
+// spool (when one is set), and the request carries that file: what the
+// reader holds in memory is a piece, whatever the body. A write that fails
+// (the disk is full) refuses the request with 507, its file removed.
+//
 // A target in absolute form ("http://host:port/path") is taken as its
 // path, and the host it names stands for the Host header's.
 //
@@ -64,8 +71,14 @@ public:
     // stays within the whole allowance.
     static constexpr int maxChunkLine = 4096;
     static constexpr int maxChunkFraming = 1024 * 1024;
+    // A body up to this is held in memory.
+    static constexpr int memoryPiece = 64 * 1024;
 
     HttpRequestReader() = default;
+
+    // Where bodies longer than memoryPiece go; none: they are held in
+    // memory.
+    void setSpool(const BodySpool *spool);
 
     void append(const QByteArray &bytes);
     // Ready: request holds the next whole request. NeedMore: wait for more
@@ -75,8 +88,10 @@ public:
     State state() const;
     int refusalStatus() const;
     QByteArray refusalReason() const;
-    // Bytes held for the request still being read.
+    // Bytes held in memory for the request still being read.
     int buffered() const;
+    // Bytes of the body being read taken so far, in memory or in its file.
+    qint64 bodyTaken() const;
     // Whether part of a request is here and the rest is awaited.
     bool inRequest() const;
     // Bytes of the body being read still to come (for a chunked one, as
@@ -107,6 +122,9 @@ private:
     // Takes the chunks held off the buffer; true once the body is whole.
     bool readChunks();
     bool chunkLine(const char *line, int size);
+    // Moves the body's bytes held in memory to its file once it is longer
+    // than memoryPiece; false when the file cannot be made or written.
+    bool spool(const char *data, qint64 size);
     // The room a large request left in the buffer is let go once it is
     // taken off: a keep-alive connection would hold it, uncounted, until
     // it closes.
@@ -114,7 +132,10 @@ private:
 
     QByteArray m_buffer;
     HttpRequest m_current;
+    const BodySpool *m_spool = nullptr;
+    std::shared_ptr<QFile> m_bodyFile;
     qint64 m_bodySize = -1; // -1: the head is not read yet
+    qint64 m_bodyTaken = 0; // bytes of the body taken off the buffer (decoded, for chunks)
     int m_scanned = 0;      // bytes of the head (or chunk line) already searched for its end
     bool m_chunked = false;
     ChunkStep m_step = SizeLine;

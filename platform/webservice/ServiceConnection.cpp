@@ -32,6 +32,7 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
     , m_peer(socket->peerAddress().toString())
 {
     m_admission.seat(this, m_peer);
+    m_reader.setSpool(server->bodySpool());
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, systemSendBuffer);
@@ -129,8 +130,6 @@ void ServiceConnection::report()
     holding.shut = m_shutDown;
     holding.output = heldOutput();
     holding.awaitingUs = m_later != nullptr;
-    holding.heldBack = heldBack();
-    holding.leftUnread = !m_closing && m_reader.inRequest() && unread() > 0;
     m_admission.report(this, holding);
 }
 
@@ -212,7 +211,7 @@ void ServiceConnection::readRequests()
             if (m_reader.next(request) != HttpRequestReader::Ready)
                 break;
             m_admission.requestRead(this);
-            m_admission.holdInput(this, m_reader.buffered(), m_reader.bodyToCome());
+            m_admission.holdBody(this, 0);
             m_requestDeadline.stop();
             // Every descriptor taken, for a request answered with a file: it
             // waits for one (resume), and so do the requests after it.
@@ -229,13 +228,10 @@ void ServiceConnection::readRequests()
             writeStatus(m_reader.refusalStatus(), m_reader.refusalReason());
             break;
         }
-        // A body the requests' room could never hold, whoever else is
-        // there: refused at once, rather than waited for in vain.
-        if (m_reader.bodyBound() > m_admission.bodyRoom()) {
-            m_reader.refuse(503, "Service Unavailable");
-            writeStatus(503, "Service Unavailable");
-            break;
-        }
+        // Bytes left over from the last request begin the next one, read
+        // from now on: its clock starts.
+        if (m_reader.inRequest() && !heldBack())
+            m_admission.requestBegins(this);
         // The head is in and asked to be let go on with its body.
         if (m_reader.takeContinue())
             write("HTTP/1.1 100 Continue\r\n\r\n", false);
@@ -249,22 +245,16 @@ void ServiceConnection::readRequests()
         if (heldBack() || m_socket->bytesAvailable() <= 0)
             break;
         const qint64 size = qMin(m_socket->bytesAvailable(), m_reader.bodyToCome() < 0 ? headPiece : socketBufferSize);
-        // No room for it now: what the client sends waits in TCP until
-        // there is (resume).
-        if (!m_admission.mayTake(this, m_reader.buffered(), m_reader.bodyToCome(), size))
-            break;
         acknowledgeNow();
-        // Its room is kept from now (the Admission let it go on), and it
-        // is taken from the system a whole buffer at a time.
+        // A body is taken from the system a whole buffer at a time.
         const bool body = m_reader.bodyToCome() > 0;
         if (body)
             m_reader.makeRoomForBody();
         m_reader.append(m_socket->read(size));
-        // A head (and a body not let go on) is taken from the system no
-        // more than a piece at a time: Qt's buffer keeps a block of its own
-        // and adds another whenever bytes come while part of the last is
-        // still unread, so a place waiting with a few bytes read of a full
-        // buffer would hold two blocks.
+        // A head is taken from the system no more than a piece at a time:
+        // Qt's buffer keeps a block of its own and adds another whenever
+        // bytes come while part of the last is still unread, so an idle
+        // place with a few bytes read of a full buffer would hold two.
         m_socket->setReadBufferSize(body && m_reader.bodyToCome() > 0 ? socketBufferSize : headPiece);
         m_admission.moved(this, size, true);
         readThisTurn += size;
@@ -273,7 +263,7 @@ void ServiceConnection::readRequests()
     // dropped, never kept, while the answer goes out.
     if (m_closing)
         dropInput();
-    m_admission.holdInput(this, m_reader.buffered(), m_reader.bodyToCome());
+    m_admission.holdBody(this, m_reader.bodyTaken());
     watchRequest();
     report();
     m_reading = false;
@@ -287,11 +277,8 @@ bool ServiceConnection::answerRequest(HttpRequest &request)
     WebServiceServer::Answer answer;
     if (!m_socket->peerAddress().isLoopback())
         answer = WebServiceServer::Answer("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
-    else {
-        m_admission.workBegins();
+    else
         answer = m_server->answer(request);
-        m_admission.workEnds();
-    }
     if (granted && !answer.file)
         m_admission.closedFile(this);
     return sendAnswer(answer, request);
@@ -358,8 +345,9 @@ void ServiceConnection::dropInput()
 }
 
 // The clock of a request is the Admission's: it runs from its first byte
-// to its last, except while the service holds it back (for room, or behind
-// its own answers).
+// to its last. Bytes of a next request that came with the last one are not
+// read while the last one's answers hold the connection back: its clock
+// starts when they are.
 void ServiceConnection::watchRequest()
 {
     if (m_closing || !m_reader.inRequest() || heldBack())
@@ -557,7 +545,7 @@ void ServiceConnection::requestTimedOut()
 {
     if (m_closing || !m_reader.inRequest())
         return;
-    // Held back meanwhile: what is left of its own time.
+    // Begun later than the timer: what is left of its time.
     const qint64 left = m_admission.requestTimeLeft(this);
     if (left > 0) {
         m_requestDeadline.start(int(qMin<qint64>(left, m_limits.requestMs)));

@@ -25,16 +25,17 @@ class QTcpSocket;
 //
 // Who is served, who waits and who gives way is the Admission's to
 // decide: a connection reports to it what it holds and how its business
-// moves, asks it before it takes more bytes of a request, holds more
-// answers or opens a file, and does what it is told (give way, go on).
+// moves, asks it before it holds more answers or opens a file, and does
+// what it is told (give way, go on).
 //
 // What one connection holds is bounded: while maxUnsentOutput bytes of
 // answers wait to be sent, no further request is read (the client that
 // does not read its answers is held back by TCP, not by our memory); the
-// input held is the socket's buffer (socketBufferSize) and one request,
-// whose bytes the Admission counts before they are taken. A file is read
-// from the disk a piece at a time as the client takes what was sent, and
-// no further request is read until the file is all sent.
+// input held is the socket's buffer (socketBufferSize), a head and a piece
+// of body (HttpRequestReader::memoryPiece), a longer body going to its
+// file as it comes. A request is read as fast as its client sends it. A
+// file is read from the disk a piece at a time as the client takes what
+// was sent, and no further request is read until the file is all sent.
 //
 // And so is how long it holds them: a connection with no byte in either
 // direction for the idle limit is closed; a request must be in whole
@@ -79,13 +80,12 @@ public:
     // A picture is about 30 KB, the largest answer of a call a few hundred:
     // a megabyte lets a pipelining client keep the line full.
     static constexpr qint64 maxUnsentOutput = 1024 * 1024;
-    // What Qt takes from the system before the Admission is asked: held
-    // uncounted, so small (16 KB for each of 512 places is 8 MB), and a
+    // What Qt takes from the system at a time: a piece of every place's
+    // fixed memory, so small (16 KB for each of 512 places is 8 MB), and a
     // loopback client still sends at full speed.
     static constexpr qint64 socketBufferSize = 16 * 1024;
-    // A head is read so much at a time: a body that must wait for room
-    // then holds only the few bytes that came with its head, not a whole
-    // buffer of them for each of hundreds of clients.
+    // A head is read so much at a time: an idle keep-alive place holds a
+    // few bytes, not a whole buffer of them for each of hundreds.
     static constexpr qint64 headPiece = 4 * 1024;
     // What a request in progress reads in one turn of the event loop at
     // most, its socket's buffer filled again from the system meanwhile:

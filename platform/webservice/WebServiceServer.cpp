@@ -104,19 +104,12 @@ WebServiceServer::WebServiceServer(const QString &dataDir, QObject *parent)
     , m_store(dataDir)
     , m_updateList(std::make_unique<ServiceUpdateList>(m_store.path(QStringLiteral("update"))))
     , m_namespace(ServiceEndpoint().serviceNamespace())
-    , m_documents([this](QFile &document, const QByteArray &soapAction) {
-        // No request is read meanwhile: that time is no request's.
-        m_admission.workBegins();
-        const QByteArray reply = respondSoap(soapAction, document);
-        m_admission.workEnds();
-        return reply;
-    })
+    , m_documents([this](QFile &document, const QByteArray &soapAction) { return respondSoap(soapAction, document); })
 {
     Admission::Limits limits;
     limits.perPeer = defaultMaxConnectionsPerPeer;
     limits.total = defaultMaxConnections;
     limits.waiting = maxWaiting;
-    limits.inputBudget = defaultInputBudget;
     limits.outputBudget = defaultOutputBudget;
     limits.largestBody = HttpRequestReader::maxBodySize;
     limits.requestMs = defaultRequestLimitMs;
@@ -307,11 +300,7 @@ void WebServiceServer::seatWaiting()
         new ServiceConnection(socket, this, m_admission,
                               {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs, m_lingerLimitMs}, this);
     }
-    // Room held by requests that cannot finish goes to the ones waiting for
-    // it, as they come to be so.
-    if (m_admission.waitingForRoom() > 0)
-        m_admission.freeRoom();
-    if (m_admission.waiting() == 0 && m_admission.waitingForRoom() == 0)
+    if (m_admission.waiting() == 0)
         m_seating->stop();
     else if (!m_seating->isActive())
         m_seating->start();
@@ -374,13 +363,6 @@ void WebServiceServer::setJudgementAge(int ms)
     m_seating->setInterval(qBound(1, ms / 4, 250));
 }
 
-void WebServiceServer::setInputBudget(qint64 bytes)
-{
-    Admission::Limits limits = m_admission.limits();
-    limits.inputBudget = bytes;
-    m_admission.setLimits(limits);
-}
-
 void WebServiceServer::setOutputBudget(qint64 bytes)
 {
     Admission::Limits limits = m_admission.limits();
@@ -406,7 +388,7 @@ WebServiceServer::Load WebServiceServer::load() const
     }
     load.waiting = m_admission.waiting();
     load.files = m_admission.files();
-    load.waitingForRoom = m_admission.waitingForRoom();
+    load.bodies = m_admission.bodies();
     load.waitingWithRequest = m_admission.readyWaiting();
     load.acceptFailures = m_acceptFailures;
     return load;
@@ -442,7 +424,26 @@ bool WebServiceServer::start(quint16 port)
     });
     m_ready = m_store.load();
     m_error = m_store.error();
+    // Bodies go to a folder of their own, emptied of what a run before
+    // left; the places are as many as the disk holds a largest body for,
+    // less a margin for the data files.
+    m_spool.setFolder(m_store.path(QStringLiteral("bodies")));
+    if (m_spool.prepare()) {
+        Admission::Limits limits = m_admission.limits();
+        limits.bodyDisk = qMax<qint64>(0, m_spool.freeSpace() - diskMargin);
+        m_admission.setLimits(limits);
+    }
     return true;
+}
+
+const BodySpool *WebServiceServer::bodySpool() const
+{
+    return &m_spool;
+}
+
+void WebServiceServer::setBodyWriteLimit(qint64 bytes)
+{
+    m_spool.setWriteLimit(bytes);
 }
 
 bool WebServiceServer::isReady() const

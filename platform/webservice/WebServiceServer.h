@@ -2,6 +2,7 @@
 
 #include "Admission.h"
 #include "DocumentQueue.h"
+#include "BodySpool.h"
 #include "HttpRequestReader.h"
 #include "LaterReply.h"
 #include "ServiceOperations.h"
@@ -53,22 +54,25 @@
 //
 // Connections are bounded: at most 256 from one address and 512 in all
 // unless setConnectionLimits says otherwise, and fewer where the process
-// has few descriptors. Who is served, who waits and who gives way is the
-// Admission's to decide (its comment says how); up to maxWaiting accepted
-// clients wait for a place, and past them new ones wait in the system's
-// queue of connections (listenBacklog), which is taken again as places
-// free. Out of descriptors, accepting waits for one to free (or a while),
-// never trying again and again.
+// has few descriptors or the disk little room for bodies. Who is served,
+// who waits and who gives way is the Admission's to decide (its comment
+// lists the limits); up to maxWaiting accepted clients wait for a place,
+// and past them new ones wait in the system's queue of connections
+// (listenBacklog), which is taken again as places free. Out of
+// descriptors, accepting waits for one to free (or a while), never trying
+// again and again.
+//
+// Every request let in is read as fast as its client sends it. A body
+// longer than a piece goes, as it comes, to a file in the data folder's
+// "bodies" (BodySpool), removed when its call is answered or its
+// connection ends; what a run before left there is removed at start.
 //
 // A connection with no byte in either direction for a minute is closed, a
 // request must be in whole within 30 s of its first byte (408), an answer
 // taken within 30 s of its writing (else the connection is dropped), and
-// the bytes held for the requests being read by all connections together,
-// with the call being read as a document, stay within 64 MB (a request
-// past its share waits, its client held back by TCP), their answers not
-// yet taken within another 64 MB (past that the connection holding the
-// most is dropped). A file is sent from the disk as the client takes it:
-// what it holds of memory is a piece or two, whatever the file's size.
+// answers not yet taken stay within 64 MB (past that the connection holding
+// the most is dropped). A file is sent from the disk as the client takes
+// it: what it holds of memory is a piece or two, whatever the file's size.
 class WebServiceServer : public QTcpServer
 {
     Q_OBJECT
@@ -111,7 +115,8 @@ public:
         std::shared_ptr<LaterReply> later;
     };
 
-    // One HTTP exchange, as the connections run it: the request; the answer.
+    // One HTTP exchange, as the connections run it: the request (its body
+    // in memory, or in its file); the answer.
     Answer answer(const HttpRequest &request);
     // Whether its answer sends a file (and so takes a descriptor).
     bool sendsFile(const QMap<QByteArray, QByteArray> &headers) const;
@@ -150,10 +155,9 @@ public:
     // sends, waiting for the client to close: room for the client to read
     // the refusal and close, not for a client that never will.
     static constexpr int defaultLingerLimitMs = 2000;
-    // The trainer's largest call, an upload, is under 1.5 MB: half of it
-    // holds eight bodies of the largest size being read, the other half
-    // the call being read as a document (up to eight times its bytes).
-    static constexpr qint64 defaultInputBudget = 64 * 1024 * 1024;
+    // Kept free on the data folder's disk beside the bodies being read:
+    // the data files are saved there too.
+    static constexpr qint64 diskMargin = qint64(256) * 1024 * 1024;
     // Answers are a few hundred bytes to a few megabytes (a picture); a
     // client that does not take them must not make us hold one per place.
     static constexpr qint64 defaultOutputBudget = 64 * 1024 * 1024;
@@ -168,14 +172,17 @@ public:
     // How young a connection is never judged for giving way, and the
     // window its pace is counted over (Admission::defaultJudgedAfterMs).
     void setJudgementAge(int ms);
-    // Bytes of the requests being read by all connections together, with
-    // the call being read as a document.
-    void setInputBudget(qint64 bytes);
     // Bytes of answers not yet taken, all connections together.
     void setOutputBudget(qint64 bytes);
     // Descriptors the places, the clients waiting and the files being sent
     // may take; start() sets what the process's limit leaves.
     void setDescriptorLimit(int descriptors);
+    // Where bodies too large for memory go while they arrive (made by
+    // start()).
+    const BodySpool *bodySpool() const;
+    // For tests: a body's file fails its writes past this many bytes, as
+    // on a full disk.
+    void setBodyWriteLimit(qint64 bytes);
 
     // What the open connections hold, for tests and the curious.
     struct Load
@@ -186,7 +193,7 @@ public:
         qint64 input = 0;  // bytes received, not yet answered
         qint64 output = 0; // answers not yet sent
         int files = 0;     // files being sent
-        int waitingForRoom = 0; // requests whose reading waits for room
+        qint64 bodies = 0; // bytes of the bodies being read
         int waitingWithRequest = 0; // of the waiting, the ones whose client has sent its request
         int acceptFailures = 0; // accepts refused for want of a descriptor
     };
@@ -229,6 +236,7 @@ private:
     int m_answerLimitMs = defaultAnswerLimitMs;
     int m_lingerLimitMs = defaultLingerLimitMs;
     Admission m_admission;
+    BodySpool m_spool;
     class QSocketNotifier *m_accepting = nullptr;
     QTimer *m_seating = nullptr;
     bool m_seatingScheduled = false;

@@ -144,12 +144,12 @@ inline QString resultOf(const QByteArray &body)
     return QString();
 }
 
-inline bool loginSucceeds(Client &client)
+inline bool loginSucceeds(Client &client, int timeoutMs = 30000)
 {
     client.send(post(QStringLiteral("CheckUserAccountIsExistedToXml"), envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin)));
     int status = 0;
     QByteArray body;
-    if (!client.waitReply(status, body))
+    if (!client.waitReply(status, body, timeoutMs))
         return false;
     return status == 200 && resultOf(body).contains(QLatin1String("<success>TRUE</success>"));
 }

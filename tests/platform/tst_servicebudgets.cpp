@@ -1,155 +1,251 @@
-// The local web service's input budget, on real loopback sockets: what
-// the requests being read may hold of memory, whatever the clients send,
-// and the trainer's upload still answered beside them.
+// The room request bodies take, on real loopback sockets: a body past a
+// piece goes to a file of its own as it arrives, read at its client's pace
+// and never held in memory, and the file goes with its call or its
+// connection; a client waiting for a place holds no body at all.
 
 #include "ServiceAbuse.h"
+
+#include <QTimer>
+
+namespace {
+
+QStringList bodyFiles(const WebServiceServer &service)
+{
+    return QDir(service.bodySpool()->folder()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+}
+
+qint64 bodyFileBytes(const WebServiceServer &service)
+{
+    qint64 bytes = 0;
+    const QDir folder(service.bodySpool()->folder());
+    for (const QString &name : bodyFiles(service))
+        bytes += QFileInfo(folder.filePath(name)).size();
+    return bytes;
+}
+
+} // namespace
 
 class TestServiceBudgets : public ServiceTest
 {
     Q_OBJECT
 
 private slots:
-    void partialBodiesShareABudget();
-    void uploadIsAnsweredBesideHeldBodies();
-    void waitingBodiesHoldAPieceUnread();
+    void largeBodyGoesToAFileAsItArrives_data();
+    void largeBodyGoesToAFileAsItArrives();
+    void bodyFileGoesWithItsConnection();
+    void leftoversAreRemovedAtStart();
+    void bodiesFolderThatIsALinkIsNotUsed();
+    void slowClientBesideACrowdIsServed();
+    void waitingClientHoldsNoBody();
 };
 
-// Many connections each sending a 4 MB body, their sum six times what the
-// requests being read may hold: the service holds its budget, not their sum; the ones past it
-// wait, their clients held back by TCP, and each is answered in turn,
-// none refused.
-void TestServiceBudgets::partialBodiesShareABudget()
+// A 4 MiB body, sent with its length or in chunks: its bytes reach the
+// file while it arrives, what the service holds in memory for it stays a
+// piece, and the file is gone once its call is answered.
+void TestServiceBudgets::largeBodyGoesToAFileAsItArrives_data()
 {
-    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
-    const qint64 budget = 32 * 1024 * 1024;
-    m_service->setInputBudget(budget);
-    // Each body waits its turn for room, and the wait counts against the
-    // request limit: on a loaded machine the last ones would wait past the
-    // real 30 s. The room is tried here, not the deadline.
-    m_service->setRequestLimit(10 * 60 * 1000);
-    const int connections = 24;
-    const qint64 declared = HttpRequestReader::maxBodySize;
-    const QByteArray head = bodyHead(declared);
-    std::vector<std::unique_ptr<Client>> clients;
-    std::vector<std::unique_ptr<Feeder>> feeders;
-    for (int i = 0; i < connections; ++i)
-        clients.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.2")));
-    QTRY_VERIFY(std::all_of(clients.begin(), clients.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
-    const PeakMemory peak;
-    QVERIFY(peak.isValid());
+    QTest::addColumn<bool>("chunked");
+    QTest::newRow("with its length") << false;
+    QTest::newRow("in chunks") << true;
+}
+
+void TestServiceBudgets::largeBodyGoesToAFileAsItArrives()
+{
+    QFETCH(bool, chunked);
+    const qint64 size = HttpRequestReader::maxBodySize;
+    Client client(m_service->port());
+    QVERIFY(waitUntil([&] { return client.connected(); }, 30000));
     qint64 mostHeld = 0;
-    int mostWaiting = 0;
+    qint64 mostOnDisk = 0;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        const WebServiceServer::Load load = m_service->load();
-        mostHeld = std::max(mostHeld, load.input);
-        mostWaiting = std::max(mostWaiting, load.waitingForRoom);
+        mostHeld = std::max(mostHeld, m_service->load().input);
+        mostOnDisk = std::max(mostOnDisk, bodyFileBytes(*m_service));
     });
     sampler.start(0);
-    for (auto &client : clients) {
-        client->send(head);
-        feeders.push_back(std::make_unique<Feeder>(*client, declared));
+    const QByteArray path = ServiceEndpoint::servicePath().toLatin1();
+    if (chunked) {
+        client.send("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n");
+        // The first half, then a pause in which the file is looked at.
+        const QByteArray chunk = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n";
+        for (int i = 0; i < size / (64 * 1024) / 2; ++i)
+            client.send(chunk);
+        QVERIFY(waitUntil([&] { return mostOnDisk >= size / 2 - 64 * 1024; }, 60000));
+        for (int i = 0; i < size / (64 * 1024) / 2; ++i)
+            client.send(chunk);
+        client.send("0\r\n\r\n");
+    } else {
+        client.send(bodyHead(size));
+        client.send(QByteArray(int(size / 2), 'x'));
+        QVERIFY(waitUntil([&] { return mostOnDisk >= size / 2 - 64 * 1024; }, 60000));
+        client.send(QByteArray(int(size / 2), 'x'));
     }
-    // A call of normal size goes through while they wait.
-    QTRY_VERIFY(mostWaiting > 0);
-    Client trainer(m_service->port());
-    QVERIFY(loginSucceeds(trainer));
-    // Each is answered: a fault, for its body is no XML.
     int status = 0;
     QByteArray reply;
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(clients.begin(), clients.end(),
-                                         [&](const std::unique_ptr<Client> &c) { return c->received.contains("\r\n\r\n"); }),
-                             120000);
+    QVERIFY(client.waitReply(status, reply, 120000));
     sampler.stop();
-    int faults = 0;
-    QByteArray others;
-    for (auto &client : clients) {
-        if (client->takeReply(status, reply) && status == 500)
-            ++faults;
-        else
-            others += QByteArray::number(status) + ' ';
-    }
-    const qint64 grownKb = peak.grownBytes() / 1024;
-    qInfo("%d bodies of %lld bytes: at most %lld bytes held, %d waiting for room; peak grew by %lld KB", connections,
-          declared, mostHeld, mostWaiting, grownKb);
-    QVERIFY2(faults == connections, others.constData());
-    // Half the budget for the requests being read, and each connection's
-    // socket buffer; their sum is 96 MB.
-    const qint64 bound = budget / 2 + (connections + 1) * (16 * 1024 + 1024);
+    // Its body is no XML: a fault, from the whole body read back.
+    QCOMPARE(status, 500);
+    QCOMPARE(bodyFiles(*m_service), QStringList());
+    qInfo("a body of %lld bytes: at most %lld bytes held in memory, %lld in its file", size, mostHeld, mostOnDisk);
+    // A piece of body, a head and the socket's buffer, never the body.
+    const qint64 bound = HttpRequestReader::memoryPiece + 2 * ServiceConnection::socketBufferSize + 4096;
     QVERIFY2(mostHeld <= bound, qPrintable(QStringLiteral("%1 bytes held").arg(mostHeld)));
-    QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(grownKb)));
+    QVERIFY(loginSucceeds(client));
 }
 
-// Connections from other addresses each hold a megabyte of a 4 MB body
-// and send no more for now, together nearly the whole budget: the
-// trainer's upload is read whole beside them and answered, where the
-// largest request (the upload) was refused to make room.
-void TestServiceBudgets::uploadIsAnsweredBesideHeldBodies()
+// A body given up halfway, its client gone: its file goes with the
+// connection.
+void TestServiceBudgets::bodyFileGoesWithItsConnection()
 {
-    const qint64 budget = 24 * 1024 * 1024;
-    m_service->setInputBudget(budget);
-    const qint64 declared = HttpRequestReader::maxBodySize;
-    const QByteArray head = bodyHead(declared);
-    std::vector<std::unique_ptr<Client>> posters;
-    std::vector<std::unique_ptr<Feeder>> feeders;
-    for (int i = 0; i < 24; ++i)
-        posters.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.%1").arg(2 + i % 4)));
-    QTRY_VERIFY(std::all_of(posters.begin(), posters.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
-    for (auto &poster : posters) {
-        poster->send(head);
-        feeders.push_back(std::make_unique<Feeder>(*poster, 1000 * 1000));
+    {
+        Client client(m_service->port());
+        QVERIFY(waitUntil([&] { return client.connected(); }, 30000));
+        client.send(bodyHead(HttpRequestReader::maxBodySize));
+        client.send(QByteArray(1024 * 1024, 'x'));
+        QVERIFY(waitUntil([&] { return bodyFileBytes(*m_service) >= 1024 * 1024; }, 60000));
+        QCOMPARE(bodyFiles(*m_service).size(), 1);
+        client.socket.abort();
     }
-    // Read as far as the service takes them.
-    QTRY_VERIFY_WITH_TIMEOUT(m_service->load().waitingForRoom > 0 || m_service->load().input >= 23 * 1000 * 1000, 30000);
-    Client trainer(m_service->port());
-    QTRY_VERIFY(trainer.connected());
-    trainer.send(post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(1100 * 1000)));
+    QVERIFY(waitUntil([&] { return m_service->load().connections == 0 && bodyFiles(*m_service).isEmpty(); }, 30000));
+}
+
+// What a run before left in the bodies' folder is removed when the
+// service starts; a link there is removed, never what it names.
+void TestServiceBudgets::leftoversAreRemovedAtStart()
+{
+    const QString dataDir = m_service->store().dataDir();
+    const QString folder = m_service->bodySpool()->folder();
+    m_service.reset();
+    QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("body-left")), QByteArray(100 * 1024, 'x')));
+    const QString kept = QDir(m_dir->path()).filePath(QStringLiteral("kept.txt"));
+    QVERIFY(writeFile(kept, "not a body"));
+    QVERIFY(QFile::link(kept, QDir(folder).filePath(QStringLiteral("body-link"))));
+    m_service = std::make_unique<WebServiceServer>(dataDir);
+    QVERIFY(m_service->start());
+    QCOMPARE(m_service->bodySpool()->folder(), folder);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(readFile(kept), QByteArray("not a body"));
+    QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+}
+
+// The bodies' folder swapped for a link to another folder: nothing is
+// written through it, and a body past a piece is refused with 507.
+void TestServiceBudgets::bodiesFolderThatIsALinkIsNotUsed()
+{
+    const QString dataDir = m_service->store().dataDir();
+    const QString folder = m_service->bodySpool()->folder();
+    m_service.reset();
+    QVERIFY(QDir(folder).removeRecursively());
+    const QString elsewhere = QDir(m_dir->path()).filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(writeFile(QDir(elsewhere).filePath(QStringLiteral("kept.txt")), "kept"));
+    QVERIFY(QFile::link(elsewhere, folder));
+    m_service = std::make_unique<WebServiceServer>(dataDir);
+    QVERIFY(m_service->start());
+    Client client(m_service->port());
+    client.send(post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(200 * 1000)));
     int status = 0;
     QByteArray reply;
-    QVERIFY(trainer.waitReply(status, reply, 60000));
-    QCOMPARE(status, 200);
-    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
-    QVERIFY(loginSucceeds(trainer));
-    // None of them was refused for it.
-    for (auto &poster : posters)
-        QVERIFY2(poster->connected() && poster->received.isEmpty(), poster->received.left(100).constData());
-    QVERIFY(m_service->load().input <= budget / 2 + 25 * (16 * 1024 + 1024));
+    QVERIFY(client.waitReply(status, reply, 30000));
+    QCOMPARE(status, 507);
+    QCOMPARE(QDir(elsewhere).entryList(QDir::Files), QStringList{QStringLiteral("kept.txt")});
+    Client next(m_service->port());
+    QVERIFY(loginSucceeds(next));
 }
 
-// Bodies waiting for room, their clients sending on: what Qt takes from
-// the system for each before the service reads it stays within a head's
-// piece. Qt adds a block to its buffer for bytes that come while part of
-// the last is unread, so a waiting place that took a whole buffer, a
-// piece of it read, held two blocks: 8 MB more than counted for 512.
-void TestServiceBudgets::waitingBodiesHoldAPieceUnread()
+// Few places, a crowd posting the largest bodies at full speed, over and
+// over, from other addresses: a client uploading at a modest pace still
+// has its place in its turn (its address holds none), is read as it
+// sends, and is answered.
+void TestServiceBudgets::slowClientBesideACrowdIsServed()
 {
-    m_service->setInputBudget(32 * 1024 * 1024);
+    m_service->setConnectionLimits(8, 8);
+    // The test's own pace is not judged (a busy machine would slow its
+    // timer): what is tried is that the upload has its place in its turn.
+    m_service->setJudgementAge(600 * 1000);
+    m_service->setRequestLimit(600 * 1000);
     const QByteArray head = bodyHead(HttpRequestReader::maxBodySize);
-    std::vector<std::unique_ptr<Client>> posters;
+    std::vector<std::unique_ptr<Client>> crowd;
     std::vector<std::unique_ptr<Feeder>> feeders;
     for (int i = 0; i < 12; ++i)
-        posters.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.2")));
-    QTRY_VERIFY(std::all_of(posters.begin(), posters.end(), [](const std::unique_ptr<Client> &c) { return c->connected(); }));
-    for (auto &poster : posters) {
-        poster->send(head);
-        feeders.push_back(std::make_unique<Feeder>(*poster, 256 * 1024));
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(m_service->load().waitingForRoom >= 6, 30000);
-    // All sent (the ones let go on have read theirs through), and more
-    // turns for the waiting ones' bytes to reach Qt.
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(feeders.begin(), feeders.end(), [](const std::unique_ptr<Feeder> &f) { return f->left() == 0; }),
-                             30000);
-    QTRY_VERIFY(std::all_of(posters.begin(), posters.end(), [](const std::unique_ptr<Client> &c) { return c->socket.bytesToWrite() == 0; }));
-    for (int i = 0; i < 50; ++i)
-        QTest::qWait(10);
-    qint64 mostUnread = 0;
-    for (const ServiceConnection *connection : m_service->findChildren<ServiceConnection *>()) {
-        if (const QTcpSocket *socket = connection->findChild<QTcpSocket *>())
-            mostUnread = std::max(mostUnread, socket->bytesAvailable());
-    }
-    const int waiting = m_service->load().waitingForRoom;
-    QVERIFY2(waiting >= 6, qPrintable(QString::number(waiting)));
-    QVERIFY2(mostUnread <= ServiceConnection::headPiece, qPrintable(QStringLiteral("%1 bytes unread").arg(mostUnread)));
+        crowd.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.%1").arg(2 + i % 4)));
+    int answered = 0;
+    QTimer again;
+    // Each answered poster posts again, at once.
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            int status = 0;
+            QByteArray reply;
+            if (crowd[i]->takeReply(status, reply) || crowd[i]->closed()) {
+                ++answered;
+                crowd[i] = std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.%1").arg(2 + i % 4));
+                feeders[i].reset();
+            }
+            if (crowd[i]->connected() && !feeders[i]) {
+                crowd[i]->send(head);
+                feeders[i] = std::make_unique<Feeder>(*crowd[i], HttpRequestReader::maxBodySize);
+            }
+        }
+    });
+    feeders.resize(crowd.size());
+    again.start(10);
+    QVERIFY(waitUntil([&] { return m_service->load().waiting > 0; }, 60000));
+
+    // An upload of 100 KB at about 40 KB a second, ten times the pace a
+    // place is kept at.
+    const QByteArray upload = post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(100 * 1000));
+    Client slow(m_service->port());
+    int sent = 0;
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&] {
+        if (slow.connected() && sent < upload.size()) {
+            slow.send(upload.mid(sent, 4096));
+            sent += 4096;
+        }
+    });
+    trickle.start(100);
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(waitUntil([&] { return slow.takeReply(status, reply) || slow.closed(); }, 120000));
+    again.stop();
+    QCOMPARE(status, 200);
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+    QVERIFY(answered > 0);
+}
+
+// The one place held by a request in progress: a second client sends its
+// head and a body past a piece, and waits for the place holding its
+// socket only, nothing of its body read; given the place, it is read and
+// answered.
+void TestServiceBudgets::waitingClientHoldsNoBody()
+{
+    m_service->setConnectionLimits(1, 1);
+    // Neither is judged for its pace here, however slow the machine.
+    m_service->setJudgementAge(600 * 1000);
+    m_service->setRequestLimit(600 * 1000);
+    Client first(m_service->port());
+    QVERIFY(waitUntil([&] { return first.connected() && m_service->load().connections == 1; }, 30000));
+    const QByteArray upload = post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(500 * 1000));
+    first.send(upload.left(upload.size() / 2));
+    QVERIFY(waitUntil([&] { return bodyFiles(*m_service).size() == 1; }, 30000));
+    Client second(m_service->port());
+    second.send(post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(300 * 1000)));
+    QVERIFY(waitUntil([&] { return m_service->load().waitingWithRequest == 1; }, 30000));
+    QCOMPARE(m_service->load().connections, 1);
+    QCOMPARE(bodyFiles(*m_service).size(), 1);
+    QVERIFY(bodyFileBytes(*m_service) <= upload.size() / 2);
+    first.send(upload.mid(upload.size() / 2));
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(first.waitReply(status, reply, 60000));
+    QCOMPARE(status, 200);
+    // It was told to close, for the one waiting.
+    QVERIFY(waitUntil([&] { return first.closed(); }, 30000));
+    QVERIFY(second.waitReply(status, reply, 60000));
+    QCOMPARE(status, 200);
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+    QVERIFY(waitUntil([&] { return bodyFiles(*m_service).isEmpty(); }, 30000));
 }
 
 QTEST_GUILESS_MAIN(TestServiceBudgets)

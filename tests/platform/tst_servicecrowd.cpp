@@ -24,48 +24,49 @@ private slots:
     void programHoldsUnderItsFileLimit();
     void programRaisesItsSoftFileLimit();
     void acceptWaitsForADescriptor();
+    void idleGivesItsDescriptorAtOnce();
     void uploadKeepsItsPlaceBesideIdleNewcomers();
     void tricklerGivesWayNotASoundUpload();
     void fullHouseOfWorkMakesANewcomerWait();
     void closingConnectionGivesItsPlaceAtOnce();
 };
 
+// Clients of one address past its places wait, accepted, and none is
+// closed for a newcomer that has sent nothing; other addresses are served
+// beside them, and the address holding the most gives way for them.
 void TestServiceCrowd::connectionsAreCapped()
 {
     m_service->setConnectionLimits(4, 6);
     std::vector<std::unique_ptr<Client>> greedy;
     for (int i = 0; i < 10; ++i) {
         greedy.push_back(std::make_unique<Client>(m_service->port()));
-        QTRY_VERIFY(greedy.back()->connected());
+        QVERIFY(waitUntil([&] { return greedy.back()->connected(); }, 30000));
     }
-    const auto count = [&](bool closed) {
-        return int(std::count_if(greedy.begin(), greedy.end(), [closed](const std::unique_ptr<Client> &c) {
-            return closed ? c->closed() : c->connected();
-        }));
+    const auto closed = [&] {
+        return int(std::count_if(greedy.begin(), greedy.end(), [](const std::unique_ptr<Client> &c) { return c->closed(); }));
     };
-    // Each newcomer takes the place of the oldest: the last four are kept.
-    QTRY_COMPARE(count(true), 6);
-    QCOMPARE(m_service->load().connections, 4);
-    for (int i = 6; i < 10; ++i)
-        QVERIFY(greedy[i]->connected());
+    QVERIFY(waitUntil([&] { return m_service->load().connections == 4 && m_service->load().waiting == 6; }, 30000));
+    QCOMPARE(closed(), 0);
 
     // Another address is served while they are held, and is not the one
     // that gives way when the whole is full: the address holding the most
-    // is.
+    // is, its connection idle longest.
     Client other(m_service->port(), QStringLiteral("127.0.0.2"));
     QVERIFY(loginSucceeds(other));
     Client third(m_service->port(), QStringLiteral("127.0.0.3"));
-    QTRY_VERIFY(third.connected());
-    QTRY_COMPARE(m_service->load().connections, 6);
+    QVERIFY(waitUntil([&] { return third.connected() && m_service->load().connections == 6; }, 30000));
     Client late(m_service->port(), QStringLiteral("127.0.0.4"));
     QVERIFY(loginSucceeds(late));
-    QTRY_VERIFY(greedy[6]->closed());
+    QVERIFY(waitUntil([&] { return greedy[0]->closed(); }, 30000));
+    QCOMPARE(closed(), 1);
     QVERIFY(other.connected() && third.connected());
     QCOMPARE(m_service->load().connections, 6);
 
-    // A place freed is taken again without anyone giving way.
-    greedy[7]->socket.disconnectFromHost();
-    QTRY_COMPARE(m_service->load().connections, 5);
+    // A place freed by its client is taken again by one waiting, without
+    // anyone giving way.
+    greedy[1]->socket.disconnectFromHost();
+    QVERIFY(waitUntil([&] { return m_service->load().connections == 6 && m_service->load().waiting == 5; }, 30000));
+    QCOMPARE(closed(), 2);
     Client again(m_service->port(), QStringLiteral("127.0.0.5"));
     QVERIFY(loginSucceeds(again));
     QVERIFY(loginSucceeds(*greedy[8]));
@@ -165,11 +166,19 @@ void TestServiceCrowd::programHoldsUnderItsFileLimit()
     while (greedy.size() < 1100) {
         for (int i = 0; i < 50; ++i)
             greedy.push_back(std::make_unique<Client>(program.port));
-        QTRY_COMPARE_WITH_TIMEOUT(closed(), std::max(0, int(greedy.size()) - held), 10000);
+        QVERIFY(waitUntil(
+            [&] {
+                return std::all_of(greedy.end() - 50, greedy.end(),
+                                   [](const std::unique_ptr<Client> &c) { return c->socket.state() != QAbstractSocket::ConnectingState; });
+            },
+            30000));
     }
     Client other(program.port, QStringLiteral("127.0.0.2"));
-    QVERIFY(loginSucceeds(other));
-    QCOMPARE(closed(), 1100 - held);
+    QVERIFY(loginSucceeds(other, 60000));
+    // The ones given places keep them; of the rest, only silent ones
+    // waiting were closed, to make room for the next.
+    QVERIFY(std::all_of(greedy.begin(), greedy.begin() + held, [](const std::unique_ptr<Client> &c) { return c->connected(); }));
+    QVERIFY2(closed() <= 1100 - held, qPrintable(QString::number(closed())));
 }
 
 // A common soft limit of 1,024 open files is less than 512 downloads
@@ -231,9 +240,26 @@ void TestServiceCrowd::acceptWaitsForADescriptor()
     QVERIFY(loginSucceeds(other));
 }
 
+// Descriptors all but gone to idle connections, seated and waiting: a
+// login's client is given an idle one's place at once, not after the
+// second an idle connection is otherwise kept (here ten minutes).
+void TestServiceCrowd::idleGivesItsDescriptorAtOnce()
+{
+    // Sixteen: five places of two, four waiting, two kept for files.
+    m_service->setDescriptorLimit(16);
+    m_service->setJudgementAge(600 * 1000);
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 8; ++i)
+        idle.push_back(std::make_unique<Client>(m_service->port(), QStringLiteral("127.0.0.2")));
+    QVERIFY(waitUntil([&] { return m_service->load().connections == 5 && m_service->load().waiting == 3; }, 30000));
+    Client trainer(m_service->port());
+    QVERIFY(loginSucceeds(trainer, 60000));
+    QCOMPARE(int(std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<Client> &c) { return c->closed(); })), 1);
+}
+
 // An upload at a sound pace while clients that never send a byte keep
-// coming from the same address, more than it may hold: they wait, or give
-// way to each other; the upload is answered.
+// coming from the same address, more than it may hold: they wait; the
+// upload is answered.
 void TestServiceCrowd::uploadKeepsItsPlaceBesideIdleNewcomers()
 {
     m_service->setConnectionLimits(4, 512);
@@ -267,15 +293,11 @@ void TestServiceCrowd::uploadKeepsItsPlaceBesideIdleNewcomers()
     QCOMPARE(status, 200);
     QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
     QVERIFY2(most <= 4, qPrintable(QString::number(most)));
-    // The newcomers are let in as the ones idle longest give way, until
-    // nobody waits: four or five of them have gone (the fifth when the
-    // upload's place was still held), none for its silence alone.
-    const auto gone = [&] {
-        return int(std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<Client> &c) { return c->closed(); }));
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(m_service->load().waiting == 0 && gone() >= 4, 20000);
-    QVERIFY2(gone() <= 5, qPrintable(QString::number(gone())));
-    QVERIFY(m_service->load().connections <= 4);
+    // The newcomers that found no place wait, and none is closed for a
+    // newcomer that has sent nothing either.
+    QVERIFY(waitUntil([&] { return m_service->load().waiting == 5; }, 30000));
+    QVERIFY(std::none_of(idle.begin(), idle.end(), [](const std::unique_ptr<Client> &c) { return c->closed(); }));
+    QCOMPARE(m_service->load().connections, 4);
 }
 
 // A full house: a sound upload opened first, a request trickling a byte

@@ -307,8 +307,9 @@ void TestServiceFiles::fifoIsRefusedAtOnce()
 // and a file asked for waits until the download lets its descriptor go.
 void TestServiceFiles::onlyAFileWaitsForADescriptor()
 {
-    // Eight: five places, two waiting, one for files.
-    m_service->setDescriptorLimit(8);
+    // Fourteen: five places of two (a socket and its body's file), three
+    // waiting, one for files.
+    m_service->setDescriptorLimit(14);
     // No silent client is judged while the test runs.
     m_service->setJudgementAge(600 * 1000);
     QFile big(updatePath(QStringLiteral("big.bin")));
@@ -334,9 +335,9 @@ void TestServiceFiles::onlyAFileWaitsForADescriptor()
     ServiceClient file(m_service->port());
     ServiceClient page(m_service->port());
     QTRY_COMPARE(m_service->load().connections, 5);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         silent.push_back(std::make_unique<ServiceClient>(m_service->port()));
-    QTRY_COMPARE(m_service->load().waiting, 2);
+    QTRY_COMPARE(m_service->load().waiting, 3);
 
     file.send(getRequest("/update/small.bin"));
     page.send(getRequest("/ZidudUzuDede/UserInfo/trainStatistic.html?userid=a&userpwd=b"));

@@ -315,24 +315,26 @@ void TestServiceLimits::continueIsSentForTheBody()
     QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
 }
 
-// A refused request whose client goes on sending its body: the status
-// arrives whole, then a FIN; what the client sent after is read and
-// dropped, never left to turn the close into a reset.
+// A refused request whose client goes on sending its body (too large, or
+// its file past what the disk holds): the status arrives whole, then a
+// FIN; what the client sent after is read and dropped, never left to turn
+// the close into a reset, and nothing of it stays on the disk.
 void TestServiceLimits::refusedRequestIsToldAndClosedWithAFin_data()
 {
     QTest::addColumn<qint64>("declared");
-    QTest::addColumn<qint64>("inputBudget");
+    // Bytes a body's file may take before its disk is full.
+    QTest::addColumn<qint64>("diskRoom");
     QTest::addColumn<QByteArray>("status");
-    QTest::newRow("too large") << qint64(99999999) << qint64(64 * 1024 * 1024) << QByteArray("413");
-    QTest::newRow("over the budget") << qint64(3 * 1024 * 1024) << qint64(1024 * 1024) << QByteArray("503");
+    QTest::newRow("too large") << qint64(99999999) << qint64(LLONG_MAX) << QByteArray("413");
+    QTest::newRow("its disk full") << qint64(3 * 1024 * 1024) << qint64(1024 * 1024) << QByteArray("507");
 }
 
 void TestServiceLimits::refusedRequestIsToldAndClosedWithAFin()
 {
     QFETCH(qint64, declared);
-    QFETCH(qint64, inputBudget);
+    QFETCH(qint64, diskRoom);
     QFETCH(QByteArray, status);
-    m_service->setInputBudget(inputBudget);
+    m_service->setBodyWriteLimit(diskRoom);
     // The client never closes: the service lets it go after this long.
     m_service->setLingerLimit(300);
     const QByteArray request = bodyHead(declared) + QByteArray(3 * 1024 * 1024, 'x');
@@ -349,7 +351,9 @@ void TestServiceLimits::refusedRequestIsToldAndClosedWithAFin()
     QVERIFY2(client.received.startsWith("HTTP/1.1 " + status + ' '), client.received.left(200).constData());
     QVERIFY(client.received.contains("\r\nConnection: close\r\n"));
     QVERIFY2(end == RawClient::Fin, "closed with a reset");
-    QTRY_COMPARE(m_service->load().connections, 0);
+    QVERIFY(waitUntil([&] { return m_service->load().connections == 0; }, 30000));
+    // Nothing of the body is left on the disk.
+    QVERIFY(QDir(m_service->bodySpool()->folder()).entryList(QDir::Files | QDir::System | QDir::Hidden).isEmpty());
     Client next(m_service->port());
     QVERIFY(loginSucceeds(next));
 }

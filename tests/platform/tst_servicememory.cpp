@@ -89,8 +89,7 @@ void TestServiceMemory::answeredBodiesLeaveNothingHeld()
 // it would hold the 4 MB besides.
 void TestServiceMemory::uploadFromFileHoldsNoMoreThanFromMemory()
 {
-    if (runsUnderAddressSanitizer())
-        QSKIP("the sanitizer's allocator keeps freed blocks");
+    SKIP_WHERE_MEMORY_IS_NOT_BOUNDED();
     m_service->operations().setRecording(false);
     const int small = uploadEnvelope(1000).size();
     const double perChar = (uploadEnvelope(2000).size() - small) / 1000.0;
