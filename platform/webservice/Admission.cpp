@@ -352,6 +352,8 @@ int Admission::rankOf(const Record &record, qint64 at) const
         return -1;
     if (!holding.inProgress)
         return descriptorsShort() || at - record.since >= m_limits.judgedAfterMs ? 1 : -1;
+    if (cannotFinish(record, at))
+        return 2;
     if (!record.busy || at - record.busySince < m_limits.judgedAfterMs)
         return -1;
     // The bytes of the last one to two windows, over the time they span.
@@ -364,6 +366,19 @@ int Admission::rankOf(const Record &record, qint64 at) const
     else if (current == record.window + 1)
         bytes = record.windowBytes;
     return bytes * 1000 < soundPace * span ? 2 : -1;
+}
+
+// Judged once its request has run a window of its own time: a body that
+// at this pace would take longer than the limit is cut at the limit
+// anyway, and its place serves a newcomer better now.
+bool Admission::cannotFinish(const Record &record, qint64 at) const
+{
+    if (record.requestSince < 0 || record.toCome <= 0)
+        return false;
+    const qint64 own = at - record.requestSince;
+    if (own < m_limits.judgedAfterMs)
+        return false;
+    return own >= m_limits.requestMs || record.requestBytes * (m_limits.requestMs - own) < record.toCome * own;
 }
 
 // An idle client's next request held by the system is business; a slow
@@ -469,6 +484,8 @@ void Admission::report(Occupant *occupant, const Holding &holding)
             freed = true;
         record.busy = false;
         record.requestSince = -1;
+        record.requestBytes = 0;
+        record.toCome = -1;
     }
     if (freed && !m_waiting.isEmpty())
         wake();
@@ -482,8 +499,13 @@ void Admission::moved(Occupant *occupant, qint64 bytes, bool fromClient)
         return;
     Record &record = *it;
     const qint64 at = now();
-    if (fromClient && record.requestSince < 0)
-        record.requestSince = at;
+    if (fromClient) {
+        if (record.requestSince < 0) {
+            record.requestSince = at;
+            record.requestBytes = 0;
+        }
+        record.requestBytes += bytes;
+    }
     if (!record.busy) {
         record.busy = true;
         record.busySince = at;
@@ -507,8 +529,10 @@ void Admission::requestBegins(Occupant *occupant)
 {
     const Checked checked{*this};
     const auto it = m_records.find(occupant);
-    if (it != m_records.end() && it->requestSince < 0)
+    if (it != m_records.end() && it->requestSince < 0) {
         it->requestSince = now();
+        it->requestBytes = 0;
+    }
 }
 
 void Admission::requestRead(Occupant *occupant)
@@ -519,6 +543,8 @@ void Admission::requestRead(Occupant *occupant)
         return;
     it->since = now();
     it->requestSince = -1;
+    it->requestBytes = 0;
+    it->toCome = -1;
 }
 
 void Admission::finished(Occupant *occupant)
@@ -536,7 +562,7 @@ qint64 Admission::requestTimeLeft(const Occupant *occupant) const
     return m_limits.requestMs - (now() - it->requestSince);
 }
 
-void Admission::holdBody(Occupant *occupant, qint64 bytes)
+void Admission::holdBody(Occupant *occupant, qint64 bytes, qint64 toCome)
 {
     const Checked checked{*this};
     const auto it = m_records.find(occupant);
@@ -545,6 +571,7 @@ void Admission::holdBody(Occupant *occupant, qint64 bytes)
     bytes = qBound<qint64>(0, bytes, m_limits.largestBody);
     m_bodies += bytes - it->body;
     it->body = bytes;
+    it->toCome = toCome;
 }
 
 // ---- Turns

@@ -32,9 +32,10 @@
 //   free, a place is given up by, in this order, a connection closing whose
 //   last answer is out; one idle (nothing in progress) for judgedAfterMs,
 //   or at once when descriptors ran out; one whose business moved slower
-//   than soundPace (4 KB/s) over the last window of judgedAfterMs, unless
-//   its client's bytes wait unread for us. Of the full address's own, else
-//   of the address holding the most.
+//   than soundPace (4 KB/s) over the last window of judgedAfterMs, or
+//   whose body, at its pace so far, would come after its request limit,
+//   unless its client's bytes wait unread for us. Of the full address's
+//   own, else of the address holding the most.
 // - requestMs 30 s: from a request's first byte to its last; past it 408
 //   and close. It stops once the whole request is in.
 // - idle 60 s, answer 30 s, linger 2 s (the connection's): a connection
@@ -182,8 +183,9 @@ public:
     // What is left of its request's time (the whole limit when none is
     // being read).
     qint64 requestTimeLeft(const Occupant *occupant) const;
-    // Bytes of its body held (in memory or in its file).
-    void holdBody(Occupant *occupant, qint64 bytes);
+    // Bytes of its body held (in memory or in its file), and the bytes
+    // still to come (-1: not known yet, as while its head comes).
+    void holdBody(Occupant *occupant, qint64 bytes, qint64 toCome = -1);
 
     // Whether it says "Connection: close" with the answer it is about to
     // send, for a client waiting.
@@ -229,8 +231,11 @@ private:
         qint64 window = 0;
         qint64 windowBytes = 0;
         qint64 lastWindowBytes = 0;
-        // The first byte of the request being read (-1: none).
+        // The first byte of the request being read (-1: none), its bytes
+        // since, and the bytes of its body still to come (-1: not known).
         qint64 requestSince = -1;
+        qint64 requestBytes = 0;
+        qint64 toCome = -1;
         qint64 body = 0;
         int files = 0;
         bool waitsForFile = false;
@@ -243,6 +248,8 @@ private:
     int sockets() const;
     bool descriptorsShort() const;
     int rankOf(const Record &record, qint64 at) const;
+    // At its pace so far, the rest of its body would come after its limit.
+    bool cannotFinish(const Record &record, qint64 at) const;
     // Whether, of rank, its client's bytes wait for us (its socket is
     // looked at).
     bool waitsForUsNow(const Record &record, int rank) const;

@@ -110,6 +110,11 @@ qint64 HttpRequestReader::bodyToCome() const
     return qMax<qint64>(0, m_bodySize - m_bodyTaken - m_buffer.size());
 }
 
+bool HttpRequestReader::bodyLengthKnown() const
+{
+    return m_state != Refused && m_bodySize >= 0 && !m_chunked;
+}
+
 qint64 HttpRequestReader::bodyBound() const
 {
     if (m_state == Refused || m_bodySize < 0)

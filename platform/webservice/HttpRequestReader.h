@@ -97,6 +97,8 @@ public:
     // Bytes of the body being read still to come (for a chunked one, as
     // many as it may still have); -1 while no body is begun.
     qint64 bodyToCome() const;
+    // Whether the body being read came with its length (not chunked).
+    bool bodyLengthKnown() const;
     // The most bytes the body being read may have: its length, or
     // maxBodySize for a chunked one; -1 while no body is begun.
     qint64 bodyBound() const;

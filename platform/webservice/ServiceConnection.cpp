@@ -263,7 +263,8 @@ void ServiceConnection::readRequests()
     // dropped, never kept, while the answer goes out.
     if (m_closing)
         dropInput();
-    m_admission.holdBody(this, m_reader.bodyTaken());
+    // A chunked body's length is not known: it is judged by its pace alone.
+    m_admission.holdBody(this, m_reader.bodyTaken(), m_reader.bodyLengthKnown() ? m_reader.bodyToCome() : -1);
     watchRequest();
     report();
     m_reading = false;

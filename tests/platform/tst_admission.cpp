@@ -280,7 +280,8 @@ public:
                     client.firstByte = clock;
                 client.sent += bytes;
                 admission.moved(&client.stand, bytes, true);
-                admission.holdBody(&client.stand, qMax<qint64>(0, client.sent - head));
+                admission.holdBody(&client.stand, qMax<qint64>(0, client.sent - head),
+                                   client.sent >= head ? client.request - client.sent : -1);
             }
             if (client.sent == client.request) {
                 admission.requestRead(&client.stand);
@@ -417,6 +418,8 @@ private slots:
     void closingConnectionGivesWay();
     void slowPaceGivesWay_data();
     void slowPaceGivesWay();
+    void requestThatCannotFinishGivesWay_data();
+    void requestThatCannotFinishGivesWay();
     void silentWaitingClientMakesRoom();
     void placeGoesToTheAddressHoldingFewest();
     void wholeHouseAddressHoldingMostGivesWay();
@@ -894,6 +897,45 @@ void TestAdmission::slowPaceGivesWay()
     f.setLimits(1, 512);
     Stand &request = f.seat(QStringLiteral("a"));
     f.moving(request, bytesPerSecond);
+    request.pending = unread;
+    QCOMPARE(f.admission.rank(&request), givesWay ? 2 : -1);
+    QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
+    QCOMPARE(request.gone, givesWay);
+}
+
+// A body that at its pace so far would come after its limit gives way,
+// judged once its request has run a second; one that would come in time
+// does not, whatever its pace, and neither does one the service is slow
+// to read.
+void TestAdmission::requestThatCannotFinishGivesWay_data()
+{
+    QTest::addColumn<qint64>("bytesPerSecond");
+    QTest::addColumn<qint64>("toCome");
+    QTest::addColumn<qint64>("unread");
+    QTest::addColumn<bool>("givesWay");
+    // 6 KB a second: over the sound pace, yet 4 MB would take 11 minutes.
+    QTest::newRow("6 KB/s, 4 MB to come") << qint64(6000) << qint64(4000 * 1000) << qint64(0) << true;
+    QTest::newRow("6 KB/s, 50 KB to come") << qint64(6000) << qint64(50 * 1000) << qint64(0) << false;
+    // 64 KB in its first two seconds: the 28 s left bring some 900 KB.
+    QTest::newRow("64 KB/s, 4 MB to come") << qint64(64 * 1024) << qint64(4000 * 1000) << qint64(0) << true;
+    QTest::newRow("64 KB/s, 500 KB to come") << qint64(64 * 1024) << qint64(500 * 1000) << qint64(0) << false;
+    QTest::newRow("1 MB/s, 4 MB to come") << qint64(1000 * 1000) << qint64(4000 * 1000) << qint64(0) << false;
+    QTest::newRow("6 KB/s, 4 MB to come, 64 KB unread") << qint64(6000) << qint64(4000 * 1000) << qint64(64 * 1024) << false;
+    // Not known (a chunked body): its pace alone judges it.
+    QTest::newRow("6 KB/s, length not known") << qint64(6000) << qint64(-1) << qint64(0) << false;
+}
+
+void TestAdmission::requestThatCannotFinishGivesWay()
+{
+    QFETCH(qint64, bytesPerSecond);
+    QFETCH(qint64, toCome);
+    QFETCH(qint64, unread);
+    QFETCH(bool, givesWay);
+    Fixture f;
+    f.setLimits(1, 512);
+    Stand &request = f.seat(QStringLiteral("a"));
+    f.moving(request, bytesPerSecond);
+    f.admission.holdBody(&request, bytesPerSecond, toCome);
     request.pending = unread;
     QCOMPARE(f.admission.rank(&request), givesWay ? 2 : -1);
     QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
