@@ -31,6 +31,18 @@ void tell(QWidget *parent, Prompter::Icon icon, const QString &title, const QStr
     ask(parent, icon, title, text, {Prompter::okText}, 0);
 }
 
+void tellOtherWindowOpen()
+{
+    Prompter::Message message;
+    message.icon = Prompter::Information;
+    message.title = tipTitle;
+    message.text = QStringLiteral("检查新版本的窗口已经打开，请在该窗口中完成更新。");
+    message.buttons = QStringList{Prompter::okText};
+    message.plainText = true;
+    message.aboveOtherPrograms = true;
+    Prompter::current()->showMessage(message);
+}
+
 QString shownName(const QString &name)
 {
     return QFontMetrics(QApplication::font()).elidedText(name, Qt::ElideMiddle, widestShownName);

@@ -20,6 +20,11 @@ int ask(QWidget *parent, Prompter::Icon icon, const QString &title, const QStrin
 bool confirm(QWidget *parent, const QString &text, bool yesIsDefault);
 // One "确定".
 void tell(QWidget *parent, Prompter::Icon icon, const QString &title, const QString &text);
+// The box of an updater started by hand while another one's window is
+// open. That window keeps itself above every other; a window manager keeps
+// it above a plain box shown later too, so this box stays above other
+// programs' windows while it is up.
+void tellOtherWindowOpen();
 
 // A name as a box shows it: one of hundreds of characters has no place to
 // wrap and would run past the box's edge, so its start and end stay and the

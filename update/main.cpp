@@ -30,8 +30,7 @@ void tellTheOtherWindowShows(UpdaterPresence &presence)
     qInfo() << "another updater's window is open; this one ends";
     // While this box is up the other window does not raise itself over it.
     presence.setBoxShown(true);
-    UpdaterBoxes::tell(nullptr, Prompter::Information, UpdaterBoxes::tipTitle,
-                       QStringLiteral("检查新版本的窗口已经打开，请在该窗口中完成更新。"));
+    UpdaterBoxes::tellOtherWindowOpen();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // and what other updaters see of it.
 #include "DownloadFolder.h"
 #include "MainWindow.h"
+#include "UpdaterBoxes.h"
 #include "UpdaterPresence.h"
 #include "WindowPlacement.h"
 #include "MessageLog.h"
@@ -118,6 +119,7 @@ private slots:
     void escapeClosesAsTheCloseButtonDoes();
     void otherUpdatersSeeTheWindowOnlyWhileItShows();
     void lookingForTheWindowNeverCostsItsMark();
+    void boxOfAnUpdaterBesideTheWindowStaysAbove();
 };
 
 void TestUpdateWindow::cleanup()
@@ -508,6 +510,25 @@ void TestUpdateWindow::otherUpdatersSeeTheWindowOnlyWhileItShows()
     QVERIFY(other.otherWindowShown());
     QVERIFY(window.close());
     QVERIFY(!other.otherWindowShown());
+}
+
+void TestUpdateWindow::boxOfAnUpdaterBesideTheWindowStaysAbove()
+{
+    // The open window asks to stay on top, and a window manager keeps it
+    // above a plain box shown after it: the box of an updater started by
+    // hand beside it asks the same, or nobody sees it.
+    UpdaterFolder folder;
+    MainWindow window(QStringLiteral("manual"));
+    QVERIFY(window.isVisible());
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::okText);
+    UpdaterBoxes::tellOtherWindowOpen();
+    QCOMPARE(prompter.messages().size(), 1);
+    const Prompter::Message message = prompter.messages().first();
+    QCOMPARE(message.text, QStringLiteral("检查新版本的窗口已经打开，请在该窗口中完成更新。"));
+    QVERIFY(message.aboveOtherPrograms);
+    QVERIFY(message.plainText);
 }
 
 void TestUpdateWindow::lookingForTheWindowNeverCostsItsMark()
