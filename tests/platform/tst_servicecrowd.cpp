@@ -91,6 +91,13 @@ void TestServiceCrowd::fullHouseLetsANewClientIn()
     QFETCH(int, addresses);
     QFETCH(int, total);
     QFETCH(QString, from);
+    // Each place keeps room on the disk for one largest body, counted when
+    // the service started: a disk with less free than this house takes
+    // leaves fewer places, and the house is never as full as it says.
+    const int places = std::min(total, addresses * WebServiceServer::defaultMaxConnectionsPerPeer);
+    if (m_service->bodySpool()->freeSpace()
+        < places * Admission::Limits().largestBody + WebServiceServer::diskMargin)
+        QSKIP("The disk has too little free for the places this test fills.");
     m_service->setConnectionLimits(WebServiceServer::defaultMaxConnectionsPerPeer, total);
     // Room is made here by the places alone, not by the answers' budget.
     m_service->setOutputBudget(1024 * 1024 * 1024);
@@ -111,7 +118,7 @@ void TestServiceCrowd::fullHouseLetsANewClientIn()
                                  10000);
     }
     // The house is full before the trainer comes.
-    QTRY_COMPARE(m_service->load().connections, std::min(total, addresses * WebServiceServer::defaultMaxConnectionsPerPeer));
+    QTRY_COMPARE(m_service->load().connections, places);
     for (size_t i = 0; i < hostile.size(); ++i) {
         switch (i % 8) {
         case 1: case 5: hostile[i]->send(login.left(20)); break;
