@@ -430,7 +430,8 @@ bool WebServiceServer::start(quint16 port)
     m_spool.setFolder(m_store.path(QStringLiteral("bodies")));
     if (m_spool.prepare()) {
         Admission::Limits limits = m_admission.limits();
-        limits.bodyDisk = qMax<qint64>(0, m_spool.freeSpace() - diskMargin);
+        const qint64 free = m_bodyDiskFree >= 0 ? m_bodyDiskFree : m_spool.freeSpace();
+        limits.bodyDisk = qMax<qint64>(0, free - diskMargin);
         m_admission.setLimits(limits);
     }
     return true;
@@ -444,6 +445,11 @@ const BodySpool *WebServiceServer::bodySpool() const
 void WebServiceServer::setBodyWriteLimit(qint64 bytes)
 {
     m_spool.setWriteLimit(bytes);
+}
+
+void WebServiceServer::setBodyDiskFree(qint64 bytes)
+{
+    m_bodyDiskFree = bytes;
 }
 
 bool WebServiceServer::isReady() const

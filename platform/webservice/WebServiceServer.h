@@ -183,6 +183,8 @@ public:
     // For tests: a body's file fails its writes past this many bytes, as
     // on a full disk.
     void setBodyWriteLimit(qint64 bytes);
+    // For tests: start() finds this many bytes free on the bodies' disk.
+    void setBodyDiskFree(qint64 bytes);
 
     // What the open connections hold, for tests and the curious.
     struct Load
@@ -237,6 +239,8 @@ private:
     int m_lingerLimitMs = defaultLingerLimitMs;
     Admission m_admission;
     BodySpool m_spool;
+    // What start() takes as free on the bodies' disk; -1: what it is.
+    qint64 m_bodyDiskFree = -1;
     class QSocketNotifier *m_accepting = nullptr;
     QTimer *m_seating = nullptr;
     bool m_seatingScheduled = false;

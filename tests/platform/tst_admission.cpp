@@ -414,6 +414,8 @@ private slots:
     void giveWayOrder();
     void idleGivesWay_data();
     void idleGivesWay();
+    void idleGivesWayWhenNoPlaceMoreFits_data();
+    void idleGivesWayWhenNoPlaceMoreFits();
     void closingConnectionGivesWay_data();
     void closingConnectionGivesWay();
     void slowPaceGivesWay_data();
@@ -550,23 +552,33 @@ void TestAdmission::waitingStopsAtItsLimit()
 
 // A request's clock runs from its first byte to its last, whatever holds
 // the connection or the service meanwhile, and stops once it is whole.
+// Events at milliseconds: "in" bytes from the client, "out" bytes of an
+// answer to it, "whole" the request read, "next" bytes already read begin
+// the next request, "idle" nothing in progress.
 void TestAdmission::requestClockRunsFromFirstByteToLast_data()
 {
-    QTest::addColumn<QList<qint64>>("bytesAt");
-    QTest::addColumn<qint64>("wholeAt");
+    QTest::addColumn<QString>("events");
     QTest::addColumn<qint64>("askedAt");
     QTest::addColumn<qint64>("left");
-    QTest::newRow("a quiet connection first") << QList<qint64>{20000, 21000} << qint64(-1) << qint64(30000) << qint64(20000);
-    QTest::newRow("trickling") << QList<qint64>{0, 10000, 20000, 29000} << qint64(-1) << qint64(30000) << qint64(0);
-    QTest::newRow("stalled past its limit") << QList<qint64>{0} << qint64(-1) << qint64(45000) << qint64(-15000);
-    QTest::newRow("whole") << QList<qint64>{0, 1000} << qint64(2000) << qint64(40000) << qint64(30000);
-    QTest::newRow("the next one") << QList<qint64>{0, 1000, 5000} << qint64(2000) << qint64(10000) << qint64(25000);
+    QTest::newRow("a quiet connection first") << "in@20000 in@21000" << qint64(30000) << qint64(20000);
+    QTest::newRow("trickling") << "in@0 in@10000 in@20000 in@29000" << qint64(30000) << qint64(0);
+    QTest::newRow("stalled past its limit") << "in@0" << qint64(45000) << qint64(-15000);
+    QTest::newRow("whole") << "in@0 in@1000 whole@2000" << qint64(40000) << qint64(30000);
+    QTest::newRow("the next one") << "in@0 in@1000 whole@2000 in@5000" << qint64(10000) << qint64(25000);
+    // Bytes of the next request read with the last one: its clock runs
+    // though nothing more comes.
+    QTest::newRow("the next one came with the last") << "in@0 whole@2000 next@2000" << qint64(10000) << qint64(22000);
+    // The last answer still going out: the next request's clock starts
+    // with its own first byte.
+    QTest::newRow("an answer going out first") << "out@0 out@10000 in@20000" << qint64(30000) << qint64(20000);
+    // Bytes that began no request (blank lines between two): the clock
+    // stops with nothing in progress.
+    QTest::newRow("bytes that began nothing") << "in@0 idle@1000 in@20000" << qint64(30000) << qint64(20000);
 }
 
 void TestAdmission::requestClockRunsFromFirstByteToLast()
 {
-    QFETCH(QList<qint64>, bytesAt);
-    QFETCH(qint64, wholeAt);
+    QFETCH(QString, events);
     QFETCH(qint64, askedAt);
     QFETCH(qint64, left);
     Fixture f;
@@ -574,15 +586,22 @@ void TestAdmission::requestClockRunsFromFirstByteToLast()
     const qint64 start = f.clock;
     Admission::Holding holding;
     holding.inProgress = true;
-    for (qint64 at = 0; at <= askedAt; at += 500) {
-        f.clock = start + at;
-        if (bytesAt.contains(at)) {
+    for (const QString &event : events.split(QLatin1Char(' '))) {
+        const QString kind = event.section(QLatin1Char('@'), 0, 0);
+        f.clock = start + event.section(QLatin1Char('@'), 1).toLongLong();
+        if (kind == QLatin1String("in") || kind == QLatin1String("out")) {
             f.admission.report(&stand, holding);
-            f.admission.moved(&stand, 100, true);
-        }
-        if (at == wholeAt)
+            f.admission.moved(&stand, 100, kind == QLatin1String("in"));
+        } else if (kind == QLatin1String("whole")) {
             f.admission.requestRead(&stand);
+        } else if (kind == QLatin1String("next")) {
+            f.admission.requestBegins(&stand);
+        } else {
+            QCOMPARE(kind, QStringLiteral("idle"));
+            f.admission.report(&stand, Admission::Holding());
+        }
     }
+    f.clock = start + askedAt;
     QCOMPARE(f.admission.requestTimeLeft(&stand), left);
 }
 
@@ -654,6 +673,37 @@ void TestAdmission::idleGivesWay()
     QCOMPARE(idle.gone, givesWay);
     if (givesWay)
         QVERIFY(idle.quiet);
+}
+
+// Every place taken and the places with the clients waiting leaving no
+// descriptors for one place more (its socket and its body's file): an idle
+// place gives way at once, as when accepting found none.
+void TestAdmission::idleGivesWayWhenNoPlaceMoreFits_data()
+{
+    QTest::addColumn<int>("waiting");
+    QTest::addColumn<bool>("givesWay");
+    // 40 descriptors, five kept for files: 12 places hold 24, and 11 are
+    // left for the clients waiting.
+    QTest::newRow("one descriptor left") << 10 << true;
+    QTest::newRow("two left") << 9 << false;
+}
+
+void TestAdmission::idleGivesWayWhenNoPlaceMoreFits()
+{
+    QFETCH(int, waiting);
+    QFETCH(bool, givesWay);
+    Fixture f;
+    Admission::Limits limits;
+    limits.descriptors = 40;
+    f.admission.setLimits(limits);
+    QCOMPARE(f.admission.seatCap(), 12);
+    for (int i = 0; i < 12; ++i)
+        f.idle(f.seat(QStringLiteral("a")));
+    for (int i = 0; i < waiting; ++i)
+        f.admission.enqueue(++f.ids, QStringLiteral("b"), true);
+    Admission::Waiting seated;
+    QCOMPARE(f.admission.next(seated), givesWay);
+    QCOMPARE(f.admission.seats(), givesWay ? 11 : 12);
 }
 
 // The waiting room full: the client that has waited longest without

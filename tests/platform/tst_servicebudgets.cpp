@@ -37,6 +37,8 @@ private slots:
     void bodiesFolderThatIsALinkIsNotUsed();
     void slowClientBesideACrowdIsServed();
     void waitingClientHoldsNoBody();
+    void placesAreCutToTheBodiesTheDiskHolds_data();
+    void placesAreCutToTheBodiesTheDiskHolds();
 };
 
 // A 4 MiB body, sent with its length or in chunks: its bytes reach the
@@ -246,6 +248,43 @@ void TestServiceBudgets::waitingClientHoldsNoBody()
     QCOMPARE(status, 200);
     QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
     QVERIFY(waitUntil([&] { return bodyFiles(*m_service).isEmpty(); }, 30000));
+}
+
+// The bodies' disk holds room for so many largest bodies beside the
+// margin kept for the data files: as many places, never none; the next
+// client waits.
+void TestServiceBudgets::placesAreCutToTheBodiesTheDiskHolds_data()
+{
+    // Free beyond the margin, in halves of the largest body.
+    QTest::addColumn<int>("halves");
+    QTest::addColumn<int>("places");
+    QTest::newRow("two bodies and a half") << 5 << 2;
+    QTest::newRow("less than the margin") << -1 << 1;
+}
+
+void TestServiceBudgets::placesAreCutToTheBodiesTheDiskHolds()
+{
+    QFETCH(int, halves);
+    QFETCH(int, places);
+    const QString dataDir = m_service->store().dataDir();
+    m_service.reset();
+    m_service = std::make_unique<WebServiceServer>(dataDir);
+    m_service->setBodyDiskFree(WebServiceServer::diskMargin + halves * HttpRequestReader::maxBodySize / 2);
+    QVERIFY(m_service->start());
+    // None of them is judged for its pace, however slow the machine.
+    m_service->setJudgementAge(600 * 1000);
+    m_service->setRequestLimit(600 * 1000);
+    // Each sends the head of an upload and keeps its body: at work.
+    const QByteArray upload = post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(300 * 1000));
+    const QByteArray head = upload.left(upload.indexOf("\r\n\r\n") + 4);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i <= places; ++i) {
+        clients.push_back(std::make_unique<Client>(m_service->port()));
+        clients.back()->send(head);
+    }
+    QVERIFY(waitUntil([&] { return m_service->load().connections + m_service->load().waiting == places + 1; }, 30000));
+    QCOMPARE(m_service->load().connections, places);
+    QCOMPARE(m_service->load().waiting, 1);
 }
 
 QTEST_GUILESS_MAIN(TestServiceBudgets)

@@ -263,6 +263,10 @@ void TestServiceStore::startsWithoutReadingUploads_data()
     QTest::newRow("a line damaged") << "damage line 5" << QStringList{uploadName(5)} << rowsOf(1, 30);
     QTest::newRow("a line of other types") << "retype line 7" << QStringList{uploadName(7)} << rowsOf(1, 30);
     QTest::newRow("last line torn") << "tear last line" << QStringList{uploadName(30)} << rowsOf(1, 30);
+    // A rewrite lost halfway: an upload's line comes again; it counts once.
+    QTest::newRow("a line twice") << "double line 5" << QStringList() << rowsOf(1, 30);
+    // A blank line among them: the lines after it still count.
+    QTest::newRow("a blank line") << "blank line 5" << QStringList() << rowsOf(1, 30);
     // Killed between an upload's file and its line.
     QTest::newRow("index behind the folder")
         << "add 3" << QStringList{uploadName(31), uploadName(32), uploadName(33)} << rowsOf(1, 33);
@@ -294,6 +298,15 @@ void TestServiceStore::startsWithoutReadingUploads()
     } else if (change.startsWith(QLatin1String("retype line "))) {
         QList<QByteArray> split = lines.split('\n');
         split[change.section(QLatin1Char(' '), 2).toInt()].replace("\"levelTests\":1", "\"levelTests\":\"1\"");
+        QVERIFY(writeFile(index, split.join('\n')));
+    } else if (change.startsWith(QLatin1String("double line "))) {
+        QList<QByteArray> split = lines.split('\n');
+        const int line = change.section(QLatin1Char(' '), 2).toInt();
+        split.insert(line, split.at(line));
+        QVERIFY(writeFile(index, split.join('\n')));
+    } else if (change.startsWith(QLatin1String("blank line "))) {
+        QList<QByteArray> split = lines.split('\n');
+        split.insert(change.section(QLatin1Char(' '), 2).toInt(), QByteArray());
         QVERIFY(writeFile(index, split.join('\n')));
     } else if (change == QLatin1String("tear last line")) {
         lines.chop(lines.size() - lines.lastIndexOf('\n', -2) - 30);

@@ -1,5 +1,7 @@
+#include "BodySpool.h"
 #include "HttpRequestReader.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestHttpRequestReader : public QObject
@@ -12,6 +14,8 @@ private slots:
     void refusals_data();
     void refusals();
     void oversizedBodyIsRefusedBeforeItsBytes();
+    void bodyPastAPieceGoesToAFile_data();
+    void bodyPastAPieceGoesToAFile();
 };
 
 namespace {
@@ -118,6 +122,63 @@ void TestHttpRequestReader::oversizedBodyIsRefusedBeforeItsBytes()
     QCOMPARE(reader.next(request), HttpRequestReader::Refused);
     QCOMPARE(reader.refusalStatus(), 413);
     QCOMPARE(reader.buffered(), 0);
+}
+
+// A body of a piece stays in memory; one byte more and it goes to a file
+// of the spool, sent with its length or in chunks; either way the body
+// read is the one sent.
+void TestHttpRequestReader::bodyPastAPieceGoesToAFile_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<bool>("inFile");
+    for (const bool chunked : {false, true}) {
+        const QByteArray how = chunked ? ", in chunks" : ", with its length";
+        QTest::newRow(("a piece" + how).constData()) << int(HttpRequestReader::memoryPiece) << chunked << false;
+        QTest::newRow(("a piece and a byte" + how).constData()) << int(HttpRequestReader::memoryPiece) + 1 << chunked << true;
+    }
+}
+
+void TestHttpRequestReader::bodyPastAPieceGoesToAFile()
+{
+    QFETCH(int, size);
+    QFETCH(bool, chunked);
+    QFETCH(bool, inFile);
+    QTemporaryDir dir;
+    BodySpool spool(dir.filePath(QStringLiteral("bodies")));
+    QVERIFY(spool.prepare());
+    QByteArray body(size, 'b');
+    for (int i = 0; i < size; i += 1000)
+        body[i] = char('0' + i % 7);
+    QByteArray stream = "POST /svc HTTP/1.1\r\nHost: x\r\n";
+    if (chunked) {
+        // Chunks of 4000 bytes, the last one shorter.
+        stream += "Transfer-Encoding: chunked\r\n\r\n";
+        for (int at = 0; at < size; at += 4000) {
+            const QByteArray chunk = body.mid(at, 4000);
+            stream += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+        }
+        stream += "0\r\n\r\n";
+    } else {
+        stream += "Content-Length: " + QByteArray::number(size) + "\r\n\r\n" + body;
+    }
+    HttpRequestReader reader;
+    reader.setSpool(&spool);
+    HttpRequest request;
+    bool ready = false;
+    for (int at = 0; at < stream.size() && !ready; at += 1500) {
+        reader.append(stream.mid(at, 1500));
+        ready = reader.next(request) == HttpRequestReader::Ready;
+    }
+    QVERIFY(ready);
+    QCOMPARE(bool(request.bodyFile), inFile);
+    if (inFile) {
+        QVERIFY(request.body.isEmpty());
+        QVERIFY(request.bodyFile->seek(0));
+        QCOMPARE(request.bodyFile->readAll(), body);
+    } else {
+        QCOMPARE(request.body, body);
+    }
 }
 
 QTEST_MAIN(TestHttpRequestReader)
