@@ -80,6 +80,7 @@ private slots:
     void refusedRowIsReadForMending_data();
     void refusedRowIsReadForMending();
     void onlyTheAccountsOwnRefusedRowIsMended();
+    void valueAtItsBoundIsReadForMending();
 };
 
 void TestUser::defaultRecord()
@@ -680,6 +681,34 @@ void TestUser::onlyTheAccountsOwnRefusedRowIsMended()
     const std::unique_ptr<User> refused(service.getRefusedUserByAccount(QStringLiteral("refused")));
     QVERIFY(refused);
     QCOMPARE(refused->id(), ids.at(0));
+}
+
+// A value of exactly as many characters as its bound, each of four bytes,
+// stored takes the most bytes its column may hold: read for mending like
+// any other value within its bound, not left out with the one past it.
+void TestUser::valueAtItsBoundIsReadForMending()
+{
+    const QList<int> ids = storeAccounts({QStringLiteral("Trainee")});
+    QString atBound;
+    for (int i = 0; i < 256; ++i)
+        atBound += QString::fromUcs4(U"\U0001F600", 1);
+    UserService service;
+    {
+        const std::unique_ptr<User> user(service.getUserById(ids.at(0)));
+        user->setDictName(atBound);
+        QVERIFY(service.updateUser(user.get()));
+    }
+    QSqlQuery query(DbConn::database);
+    QVERIFY(query.prepare(QStringLiteral("update table8 set f10 = ? where id = ?")));
+    query.addBindValue(TextScrambler().encode(QString(300, QChar(0x540D))));
+    query.addBindValue(ids.at(0));
+    QVERIFY(query.exec());
+    QVERIFY(!std::unique_ptr<User>(service.getUserByAccount(QStringLiteral("trainee"))));
+
+    const std::unique_ptr<User> refused(service.getRefusedUserByAccount(QStringLiteral("trainee")));
+    QVERIFY(refused);
+    QCOMPARE(refused->dictName(), atBound);
+    QVERIFY(refused->nameCN().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestUser)

@@ -206,6 +206,11 @@ void TestConfigWriter::onlyTheKeysSetChange_data()
     QTest::newRow("a CRLF split between slices after a comment")
         << commented + comment + "\r\nUser=u\r\n"
         << "[PROXY]\r\nHost=new.example ;" + comment + "\r\nUser=u\r\nPort=3128\r\n";
+    // The first line's end, split between slices, decides for the lines
+    // written.
+    const QByteArray firstLine = ';' + QByteArray(64 * 1024 - 2, 'c') + "\r\n";
+    QTest::newRow("the first line's CRLF split between slices")
+        << firstLine + "[PROXY]\r\nHost=old\r\n" << firstLine + "[PROXY]\r\nHost=new.example\r\nPort=3128\r\n";
     QTest::newRow("a comment's '\\r' at the end of a slice")
         << commented + comment + "\rx\r\n" << "[PROXY]\r\nHost=new.example ;" + comment + "\rx\r\nPort=3128\r\n";
     // Another encoding than the one written is kept byte for byte; QSettings

@@ -23,6 +23,7 @@ private slots:
     void secondGuardFailsWhileFirstHolds();
     void releasedLockCanBeTakenAgain();
     void releaseLeavesTheFileOfAnotherHolder();
+    void releaseLeavesALinkToItsFile();
     void releaseAllFreesEveryHeldGuard();
     void lockOfDeadOwnerIsTakenOver();
     void lockNamingNoLivingTrainerIsStale_data();
@@ -178,6 +179,23 @@ void TestSingleInstance::releaseLeavesTheFileOfAnotherHolder()
     QCOMPARE(third.output, QByteArray("HOLDER|") + QByteArray::number(secondPid) + "|ACQUIRED|0\n");
     second.kill();
     second.waitForFinished();
+}
+
+void TestSingleInstance::releaseLeavesALinkToItsFile()
+{
+    // The lock file is moved away by hand while held, and a link to it put
+    // in its place: the link is not the file the release made, and stays.
+    QTemporaryDir dir;
+    SingleInstance first(dir.path(), QStringLiteral("TrainingAppMutex"));
+    QVERIFY(first.tryAcquire());
+    const QString moved = dir.filePath(QStringLiteral("moved.lock"));
+    QVERIFY(QFile::rename(first.lockFilePath(), moved));
+    QVERIFY(QFile::link(moved, first.lockFilePath()));
+
+    first.release();
+
+    QVERIFY(QFileInfo(first.lockFilePath()).isSymLink());
+    QVERIFY(QFileInfo::exists(moved));
 }
 
 void TestSingleInstance::lockNamingNoLivingTrainerIsStale_data()

@@ -2,12 +2,15 @@
 // loopback: what it says of each file and of its end, where a failure leaves
 // it, and the bound of each update it is given.
 #include "CannedHttpServer.h"
+#include "DownloadDisk.h"
 #include "UpdateDownload.h"
 #include "UpdateLimits.h"
 #include "UpdaterFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -143,6 +146,8 @@ private slots:
     void failureStopsThereAndStartGoesOnThere();
     void eachUpdateHasABoundOfItsOwn();
     void retryCountsWhatTheDiskHoldsAlready();
+    void diskTellsAFullDiskFromAFailure_data();
+    void diskTellsAFullDiskFromAFailure();
 };
 
 void TestUpdateDownload::fetchesEveryFileAndSaysSoInOrder()
@@ -259,6 +264,39 @@ void TestUpdateDownload::retryCountsWhatTheDiskHoldsAlready()
     QVERIFY(bench.resume());
     QCOMPARE(bench.log.lines.last(), QStringLiteral("done"));
     QCOMPARE(contentOf(QStringLiteral("update.sh")), QByteArray(90, 's'));
+}
+
+void TestUpdateDownload::diskTellsAFullDiskFromAFailure_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<int>("outcome");
+
+    QTest::newRow("room for it") << QString() << true << int(DownloadDisk::Written);
+    // Every write there fails for want of room, on a device that has some.
+    QTest::newRow("no room") << QStringLiteral("/dev/full") << true << int(DownloadDisk::Full);
+    QTest::newRow("not open for writing") << QString() << false << int(DownloadDisk::Failed);
+}
+
+// The file's own disk: a write the system refuses for want of room is told
+// as a full disk, whatever room the disk shows by then; any other failure
+// as a failure.
+void TestUpdateDownload::diskTellsAFullDiskFromAFailure()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, writable);
+    QFETCH(int, outcome);
+    QTemporaryDir dir;
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("piece"));
+        QFile made(path);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+    } else if (!QFileInfo::exists(path)) {
+        QSKIP("no /dev/full here");
+    }
+    QFile file(path);
+    QVERIFY(file.open(writable ? QIODevice::WriteOnly : QIODevice::ReadOnly));
+    QCOMPARE(int(DownloadDisk::current().write(file, QByteArray(4096, 'x'))), outcome);
 }
 
 QTEST_MAIN(TestUpdateDownload)

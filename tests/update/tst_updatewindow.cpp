@@ -508,6 +508,8 @@ void TestUpdateWindow::otherUpdatersSeeTheWindowOnlyWhileItShows()
     MainWindow window(QStringLiteral("manual"));
     QVERIFY(window.isVisible());
     QVERIFY(other.otherWindowShown());
+    // Its own window is no other's to the updater that shows it.
+    QVERIFY(!window.otherWindowShown());
     QVERIFY(window.close());
     QVERIFY(!other.otherWindowShown());
 }
