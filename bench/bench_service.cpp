@@ -1460,21 +1460,29 @@ void honestUploads(int count, double cutOffSeconds)
                 qPrintable(took.join(QStringLiteral(", "))), longest, loginsMet ? "met" : "not met");
 }
 
-// A login on a service allowed 16 open files, three times.
-void fewDescriptors()
+// Three logins, one after another, each on a connection of its own: how
+// long each took, -1 for one not answered within cutoffMs.
+std::vector<double> threeLogins(Loop &loop, double cutoffMs)
 {
-    Loop loop;
     std::vector<double> took;
     for (int round = 0; round < 3; ++round) {
         Conn login;
         login.once(loginRequest());
         loop.conns.push_back(&login);
         const auto began = Clock::now();
-        while (!login.done && msSince(began) < 30000)
+        while (!login.done && msSince(began) < cutoffMs)
             loop.step(5);
         loop.conns.pop_back();
         took.push_back(login.done && login.status == 200 ? login.tookMs : -1);
     }
+    return took;
+}
+
+// A login on a service allowed 16 open files, three times.
+void fewDescriptors()
+{
+    Loop loop;
+    const std::vector<double> took = threeLogins(loop, 30000);
     const bool met = *std::min_element(took.begin(), took.end()) >= 0 && *std::max_element(took.begin(), took.end()) < 1000;
     std::printf("%-40s logins in %.0f, %.0f, %.0f ms (-1: not answered; goal each under 1000 ms): %s\n",
                 "16 open files", took[0], took[1], took[2], met ? "met" : "not met");
@@ -1507,17 +1515,7 @@ void idleOnFewDescriptors()
     const auto settle = Clock::now();
     while (msSince(settle) < 500)
         loop.step(5);
-    std::vector<double> took;
-    for (int round = 0; round < 3; ++round) {
-        Conn login;
-        login.once(loginRequest());
-        loop.conns.push_back(&login);
-        const auto began = Clock::now();
-        while (!login.done && msSince(began) < 40000)
-            loop.step(5);
-        loop.conns.pop_back();
-        took.push_back(login.done && login.status == 200 ? login.tookMs : -1);
-    }
+    const std::vector<double> took = threeLogins(loop, 40000);
     const int held = int(std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<Conn> &c) { return stillOpen(*c); }));
     const bool met = *std::min_element(took.begin(), took.end()) >= 0 && *std::max_element(took.begin(), took.end()) < 1000;
     std::printf("%-40s logins in %.0f, %.0f, %.0f ms (-1: not answered in 40 s; goal each under 1000 ms): %s; %d of "
