@@ -431,14 +431,7 @@ protected:
 
     QString freshDataDir(const QString &name) const
     {
-        const QDir to(m_dir->filePath(name));
-        QDirIterator it(m_seeded.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString relative = QDir(m_seeded.path()).relativeFilePath(it.next());
-            to.mkpath(QFileInfo(relative).path());
-            writeFile(to.filePath(relative), readFile(it.filePath()));
-        }
-        return to.path();
+        return copyFolder(m_seeded.path(), m_dir->filePath(name));
     }
 
     QTemporaryDir m_seeded;

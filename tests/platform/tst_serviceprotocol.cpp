@@ -8,6 +8,7 @@
 
 #include "HttpRequestReader.h"
 #include "ServiceEndpoint.h"
+#include "TestFiles.h"
 #include "TextScrambler.h"
 #include "WebServiceServer.h"
 #include "WholeAnswer.h"
@@ -263,14 +264,7 @@ void TestServiceProtocol::init()
     }
     cleanup();
     m_dir = std::make_unique<QTemporaryDir>();
-    const QDir to(m_dir->filePath(QStringLiteral("service")));
-    QDirIterator it(m_seeded.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = QDir(m_seeded.path()).relativeFilePath(it.next());
-        to.mkpath(QFileInfo(relative).path());
-        QFile::copy(it.filePath(), to.filePath(relative));
-    }
-    m_service = std::make_unique<WebServiceServer>(to.path());
+    m_service = std::make_unique<WebServiceServer>(copyFolder(m_seeded.path(), m_dir->filePath(QStringLiteral("service"))));
     QVERIFY(m_service->start());
     QVERIFY(m_service->isReady());
     m_service->operations().setRecording(true);

@@ -1,6 +1,9 @@
 #include "TestFiles.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 QByteArray readFile(const QString &path)
 {
@@ -15,4 +18,17 @@ bool writeFile(const QString &path, const QByteArray &content, bool executable)
         return false;
     file.close();
     return !executable || file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+QString copyFolder(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    const QDir target(to);
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = source.relativeFilePath(it.next());
+        target.mkpath(QFileInfo(relative).path());
+        writeFile(target.filePath(relative), readFile(it.filePath()));
+    }
+    return target.path();
 }
