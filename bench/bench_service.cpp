@@ -388,6 +388,17 @@ struct Loop
     const char *from = "127.0.0.1";
     bool honestGoOn = true;
 
+    // A connection of kind from address, owned by owner and watched here.
+    Conn *open(std::vector<std::unique_ptr<Conn>> &owner, Conn::Kind kind, const char *address)
+    {
+        owner.push_back(std::make_unique<Conn>());
+        Conn *conn = owner.back().get();
+        conn->kind = kind;
+        conn->open(address);
+        conns.push_back(conn);
+        return conn;
+    }
+
     void step(int timeoutMs)
     {
         bodyFiles.sample();
@@ -1210,13 +1221,8 @@ void outOfDescriptors()
 {
     Loop loop;
     std::vector<std::unique_ptr<Conn>> clients;
-    for (int i = 0; i < 104; ++i) {
-        clients.push_back(std::make_unique<Conn>());
-        clients.back()->kind = Conn::Once;
-        clients.back()->open("127.0.0.1");
-        clients.back()->request(loginRequest());
-        loop.conns.push_back(clients.back().get());
-    }
+    for (int i = 0; i < 104; ++i)
+        loop.open(clients, Conn::Once, "127.0.0.1")->request(loginRequest());
     const auto answered = [&] {
         return int(std::count_if(clients.begin(), clients.end(),
                                  [](const std::unique_ptr<Conn> &c) { return c->done && c->status == 200; }));
@@ -1506,12 +1512,8 @@ void idleOnFewDescriptors()
 {
     Loop loop;
     std::vector<std::unique_ptr<Conn>> idle;
-    for (int i = 0; i < 20; ++i) {
-        idle.push_back(std::make_unique<Conn>());
-        idle.back()->kind = Conn::Silent;
-        idle.back()->open("127.0.0.2");
-        loop.conns.push_back(idle.back().get());
-    }
+    for (int i = 0; i < 20; ++i)
+        loop.open(idle, Conn::Silent, "127.0.0.2");
     const auto settle = Clock::now();
     while (msSince(settle) < 500)
         loop.step(5);
