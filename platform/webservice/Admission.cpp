@@ -71,11 +71,42 @@ int Admission::sockets() const
     return 2 * m_records.size() + m_waiting.size();
 }
 
+// A place being read may yet take a largest body on disk; a whole body
+// awaiting its answer takes what it is.
 int Admission::seatCap() const
 {
-    const int byDescriptors = (m_limits.descriptors - fileShare() - waitingShare()) / 2;
-    const qint64 byDisk = m_limits.bodyDisk / m_limits.largestBody;
-    return qMax(1, int(qMin<qint64>(qMin(m_limits.total, byDescriptors), byDisk)));
+    const qint64 byDisk = (m_limits.bodyDisk - m_placelessBodies) / m_limits.largestBody;
+    return qMax(1, int(qMin<qint64>(m_limits.total, byDisk)));
+}
+
+int Admission::connectionCap() const
+{
+    return qMax(1, (m_limits.descriptors - fileShare() - waitingShare()) / 2);
+}
+
+int Admission::seatsOf(const QString &peer) const
+{
+    return m_perPeer.value(peer) - m_placelessPerPeer.value(peer);
+}
+
+bool Admission::seatsFull() const
+{
+    return seats() >= seatCap() || m_records.size() >= connectionCap();
+}
+
+bool Admission::placeless(const Record &record)
+{
+    return record.holding.awaitingUs || record.holding.closing;
+}
+
+void Admission::countPlaceless(const Record &record, int sign)
+{
+    if (!placeless(record))
+        return;
+    m_placeless += sign;
+    if ((m_placelessPerPeer[record.peer] += sign) <= 0)
+        m_placelessPerPeer.remove(record.peer);
+    m_placelessBodies += sign * record.body;
 }
 
 bool Admission::mayAccept() const
@@ -150,7 +181,7 @@ void Admission::remove(qintptr id)
     }
 }
 
-// Each address once, the one holding the fewest places first, in order of
+// Each address once, the one holding the fewest connections first, in order of
 // arrival; of one address its first client that has sent its request,
 // else its first.
 bool Admission::next(Waiting &seated)
@@ -193,9 +224,8 @@ bool Admission::makeRoom(Waiting &away, const std::function<bool(qintptr)> &stil
     const Checked checked{*this};
     if (mayAccept())
         return false;
-    const qint64 at = now();
     for (int i = 0; i < m_waiting.size(); ++i) {
-        if (m_waiting.at(i).ready || at - m_waiting.at(i).since < m_limits.judgedAfterMs)
+        if (m_waiting.at(i).ready)
             continue;
         if (!stillSilent(m_waiting.at(i).id)) {
             markReady(m_waiting.at(i).id);
@@ -220,12 +250,7 @@ QList<qintptr> Admission::silentWaiting() const
 
 bool Admission::hasSilentWaiting() const
 {
-    const qint64 at = now();
-    const qint64 age = m_limits.judgedAfterMs;
-    return m_ready < m_waiting.size()
-        && std::any_of(m_waiting.begin(), m_waiting.end(), [at, age](const Waiting &waiting) {
-               return !waiting.ready && at - waiting.since >= age;
-           });
+    return m_ready < m_waiting.size();
 }
 
 QList<Admission::Waiting> Admission::takeSilent(qint64 ms)
@@ -287,23 +312,19 @@ void Admission::leave(Occupant *occupant)
 
 int Admission::seats() const
 {
-    return m_records.size();
+    return m_records.size() - m_placeless;
 }
 
-int Admission::seatsOf(const QString &peer) const
+int Admission::connections() const
 {
-    return m_perPeer.value(peer);
+    return m_records.size();
 }
 
 void Admission::forget(Record *record)
 {
+    countPlaceless(*record, -1);
     if (--m_perPeer[record->peer] <= 0)
         m_perPeer.remove(record->peer);
-    if (record->holding.closing) {
-        --m_closing;
-        if (--m_closingPerPeer[record->peer] <= 0)
-            m_closingPerPeer.remove(record->peer);
-    }
     m_output -= record->holding.output;
     m_bodies -= record->body;
     m_files -= record->files;
@@ -316,14 +337,21 @@ void Admission::forget(Record *record)
 // keep waiting).
 bool Admission::placeFor(const QString &peer, bool ready)
 {
-    if (m_perPeer.value(peer) >= m_limits.perPeer) {
-        Record *away = ready ? giver(peer) : nullptr;
+    if (seatsOf(peer) >= m_limits.perPeer) {
+        Record *away = ready ? giver(peer, true) : nullptr;
         if (!away)
             return false;
         giveWay(away);
     }
     if (seats() >= seatCap()) {
-        Record *away = ready ? giver(QString()) : nullptr;
+        Record *away = ready ? giver(QString(), true) : nullptr;
+        if (!away)
+            return false;
+        giveWay(away);
+    }
+    // The descriptors: a connection closing gives its own too.
+    if (m_records.size() >= connectionCap()) {
+        Record *away = ready ? giver(QString(), false) : nullptr;
         if (!away)
             return false;
         giveWay(away);
@@ -408,8 +436,9 @@ bool Admission::isPaused(const Occupant *occupant) const
 
 // Of peer's occupants (of all, for a null peer): the one closing, else the
 // one idle, else the one moving slowest, the one there longest first; of
-// all, the address holding the most gives way first.
-Admission::Record *Admission::giver(const QString &peer)
+// all, the address holding the most gives way first. For a place, only
+// one holding a place (a closing one holds none).
+Admission::Record *Admission::giver(const QString &peer, bool forPlace)
 {
     const qint64 at = now();
     QSet<const Record *> busy;
@@ -418,7 +447,7 @@ Admission::Record *Admission::giver(const QString &peer)
         int bestRank = 0;
         int bestHeld = 0;
         for (Record &record : m_records) {
-            if ((!peer.isNull() && record.peer != peer) || busy.contains(&record))
+            if ((!peer.isNull() && record.peer != peer) || busy.contains(&record) || (forPlace && placeless(record)))
                 continue;
             const int rank = rankOf(record, at);
             if (rank < 0)
@@ -446,8 +475,8 @@ int Admission::givers(const QString &peer, int enough) const
     const qint64 at = now();
     int found = 0;
     for (const Record &record : qAsConst(m_records)) {
-        // The closing ones are counted apart.
-        if ((!peer.isNull() && record.peer != peer) || record.holding.closing)
+        // The closing ones hold no place to give.
+        if ((!peer.isNull() && record.peer != peer) || placeless(record))
             continue;
         const int rank = rankOf(record, at);
         if (rank < 0 || waitsForUsNow(record, rank))
@@ -468,15 +497,16 @@ void Admission::report(Occupant *occupant, const Holding &holding)
         return;
     Record &record = *it;
     const Holding old = record.holding;
-    if (old.closing != holding.closing) {
-        const int step = holding.closing ? 1 : -1;
-        m_closing += step;
-        if ((m_closingPerPeer[record.peer] += step) <= 0)
-            m_closingPerPeer.remove(record.peer);
-    }
     m_output += holding.output - old.output;
+    const bool hadPlace = !placeless(record);
+    countPlaceless(record, -1);
     record.holding = holding;
-    bool freed = holding.closing && holding.shut && !(old.closing && old.shut);
+    countPlaceless(record, 1);
+    // Its place is free (its answer is being made, or it closes); or its
+    // answer made, the disk its body took is free, and it holds a place
+    // again (closeAfterAnswer saw there was one).
+    bool freed = (hadPlace && placeless(record)) || (old.awaitingUs && !holding.awaitingUs)
+        || (holding.closing && holding.shut && !old.shut);
     // Nothing in progress any more: its pace starts again with its next
     // business, and a client waiting may have its place.
     if (!holding.inProgress) {
@@ -569,9 +599,11 @@ void Admission::holdBody(Occupant *occupant, qint64 bytes, qint64 toCome)
     if (it == m_records.end())
         return;
     bytes = qBound<qint64>(0, bytes, m_limits.largestBody);
+    countPlaceless(*it, -1);
     m_bodies += bytes - it->body;
     it->body = bytes;
     it->toCome = toCome;
+    countPlaceless(*it, 1);
 }
 
 // ---- Turns
@@ -579,27 +611,32 @@ void Admission::holdBody(Occupant *occupant, qint64 bytes, qint64 toCome)
 bool Admission::closeAfterAnswer(Occupant *occupant)
 {
     const auto it = m_records.constFind(occupant);
-    if (m_ready == 0 || it == m_records.constEnd())
+    if (it == m_records.constEnd())
         return false;
     const QString peer = it->peer;
-    // The places on their way: connections closing already, and the ones
-    // that give way without a turn. As many more turns as clients wait
-    // beyond them, no more.
+    // Its answer was made while it held no place: it keeps the connection
+    // only where a place is free for it.
+    if (it->holding.awaitingUs && (seatsOf(peer) >= m_limits.perPeer || seatsFull()))
+        return true;
+    if (m_ready == 0)
+        return false;
+    // The places on their way: those free (a connection closing holds
+    // none), and the ones that give way without a turn. As many more turns
+    // as clients wait beyond them, no more.
     bool givers = false;
     bool turn = false;
-    if (m_perPeer.value(peer) >= m_limits.perPeer) {
-        const int demand = m_readyPerPeer.value(peer);
-        const int supply = m_closingPerPeer.value(peer);
-        if (demand > supply) {
-            const int found = this->givers(peer, demand - supply);
-            givers = found > 0;
-            turn = demand > supply + found;
-        }
+    const int demand = m_readyPerPeer.value(peer);
+    const int freeOfPeer = qMax(0, m_limits.perPeer - seatsOf(peer));
+    if (demand > freeOfPeer) {
+        const int found = this->givers(peer, demand - freeOfPeer);
+        givers = found > 0;
+        turn = demand > freeOfPeer + found;
     }
-    if (!turn && seats() >= seatCap() && m_ready > m_closing) {
-        const int found = this->givers(QString(), m_ready - m_closing);
+    const int free = qMax(0, qMin(seatCap() - seats(), connectionCap() - connections()));
+    if (!turn && m_ready > free) {
+        const int found = this->givers(QString(), m_ready - free);
         givers = givers || found > 0;
-        turn = m_ready > m_closing + found;
+        turn = m_ready > free + found;
     }
     if (givers)
         wake();

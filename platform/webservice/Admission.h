@@ -14,28 +14,36 @@
 //
 // The invariant: a request that holds anything (a place, its piece of
 // memory, a body's file and its room on disk) is being read as fast as its
-// client sends, and its own clock runs; a client that waits holds nothing
-// but its accepted socket. Nothing is ever paused for room. invariantHolds
-// checks it and the running sums; in a build with assertions (Debug, or
+// client sends, and its own clock runs, or is whole and waits for its
+// answer, which is ours to make; a client that waits holds nothing but its
+// accepted socket. Nothing is ever paused for room. invariantHolds checks
+// it and the running sums; in a build with assertions (Debug, or
 // QT_FORCE_ASSERTS as tools/build.sh asan sets) every call that changes
 // what is held asserts it on its way out.
 //
 // The limits, each with its default and what happens past it:
+// - total 512: places, each a connection reading a request or idle
+//   between two; fewer where the disk for bodies is short (seatCap); past
+//   it newcomers wait. A request whole and waiting for its answer holds no
+//   place (its socket, its file and its body's room on disk), nor does a
+//   connection closing.
 // - perPeer 256: places one address holds; past it its next client waits.
-// - total 512: places in all, fewer where descriptors or the disk for
-//   bodies are short (seatCap); past it newcomers wait. A waiting client
-//   is seated in order of arrival, the address holding the fewest first.
-// - waiting 1024, at most a quarter of the descriptors: accepted clients
-//   waiting for a place; past it the rest wait in the system's queue. One
-//   silent for judgedAfterMs (1 s) makes room for the next.
+// - Waiting clients are seated in order of arrival, the address holding
+//   the fewest connections first.
+// - waiting 4096, at most a quarter of the descriptors: accepted clients
+//   waiting for a place; past it the rest wait in the system's queue, and
+//   a waiting client that has sent nothing gives its room to one there.
 // - Giving way: when a waiting client has sent its request and no place is
-//   free, a place is given up by, in this order, a connection closing whose
-//   last answer is out; one idle (nothing in progress) for judgedAfterMs,
-//   or at once when descriptors ran out; one whose business moved slower
-//   than soundPace (4 KB/s) over the last window of judgedAfterMs, or
-//   whose body, at its pace so far, would come after its request limit,
-//   unless its client's bytes wait unread for us. Of the full address's
-//   own, else of the address holding the most.
+//   free, a place is given up by one idle (nothing in progress) for
+//   judgedAfterMs (1 s), or at once when descriptors ran out; else one
+//   whose business moved slower than soundPace (4 KB/s) over the last
+//   window of judgedAfterMs, or whose body, at its pace so far, would come
+//   after its request limit, unless its client's bytes wait unread for
+//   us. Of the full address's own, else of the address holding the most.
+//   Where the descriptors allow no more connections, one closing whose
+//   last answer is out goes first.
+// - An answer made while its connection held no place says "Connection:
+//   close" unless a place is free for it.
 // - requestMs 30 s: from a request's first byte to its last; past it 408
 //   and close. It stops once the whole request is in.
 // - idle 60 s, answer 30 s, linger 2 s (the connection's): a connection
@@ -45,15 +53,16 @@
 // - memoryPiece 64 KiB (HttpRequestReader's): a longer body goes to a file
 //   of its own as it comes, removed when its call is answered or its
 //   connection ends.
-// - bodyDisk: what the disk may hold of bodies; places are cut to one
-//   largest body each within it (never below one).
+// - bodyDisk: what the disk may hold of bodies; each place may take a
+//   largest body and each awaiting one holds its own, so places are cut
+//   to what is left (never below one).
 // - outputBudget 64 MiB: answers not yet taken; past it the connection
 //   holding the most is dropped.
 // - Turns: while clients with a request wait for places nobody gives, as
 //   many answers say "Connection: close" as such clients wait.
-// - descriptors: places (each with its body's file), waiting clients and
-//   files being sent stay within them, an eighth kept for files; a file
-//   past them waits (its request is whole); accepting that finds none
+// - descriptors: connections (each with its body's file), waiting clients
+//   and files being sent stay within them, an eighth kept for files; a
+//   file past them waits (its request is whole); accepting that finds none
 //   waits until one is given back.
 class Admission
 {
@@ -146,10 +155,11 @@ public:
     // The waiting client that gets a place now, made if need be by a
     // connection giving way; it no longer waits.
     bool next(Waiting &seated);
-    // While the waiting room is full, the client that has waited longest
-    // without sending anything for judgedAfterMs, taken off to be closed.
-    // stillSilent looks again at its socket: one that sent after all is
-    // marked ready instead.
+    // While the waiting room is full (and the caller has a client in the
+    // system's queue), the client that has waited longest without sending
+    // anything, taken off to be closed: an accepted socket with no request
+    // is worth no more than one not accepted yet. stillSilent looks again
+    // at its socket: one that sent after all is marked ready instead.
     bool makeRoom(Waiting &away, const std::function<bool(qintptr)> &stillSilent);
     bool hasSilentWaiting() const;
     QList<qintptr> silentWaiting() const;
@@ -165,10 +175,14 @@ public:
     void seat(Occupant *occupant, const QString &peer);
     // It is gone: its place and descriptors are free.
     void leave(Occupant *occupant);
+    // Places held: connections less those whose answer is being made.
     int seats() const;
     int seatsOf(const QString &peer) const;
-    // The places there are, descriptors and the disk for bodies counted.
+    int connections() const;
+    // The places there are, the disk for bodies counted, and the
+    // connections the descriptors allow.
     int seatCap() const;
+    int connectionCap() const;
 
     void report(Occupant *occupant, const Holding &holding);
     // Bytes of its business went in (fromClient) or out: its pace. The
@@ -211,8 +225,8 @@ public:
     int files() const;
     // Whether it waits here for a descriptor.
     bool isPaused(const Occupant *occupant) const;
-    // How readily it gives its place now: 0 closing, 1 idle, 2 slow, -1
-    // never.
+    // How readily it gives way now: 0 closing (its descriptors only), 1
+    // idle, 2 slow, -1 never.
     int rank(const Occupant *occupant) const;
     bool invariantHolds() const;
 
@@ -247,6 +261,12 @@ private:
     // Each place counts its socket and its body's file.
     int sockets() const;
     bool descriptorsShort() const;
+    bool seatsFull() const;
+    // Its answer being made, or closing: it holds no place.
+    static bool placeless(const Record &record);
+    // Adds (sign 1) or takes off (-1) a record's share of the sums of
+    // those holding no place.
+    void countPlaceless(const Record &record, int sign);
     int rankOf(const Record &record, qint64 at) const;
     // At its pace so far, the rest of its body would come after its limit.
     bool cannotFinish(const Record &record, qint64 at) const;
@@ -255,7 +275,7 @@ private:
     bool waitsForUsNow(const Record &record, int rank) const;
     // Of peer's occupants (of all, for a null peer), the one that gives
     // way first, or none.
-    Record *giver(const QString &peer);
+    Record *giver(const QString &peer, bool forPlace);
     int givers(const QString &peer, int enough) const;
     bool placeFor(const QString &peer, bool ready);
     void unqueue(int index);
@@ -280,8 +300,9 @@ private:
     std::function<void()> m_wake;
     QHash<const Occupant *, Record> m_records;
     QHash<QString, int> m_perPeer;
-    QHash<QString, int> m_closingPerPeer;
-    int m_closing = 0;
+    int m_placeless = 0;
+    QHash<QString, int> m_placelessPerPeer;
+    qint64 m_placelessBodies = 0;
     QList<Waiting> m_waiting;
     int m_ready = 0;
     QHash<QString, int> m_readyPerPeer;

@@ -11,14 +11,23 @@ bool Admission::invariantHolds() const
     qint64 output = 0;
     qint64 bodies = 0;
     int files = 0;
-    int closing = 0;
+    int placelessOnes = 0;
+    qint64 placelessBodies = 0;
     QHash<QString, int> perPeer;
+    QHash<QString, int> placelessPerPeer;
     for (const Record &record : m_records) {
         output += record.holding.output;
         bodies += record.body;
         files += record.files;
-        closing += record.holding.closing ? 1 : 0;
         ++perPeer[record.peer];
+        // One awaiting its answer has its whole request: no clock runs.
+        if (record.holding.awaitingUs && record.requestSince >= 0)
+            return false;
+        if (placeless(record)) {
+            ++placelessOnes;
+            ++placelessPerPeer[record.peer];
+            placelessBodies += record.body;
+        }
         // A wait for a descriptor comes after the whole request is in: no
         // request is paused while it is read.
         if (record.waitsForFile && record.requestSince >= 0)
@@ -28,7 +37,8 @@ bool Admission::invariantHolds() const
         if (record.body < 0 || record.body > m_limits.largestBody)
             return false;
     }
-    if (output != m_output || bodies != m_bodies || files != m_files || closing != m_closing || perPeer != m_perPeer)
+    if (output != m_output || bodies != m_bodies || files != m_files || perPeer != m_perPeer || placelessOnes != m_placeless
+        || placelessPerPeer != m_placelessPerPeer || placelessBodies != m_placelessBodies)
         return false;
     // A client waiting holds its socket only: it has no record, and each is
     // there once.

@@ -189,9 +189,12 @@ void WebServiceServer::acceptWaiting()
     }
     int accepted = 0;
     while (!m_admission.isOutOfDescriptors() && accepted < acceptPerTurn) {
+        // The waiting room is full: those with a place free go to it first;
+        // then a client that has sent nothing makes room for the next one,
+        // if one is there.
+        if (!m_admission.mayAccept())
+            seatFromWaiting();
         if (!m_admission.mayAccept()) {
-            // The waiting room is full: a client that has sent nothing
-            // makes room for the next one, if one is there.
             pollfd listening = {int(socketDescriptor()), POLLIN, 0};
             Admission::Waiting away;
             if (::poll(&listening, 1, 0) <= 0
@@ -287,6 +290,16 @@ void WebServiceServer::seatWaiting()
     // may be silent.
     for (const Admission::Waiting &silent : m_admission.takeSilent(m_idleLimitMs))
         closeWaiting(silent.id);
+    seatFromWaiting();
+    if (m_admission.waiting() == 0)
+        m_seating->stop();
+    else if (!m_seating->isActive())
+        m_seating->start();
+    updateAccepting();
+}
+
+void WebServiceServer::seatFromWaiting()
+{
     Admission::Waiting waiting;
     while (m_admission.next(waiting)) {
         unwatch(waiting.id);
@@ -300,11 +313,6 @@ void WebServiceServer::seatWaiting()
         new ServiceConnection(socket, this, m_admission,
                               {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs, m_lingerLimitMs}, this);
     }
-    if (m_admission.waiting() == 0)
-        m_seating->stop();
-    else if (!m_seating->isActive())
-        m_seating->start();
-    updateAccepting();
 }
 
 void WebServiceServer::updateAccepting()
@@ -386,6 +394,7 @@ WebServiceServer::Load WebServiceServer::load() const
         load.input += connection->heldInput();
         load.output += connection->heldOutput();
     }
+    load.places = m_admission.seats();
     load.waiting = m_admission.waiting();
     load.files = m_admission.files();
     load.bodies = m_admission.bodies();

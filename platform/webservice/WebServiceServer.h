@@ -52,9 +52,11 @@
 // own, or one that is not a whole, well-formed XML document gets a fault
 // before anything reads it.
 //
-// Connections are bounded: at most 256 from one address and 512 in all
-// unless setConnectionLimits says otherwise, and fewer where the process
-// has few descriptors or the disk little room for bodies. Who is served,
+// Places are bounded: at most 256 requests being read (or connections idle
+// between two) from one address and 512 in all unless setConnectionLimits
+// says otherwise, fewer where the disk has little room for bodies; a
+// request whole and waiting for its answer holds no place, only its
+// socket, its body's file and its room on disk, within the descriptors. Who is served,
 // who waits and who gives way is the Admission's to decide (its comment
 // lists the limits); up to maxWaiting accepted clients wait for a place,
 // and past them new ones wait in the system's queue of connections
@@ -135,14 +137,14 @@ public:
     // Accepted, a client is seen: its address is given its place at once
     // where it has room, rather than wait behind another address's crowd
     // in the system's queue. At most a quarter of the descriptors.
-    static constexpr int maxWaiting = 1024;
+    static constexpr int maxWaiting = 4096;
     // Connections taken from the system's queue in one turn of the event
     // loop at most (a millisecond or two of work), so that a flood of them
     // does not hold the others.
     static constexpr int acceptPerTurn = 1024;
     // The system's queue of connections not yet accepted: a crowd waits
     // there instead of being refused (the system may cap it lower).
-    static constexpr int listenBacklog = 1024;
+    static constexpr int listenBacklog = 4096;
     // Descriptors kept out of the places' reach: a data file being saved
     // (and its temporary copy), the update list's files, Qt's own.
     static constexpr int descriptorsForOthers = 16;
@@ -190,6 +192,7 @@ public:
     struct Load
     {
         int connections = 0;
+        int places = 0;    // of the connections, those holding a place
         int waiting = 0;   // accepted, waiting for a place
         int heldBack = 0;  // waiting for their answers to drain
         qint64 input = 0;  // bytes received, not yet answered
@@ -208,6 +211,8 @@ private:
     void acceptWaiting();
     // Gives the clients waiting the places there are or can be made.
     void seatWaiting();
+    // Every waiting client a place is free for (or made for) takes it.
+    void seatFromWaiting();
     void scheduleSeating();
     void updateAccepting();
     // A waiting client is watched for its first bytes, then no more.

@@ -142,11 +142,15 @@ public:
         qint64 quietSince = 0;
         bool closing = false;
         bool timedOut = false;
+        // Its body in a file, whole: its answer waits for its turn.
+        bool awaiting = false;
     };
 
     static constexpr qint64 step = 100;
     static constexpr qint64 head = 600;
     static constexpr qint64 idleMs = 60 * 1000;
+    // Bodies past this go to a file and are read as documents, one a step.
+    static constexpr qint64 memoryPiece = 64 * 1024;
 
     Crowd(quint64 seed)
         : random(seed)
@@ -214,7 +218,7 @@ public:
         const int places = qMin(admission.seatCap(), limits.perPeer);
         const int room = qMax(1, qMin(limits.waiting, limits.descriptors / 4));
         return (1 + soundOnes / places) * (limits.requestMs + 3 * limits.judgedAfterMs)
-            + (1 + silentOnes / room) * 2 * limits.judgedAfterMs;
+            + (1 + silentOnes / room) * 2 * limits.judgedAfterMs + int(clients.size()) * step;
     }
 
     Client *byId(qintptr id) { return &clients[size_t(id - 1)]; }
@@ -269,6 +273,8 @@ public:
             leave(client);
             return;
         }
+        if (client.awaiting)
+            return;
         Admission::Holding holding;
         if (client.answered < 0 && client.shape != Idle) {
             qint64 bytes = qMin(client.request - client.sent, client.pace * step / 1000);
@@ -285,14 +291,19 @@ public:
             }
             if (client.sent == client.request) {
                 admission.requestRead(&client.stand);
+                const qint64 body = client.request - head;
+                if (body > memoryPiece) {
+                    // Its answer is made later, from its file.
+                    admission.holdBody(&client.stand, body);
+                    holding.inProgress = true;
+                    holding.awaitingUs = true;
+                    admission.report(&client.stand, holding);
+                    client.awaiting = true;
+                    documents.push_back(&client);
+                    return;
+                }
                 admission.holdBody(&client.stand, 0);
-                client.answered = clock;
-                client.quietSince = clock;
-                client.closing = !client.keepAlive || admission.closeAfterAnswer(&client.stand);
-                holding.closing = client.closing;
-                holding.shut = client.closing;
-                admission.report(&client.stand, holding);
-                admission.finished(&client.stand);
+                answer(client);
                 return;
             }
             if (client.firstByte >= 0 && admission.requestTimeLeft(&client.stand) <= 0) {
@@ -314,6 +325,33 @@ public:
             leave(client);
     }
 
+    void answer(Client &client)
+    {
+        client.awaiting = false;
+        client.answered = clock;
+        client.quietSince = clock;
+        client.closing = !client.keepAlive || admission.closeAfterAnswer(&client.stand);
+        admission.holdBody(&client.stand, 0);
+        Admission::Holding holding;
+        holding.closing = client.closing;
+        holding.shut = client.closing;
+        admission.report(&client.stand, holding);
+        admission.finished(&client.stand);
+    }
+
+    // The next document in order, if its client is still there.
+    void readDocument()
+    {
+        while (!documents.empty()) {
+            Client &client = *documents.front();
+            documents.pop_front();
+            if (client.state == Client::Seated && client.awaiting) {
+                answer(client);
+                return;
+            }
+        }
+    }
+
     // What holds at every step, as the test sees it from outside.
     QString broken() const
     {
@@ -324,14 +362,29 @@ public:
             return QStringLiteral("%1 places of %2").arg(admission.seats()).arg(admission.seatCap());
         QHash<QString, int> perPeer;
         int waiting = 0;
+        int places = 0;
         qint64 bodies = 0;
+        qint64 awaitingBodies = 0;
         for (const Client &client : clients) {
             waiting += client.state == Client::Waiting ? 1 : 0;
-            if (client.state != Client::Seated)
+            if (client.state != Client::Seated || client.stand.gone || client.stand.dropped)
+                continue;
+            if (client.awaiting) {
+                // Its body whole, held until its answer; it holds no place
+                // and no clock runs.
+                awaitingBodies += client.request - head;
+                bodies += client.request - head;
+                if (admission.requestTimeLeft(&client.stand) != limits.requestMs)
+                    return QStringLiteral("client %1's clock runs while its answer is made").arg(client.id);
+                continue;
+            }
+            // Closing, it holds no place either.
+            if (client.closing)
                 continue;
             if (++perPeer[client.peer] > limits.perPeer)
                 return QStringLiteral("%1 over its places").arg(client.peer);
-            if (client.answered >= 0 || client.firstByte < 0 || client.closing)
+            ++places;
+            if (client.answered >= 0 || client.firstByte < 0)
                 continue;
             bodies += qMax<qint64>(0, client.sent - head);
             // Its clock runs from its first byte, nothing taken off.
@@ -343,6 +396,11 @@ public:
             return QStringLiteral("%1 waiting, %2 counted").arg(waiting).arg(admission.waiting());
         if (bodies != admission.bodies())
             return QStringLiteral("%1 bytes of bodies, %2 counted").arg(bodies).arg(admission.bodies());
+        if (places != admission.seats())
+            return QStringLiteral("%1 places, %2 counted").arg(places).arg(admission.seats());
+        // Each place may yet take a largest body, beside the bodies whole.
+        if (places > 1 && places * limits.largestBody + awaitingBodies > limits.bodyDisk)
+            return QStringLiteral("%1 places beside %2 bytes of bodies whole").arg(places).arg(awaitingBodies);
         return QString();
     }
 
@@ -368,6 +426,7 @@ public:
                 if (client.state == Client::Seated)
                     serve(client);
             }
+            readDocument();
             const QString fault = broken();
             if (!fault.isEmpty())
                 return QStringLiteral("at %1 ms: %2").arg(clock - start).arg(fault);
@@ -393,6 +452,7 @@ public:
     Admission admission;
     std::vector<Client> clients;
     std::deque<Client *> backlog;
+    std::deque<Client *> documents;
     int outFor = 0;
 };
 
@@ -424,6 +484,8 @@ private slots:
     void requestThatCannotFinishGivesWay();
     void silentWaitingClientMakesRoom();
     void placeGoesToTheAddressHoldingFewest();
+    void wholeRequestAwaitingItsAnswerHoldsNoPlace_data();
+    void wholeRequestAwaitingItsAnswerHoldsNoPlace();
     void wholeHouseAddressHoldingMostGivesWay();
     void turnsAsManyAsWait();
     void turnsCountPlacesGivenAnyway_data();
@@ -605,8 +667,9 @@ void TestAdmission::requestClockRunsFromFirstByteToLast()
     QCOMPARE(f.admission.requestTimeLeft(&stand), left);
 }
 
-// Of one address at its limit, the places go in this order: a connection
-// closing whose last answer is out, one idle, one slow; never one at work.
+// Of one address at its limit, the places go in this order: one idle, one
+// slow; never one at work. A connection closing holds none: a newcomer is
+// seated beside it.
 void TestAdmission::giveWayOrder()
 {
     Fixture f;
@@ -624,8 +687,7 @@ void TestAdmission::giveWayOrder()
     f.admission.moved(&slow, 100, true);
 
     QVERIFY(f.arrive(QStringLiteral("a")));
-    QVERIFY(closing.gone && closing.quiet);
-    QVERIFY(!idle.gone && !slow.gone);
+    QVERIFY(!closing.gone && !idle.gone && !slow.gone);
     QVERIFY(f.arrive(QStringLiteral("a")));
     QVERIFY(idle.gone && idle.quiet);
     QVERIFY(!slow.gone);
@@ -635,6 +697,7 @@ void TestAdmission::giveWayOrder()
     QVERIFY(!busy.gone);
     QVERIFY(!f.arrive(QStringLiteral("a")));
     QCOMPARE(f.admission.seatsOf(QStringLiteral("a")), 4);
+    QVERIFY(!closing.gone);
 }
 
 // A connection with nothing in progress gives its place to a client with a
@@ -696,7 +759,7 @@ void TestAdmission::idleGivesWayWhenNoPlaceMoreFits()
     Admission::Limits limits;
     limits.descriptors = 40;
     f.admission.setLimits(limits);
-    QCOMPARE(f.admission.seatCap(), 12);
+    QCOMPARE(f.admission.connectionCap(), 12);
     for (int i = 0; i < 12; ++i)
         f.idle(f.seat(QStringLiteral("a")));
     for (int i = 0; i < waiting; ++i)
@@ -707,8 +770,8 @@ void TestAdmission::idleGivesWayWhenNoPlaceMoreFits()
 }
 
 // The waiting room full: the client that has waited longest without
-// sending anything, a second or more, makes room for one more; a client
-// with a request never.
+// sending anything makes room for one more at once, as a connection idle
+// would; a client with a request never.
 void TestAdmission::silentWaitingClientMakesRoom()
 {
     Fixture f;
@@ -716,10 +779,8 @@ void TestAdmission::silentWaitingClientMakesRoom()
     limits.perPeer = 1;
     limits.waiting = 3;
     f.admission.setLimits(limits);
-    // Its last answer going out for as long as the test runs.
-    Stand &busy = f.seat(QStringLiteral("a"));
-    f.admission.moved(&busy, 100, true);
-    f.closing(busy, false);
+    // At work for as long as the test runs (its clock stands still).
+    f.working(f.seat(QStringLiteral("a")));
     // Looked at again, client 2 has sent after all.
     const auto silent = [](qintptr id) { return id != 2; };
     Admission::Waiting away;
@@ -728,16 +789,12 @@ void TestAdmission::silentWaitingClientMakesRoom()
     QVERIFY(!f.arrive(QStringLiteral("a"), false));
     QVERIFY(!f.arrive(QStringLiteral("a"), false));
     QVERIFY(!f.admission.mayAccept());
-    // Just come, they may send yet.
-    QVERIFY(!f.admission.makeRoom(away, silent));
-    f.clock += 1000;
     QVERIFY(f.admission.makeRoom(away, silent));
     QCOMPARE(away.id, qintptr(3));
     QVERIFY(f.admission.mayAccept());
     QVERIFY(!f.admission.makeRoom(away, silent));
     // One marked as having sent is never taken.
     QVERIFY(!f.arrive(QStringLiteral("a"), false));
-    f.clock += 1000;
     QVERIFY(f.admission.makeRoom(away, silent));
     QCOMPARE(away.id, qintptr(4));
     QCOMPARE(f.admission.waiting(), 2);
@@ -748,6 +805,66 @@ void TestAdmission::silentWaitingClientMakesRoom()
     const QList<Admission::Waiting> gone = f.admission.takeSilent(5000);
     QCOMPARE(gone.size(), 1);
     QCOMPARE(gone.first().id, qintptr(5));
+}
+
+// A request whole and waiting for its answer holds no place: a newcomer
+// is read meanwhile, within the disk its body leaves. Its answer made, it
+// keeps its connection only where a place is free.
+void TestAdmission::wholeRequestAwaitingItsAnswerHoldsNoPlace_data()
+{
+    QTest::addColumn<qint64>("body");
+    QTest::addColumn<int>("largestBodiesOnDisk");
+    QTest::addColumn<bool>("newcomerSeated");
+    QTest::newRow("body in memory") << qint64(0) << 2 << true;
+    QTest::newRow("body on a roomy disk") << 4 * MB << 0 << true;
+    QTest::newRow("body leaves a largest one") << 4 * MB << 3 << true;
+    QTest::newRow("body fills the disk") << 4 * MB << 2 << false;
+    QTest::newRow("a small body on a disk for two") << qint64(64 * 1024 + 1) << 2 << false;
+}
+
+void TestAdmission::wholeRequestAwaitingItsAnswerHoldsNoPlace()
+{
+    QFETCH(qint64, body);
+    QFETCH(int, largestBodiesOnDisk);
+    QFETCH(bool, newcomerSeated);
+    Fixture f;
+    Admission::Limits limits;
+    limits.perPeer = 2;
+    limits.total = 2;
+    if (largestBodiesOnDisk > 0)
+        limits.bodyDisk = largestBodiesOnDisk * limits.largestBody;
+    f.admission.setLimits(limits);
+    QVERIFY(f.arrive(QStringLiteral("a")));
+    Stand &made = *f.stands.back();
+    QVERIFY(f.arrive(QStringLiteral("a")));
+    Stand &reading = *f.stands.back();
+    f.working(reading);
+    f.working(made);
+    QVERIFY(!f.arrive(QStringLiteral("a")));
+    // Its last byte in, its answer ours to make.
+    f.admission.requestRead(&made);
+    f.admission.holdBody(&made, body);
+    Admission::Holding awaiting;
+    awaiting.inProgress = true;
+    awaiting.awaitingUs = true;
+    f.admission.report(&made, awaiting);
+    QCOMPARE(f.admission.seats(), 1);
+    QCOMPARE(f.admission.seatsOf(QStringLiteral("a")), 1);
+    QCOMPARE(f.admission.rank(&made), -1);
+    Admission::Waiting seated;
+    QCOMPARE(f.admission.next(seated), newcomerSeated);
+    QVERIFY(!reading.gone && !made.gone);
+    if (newcomerSeated)
+        f.working(f.seat(seated.peer));
+    QCOMPARE(f.admission.connections(), newcomerSeated ? 3 : 2);
+    // Answered: back in a place only where one is free.
+    QVERIFY(f.admission.closeAfterAnswer(&made));
+    f.admission.leave(&reading);
+    QVERIFY(!f.admission.closeAfterAnswer(&made));
+    f.admission.holdBody(&made, 0);
+    f.admission.report(&made, Admission::Holding());
+    QVERIFY(f.admission.invariantHolds());
+    QCOMPARE(f.admission.bodies(), 0);
 }
 
 // A place freed goes to the waiting address that holds the fewest, ahead
@@ -792,8 +909,8 @@ void TestAdmission::wholeHouseAddressHoldingMostGivesWay()
 }
 
 // Every place taken by work, three clients waiting: the next three answers
-// say the connection closes, each closing as soon as it is answered, and
-// the fourth does not; the three waiting then have their places.
+// say the connection closes, each place free as its answer goes, and the
+// fourth does not; the three waiting then have their places.
 void TestAdmission::turnsAsManyAsWait()
 {
     Fixture f;
@@ -818,7 +935,8 @@ void TestAdmission::turnsAsManyAsWait()
     for (int i = 0; i < 3; ++i) {
         QVERIFY(f.admission.next(seated));
         f.seat(seated.peer).pending = 1;
-        QVERIFY(callers[size_t(i)]->gone && callers[size_t(i)]->quiet);
+        // Its place was free as it closed: nobody is sent away.
+        QVERIFY(!callers[size_t(i)]->gone);
     }
     QCOMPARE(f.admission.waiting(), 0);
     QVERIFY(!callers[3]->gone);
@@ -895,30 +1013,45 @@ void TestAdmission::turnsCountPlacesGivenAnyway()
     QVERIFY(!idle.gone);
 }
 
-// A closing connection's place is taken once its last answer is all with
-// the system, and not before.
+// A closing connection holds no place: a newcomer is seated beside it.
+// Where the descriptors allow no more connections, it gives its own once
+// its last answer is all with the system, and not before.
 void TestAdmission::closingConnectionGivesWay_data()
 {
     QTest::addColumn<bool>("shut");
-    QTest::newRow("last answer with the system") << true;
-    QTest::newRow("last answer still going out") << false;
+    QTest::addColumn<int>("descriptors");
+    QTest::addColumn<bool>("seated");
+    QTest::addColumn<bool>("givesWay");
+    QTest::newRow("last answer with the system") << true << 0 << true << false;
+    QTest::newRow("last answer still going out") << false << 0 << true << false;
+    // Eight: one for files, two waiting, two connections of two.
+    QTest::newRow("descriptors full, last answer out") << true << 8 << true << true;
+    QTest::newRow("descriptors full, answer still going") << false << 8 << false << false;
 }
 
 void TestAdmission::closingConnectionGivesWay()
 {
     QFETCH(bool, shut);
+    QFETCH(int, descriptors);
+    QFETCH(bool, seated);
+    QFETCH(bool, givesWay);
     Fixture f;
-    f.setLimits(2, 512);
+    Admission::Limits limits;
+    limits.perPeer = 2;
+    if (descriptors > 0)
+        limits.descriptors = descriptors;
+    f.admission.setLimits(limits);
     Stand &busy = f.seat(QStringLiteral("a"));
     Stand &leaving = f.seat(QStringLiteral("a"));
     f.moving(busy, 1000 * 1000);
     f.admission.moved(&busy, 1000 * 1000, true);
     f.admission.moved(&leaving, 100, true);
     f.closing(leaving, shut);
-    QCOMPARE(f.arrive(QStringLiteral("a")), shut);
-    QCOMPARE(leaving.gone, shut);
+    QCOMPARE(f.admission.seats(), 1);
+    QCOMPARE(f.arrive(QStringLiteral("a")), seated);
+    QCOMPARE(leaving.gone, givesWay);
     QVERIFY(!busy.gone);
-    QCOMPARE(f.admission.waiting(), shut ? 0 : 1);
+    QCOMPARE(f.admission.waiting(), seated ? 0 : 1);
 }
 
 // The pace below which a request gives way: 4 KB a second, over the last
@@ -1003,7 +1136,7 @@ void TestAdmission::descriptorsBoundPlacesAndFiles()
     f.admission.setLimits(limits);
     // An eighth kept for files, a quarter for clients waiting, two for
     // each place (its socket, its body's file).
-    QCOMPARE(f.admission.seatCap(), (40 - 5 - 10) / 2);
+    QCOMPARE(f.admission.connectionCap(), (40 - 5 - 10) / 2);
     std::vector<Stand *> seated;
     for (int i = 0; i < 12; ++i) {
         QVERIFY(f.arrive(QStringLiteral("a")));

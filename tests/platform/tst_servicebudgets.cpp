@@ -242,8 +242,7 @@ void TestServiceBudgets::waitingClientHoldsNoBody()
     QByteArray reply;
     QVERIFY(first.waitReply(status, reply, 60000));
     QCOMPARE(status, 200);
-    // It was told to close, for the one waiting.
-    QVERIFY(waitUntil([&] { return first.closed(); }, 30000));
+    // Given the place once the first body was whole.
     QVERIFY(second.waitReply(status, reply, 60000));
     QCOMPARE(status, 200);
     QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));

@@ -265,8 +265,8 @@ void TestServiceCrowd::idleGivesItsDescriptorAtOnce()
 }
 
 // An upload at a sound pace while clients that never send a byte keep
-// coming from the same address, more than it may hold: they wait; the
-// upload is answered.
+// coming from the same address, more than it may hold: they wait, the
+// upload keeps its place while it is read and is answered.
 void TestServiceCrowd::uploadKeepsItsPlaceBesideIdleNewcomers()
 {
     m_service->setConnectionLimits(4, 512);
@@ -293,7 +293,7 @@ void TestServiceCrowd::uploadKeepsItsPlaceBesideIdleNewcomers()
     QByteArray reply;
     QVERIFY(waitUntil(
         [&] {
-            most = std::max(most, m_service->load().connections);
+            most = std::max(most, m_service->load().places);
             return uploader.takeReply(status, reply);
         },
         60000));
@@ -301,10 +301,11 @@ void TestServiceCrowd::uploadKeepsItsPlaceBesideIdleNewcomers()
     QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
     QVERIFY2(most <= 4, qPrintable(QString::number(most)));
     // The newcomers that found no place wait, and none is closed for a
-    // newcomer that has sent nothing either.
-    QVERIFY(waitUntil([&] { return m_service->load().waiting == 5; }, 30000));
+    // newcomer that has sent nothing either. The upload, its body whole,
+    // held no place while its answer was made: a newcomer had it.
+    QVERIFY(waitUntil([&] { return m_service->load().waiting == 4; }, 30000));
     QVERIFY(std::none_of(idle.begin(), idle.end(), [](const std::unique_ptr<Client> &c) { return c->closed(); }));
-    QCOMPARE(m_service->load().connections, 4);
+    QCOMPARE(m_service->load().places, 4);
 }
 
 // A full house: a sound upload opened first, a request trickling a byte
@@ -371,7 +372,7 @@ void TestServiceCrowd::fullHouseOfWorkMakesANewcomerWait()
     }
     QCOMPARE(lost, 0);
     QVERIFY(told >= 1);
-    QVERIFY(m_service->load().connections <= 4);
+    QVERIFY(m_service->load().places <= 4);
 }
 
 // A keep-alive connection told to close for a client waiting gives its
