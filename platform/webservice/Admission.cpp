@@ -72,11 +72,13 @@ int Admission::sockets() const
 }
 
 // A place being read may yet take a largest body on disk; a whole body
-// awaiting its answer takes what it is.
+// awaiting its answer takes what it is. One place at least while no body
+// waits for its answer.
 int Admission::seatCap() const
 {
-    const qint64 byDisk = (m_limits.bodyDisk - m_placelessBodies) / m_limits.largestBody;
-    return qMax(1, int(qMin<qint64>(m_limits.total, byDisk)));
+    const qint64 disk = qMin(m_limits.bodyDisk, m_limits.total * m_limits.largestBody);
+    const qint64 byDisk = (disk - m_placelessBodies) / m_limits.largestBody;
+    return qMax(m_placelessBodies > 0 ? 0 : 1, int(qMin<qint64>(m_limits.total, byDisk)));
 }
 
 int Admission::connectionCap() const

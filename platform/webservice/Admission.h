@@ -53,9 +53,10 @@
 // - memoryPiece 64 KiB (HttpRequestReader's): a longer body goes to a file
 //   of its own as it comes, removed when its call is answered or its
 //   connection ends.
-// - bodyDisk: what the disk may hold of bodies; each place may take a
-//   largest body and each awaiting one holds its own, so places are cut
-//   to what is left (never below one).
+// - bodyDisk: what the disk may hold of bodies, at most total times
+//   largestBody (2 GiB); each place may take a largest body and each body
+//   awaiting its answer holds its own, so places are cut to what is left;
+//   past it newcomers wait (one place at least while no body awaits).
 // - outputBudget 64 MiB: answers not yet taken; past it the connection
 //   holding the most is dropped.
 // - Turns: while clients with a request wait for places nobody gives, as

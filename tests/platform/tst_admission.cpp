@@ -399,7 +399,8 @@ public:
         if (places != admission.seats())
             return QStringLiteral("%1 places, %2 counted").arg(places).arg(admission.seats());
         // Each place may yet take a largest body, beside the bodies whole.
-        if (places > 1 && places * limits.largestBody + awaitingBodies > limits.bodyDisk)
+        const qint64 disk = qMax(limits.largestBody, qMin(limits.bodyDisk, limits.total * limits.largestBody));
+        if (places * limits.largestBody + awaitingBodies > disk)
             return QStringLiteral("%1 places beside %2 bytes of bodies whole").arg(places).arg(awaitingBodies);
         return QString();
     }
@@ -830,7 +831,7 @@ void TestAdmission::wholeRequestAwaitingItsAnswerHoldsNoPlace()
     Fixture f;
     Admission::Limits limits;
     limits.perPeer = 2;
-    limits.total = 2;
+    limits.total = 8;
     if (largestBodiesOnDisk > 0)
         limits.bodyDisk = largestBodiesOnDisk * limits.largestBody;
     f.admission.setLimits(limits);
