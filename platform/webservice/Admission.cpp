@@ -91,11 +91,6 @@ int Admission::seatsOf(const QString &peer) const
     return m_perPeer.value(peer) - m_placelessPerPeer.value(peer);
 }
 
-bool Admission::seatsFull() const
-{
-    return seats() >= seatCap() || m_records.size() >= connectionCap();
-}
-
 bool Admission::placeless(const Record &record)
 {
     return record.holding.awaitingUs || record.holding.closing;
@@ -618,7 +613,7 @@ bool Admission::closeAfterAnswer(Occupant *occupant)
     const QString peer = it->peer;
     // Its answer was made while it held no place: it keeps the connection
     // only where a place is free for it.
-    if (it->holding.awaitingUs && (seatsOf(peer) >= m_limits.perPeer || seatsFull()))
+    if (it->holding.awaitingUs && (seatsOf(peer) >= m_limits.perPeer || seats() >= seatCap()))
         return true;
     if (m_ready == 0)
         return false;

@@ -262,7 +262,6 @@ private:
     // Each place counts its socket and its body's file.
     int sockets() const;
     bool descriptorsShort() const;
-    bool seatsFull() const;
     // Its answer being made, or closing: it holds no place.
     static bool placeless(const Record &record);
     // Adds (sign 1) or takes off (-1) a record's share of the sums of

@@ -26,11 +26,17 @@ int DocumentQueue::waiting() const
     return int(m_entries.size());
 }
 
+void DocumentQueue::setHeld(bool held)
+{
+    m_held = held;
+    schedule();
+}
+
 // A posted call: made during one turn of the event loop, it runs in the
 // next, beside the sockets ready by then, whatever else waits.
 void DocumentQueue::schedule()
 {
-    if (m_scheduled || m_entries.empty())
+    if (m_scheduled || m_held || m_entries.empty())
         return;
     m_scheduled = true;
     QMetaObject::invokeMethod(this, &DocumentQueue::readNext, Qt::QueuedConnection);
@@ -39,7 +45,7 @@ void DocumentQueue::schedule()
 void DocumentQueue::readNext()
 {
     m_scheduled = false;
-    while (!m_entries.empty()) {
+    while (!m_held && !m_entries.empty()) {
         Entry entry = std::move(m_entries.front());
         m_entries.pop_front();
         const std::shared_ptr<LaterReply> reply = entry.reply.lock();

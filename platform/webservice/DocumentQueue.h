@@ -37,6 +37,8 @@ public:
     std::shared_ptr<LaterReply> add(std::shared_ptr<QFile> document, const QByteArray &soapAction);
     // Calls waiting for their turn.
     int waiting() const;
+    // While held (tests), no call is read; they wait in order.
+    void setHeld(bool held);
 
 private:
     struct Entry
@@ -54,4 +56,5 @@ private:
     Read m_read;
     std::deque<Entry> m_entries;
     bool m_scheduled = false;
+    bool m_held = false;
 };

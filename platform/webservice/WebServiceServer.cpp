@@ -446,6 +446,11 @@ bool WebServiceServer::start(quint16 port)
     return true;
 }
 
+DocumentQueue &WebServiceServer::documents()
+{
+    return m_documents;
+}
+
 const BodySpool *WebServiceServer::bodySpool() const
 {
     return &m_spool;

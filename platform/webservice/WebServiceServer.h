@@ -99,6 +99,8 @@ public:
     ServiceStore &store();
     ServiceOperations &operations();
     class ServiceUpdateList &updateList();
+    // The calls read as documents, in the order their bodies came whole.
+    DocumentQueue &documents();
 
     // An answer: its bytes, then (when file is set) the file's fileSize
     // bytes, read from the disk as the client takes them: the file opened

@@ -487,6 +487,8 @@ private slots:
     void placeGoesToTheAddressHoldingFewest();
     void wholeRequestAwaitingItsAnswerHoldsNoPlace_data();
     void wholeRequestAwaitingItsAnswerHoldsNoPlace();
+    void noPlaceWhileBodiesAwaitingFillTheDisk();
+    void connectionsAwaitingAnswersCountForTheirAddress();
     void wholeHouseAddressHoldingMostGivesWay();
     void turnsAsManyAsWait();
     void turnsCountPlacesGivenAnyway_data();
@@ -866,6 +868,63 @@ void TestAdmission::wholeRequestAwaitingItsAnswerHoldsNoPlace()
     f.admission.report(&made, Admission::Holding());
     QVERIFY(f.admission.invariantHolds());
     QCOMPARE(f.admission.bodies(), 0);
+}
+
+// A disk for one largest body: one place while nothing waits for its
+// answer; a body awaiting its answer leaves no room for another place
+// until it is answered.
+void TestAdmission::noPlaceWhileBodiesAwaitingFillTheDisk()
+{
+    Fixture f;
+    Admission::Limits limits;
+    limits.bodyDisk = limits.largestBody + limits.largestBody / 2;
+    f.admission.setLimits(limits);
+    QCOMPARE(f.admission.seatCap(), 1);
+    QVERIFY(f.arrive(QStringLiteral("a")));
+    Stand &made = *f.stands.back();
+    f.working(made);
+    f.admission.requestRead(&made);
+    f.admission.holdBody(&made, limits.largestBody / 2 + 1);
+    Admission::Holding awaiting;
+    awaiting.inProgress = true;
+    awaiting.awaitingUs = true;
+    f.admission.report(&made, awaiting);
+    QCOMPARE(f.admission.seats(), 0);
+    QCOMPARE(f.admission.seatCap(), 0);
+    QVERIFY(!f.arrive(QStringLiteral("b")));
+    // Answered, its file gone, and closing for want of a place: the
+    // client waiting has the place.
+    QVERIFY(f.admission.closeAfterAnswer(&made));
+    f.admission.holdBody(&made, 0);
+    f.closing(made, true);
+    Admission::Waiting seated;
+    QVERIFY(f.admission.next(seated));
+    QCOMPARE(seated.peer, QStringLiteral("b"));
+}
+
+// Fairness counts an address's connections, places or not: one whose
+// uploads await their answers is seated after a newcomer's address.
+void TestAdmission::connectionsAwaitingAnswersCountForTheirAddress()
+{
+    Fixture f;
+    f.setLimits(4, 1);
+    Admission::Holding awaiting;
+    awaiting.inProgress = true;
+    awaiting.awaitingUs = true;
+    for (int i = 0; i < 2; ++i) {
+        Stand &upload = f.seat(QStringLiteral("a"));
+        f.working(upload);
+        f.admission.requestRead(&upload);
+        f.admission.report(&upload, awaiting);
+    }
+    Stand &busy = f.seat(QStringLiteral("b"));
+    f.working(busy);
+    QVERIFY(!f.arrive(QStringLiteral("a")));
+    QVERIFY(!f.arrive(QStringLiteral("c")));
+    f.admission.leave(&busy);
+    Admission::Waiting seated;
+    QVERIFY(f.admission.next(seated));
+    QCOMPARE(seated.peer, QStringLiteral("c"));
 }
 
 // A place freed goes to the waiting address that holds the fewest, ahead

@@ -39,6 +39,7 @@ private slots:
     void waitingClientHoldsNoBody();
     void placesAreCutToTheBodiesTheDiskHolds_data();
     void placesAreCutToTheBodiesTheDiskHolds();
+    void bodiesAwaitingTheirAnswerHoldTheirDisk();
 };
 
 // A 4 MiB body, sent with its length or in chunks: its bytes reach the
@@ -284,6 +285,42 @@ void TestServiceBudgets::placesAreCutToTheBodiesTheDiskHolds()
     QVERIFY(waitUntil([&] { return m_service->load().connections + m_service->load().waiting == places + 1; }, 30000));
     QCOMPARE(m_service->load().connections, places);
     QCOMPARE(m_service->load().waiting, 1);
+}
+
+// Room on disk for two largest bodies: two uploads whole, waiting for their
+// turn as documents, hold no place but their room on disk, and a login
+// waits, holding nothing, until one is answered.
+void TestServiceBudgets::bodiesAwaitingTheirAnswerHoldTheirDisk()
+{
+    const QString dataDir = m_service->store().dataDir();
+    m_service.reset();
+    m_service = std::make_unique<WebServiceServer>(dataDir);
+    m_service->setBodyDiskFree(WebServiceServer::diskMargin + 2 * HttpRequestReader::maxBodySize);
+    QVERIFY(m_service->start());
+    m_service->documents().setHeld(true);
+    const QByteArray upload = post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(2500 * 1000));
+    QVERIFY(upload.size() > HttpRequestReader::maxBodySize / 2);
+    Client first(m_service->port());
+    first.send(upload);
+    QVERIFY(waitUntil([&] { return m_service->documents().waiting() == 1; }, 30000));
+    Client second(m_service->port());
+    second.send(upload);
+    QVERIFY(waitUntil([&] { return m_service->documents().waiting() == 2; }, 30000));
+    QCOMPARE(m_service->load().places, 0);
+    Client login(m_service->port());
+    login.send(post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                    envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin)));
+    QVERIFY(waitUntil([&] { return m_service->load().waitingWithRequest == 1; }, 30000));
+    QCOMPARE(m_service->load().places, 0);
+    m_service->documents().setHeld(false);
+    for (Client *client : {&first, &second, &login}) {
+        int status = 0;
+        QByteArray reply;
+        QVERIFY(client->waitReply(status, reply, 60000));
+        QCOMPARE(status, 200);
+        QVERIFY(resultOf(reply).contains(QLatin1String("TRUE")));
+    }
+    QVERIFY(waitUntil([&] { return bodyFiles(*m_service).isEmpty(); }, 30000));
 }
 
 QTEST_GUILESS_MAIN(TestServiceBudgets)
