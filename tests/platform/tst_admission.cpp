@@ -101,6 +101,26 @@ public:
         clock += 1000;
     }
 
+    // The address of the waiting client given a place now, or none.
+    QString nextPeer()
+    {
+        Admission::Waiting seated;
+        return admission.next(seated) ? seated.peer : QString();
+    }
+
+    // Its request whole, body bytes of it in its file, its answer being
+    // made.
+    void awaitAnswer(Stand &stand, qint64 body)
+    {
+        working(stand);
+        admission.requestRead(&stand);
+        admission.holdBody(&stand, body);
+        Admission::Holding holding;
+        holding.inProgress = true;
+        holding.awaitingUs = true;
+        admission.report(&stand, holding);
+    }
+
     void closing(Stand &stand, bool shut)
     {
         Admission::Holding holding;
@@ -845,12 +865,7 @@ void TestAdmission::wholeRequestAwaitingItsAnswerHoldsNoPlace()
     f.working(made);
     QVERIFY(!f.arrive(QStringLiteral("a")));
     // Its last byte in, its answer ours to make.
-    f.admission.requestRead(&made);
-    f.admission.holdBody(&made, body);
-    Admission::Holding awaiting;
-    awaiting.inProgress = true;
-    awaiting.awaitingUs = true;
-    f.admission.report(&made, awaiting);
+    f.awaitAnswer(made, body);
     QCOMPARE(f.admission.seats(), 1);
     QCOMPARE(f.admission.seatsOf(QStringLiteral("a")), 1);
     QCOMPARE(f.admission.rank(&made), -1);
@@ -882,13 +897,7 @@ void TestAdmission::noPlaceWhileBodiesAwaitingFillTheDisk()
     QCOMPARE(f.admission.seatCap(), 1);
     QVERIFY(f.arrive(QStringLiteral("a")));
     Stand &made = *f.stands.back();
-    f.working(made);
-    f.admission.requestRead(&made);
-    f.admission.holdBody(&made, limits.largestBody / 2 + 1);
-    Admission::Holding awaiting;
-    awaiting.inProgress = true;
-    awaiting.awaitingUs = true;
-    f.admission.report(&made, awaiting);
+    f.awaitAnswer(made, limits.largestBody / 2 + 1);
     QCOMPARE(f.admission.seats(), 0);
     QCOMPARE(f.admission.seatCap(), 0);
     QVERIFY(!f.arrive(QStringLiteral("b")));
@@ -897,9 +906,7 @@ void TestAdmission::noPlaceWhileBodiesAwaitingFillTheDisk()
     QVERIFY(f.admission.closeAfterAnswer(&made));
     f.admission.holdBody(&made, 0);
     f.closing(made, true);
-    Admission::Waiting seated;
-    QVERIFY(f.admission.next(seated));
-    QCOMPARE(seated.peer, QStringLiteral("b"));
+    QCOMPARE(f.nextPeer(), QStringLiteral("b"));
 }
 
 // Fairness counts an address's connections, places or not: one whose
@@ -908,23 +915,14 @@ void TestAdmission::connectionsAwaitingAnswersCountForTheirAddress()
 {
     Fixture f;
     f.setLimits(4, 1);
-    Admission::Holding awaiting;
-    awaiting.inProgress = true;
-    awaiting.awaitingUs = true;
-    for (int i = 0; i < 2; ++i) {
-        Stand &upload = f.seat(QStringLiteral("a"));
-        f.working(upload);
-        f.admission.requestRead(&upload);
-        f.admission.report(&upload, awaiting);
-    }
+    for (int i = 0; i < 2; ++i)
+        f.awaitAnswer(f.seat(QStringLiteral("a")), 0);
     Stand &busy = f.seat(QStringLiteral("b"));
     f.working(busy);
     QVERIFY(!f.arrive(QStringLiteral("a")));
     QVERIFY(!f.arrive(QStringLiteral("c")));
     f.admission.leave(&busy);
-    Admission::Waiting seated;
-    QVERIFY(f.admission.next(seated));
-    QCOMPARE(seated.peer, QStringLiteral("c"));
+    QCOMPARE(f.nextPeer(), QStringLiteral("c"));
 }
 
 // A place freed goes to the waiting address that holds the fewest, ahead
