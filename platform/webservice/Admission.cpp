@@ -221,8 +221,9 @@ bool Admission::makeRoom(Waiting &away, const std::function<bool(qintptr)> &stil
     const Checked checked{*this};
     if (mayAccept())
         return false;
+    const qint64 at = now();
     for (int i = 0; i < m_waiting.size(); ++i) {
-        if (m_waiting.at(i).ready)
+        if (m_waiting.at(i).ready || at - m_waiting.at(i).since < silentGraceMs)
             continue;
         if (!stillSilent(m_waiting.at(i).id)) {
             markReady(m_waiting.at(i).id);
@@ -247,7 +248,10 @@ QList<qintptr> Admission::silentWaiting() const
 
 bool Admission::hasSilentWaiting() const
 {
-    return m_ready < m_waiting.size();
+    const qint64 at = now();
+    return m_ready < m_waiting.size() && std::any_of(m_waiting.begin(), m_waiting.end(), [at](const Waiting &waiting) {
+               return !waiting.ready && at - waiting.since >= silentGraceMs;
+           });
 }
 
 QList<Admission::Waiting> Admission::takeSilent(qint64 ms)

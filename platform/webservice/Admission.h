@@ -32,7 +32,8 @@
 //   the fewest connections first.
 // - waiting 4096, at most a quarter of the descriptors: accepted clients
 //   waiting for a place; past it the rest wait in the system's queue, and
-//   a waiting client that has sent nothing gives its room to one there.
+//   a waiting client that has sent nothing for silentGraceMs (25 ms)
+//   gives its room to one there.
 // - Giving way: when a waiting client has sent its request and no place is
 //   free, a place is given up by one idle (nothing in progress) for
 //   judgedAfterMs (1 s), or at once when descriptors ran out; else one
@@ -123,6 +124,10 @@ public:
     // minutes at this pace.
     static constexpr qint64 soundPace = 4096;
     static constexpr qint64 defaultJudgedAfterMs = 1000;
+    // A client sends its request as soon as it is connected: one accepted
+    // and silent this long gives its room in the waiting room to one in
+    // the system's queue.
+    static constexpr qint64 silentGraceMs = 25;
     // Unread bytes this many or more: the client sends faster than it is
     // read, and its pace is ours, not its own.
     static constexpr qint64 waitsForUs = 64 * 1024;
@@ -158,10 +163,12 @@ public:
     bool next(Waiting &seated);
     // While the waiting room is full (and the caller has a client in the
     // system's queue), the client that has waited longest without sending
-    // anything, taken off to be closed: an accepted socket with no request
-    // is worth no more than one not accepted yet. stillSilent looks again
-    // at its socket: one that sent after all is marked ready instead.
+    // anything for silentGraceMs, taken off to be closed: an accepted
+    // socket with no request is worth no more than one not accepted yet.
+    // stillSilent looks again at its socket: one that sent after all is
+    // marked ready instead.
     bool makeRoom(Waiting &away, const std::function<bool(qintptr)> &stillSilent);
+    // Whether one of them has been silent for silentGraceMs.
     bool hasSilentWaiting() const;
     QList<qintptr> silentWaiting() const;
     // The waiting clients that have sent nothing for ms, taken off.

@@ -120,9 +120,10 @@ WebServiceServer::WebServiceServer(const QString &dataDir, QObject *parent)
             m_acceptRetry->stop();
         scheduleSeating();
     });
-    // While clients wait: a connection may have come to move too slowly.
+    // While clients wait: a connection may have come to move too slowly,
+    // or a silent client to have waited its grace.
     m_seating = new QTimer(this);
-    m_seating->setInterval(250);
+    m_seating->setInterval(int(Admission::silentGraceMs));
     connect(m_seating, &QTimer::timeout, this, &WebServiceServer::seatWaiting);
     // Descriptors freed elsewhere (the data files, Qt's own) are not seen
     // going: tried again after a while.
@@ -281,7 +282,7 @@ void WebServiceServer::seatWaiting()
     // The notice of a waiting client's first bytes may never come (Qt's
     // GLib event dispatcher has been seen to drop some among many
     // notifiers): the silent ones are looked at again now and then.
-    if (m_lookedAtSilent.hasExpired(m_seating->interval())) {
+    if (m_lookedAtSilent.hasExpired(lookAgainMs)) {
         m_lookedAtSilent.start();
         for (const qintptr descriptor : m_admission.silentWaiting())
             lookAtWaiting(descriptor);
@@ -368,7 +369,7 @@ void WebServiceServer::setJudgementAge(int ms)
     limits.judgedAfterMs = qMax(1, ms);
     m_admission.setLimits(limits);
     // The waiting are looked at a few times within each age.
-    m_seating->setInterval(qBound(1, ms / 4, 250));
+    m_seating->setInterval(qBound(1, ms / 4, int(Admission::silentGraceMs)));
 }
 
 void WebServiceServer::setOutputBudget(qint64 bytes)

@@ -256,6 +256,8 @@ private:
     QTimer *m_acceptRetry = nullptr;
     int m_acceptFailures = 0;
     QHash<qintptr, class QSocketNotifier *> m_watching;
+    // How often the silent waiting clients' sockets are looked at again.
+    static constexpr int lookAgainMs = 250;
     QElapsedTimer m_lookedAtSilent;
     DocumentQueue m_documents;
 };

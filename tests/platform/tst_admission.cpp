@@ -793,8 +793,8 @@ void TestAdmission::idleGivesWayWhenNoPlaceMoreFits()
 }
 
 // The waiting room full: the client that has waited longest without
-// sending anything makes room for one more at once, as a connection idle
-// would; a client with a request never.
+// sending anything makes room for one more once it has been silent for
+// its grace (a tenth of a second); a client with a request never.
 void TestAdmission::silentWaitingClientMakesRoom()
 {
     Fixture f;
@@ -812,12 +812,18 @@ void TestAdmission::silentWaitingClientMakesRoom()
     QVERIFY(!f.arrive(QStringLiteral("a"), false));
     QVERIFY(!f.arrive(QStringLiteral("a"), false));
     QVERIFY(!f.admission.mayAccept());
+    // Just come, they may send yet.
+    QVERIFY(!f.admission.makeRoom(away, silent));
+    QVERIFY(!f.admission.hasSilentWaiting());
+    f.clock += Admission::silentGraceMs;
+    QVERIFY(f.admission.hasSilentWaiting());
     QVERIFY(f.admission.makeRoom(away, silent));
     QCOMPARE(away.id, qintptr(3));
     QVERIFY(f.admission.mayAccept());
     QVERIFY(!f.admission.makeRoom(away, silent));
     // One marked as having sent is never taken.
     QVERIFY(!f.arrive(QStringLiteral("a"), false));
+    f.clock += Admission::silentGraceMs;
     QVERIFY(f.admission.makeRoom(away, silent));
     QCOMPARE(away.id, qintptr(4));
     QCOMPARE(f.admission.waiting(), 2);
