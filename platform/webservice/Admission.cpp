@@ -411,13 +411,16 @@ bool Admission::cannotFinish(const Record &record, qint64 at) const
 }
 
 // An idle client's next request held by the system is business; a slow
-// one with many bytes unread is slow for want of our reading.
+// one with many bytes unread, or all its body still to come, is slow for
+// want of our reading.
 bool Admission::waitsForUsNow(const Record &record, int rank) const
 {
     if (rank != 1 && rank != 2)
         return false;
     const qint64 unread = record.occupant->unread();
-    return rank == 1 ? unread > 0 : unread >= waitsForUs;
+    if (rank == 1)
+        return unread > 0;
+    return unread >= (record.toCome > 0 ? qMin(waitsForUs, record.toCome) : waitsForUs);
 }
 
 int Admission::rank(const Occupant *occupant) const

@@ -40,7 +40,8 @@
 //   whose business moved slower than soundPace (4 KB/s) over the last
 //   window of judgedAfterMs, or whose body, at its pace so far, would come
 //   after its request limit, unless its client's bytes wait unread for
-//   us. Of the full address's own, else of the address holding the most.
+//   us (64 KiB, or all its body still to come). Of the full address's
+//   own, else of the address holding the most.
 //   Where the descriptors allow no more connections, one closing whose
 //   last answer is out goes first.
 // - An answer made while its connection held no place says "Connection:

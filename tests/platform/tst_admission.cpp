@@ -1168,6 +1168,9 @@ void TestAdmission::requestThatCannotFinishGivesWay_data()
     QTest::newRow("64 KB/s, 500 KB to come") << qint64(64 * 1024) << qint64(500 * 1000) << qint64(0) << false;
     QTest::newRow("1 MB/s, 4 MB to come") << qint64(1000 * 1000) << qint64(4000 * 1000) << qint64(0) << false;
     QTest::newRow("6 KB/s, 4 MB to come, 64 KB unread") << qint64(6000) << qint64(4000 * 1000) << qint64(64 * 1024) << false;
+    // Its client has sent all of it: the bytes left wait for us.
+    QTest::newRow("100 B/s, its last 10 KB all unread") << qint64(100) << qint64(10 * 1000) << qint64(10 * 1000) << false;
+    QTest::newRow("100 B/s, 10 KB to come, 5 KB unread") << qint64(100) << qint64(10 * 1000) << qint64(5 * 1000) << true;
     // Not known (a chunked body): its pace alone judges it.
     QTest::newRow("6 KB/s, length not known") << qint64(6000) << qint64(-1) << qint64(0) << false;
 }

@@ -94,7 +94,14 @@ void TestServiceWaits::clientAheadOfUsKeepsItsPlace()
     // for it to go out.
     QVERIFY(waitUntil([&] { return connection->isHeldBack(); }, 30000));
     reader.send(QByteArray(unread, 'x'));
-    QVERIFY2(waitUntil([&] { return connection->unread() == unread; }, 30000),
+    // Past 64 KB, the system may hold less of it while its memory for
+    // sockets runs short: 64 KB is what counts.
+    QVERIFY2(waitUntil(
+                 [&] {
+                     return connection->unread() == unread
+                         || (unread >= Admission::waitsForUs && connection->unread() >= Admission::waitsForUs);
+                 },
+                 30000),
              qPrintable(QString::number(connection->unread())));
     line.clock += 3000;
     QCOMPARE(line.admission.rank(connection), givesWay ? 2 : -1);
