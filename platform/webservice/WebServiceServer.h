@@ -131,14 +131,16 @@ public:
     // Every local client comes from 127.0.0.1: the trainer (its web views
     // up to six to a host, a SOAP call, the updater) beside whatever else
     // runs there, standard load tools with 256 connections among them.
-    // The whole, with those waiting, stays well under the 1,024 open files
-    // a process commonly gets, leaving room for the files being sent, the
+    // Places and those waiting share the descriptors (the soft limit is
+    // raised to the hard one at start); where they are few, the Admission
+    // gives fewer of both, leaving room for the files being sent, the
     // data files and Qt's own.
     static constexpr int defaultMaxConnectionsPerPeer = 256;
     static constexpr int defaultMaxConnections = 512;
     // Accepted, a client is seen: its address is given its place at once
     // where it has room, rather than wait behind another address's crowd
-    // in the system's queue. At most a quarter of the descriptors.
+    // in the system's queue. As deep as the system's own queue, and at
+    // most a quarter of the descriptors.
     static constexpr int maxWaiting = 4096;
     // Connections taken from the system's queue in one turn of the event
     // loop at most (a millisecond or two of work), so that a flood of them
