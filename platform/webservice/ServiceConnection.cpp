@@ -266,7 +266,7 @@ void ServiceConnection::readRequests()
     // A chunked body's length is not known: it is judged by its pace alone.
     // A whole body waiting for its answer holds its file's room on disk.
     if (m_later)
-        m_admission.holdBody(this, m_laterBody);
+        m_admission.holdBody(this, m_laterRequest.bodyFile ? m_laterRequest.bodyFile->size() : 0);
     else
         m_admission.holdBody(this, m_reader.bodyTaken(), m_reader.bodyLengthKnown() ? m_reader.bodyToCome() : -1);
     watchRequest();
@@ -323,7 +323,6 @@ bool ServiceConnection::awaitLater(WebServiceServer::Answer &answer, const HttpR
     }
     m_later = std::move(answer.later);
     m_laterRequest = request;
-    m_laterBody = request.bodyFile ? request.bodyFile->size() : 0;
     // Read on at the next turn of the loop, whoever gives the reply.
     connect(m_later.get(), &LaterReply::ready, this, &ServiceConnection::readRequests, Qt::QueuedConnection);
     return true;
@@ -341,7 +340,6 @@ WebServiceServer::Answer ServiceConnection::takeLater(HttpRequest &request)
     m_laterRequest = HttpRequest();
     m_later->disconnect(this);
     m_later.reset();
-    m_laterBody = 0;
     return answer;
 }
 

@@ -177,7 +177,6 @@ private:
     // The answer awaited, and the request it answers.
     std::shared_ptr<LaterReply> m_later;
     HttpRequest m_laterRequest;
-    qint64 m_laterBody = 0;
     // A request that may be answered with a file, waiting for a
     // descriptor to open it.
     std::unique_ptr<HttpRequest> m_parked;
