@@ -93,7 +93,7 @@ int Admission::seatsOf(const QString &peer) const
 
 bool Admission::placeless(const Record &record)
 {
-    return record.holding.awaitingUs || record.holding.closing;
+    return record.holding.awaitingUs || record.holding.closing || record.whole;
 }
 
 void Admission::countPlaceless(const Record &record, int sign)
@@ -156,6 +156,18 @@ void Admission::markReady(qintptr id)
     }
 }
 
+void Admission::markWhole(qintptr id)
+{
+    markReady(id);
+    for (Waiting &waiting : m_waiting) {
+        if (waiting.id == id && !waiting.whole) {
+            waiting.whole = true;
+            wake();
+            return;
+        }
+    }
+}
+
 void Admission::unqueue(int index)
 {
     const Waiting waiting = m_waiting.takeAt(index);
@@ -178,12 +190,22 @@ void Admission::remove(qintptr id)
     }
 }
 
-// Each address once, the one holding the fewest connections first, in order of
+// A whole request first, in order of arrival: it needs no place. Then each
+// address once, the one holding the fewest connections first, in order of
 // arrival; of one address its first client that has sent its request,
 // else its first.
 bool Admission::next(Waiting &seated)
 {
     const Checked checked{*this};
+    for (int i = 0; i < m_waiting.size(); ++i) {
+        if (!m_waiting.at(i).whole)
+            continue;
+        if (!connectionFor(true))
+            break;
+        seated = m_waiting.at(i);
+        unqueue(i);
+        return true;
+    }
     struct First
     {
         QString peer;
@@ -289,7 +311,7 @@ int Admission::readyWaiting() const
     return m_ready;
 }
 
-void Admission::seat(Occupant *occupant, const QString &peer)
+void Admission::seat(Occupant *occupant, const QString &peer, bool whole)
 {
     const Checked checked{*this};
     Record &record = m_records[occupant];
@@ -297,7 +319,9 @@ void Admission::seat(Occupant *occupant, const QString &peer)
     record.peer = peer;
     record.order = ++m_order;
     record.since = now();
+    record.whole = whole;
     ++m_perPeer[peer];
+    countPlaceless(record, 1);
 }
 
 void Admission::leave(Occupant *occupant)
@@ -350,7 +374,12 @@ bool Admission::placeFor(const QString &peer, bool ready)
             return false;
         giveWay(away);
     }
-    // The descriptors: a connection closing gives its own too.
+    return connectionFor(ready);
+}
+
+// The descriptors: a connection closing gives its own too.
+bool Admission::connectionFor(bool ready)
+{
     if (m_records.size() >= connectionCap()) {
         Record *away = ready ? giver(QString(), false) : nullptr;
         if (!away)
@@ -614,14 +643,20 @@ void Admission::holdBody(Occupant *occupant, qint64 bytes, qint64 toCome)
 
 bool Admission::closeAfterAnswer(Occupant *occupant)
 {
-    const auto it = m_records.constFind(occupant);
-    if (it == m_records.constEnd())
+    const Checked checked{*this};
+    const auto it = m_records.find(occupant);
+    if (it == m_records.end())
         return false;
     const QString peer = it->peer;
     // Its answer was made while it held no place: it keeps the connection
-    // only where a place is free for it.
-    if (it->holding.awaitingUs && (seatsOf(peer) >= m_limits.perPeer || seats() >= seatCap()))
+    // only where a place is free for it, and then holds it.
+    if ((it->holding.awaitingUs || it->whole) && (seatsOf(peer) >= m_limits.perPeer || seats() >= seatCap()))
         return true;
+    if (it->whole) {
+        countPlaceless(*it, -1);
+        it->whole = false;
+        countPlaceless(*it, 1);
+    }
     if (m_ready == 0)
         return false;
     // The places on their way: those free (a connection closing holds

@@ -30,6 +30,10 @@
 // - perPeer 256: places one address holds; past it its next client waits.
 // - Waiting clients are seated in order of arrival, the address holding
 //   the fewest connections first.
+// - wholeAtOnce 64 KiB (the service's): a waiting client whose whole
+//   request, head and body, is with the system and no longer is seated at
+//   once, ahead of the others, and holds no place: it is read in one go
+//   and its answer says "Connection: close" unless a place is free then.
 // - waiting 4096, at most a quarter of the descriptors: accepted clients
 //   waiting for a place; past it the rest wait in the system's queue, and
 //   a waiting client that has sent nothing for silentGraceMs (25 ms)
@@ -152,11 +156,15 @@ public:
         // Its client has sent something (its request).
         bool ready = false;
         qint64 since = 0;
+        // All of it, and it is small: read at once, it needs no place.
+        bool whole = false;
     };
     // An accepted client waits for a place; id is the caller's (its
     // descriptor).
     void enqueue(qintptr id, const QString &peer, bool ready);
     void markReady(qintptr id);
+    // Its whole request is with the system, within wholeAtOnce.
+    void markWhole(qintptr id);
     // A waiting client went: taken off.
     void remove(qintptr id);
     // The waiting client that gets a place now, made if need be by a
@@ -180,8 +188,9 @@ public:
     int readyWaiting() const;
 
     // ---- Places
-    // A client given its place (by next) is here.
-    void seat(Occupant *occupant, const QString &peer);
+    // A client given its place (by next) is here; one seated whole holds
+    // none until its first answer.
+    void seat(Occupant *occupant, const QString &peer, bool whole = false);
     // It is gone: its place and descriptors are free.
     void leave(Occupant *occupant);
     // Places held: connections less those whose answer is being made.
@@ -262,6 +271,8 @@ private:
         qint64 body = 0;
         int files = 0;
         bool waitsForFile = false;
+        // Seated with its whole request at hand, its first answer to come.
+        bool whole = false;
     };
 
     qint64 now() const;
@@ -270,7 +281,7 @@ private:
     // Each place counts its socket and its body's file.
     int sockets() const;
     bool descriptorsShort() const;
-    // Its answer being made, or closing: it holds no place.
+    // Its answer being made, seated whole, or closing: it holds no place.
     static bool placeless(const Record &record);
     // Adds (sign 1) or takes off (-1) a record's share of the sums of
     // those holding no place.
@@ -286,6 +297,8 @@ private:
     Record *giver(const QString &peer, bool forPlace);
     int givers(const QString &peer, int enough) const;
     bool placeFor(const QString &peer, bool ready);
+    // The descriptors allow one more connection, one giving way if need be.
+    bool connectionFor(bool ready);
     void unqueue(int index);
     void giveWay(Record *record);
     void forget(Record *record);

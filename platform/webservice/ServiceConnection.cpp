@@ -23,7 +23,7 @@ qint64 steadyMs()
 } // namespace
 
 ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *server, Admission &admission,
-                                     const Limits &limits, QObject *parent)
+                                     const Limits &limits, QObject *parent, bool whole)
     : QObject(parent)
     , m_socket(socket)
     , m_server(server)
@@ -31,7 +31,7 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
     , m_limits(limits)
     , m_peer(socket->peerAddress().toString())
 {
-    m_admission.seat(this, m_peer);
+    m_admission.seat(this, m_peer, whole);
     m_reader.setSpool(server->bodySpool());
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -69,9 +69,15 @@ ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *serve
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     m_stirredAt = steadyMs();
     m_idle.start();
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
         deleteLater();
-    else if (m_socket->bytesAvailable() > 0)
+        return;
+    }
+    // Seated whole, it holds no place: read and answered now, not at a
+    // later turn of the loop.
+    if (whole && m_socket->bytesAvailable() <= 0)
+        m_socket->waitForReadyRead(0);
+    if (m_socket->bytesAvailable() > 0)
         readRequests();
 }
 

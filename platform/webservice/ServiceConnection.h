@@ -59,9 +59,10 @@ public:
     };
 
     // Takes the socket (made a child of this) and reads it from now on;
-    // admission has given it its place.
+    // admission has given it its place, or seated it whole (its whole
+    // request with the system, read at once here).
     ServiceConnection(QTcpSocket *socket, WebServiceServer *server, Admission &admission, const Limits &limits,
-                      QObject *parent);
+                      QObject *parent, bool whole = false);
     ~ServiceConnection() override;
 
     // Bytes received and not yet answered (its socket's buffer too), and

@@ -15,8 +15,11 @@
 #include <QTcpSocket>
 #include <QXmlStreamReader>
 
+#include <chrono>
+
 #include <dirent.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -180,6 +183,83 @@ static int peekClient(qintptr descriptor)
     return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
 }
 
+// Of a waiting client's bytes with the system: its whole request, no
+// longer than wholeAtOnce (Whole); the start of one that may yet be
+// (Part); anything else (Not). Looked at, not read: the connection reads
+// them when it is seated.
+enum class Sent { Whole, Part, Not };
+
+static Sent judgeSent(qintptr descriptor, int *held)
+{
+    int waiting = 0;
+    if (::ioctl(int(descriptor), FIONREAD, &waiting) != 0 || waiting <= 0)
+        return Sent::Not;
+    *held = waiting;
+    if (waiting > WebServiceServer::wholeAtOnce)
+        return Sent::Not;
+    QByteArray bytes(waiting, Qt::Uninitialized);
+    const ssize_t got = ::recv(int(descriptor), bytes.data(), size_t(waiting), MSG_PEEK | MSG_DONTWAIT);
+    if (got <= 0)
+        return Sent::Not;
+    bytes.truncate(int(got));
+    // The connection's own reader, with no file for a body: a body that
+    // fits here is one it holds in memory.
+    HttpRequestReader reader;
+    reader.append(bytes);
+    HttpRequest request;
+    switch (reader.next(request)) {
+    case HttpRequestReader::Ready:
+        return Sent::Whole;
+    case HttpRequestReader::NeedMore:
+        return reader.bodyBound() < 0 || reader.bodyBound() <= WebServiceServer::wholeAtOnce ? Sent::Part : Sent::Not;
+    case HttpRequestReader::Refused:
+        break;
+    }
+    return Sent::Not;
+}
+
+static qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void WebServiceServer::judgeWaiting(qintptr descriptor)
+{
+    int held = 0;
+    switch (judgeSent(descriptor, &held)) {
+    case Sent::Whole:
+        m_partlySent.remove(descriptor);
+        m_admission.markWhole(descriptor);
+        break;
+    case Sent::Part:
+        if (!m_partlySent.contains(descriptor))
+            m_partlySent.insert(descriptor, {held, steadyMs()});
+        else
+            m_partlySent[descriptor].bytes = held;
+        break;
+    case Sent::Not:
+        m_partlySent.remove(descriptor);
+        break;
+    }
+}
+
+// Those whose bytes grew since the last look; given up lookAgainMs after
+// the first.
+void WebServiceServer::judgePartlySent()
+{
+    const qint64 now = steadyMs();
+    const QList<qintptr> partly = m_partlySent.keys();
+    for (const qintptr descriptor : partly) {
+        const PartlySent seen = m_partlySent.value(descriptor);
+        int held = 0;
+        if (now - seen.since >= lookAgainMs || ::ioctl(int(descriptor), FIONREAD, &held) != 0)
+            m_partlySent.remove(descriptor);
+        else if (held != seen.bytes)
+            judgeWaiting(descriptor);
+    }
+}
+
 void WebServiceServer::acceptWaiting()
 {
     // Closed (QTcpServer::close): its descriptor is no longer ours.
@@ -229,6 +309,8 @@ void WebServiceServer::acceptWaiting()
         // silent one makes.
         if (sent == 0)
             watchWaiting(descriptor);
+        else if (sent > 0)
+            judgeWaiting(descriptor);
     }
     // More in the queue than one turn takes: the rest at the next.
     if (accepted >= acceptPerTurn)
@@ -251,6 +333,7 @@ void WebServiceServer::lookAtWaiting(qintptr descriptor)
     unwatch(descriptor);
     if (sent > 0) {
         m_admission.markReady(descriptor);
+        judgeWaiting(descriptor);
         return;
     }
     // Gone before it was given a place.
@@ -260,6 +343,7 @@ void WebServiceServer::lookAtWaiting(qintptr descriptor)
 
 void WebServiceServer::unwatch(qintptr descriptor)
 {
+    m_partlySent.remove(descriptor);
     if (QSocketNotifier *notifier = m_watching.take(descriptor)) {
         notifier->setEnabled(false);
         notifier->deleteLater();
@@ -291,6 +375,7 @@ void WebServiceServer::seatWaiting()
     // may be silent.
     for (const Admission::Waiting &silent : m_admission.takeSilent(m_idleLimitMs))
         closeWaiting(silent.id);
+    judgePartlySent();
     seatFromWaiting();
     if (m_admission.waiting() == 0)
         m_seating->stop();
@@ -312,7 +397,7 @@ void WebServiceServer::seatFromWaiting()
         }
         // It takes its place in the admission itself.
         new ServiceConnection(socket, this, m_admission,
-                              {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs, m_lingerLimitMs}, this);
+                              {m_idleLimitMs, m_requestLimitMs, m_answerLimitMs, m_lingerLimitMs}, this, waiting.whole);
     }
 }
 

@@ -146,6 +146,10 @@ public:
     // loop at most (a millisecond or two of work), so that a flood of them
     // does not hold the others.
     static constexpr int acceptPerTurn = 1024;
+    // A waiting client whose whole request, head and body, is with the
+    // system and no longer than this is seated at once without a place (a
+    // login beside a crowd of uploads): read in one go, held in memory.
+    static constexpr int wholeAtOnce = HttpRequestReader::memoryPiece;
     // The system's queue of connections not yet accepted: a crowd waits
     // there instead of being refused (the system may cap it lower).
     static constexpr int listenBacklog = 4096;
@@ -222,6 +226,12 @@ private:
     // A waiting client is watched for its first bytes, then no more.
     void watchWaiting(qintptr descriptor);
     void lookAtWaiting(qintptr descriptor);
+    // Whether a waiting client that has sent bytes has sent its whole
+    // request, within wholeAtOnce: then it is marked whole. One part sent
+    // is looked at again as more comes, for lookAgainMs.
+    void judgeWaiting(qintptr descriptor);
+    void judgePartlySent();
+    // A waiting client is no longer watched nor judged.
     void unwatch(qintptr descriptor);
     void closeWaiting(qintptr descriptor);
 
@@ -261,5 +271,14 @@ private:
     // How often the silent waiting clients' sockets are looked at again.
     static constexpr int lookAgainMs = 250;
     QElapsedTimer m_lookedAtSilent;
+    // The waiting clients that have sent part of a request that may still
+    // be whole: the bytes the system held at the last look, and since when
+    // they are looked at.
+    struct PartlySent
+    {
+        int bytes = 0;
+        qint64 since = 0;
+    };
+    QHash<qintptr, PartlySent> m_partlySent;
     DocumentQueue m_documents;
 };

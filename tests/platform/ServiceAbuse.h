@@ -154,6 +154,28 @@ inline bool loginSucceeds(Client &client, int timeoutMs = 30000)
     return status == 200 && resultOf(body).contains(QLatin1String("<success>TRUE</success>"));
 }
 
+inline QByteArray uploadEnvelope(int dataChars)
+{
+    return envelope(QStringLiteral("ReceiveUpLoadDataToXml"),
+                    {{QStringLiteral("userid"), QStringLiteral("trial")},
+                     {QStringLiteral("userpwd"), QStringLiteral("trial123")},
+                     {QStringLiteral("dictid"), QStringLiteral("1")},
+                     {QStringLiteral("speedlevel"), QStringLiteral("3")},
+                     {QStringLiteral("trainDataString"), QString(dataChars, QLatin1Char('7'))}});
+}
+
+// An upload too long to be read at once from a waiting client's first
+// bytes (past WebServiceServer::wholeAtOnce): it needs a place.
+inline bool uploadSucceeds(Client &client, int timeoutMs = 30000)
+{
+    client.send(post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(100 * 1000)));
+    int status = 0;
+    QByteArray body;
+    if (!client.waitReply(status, body, timeoutMs))
+        return false;
+    return status == 200 && resultOf(body).contains(QLatin1String("<success>TRUE</success>"));
+}
+
 // Bytes the allocator has handed out and not had back: what the process
 // holds, whatever the allocator keeps of what was freed.
 inline qint64 allocatedKb()
@@ -173,15 +195,6 @@ inline bool takeHead(QByteArray &received, QByteArray &head)
     return true;
 }
 
-inline QByteArray uploadEnvelope(int dataChars)
-{
-    return envelope(QStringLiteral("ReceiveUpLoadDataToXml"),
-                    {{QStringLiteral("userid"), QStringLiteral("trial")},
-                     {QStringLiteral("userpwd"), QStringLiteral("trial123")},
-                     {QStringLiteral("dictid"), QStringLiteral("1")},
-                     {QStringLiteral("speedlevel"), QStringLiteral("3")},
-                     {QStringLiteral("trainDataString"), QString(dataChars, QLatin1Char('7'))}});
-}
 
 // The head of a call declaring a body of size bytes, no XML: refused, or
 // answered with a fault once the body is read.

@@ -43,10 +43,10 @@ public:
     {
     }
 
-    Stand &seat(const QString &peer)
+    Stand &seat(const QString &peer, bool whole = false)
     {
         stands.push_back(std::make_unique<Stand>());
-        admission.seat(stands.back().get(), peer);
+        admission.seat(stands.back().get(), peer, whole);
         return *stands.back();
     }
 
@@ -142,7 +142,9 @@ public:
 class Crowd
 {
 public:
-    enum Shape { FullSpeed, Sound, Slow, Stalled, Idle };
+    // Quick: a small request whole at once (a login), seen whole while it
+    // waits.
+    enum Shape { FullSpeed, Sound, Slow, Stalled, Idle, Quick };
 
     struct Client
     {
@@ -191,7 +193,7 @@ public:
             Client &client = clients[size_t(i)];
             client.id = i + 1;
             client.peer = QStringLiteral("10.0.0.%1").arg(random.bounded(peers));
-            client.shape = Shape(random.bounded(5));
+            client.shape = Shape(random.bounded(6));
             client.arrives = clock + qint64(random.bounded(20000));
             client.keepAlive = random.bounded(2);
             const qint64 body = qint64(random.bounded(quint32(limits.largestBody + 1)));
@@ -216,11 +218,18 @@ public:
                 break;
             case Idle:
                 break;
+            case Quick:
+                client.pace = 50 * MB;
+                client.request = head + qint64(random.bounded(int(memoryPiece - head)));
+                break;
             }
         }
     }
 
-    bool sound(const Client &client) const { return client.shape == FullSpeed || client.shape == Sound; }
+    bool sound(const Client &client) const
+    {
+        return client.shape == FullSpeed || client.shape == Sound || client.shape == Quick;
+    }
 
     // How long a sound client may wait for its answer: its turn among the
     // sound clients (each holds a place at most the request limit), the
@@ -269,6 +278,8 @@ public:
             backlog.pop_front();
             client.state = Client::Waiting;
             admission.enqueue(client.id, client.peer, client.shape != Idle);
+            if (client.shape == Quick)
+                admission.markWhole(client.id);
         }
         for (const Admission::Waiting &silent : admission.takeSilent(idleMs))
             byId(silent.id)->state = Client::Gone;
@@ -279,7 +290,7 @@ public:
             client.quietSince = clock;
             // What it sent waits in the system until its first turn.
             client.stand.pending = client.shape == Idle ? 0 : head;
-            admission.seat(&client.stand, client.peer);
+            admission.seat(&client.stand, client.peer, seated.whole);
         }
     }
 
@@ -398,8 +409,9 @@ public:
                     return QStringLiteral("client %1's clock runs while its answer is made").arg(client.id);
                 continue;
             }
-            // Closing, it holds no place either.
-            if (client.closing)
+            // Closing, or seated whole and not yet answered, it holds no
+            // place either.
+            if (client.closing || (client.shape == Quick && client.answered < 0))
                 continue;
             if (++perPeer[client.peer] > limits.perPeer)
                 return QStringLiteral("%1 over its places").arg(client.peer);
@@ -414,6 +426,12 @@ public:
         }
         if (waiting != admission.waiting())
             return QStringLiteral("%1 waiting, %2 counted").arg(waiting).arg(admission.waiting());
+        // A whole request waits only for a descriptor.
+        for (const Client &client : clients) {
+            if (client.shape == Quick && client.state == Client::Waiting
+                && admission.connections() < admission.connectionCap())
+                return QStringLiteral("client %1 waits whole beside a free connection").arg(client.id);
+        }
         if (bodies != admission.bodies())
             return QStringLiteral("%1 bytes of bodies, %2 counted").arg(bodies).arg(admission.bodies());
         if (places != admission.seats())
@@ -505,6 +523,8 @@ private slots:
     void requestThatCannotFinishGivesWay();
     void silentWaitingClientMakesRoom();
     void placeGoesToTheAddressHoldingFewest();
+    void wholeRequestAtHandNeedsNoPlace_data();
+    void wholeRequestAtHandNeedsNoPlace();
     void wholeRequestAwaitingItsAnswerHoldsNoPlace_data();
     void wholeRequestAwaitingItsAnswerHoldsNoPlace();
     void noPlaceWhileBodiesAwaitingFillTheDisk();
@@ -839,6 +859,75 @@ void TestAdmission::silentWaitingClientMakesRoom()
 // A request whole and waiting for its answer holds no place: a newcomer
 // is read meanwhile, within the disk its body leaves. Its answer made, it
 // keeps its connection only where a place is free.
+// Every place taken by requests at work: a client whose whole request is
+// at hand is seated ahead of those waiting, holds no place, and keeps its
+// connection once it is answered only where a place is free beyond the
+// clients that waited before it. It waits only for a descriptor.
+void TestAdmission::wholeRequestAtHandNeedsNoPlace_data()
+{
+    QTest::addColumn<int>("perPeer");
+    QTest::addColumn<int>("descriptors");
+    // Places of address b done with before its answer.
+    QTest::addColumn<int>("leave");
+    QTest::addColumn<bool>("seated");
+    QTest::addColumn<bool>("keeps");
+    QTest::newRow("house full") << 4 << 100000 << 0 << true << false;
+    QTest::newRow("a place frees, the earlier client's") << 4 << 100000 << 1 << true << false;
+    QTest::newRow("two places free") << 4 << 100000 << 2 << true << true;
+    QTest::newRow("its address full") << 2 << 100000 << 2 << true << false;
+    // (24 - 3 - 6) / 2: seven connections, all at work.
+    QTest::newRow("no descriptor") << 4 << 24 << 0 << false << false;
+}
+
+void TestAdmission::wholeRequestAtHandNeedsNoPlace()
+{
+    QFETCH(int, perPeer);
+    QFETCH(int, descriptors);
+    QFETCH(int, leave);
+    QFETCH(bool, seated);
+    QFETCH(bool, keeps);
+    Fixture f;
+    Admission::Limits limits;
+    limits.perPeer = perPeer;
+    limits.total = 4;
+    limits.descriptors = descriptors;
+    f.admission.setLimits(limits);
+    std::vector<Stand *> busy;
+    for (const char *peer : {"a", "a", "b", "b"}) {
+        busy.push_back(&f.seat(QLatin1String(peer)));
+        f.working(*busy.back());
+    }
+    // Three more at work already, placeless, their answers being made.
+    for (int i = 0; i < 3; ++i)
+        f.awaitAnswer(f.seat(QStringLiteral("c")), 0);
+    QCOMPARE(f.admission.connections(), 7);
+    f.admission.enqueue(++f.ids, QStringLiteral("a"), true);
+    f.admission.enqueue(++f.ids, QStringLiteral("d"), false);
+    f.admission.enqueue(++f.ids, QStringLiteral("a"), true);
+    f.admission.markWhole(f.ids);
+    Admission::Waiting next;
+    QCOMPARE(f.admission.next(next), seated);
+    QVERIFY(std::none_of(busy.begin(), busy.end(), [](Stand *stand) { return stand->gone; }));
+    QCOMPARE(f.admission.waiting(), seated ? 2 : 3);
+    if (!seated)
+        return;
+    QCOMPARE(next.id, f.ids);
+    QVERIFY(next.whole);
+    Stand &whole = f.seat(next.peer, next.whole);
+    QCOMPARE(f.admission.seats(), 4);
+    // Read in one go and answered at once.
+    f.working(whole);
+    f.admission.requestRead(&whole);
+    QCOMPARE(f.admission.seats(), 4);
+    for (int i = 0; i < leave; ++i)
+        f.admission.leave(busy[size_t(2 + i)]);
+    QCOMPARE(f.admission.closeAfterAnswer(&whole), !keeps);
+    if (!keeps)
+        f.closing(whole, true);
+    QCOMPARE(f.admission.seats(), 4 - leave + (keeps ? 1 : 0));
+    QVERIFY(f.admission.invariantHolds());
+}
+
 void TestAdmission::wholeRequestAwaitingItsAnswerHoldsNoPlace_data()
 {
     QTest::addColumn<qint64>("body");

@@ -29,6 +29,8 @@ private slots:
     void tricklerGivesWayNotASoundUpload();
     void fullHouseOfWorkMakesANewcomerWait();
     void closingConnectionGivesItsPlaceAtOnce();
+    void wholeLoginNeedsNoPlace_data();
+    void wholeLoginNeedsNoPlace();
 };
 
 // Clients of one address past its places wait, accepted, and none is
@@ -50,32 +52,35 @@ void TestServiceCrowd::connectionsAreCapped()
 
     // Another address is served while they are held, and is not the one
     // that gives way when the whole is full: the address holding the most
-    // is, its connection idle longest.
+    // is, its connection idle longest, for a call that needs a place.
     Client other(m_service->port(), QStringLiteral("127.0.0.2"));
     QVERIFY(loginSucceeds(other));
     Client third(m_service->port(), QStringLiteral("127.0.0.3"));
     QVERIFY(waitUntil([&] { return third.connected() && m_service->load().connections == 6; }, 30000));
     Client late(m_service->port(), QStringLiteral("127.0.0.4"));
-    QVERIFY(loginSucceeds(late));
+    QVERIFY(uploadSucceeds(late));
     QVERIFY(waitUntil([&] { return greedy[0]->closed(); }, 30000));
     QCOMPARE(closed(), 1);
     QVERIFY(other.connected() && third.connected());
-    QCOMPARE(m_service->load().connections, 6);
+    // The upload's place went to one waiting while its answer was made,
+    // its body whole; told so, its connection closes.
+    QVERIFY(waitUntil([&] { return late.closed() && m_service->load().connections == 6; }, 30000));
+    QCOMPARE(m_service->load().waiting, 5);
 
     // A place freed by its client is taken again by one waiting, without
     // anyone giving way.
     greedy[1]->socket.disconnectFromHost();
-    QVERIFY(waitUntil([&] { return m_service->load().connections == 6 && m_service->load().waiting == 5; }, 30000));
+    QVERIFY(waitUntil([&] { return m_service->load().connections == 6 && m_service->load().waiting == 4; }, 30000));
     QCOMPARE(closed(), 2);
     Client again(m_service->port(), QStringLiteral("127.0.0.5"));
     QVERIFY(loginSucceeds(again));
     QVERIFY(loginSucceeds(*greedy[8]));
-    QVERIFY(other.connected() && third.connected() && late.connected());
+    QVERIFY(other.connected() && third.connected());
 }
 
 // 500 hostile connections held at once: some silent, some trickling a
 // head, some holding most of a body, some never reading a 1.5 MB answer. A login
-// still gets in, at once.
+// still gets in, at once, and so does an upload that needs a place.
 void TestServiceCrowd::fullHouseLetsANewClientIn_data()
 {
     QTest::addColumn<int>("addresses");
@@ -153,7 +158,9 @@ void TestServiceCrowd::fullHouseLetsANewClientIn()
     // machine says nothing by it. A service that kept the newcomer out
     // would fail the login.
     qInfo("login among 500 hostile connections: %lld ms", took.elapsed());
-    QVERIFY(m_service->load().connections <= total);
+    Client uploader(m_service->port(), from);
+    QVERIFY(uploadSucceeds(uploader));
+    QVERIFY(m_service->load().places <= total);
 }
 
 // 1,100 connections from one address against the program on 1,024 open
@@ -335,7 +342,7 @@ void TestServiceCrowd::tricklerGivesWayNotASoundUpload()
     // way to a newcomer at once, and that is not what is tried here.
     QTRY_VERIFY(trickled >= 3 && sent >= 64 * 1024);
     Client newcomer(m_service->port());
-    QVERIFY(loginSucceeds(newcomer));
+    QVERIFY(uploadSucceeds(newcomer));
     QVERIFY(trickler.closed());
     int status = 0;
     QByteArray reply;
@@ -344,9 +351,9 @@ void TestServiceCrowd::tricklerGivesWayNotASoundUpload()
     QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
 }
 
-// Clients that keep calling fill the house; a newcomer waits for a place
-// and is answered, and none of them loses a call: the one that gives way
-// is told so with its answer.
+// Clients that keep calling fill the house; a newcomer with a call that
+// needs a place waits for one and is answered, and none of them loses a
+// call: the one that gives way is told so with its answer.
 void TestServiceCrowd::fullHouseOfWorkMakesANewcomerWait()
 {
     m_service->setConnectionLimits(4, 512);
@@ -355,7 +362,7 @@ void TestServiceCrowd::fullHouseOfWorkMakesANewcomerWait()
         callers.push_back(std::make_unique<Caller>(m_service->port()));
     QTRY_VERIFY(std::all_of(callers.begin(), callers.end(), [](const std::unique_ptr<Caller> &c) { return c->answered >= 3; }));
     Client newcomer(m_service->port());
-    QVERIFY(loginSucceeds(newcomer));
+    QVERIFY(uploadSucceeds(newcomer));
     std::vector<int> before;
     for (auto &caller : callers)
         before.push_back(caller->answered);
@@ -391,8 +398,9 @@ void TestServiceCrowd::closingConnectionGivesItsPlaceAtOnce()
         return first.received.contains("</soap:Envelope>");
     }, 10000));
     first.received.clear();
+    // A call that needs a place.
     Client newcomer(m_service->port());
-    newcomer.send(login);
+    newcomer.send(post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(100 * 1000)));
     QTRY_COMPARE(m_service->load().waitingWithRequest, 1);
     // Its next call is answered with the turn.
     sent = 0;
@@ -415,6 +423,70 @@ void TestServiceCrowd::closingConnectionGivesItsPlaceAtOnce()
     QCOMPARE(status, 200);
     qInfo("the newcomer answered after %d turns of the event loop", turns);
     QVERIFY2(turns < 200, qPrintable(QStringLiteral("answered after %1 turns").arg(turns)));
+}
+
+// Both places taken by uploads at a sound pace, which never give way: a
+// login whose whole request is with the service is read at once and
+// answered while they go on, told to close, and the places stay two. Its
+// head and body may come apart, a few turns of the loop between.
+void TestServiceCrowd::wholeLoginNeedsNoPlace_data()
+{
+    QTest::addColumn<bool>("apart");
+    QTest::newRow("sent at once") << false;
+    QTest::newRow("head and body apart") << true;
+}
+
+void TestServiceCrowd::wholeLoginNeedsNoPlace()
+{
+    QFETCH(bool, apart);
+    m_service->setConnectionLimits(2, 2);
+    const QByteArray upload = post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(1500 * 1000));
+    std::vector<std::unique_ptr<Client>> uploaders;
+    for (int i = 0; i < 2; ++i) {
+        uploaders.push_back(std::make_unique<Client>(m_service->port()));
+        QTRY_VERIFY(uploaders.back()->connected());
+    }
+    QTRY_COMPARE(m_service->load().places, 2);
+    int sent = 0;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        for (auto &uploader : uploaders)
+            uploader->send(upload.mid(sent, 16 * 1024));
+        sent += 16 * 1024;
+        if (sent >= upload.size())
+            pace.stop();
+    });
+    pace.start(20);
+    QTRY_VERIFY(sent >= 64 * 1024);
+
+    const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                                  envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    Client trainer(m_service->port(), QStringLiteral("127.0.0.2"));
+    QTRY_VERIFY(trainer.connected());
+    const int head = login.indexOf("\r\n\r\n") + 4;
+    trainer.send(apart ? login.left(head) : login);
+    if (apart) {
+        QTRY_COMPARE(m_service->load().waitingWithRequest, 1);
+        trainer.send(login.mid(head));
+    }
+    int most = 0;
+    int status = 0;
+    QByteArray reply;
+    QVERIFY(waitUntil(
+        [&] {
+            most = std::max(most, m_service->load().places);
+            return trainer.takeReply(status, reply) || uploaders[0]->received.size() > 0;
+        },
+        30000));
+    QCOMPARE(status, 200);
+    QVERIFY(resultOf(reply).contains(QLatin1String("<success>TRUE</success>")));
+    QVERIFY2(sent < upload.size(), "the login waited for an upload to end");
+    QVERIFY2(most <= 2, qPrintable(QString::number(most)));
+    for (auto &uploader : uploaders) {
+        QVERIFY(uploader->waitReply(status, reply, 60000));
+        QCOMPARE(status, 200);
+    }
+    QVERIFY(trainer.closed() || waitUntil([&] { return trainer.closed(); }, 30000));
 }
 
 QTEST_GUILESS_MAIN(TestServiceCrowd)
