@@ -56,7 +56,9 @@
 // between two) from one address and 512 in all unless setConnectionLimits
 // says otherwise, fewer where the disk has little room for bodies; a
 // request whole and waiting for its answer holds no place, only its
-// socket, its body's file and its room on disk, within the descriptors. Who is served,
+// socket, its body's file and its room on disk, within the descriptors,
+// and neither does a small request (a login) whose client has sent it
+// whole while it waited: it is read at once (wholeAtOnce). Who is served,
 // who waits and who gives way is the Admission's to decide (its comment
 // lists the limits); up to maxWaiting accepted clients wait for a place,
 // and past them new ones wait in the system's queue of connections

@@ -431,13 +431,17 @@ void TestServiceCrowd::closingConnectionGivesItsPlaceAtOnce()
 // head and body may come apart, a few turns of the loop between.
 void TestServiceCrowd::wholeLoginNeedsNoPlace_data()
 {
+    // Sent before the service accepted the connection, or after.
+    QTest::addColumn<bool>("afterAccept");
     QTest::addColumn<bool>("apart");
-    QTest::newRow("sent at once") << false;
-    QTest::newRow("head and body apart") << true;
+    QTest::newRow("sent at once") << false << false;
+    QTest::newRow("sent at once, once accepted") << true << false;
+    QTest::newRow("head and body apart") << false << true;
 }
 
 void TestServiceCrowd::wholeLoginNeedsNoPlace()
 {
+    QFETCH(bool, afterAccept);
     QFETCH(bool, apart);
     m_service->setConnectionLimits(2, 2);
     const QByteArray upload = post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(1500 * 1000));
@@ -461,8 +465,12 @@ void TestServiceCrowd::wholeLoginNeedsNoPlace()
 
     const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
                                   envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    // Connected with no turn of the service's loop between: the service
+    // finds the bytes with the connection.
     Client trainer(m_service->port(), QStringLiteral("127.0.0.2"));
-    QTRY_VERIFY(trainer.connected());
+    QVERIFY(trainer.socket.waitForConnected(30000));
+    if (afterAccept)
+        QTRY_COMPARE(m_service->load().waiting, 1);
     const int head = login.indexOf("\r\n\r\n") + 4;
     trainer.send(apart ? login.left(head) : login);
     if (apart) {
