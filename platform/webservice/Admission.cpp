@@ -427,8 +427,10 @@ int Admission::rankOf(const Record &record, qint64 at) const
 }
 
 // Judged once its request has run a window of its own time: a body that
-// at this pace would take longer than the limit is cut at the limit
-// anyway, and its place serves a newcomer better now.
+// at this pace would take more than twice the limit is cut at the limit
+// anyway, and its place serves a newcomer better now. Twice: an honest
+// upload sharing its line with a crowd starts near the limit's pace and
+// speeds up as the crowd thins; one that trickles does not.
 bool Admission::cannotFinish(const Record &record, qint64 at) const
 {
     if (record.requestSince < 0 || record.toCome <= 0)
@@ -436,7 +438,8 @@ bool Admission::cannotFinish(const Record &record, qint64 at) const
     const qint64 own = at - record.requestSince;
     if (own < m_limits.judgedAfterMs)
         return false;
-    return own >= m_limits.requestMs || record.requestBytes * (m_limits.requestMs - own) < record.toCome * own;
+    return own >= m_limits.requestMs
+        || record.requestBytes * (slowBeyond * m_limits.requestMs - own) < record.toCome * own;
 }
 
 // An idle client's next request held by the system is business; a slow

@@ -42,10 +42,10 @@
 //   free, a place is given up by one idle (nothing in progress) for
 //   judgedAfterMs (1 s), or at once when descriptors ran out; else one
 //   whose business moved slower than soundPace (4 KB/s) over the last
-//   window of judgedAfterMs, or whose body, at its pace so far, would come
-//   after its request limit, unless its client's bytes wait unread for
-//   us (64 KiB, or all its body still to come). Of the full address's
-//   own, else of the address holding the most.
+//   window of judgedAfterMs, or whose request, at its pace so far, would
+//   take over slowBeyond (2) times its limit, unless its client's bytes
+//   wait unread for us (64 KiB, or all its body still to come). Of the
+//   full address's own, else of the address holding the most.
 //   Where the descriptors allow no more connections, one closing whose
 //   last answer is out goes first.
 // - An answer made while its connection held no place says "Connection:
@@ -136,6 +136,9 @@ public:
     // Unread bytes this many or more: the client sends faster than it is
     // read, and its pace is ours, not its own.
     static constexpr qint64 waitsForUs = 64 * 1024;
+    // A request whose pace so far would take this many times its limit
+    // gives way: one a crowd slows speeds up as it thins, a trickle not.
+    static constexpr qint64 slowBeyond = 2;
 
     using Clock = std::function<qint64()>;
     // clock: milliseconds, steady; by default the steady clock's.
@@ -287,7 +290,8 @@ private:
     // those holding no place.
     void countPlaceless(const Record &record, int sign);
     int rankOf(const Record &record, qint64 at) const;
-    // At its pace so far, the rest of its body would come after its limit.
+    // At its pace so far, its request would take over slowBeyond times its
+    // limit.
     bool cannotFinish(const Record &record, qint64 at) const;
     // Whether, of rank, its client's bytes wait for us (its socket is
     // looked at).

@@ -1239,8 +1239,8 @@ void TestAdmission::slowPaceGivesWay()
     QCOMPARE(request.gone, givesWay);
 }
 
-// A body that at its pace so far would come after its limit gives way,
-// judged once its request has run a second; one that would come in time
+// A request that at its pace so far would take over twice its limit gives
+// way, judged once it has run a second; one that would come within that
 // does not, whatever its pace, and neither does one the service is slow
 // to read.
 void TestAdmission::requestThatCannotFinishGivesWay_data()
@@ -1252,9 +1252,14 @@ void TestAdmission::requestThatCannotFinishGivesWay_data()
     // 6 KB a second: over the sound pace, yet 4 MB would take 11 minutes.
     QTest::newRow("6 KB/s, 4 MB to come") << qint64(6000) << qint64(4000 * 1000) << qint64(0) << true;
     QTest::newRow("6 KB/s, 50 KB to come") << qint64(6000) << qint64(50 * 1000) << qint64(0) << false;
-    // 64 KB in its first two seconds: the 28 s left bring some 900 KB.
+    // 64 KB in its first two seconds: the 58 s of twice its limit left
+    // bring some 1.9 MB.
     QTest::newRow("64 KB/s, 4 MB to come") << qint64(64 * 1024) << qint64(4000 * 1000) << qint64(0) << true;
-    QTest::newRow("64 KB/s, 500 KB to come") << qint64(64 * 1024) << qint64(500 * 1000) << qint64(0) << false;
+    QTest::newRow("64 KB/s, 1.8 MB to come") << qint64(64 * 1024) << qint64(1800 * 1000) << qint64(0) << false;
+    // One upload of 1,024 sent at once by one client: 132 KB in two seconds
+    // would take 62 s in all, 256 KB 33 s.
+    QTest::newRow("66 KB/s, 4 MB to come") << qint64(132 * 1000) << qint64(4000 * 1000) << qint64(0) << true;
+    QTest::newRow("128 KB/s beside a crowd, 4 MB to come") << qint64(256 * 1000) << qint64(4000 * 1000) << qint64(0) << false;
     QTest::newRow("1 MB/s, 4 MB to come") << qint64(1000 * 1000) << qint64(4000 * 1000) << qint64(0) << false;
     QTest::newRow("6 KB/s, 4 MB to come, 64 KB unread") << qint64(6000) << qint64(4000 * 1000) << qint64(64 * 1024) << false;
     // Its client has sent all of it: the bytes left wait for us.
