@@ -425,6 +425,9 @@ struct Loop
 
     void fail(Conn &c)
     {
+        if (c.kind == Conn::Once && qEnvironmentVariableIsSet("BENCH_SERVICE_DEBUG"))
+            std::printf("one-shot failed: errno=%d connected=%d sent=%lld/%d in=%d after %.1f ms\n", errno, c.connected,
+                        c.sent, c.out.size(), c.in.size(), msSince(c.started));
         if (c.kind == Conn::Poster) {
             posterEnded(c);
             return;
@@ -560,6 +563,9 @@ struct Loop
                     c.waiting = false;
                     c.tookMs = msSince(c.started);
                 }
+                if (c.kind == Conn::Once && c.status == 0 && qEnvironmentVariableIsSet("BENCH_SERVICE_DEBUG"))
+                    std::printf("one-shot closed unanswered: n=%zd errno=%d sent=%lld/%d in=%d after %.1f ms\n", n,
+                                n < 0 ? errno : 0, c.sent, c.out.size(), c.in.size(), msSince(c.started));
                 c.done = true;
                 ::close(c.fd);
                 c.fd = -1;
