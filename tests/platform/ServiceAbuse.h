@@ -144,14 +144,27 @@ inline QString resultOf(const QByteArray &body)
     return QString();
 }
 
-inline bool loginSucceeds(Client &client, int timeoutMs = 30000)
+// The trainer's login: a small call, sent whole.
+inline QByteArray loginCall()
 {
-    client.send(post(QStringLiteral("CheckUserAccountIsExistedToXml"), envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin)));
+    return post(QStringLiteral("CheckUserAccountIsExistedToXml"),
+                envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+}
+
+// Sends a call and waits for its answer: 200 and a success.
+inline bool callSucceeds(Client &client, const QByteArray &call, int timeoutMs)
+{
+    client.send(call);
     int status = 0;
     QByteArray body;
     if (!client.waitReply(status, body, timeoutMs))
         return false;
     return status == 200 && resultOf(body).contains(QLatin1String("<success>TRUE</success>"));
+}
+
+inline bool loginSucceeds(Client &client, int timeoutMs = 30000)
+{
+    return callSucceeds(client, loginCall(), timeoutMs);
 }
 
 inline QByteArray uploadEnvelope(int dataChars)
@@ -166,14 +179,14 @@ inline QByteArray uploadEnvelope(int dataChars)
 
 // An upload too long to be read at once from a waiting client's first
 // bytes (past WebServiceServer::wholeAtOnce): it needs a place.
+inline QByteArray uploadNeedingAPlace()
+{
+    return post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(100 * 1000));
+}
+
 inline bool uploadSucceeds(Client &client, int timeoutMs = 30000)
 {
-    client.send(post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(100 * 1000)));
-    int status = 0;
-    QByteArray body;
-    if (!client.waitReply(status, body, timeoutMs))
-        return false;
-    return status == 200 && resultOf(body).contains(QLatin1String("<success>TRUE</success>"));
+    return callSucceeds(client, uploadNeedingAPlace(), timeoutMs);
 }
 
 // Bytes the allocator has handed out and not had back: what the process
@@ -332,8 +345,7 @@ private:
     {
         m_client = std::make_unique<Client>(m_port);
         m_waiting = true;
-        m_client->send(post(QStringLiteral("CheckUserAccountIsExistedToXml"),
-                            envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin)));
+        m_client->send(loginCall());
         // Taken at the next turn, when the whole answer may be in; never
         // after the caller is gone.
         QObject::connect(&m_client->socket, &QTcpSocket::readyRead, &m_context,
@@ -359,8 +371,7 @@ private:
             return;
         }
         m_waiting = true;
-        m_client->send(post(QStringLiteral("CheckUserAccountIsExistedToXml"),
-                            envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin)));
+        m_client->send(loginCall());
     }
 
     void closed()

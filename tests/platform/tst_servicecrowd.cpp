@@ -108,8 +108,7 @@ void TestServiceCrowd::fullHouseLetsANewClientIn()
     m_service->setOutputBudget(1024 * 1024 * 1024);
     QVERIFY(writeFile(QDir(m_service->store().dataDir()).filePath(QStringLiteral("wsktImages/big.jpg")),
                       QByteArray(1500 * 1024, 'j')));
-    const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
-                                  envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    const QByteArray login = loginCall();
     std::vector<std::unique_ptr<Client>> hostile;
     // In steps the size of the system's queue of connections not yet
     // taken, so that none waits to be tried again.
@@ -321,8 +320,7 @@ void TestServiceCrowd::tricklerGivesWayNotASoundUpload()
 {
     m_service->setConnectionLimits(2, 512);
     const QByteArray upload = post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(1500 * 1000));
-    const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
-                                  envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    const QByteArray login = loginCall();
     Client uploader(m_service->port());
     QTRY_VERIFY(uploader.connected());
     Client trickler(m_service->port());
@@ -388,8 +386,7 @@ void TestServiceCrowd::fullHouseOfWorkMakesANewcomerWait()
 void TestServiceCrowd::closingConnectionGivesItsPlaceAtOnce()
 {
     m_service->setConnectionLimits(1, 512);
-    const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
-                                  envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    const QByteArray login = loginCall();
     RawClient first(m_service->port());
     qint64 sent = 0;
     QVERIFY(QTest::qWaitFor([&] {
@@ -400,7 +397,7 @@ void TestServiceCrowd::closingConnectionGivesItsPlaceAtOnce()
     first.received.clear();
     // A call that needs a place.
     Client newcomer(m_service->port());
-    newcomer.send(post(QStringLiteral("ReceiveUpLoadDataToXml"), uploadEnvelope(100 * 1000)));
+    newcomer.send(uploadNeedingAPlace());
     QTRY_COMPARE(m_service->load().waitingWithRequest, 1);
     // Its next call is answered with the turn.
     sent = 0;
@@ -463,8 +460,7 @@ void TestServiceCrowd::wholeLoginNeedsNoPlace()
     pace.start(20);
     QTRY_VERIFY(sent >= 64 * 1024);
 
-    const QByteArray login = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
-                                  envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    const QByteArray login = loginCall();
     // Connected with no turn of the service's loop between: the service
     // finds the bytes with the connection.
     Client trainer(m_service->port(), QStringLiteral("127.0.0.2"));
@@ -474,7 +470,13 @@ void TestServiceCrowd::wholeLoginNeedsNoPlace()
     const int head = login.indexOf("\r\n\r\n") + 4;
     trainer.send(apart ? login.left(head) : login);
     if (apart) {
-        QTRY_COMPARE(m_service->load().waitingWithRequest, 1);
+        // The rest follows the service's first look at once, whatever the
+        // machine's load: no sleep between them.
+        QElapsedTimer looking;
+        looking.start();
+        while (m_service->load().waitingWithRequest != 1 && !looking.hasExpired(30000))
+            QCoreApplication::processEvents();
+        QCOMPARE(m_service->load().waitingWithRequest, 1);
         trainer.send(login.mid(head));
     }
     int most = 0;

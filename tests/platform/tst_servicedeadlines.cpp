@@ -40,8 +40,7 @@ void TestServiceDeadlines::activeConnectionIsKept()
     m_service->setIdleLimit(400);
     Client slow(m_service->port());
     QTRY_VERIFY(slow.connected());
-    const QByteArray request = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
-                                    envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    const QByteArray request = loginCall();
     QElapsedTimer since;
     since.start();
     int sent = 0;
@@ -68,8 +67,7 @@ void TestServiceDeadlines::activeConnectionIsKept()
 void TestServiceDeadlines::tricklingRequestIsCut_data()
 {
     QTest::addColumn<int>("headBytes");
-    const QByteArray request = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
-                                    envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    const QByteArray request = loginCall();
     QTest::newRow("its head") << 0;
     QTest::newRow("its body") << request.indexOf("\r\n\r\n") + 4;
 }
@@ -79,8 +77,7 @@ void TestServiceDeadlines::tricklingRequestIsCut()
     QFETCH(int, headBytes);
     m_service->setIdleLimit(500);
     m_service->setRequestLimit(800);
-    const QByteArray request = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
-                                    envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    const QByteArray request = loginCall();
     Client slow(m_service->port());
     QTRY_VERIFY(slow.connected());
     slow.send(request.left(headBytes));

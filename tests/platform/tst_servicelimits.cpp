@@ -295,8 +295,7 @@ void TestServiceLimits::headIsGetWithoutBody()
 // the answer of the call.
 void TestServiceLimits::continueIsSentForTheBody()
 {
-    const QByteArray request = post(QStringLiteral("CheckUserAccountIsExistedToXml"),
-                                    envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin));
+    const QByteArray request = loginCall();
     const int end = request.indexOf("\r\n\r\n");
     Client client(m_service->port());
     QTRY_VERIFY(client.connected());
