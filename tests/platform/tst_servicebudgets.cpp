@@ -288,8 +288,9 @@ void TestServiceBudgets::placesAreCutToTheBodiesTheDiskHolds()
 }
 
 // Room on disk for two largest bodies: two uploads whole, waiting for their
-// turn as documents, hold no place but their room on disk, and a login
-// waits, holding nothing, until one is answered.
+// turn as documents, hold no place but their room on disk, and a call that
+// needs a place waits, holding nothing, until one is answered. A login,
+// whole and small, needs none: it is answered meanwhile.
 void TestServiceBudgets::bodiesAwaitingTheirAnswerHoldTheirDisk()
 {
     const QString dataDir = m_service->store().dataDir();
@@ -308,12 +309,13 @@ void TestServiceBudgets::bodiesAwaitingTheirAnswerHoldTheirDisk()
     QVERIFY(waitUntil([&] { return m_service->documents().waiting() == 2; }, 30000));
     QCOMPARE(m_service->load().places, 0);
     Client login(m_service->port());
-    login.send(post(QStringLiteral("CheckUserAccountIsExistedToXml"),
-                    envelope(QStringLiteral("CheckUserAccountIsExistedToXml"), trialLogin)));
+    QVERIFY(loginSucceeds(login));
+    Client third(m_service->port());
+    third.send(uploadNeedingAPlace());
     QVERIFY(waitUntil([&] { return m_service->load().waitingWithRequest == 1; }, 30000));
     QCOMPARE(m_service->load().places, 0);
     m_service->documents().setHeld(false);
-    for (Client *client : {&first, &second, &login}) {
+    for (Client *client : {&first, &second, &third}) {
         int status = 0;
         QByteArray reply;
         QVERIFY(client->waitReply(status, reply, 60000));
