@@ -15,8 +15,6 @@
 #include <QTcpSocket>
 #include <QXmlStreamReader>
 
-#include <chrono>
-
 #include <dirent.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -218,12 +216,6 @@ static Sent judgeSent(qintptr descriptor, int *held)
     return Sent::Not;
 }
 
-static qint64 steadyMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void WebServiceServer::judgeWaiting(qintptr descriptor)
 {
     int held = 0;
@@ -232,12 +224,13 @@ void WebServiceServer::judgeWaiting(qintptr descriptor)
         m_partlySent.remove(descriptor);
         m_admission.markWhole(descriptor);
         break;
-    case Sent::Part:
-        if (!m_partlySent.contains(descriptor))
-            m_partlySent.insert(descriptor, {held, steadyMs()});
-        else
-            m_partlySent[descriptor].bytes = held;
+    case Sent::Part: {
+        PartlySent &seen = m_partlySent[descriptor];
+        if (!seen.since.isValid())
+            seen.since.start();
+        seen.bytes = held;
         break;
+    }
     case Sent::Not:
         m_partlySent.remove(descriptor);
         break;
@@ -248,12 +241,11 @@ void WebServiceServer::judgeWaiting(qintptr descriptor)
 // the first.
 void WebServiceServer::judgePartlySent()
 {
-    const qint64 now = steadyMs();
     const QList<qintptr> partly = m_partlySent.keys();
     for (const qintptr descriptor : partly) {
-        const PartlySent seen = m_partlySent.value(descriptor);
+        const PartlySent &seen = m_partlySent[descriptor];
         int held = 0;
-        if (now - seen.since >= lookAgainMs || ::ioctl(int(descriptor), FIONREAD, &held) != 0)
+        if (seen.since.hasExpired(lookAgainMs) || ::ioctl(int(descriptor), FIONREAD, &held) != 0)
             m_partlySent.remove(descriptor);
         else if (held != seen.bytes)
             judgeWaiting(descriptor);

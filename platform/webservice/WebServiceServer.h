@@ -279,7 +279,7 @@ private:
     struct PartlySent
     {
         int bytes = 0;
-        qint64 since = 0;
+        QElapsedTimer since;
     };
     QHash<qintptr, PartlySent> m_partlySent;
     DocumentQueue m_documents;
