@@ -414,16 +414,12 @@ int Admission::rankOf(const Record &record, qint64 at) const
         return 2;
     if (!record.busy || at - record.busySince < m_limits.judgedAfterMs)
         return -1;
-    // The bytes of the last one to two windows, over the time they span.
-    const qint64 window = m_limits.judgedAfterMs;
-    const qint64 current = (at - record.busySince) / window;
-    const qint64 span = at - (record.busySince + (current - 1) * window);
-    qint64 bytes = 0;
-    if (current == record.window)
-        bytes = record.windowBytes + record.lastWindowBytes;
-    else if (current == record.window + 1)
-        bytes = record.windowBytes;
-    return bytes * 1000 < soundPace * span ? 2 : -1;
+    // Its pace since its business began: what a client moved earns it
+    // time, so that a pause of the network's own (a retransmission backing
+    // off while the system is short of memory) costs an upload nothing,
+    // and a trickle or a stall soon falls behind.
+    const qint64 untaken = record.busyOut > 0 ? qBound<qint64>(0, record.occupant->untaken(), record.busyOut) : 0;
+    return (record.busyBytes - untaken) * 1000 < soundPace * (at - record.busySince) ? 2 : -1;
 }
 
 // Judged once its request has run a window of its own time: a body that
@@ -545,6 +541,10 @@ void Admission::report(Occupant *occupant, const Holding &holding)
         || (holding.closing && holding.shut && !old.shut);
     // Nothing in progress any more: its pace starts again with its next
     // business, and a client waiting may have its place.
+    // Its answer made: the wait for it was ours, and its pace is counted
+    // again from its answer's first bytes.
+    if (old.awaitingUs && !holding.awaitingUs)
+        record.busy = false;
     if (!holding.inProgress) {
         if (record.busy)
             freed = true;
@@ -575,20 +575,12 @@ void Admission::moved(Occupant *occupant, qint64 bytes, bool fromClient)
     if (!record.busy) {
         record.busy = true;
         record.busySince = at;
-        record.window = 0;
-        record.windowBytes = 0;
-        record.lastWindowBytes = 0;
+        record.busyBytes = 0;
+        record.busyOut = 0;
     }
-    const qint64 window = (at - record.busySince) / m_limits.judgedAfterMs;
-    if (window == record.window + 1) {
-        record.lastWindowBytes = record.windowBytes;
-        record.windowBytes = 0;
-    } else if (window > record.window + 1) {
-        record.lastWindowBytes = 0;
-        record.windowBytes = 0;
-    }
-    record.window = window;
-    record.windowBytes += bytes;
+    record.busyBytes += bytes;
+    if (!fromClient)
+        record.busyOut += bytes;
 }
 
 void Admission::requestBegins(Occupant *occupant)

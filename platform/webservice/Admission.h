@@ -41,8 +41,10 @@
 // - Giving way: when a waiting client has sent its request and no place is
 //   free, a place is given up by one idle (nothing in progress) for
 //   judgedAfterMs (1 s), or at once when descriptors ran out; else one
-//   whose business moved slower than soundPace (4 KB/s) over the last
-//   window of judgedAfterMs, or whose request, at its pace so far, would
+//   whose business (bytes its client sent, or took of an answer once
+//   made) has moved slower than soundPace (4 KB/s) since it began, judged
+//   once it has run
+//   judgedAfterMs, or whose request, at its pace so far, would
 //   take over slowBeyond (2) times its limit, unless its client's bytes
 //   wait unread for us (64 KiB, or all its body still to come). Of the
 //   full address's own, else of the address holding the most.
@@ -81,6 +83,9 @@ public:
         virtual ~Occupant() = default;
         // The bytes its client sent that it has not read yet.
         virtual qint64 unread() const = 0;
+        // The bytes of its answers with the system that its client has not
+        // taken yet.
+        virtual qint64 untaken() const = 0;
         // Its place goes to a newcomer: it closes at once, quietly (a FIN)
         // when nothing of it is lost, else with a reset. It is no longer
         // counted here when this is called.
@@ -103,8 +108,8 @@ public:
         // Bytes of bodies the disk may hold; unbounded by default.
         qint64 bodyDisk = LLONG_MAX;
         int descriptors = INT_MAX / 4;
-        // The age before a silent or idle client gives way, and the window
-        // a pace is counted over.
+        // The age before a silent or idle client gives way, and before a
+        // business's pace is judged.
         qint64 judgedAfterMs = defaultJudgedAfterMs;
         qint64 requestMs = 30 * 1000;
     };
@@ -260,12 +265,12 @@ private:
         Holding holding;
         // Seated, or its last business ended.
         qint64 since = 0;
-        // Its pace: bytes of this window and the last, since busySince.
+        // Its pace: the bytes its business moved since busySince, of them
+        // busyOut given to the system for its client.
         bool busy = false;
         qint64 busySince = 0;
-        qint64 window = 0;
-        qint64 windowBytes = 0;
-        qint64 lastWindowBytes = 0;
+        qint64 busyBytes = 0;
+        qint64 busyOut = 0;
         // The first byte of the request being read (-1: none), its bytes
         // since, and the bytes of its body still to come (-1: not known).
         qint64 requestSince = -1;

@@ -11,6 +11,9 @@
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#ifdef Q_OS_LINUX
+#include <linux/sockios.h>
+#endif
 
 namespace {
 
@@ -126,6 +129,19 @@ qint64 ServiceConnection::unread() const
     if (descriptor >= 0 && ::ioctl(descriptor, FIONREAD, &waiting) != 0)
         waiting = 0;
     return m_socket->bytesAvailable() + qMax(0, waiting);
+}
+
+// What went to the system of its answers and its client has not
+// acknowledged.
+qint64 ServiceConnection::untaken() const
+{
+#ifdef SIOCOUTQ
+    int queued = 0;
+    const int descriptor = int(m_socket->socketDescriptor());
+    if (descriptor >= 0 && ::ioctl(descriptor, SIOCOUTQ, &queued) == 0)
+        return qMax(0, queued);
+#endif
+    return 0;
 }
 
 void ServiceConnection::report()

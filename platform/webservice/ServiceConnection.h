@@ -74,6 +74,7 @@ public:
     QString peer() const;
 
     qint64 unread() const override;
+    qint64 untaken() const override;
     void giveWay(bool quietly) override;
     void drop() override;
     void resume() override;

@@ -20,6 +20,7 @@ class Stand : public Admission::Occupant
 {
 public:
     qint64 unread() const override { return pending; }
+    qint64 untaken() const override { return unsent; }
     void giveWay(bool quietly) override
     {
         gone = true;
@@ -29,6 +30,7 @@ public:
     void resume() override { ++resumed; }
 
     qint64 pending = 0;
+    qint64 unsent = 0;
     bool gone = false;
     bool quiet = false;
     bool dropped = false;
@@ -89,16 +91,18 @@ public:
         admission.moved(&stand, 1000, true);
     }
 
-    // Its request moving, bytes a second, for the last two seconds.
-    void moving(Stand &stand, qint64 bytesPerSecond)
+    // Its request moving evenly, bytes at the start of each of its
+    // seconds, then silent.
+    void pacing(Stand &stand, qint64 bytesPerSecond, int seconds, int silentSeconds)
     {
         Admission::Holding holding;
         holding.inProgress = true;
         admission.report(&stand, holding);
-        admission.moved(&stand, 1, true);
-        clock += 1000;
-        admission.moved(&stand, bytesPerSecond, true);
-        clock += 1000;
+        for (int second = 0; second < seconds; ++second) {
+            admission.moved(&stand, bytesPerSecond, true);
+            clock += 1000;
+        }
+        clock += 1000 * silentSeconds;
     }
 
     // The address of the waiting client given a place now, or none.
@@ -519,6 +523,8 @@ private slots:
     void closingConnectionGivesWay();
     void slowPaceGivesWay_data();
     void slowPaceGivesWay();
+    void answerIsJudgedFromItsFirstBytes_data();
+    void answerIsJudgedFromItsFirstBytes();
     void requestThatCannotFinishGivesWay_data();
     void requestThatCannotFinishGivesWay();
     void silentWaitingClientMakesRoom();
@@ -721,11 +727,11 @@ void TestAdmission::giveWayOrder()
     Stand &idle = f.seat(QStringLiteral("a"));
     Stand &closing = f.seat(QStringLiteral("a"));
     Stand &busy = f.seat(QStringLiteral("a"));
-    f.moving(slow, 100);
+    f.pacing(slow, 100, 2, 0);
     f.idle(idle);
     f.clock += 1500;
     f.closing(closing, true);
-    f.moving(busy, 1000 * 1000);
+    f.pacing(busy, 1000 * 1000, 2, 0);
     f.admission.moved(&busy, 1000 * 1000, true);
     f.admission.moved(&slow, 100, true);
 
@@ -1196,7 +1202,7 @@ void TestAdmission::closingConnectionGivesWay()
     f.admission.setLimits(limits);
     Stand &busy = f.seat(QStringLiteral("a"));
     Stand &leaving = f.seat(QStringLiteral("a"));
-    f.moving(busy, 1000 * 1000);
+    f.pacing(busy, 1000 * 1000, 2, 0);
     f.admission.moved(&busy, 1000 * 1000, true);
     f.admission.moved(&leaving, 100, true);
     f.closing(leaving, shut);
@@ -1207,36 +1213,86 @@ void TestAdmission::closingConnectionGivesWay()
     QCOMPARE(f.admission.waiting(), seated ? 0 : 1);
 }
 
-// The pace below which a request gives way: 4 KB a second, over the last
-// second, a second after it began.
+// The pace below which a request gives way: 4 KB a second on average
+// since it began, judged a second after it began.
 void TestAdmission::slowPaceGivesWay_data()
 {
     QTest::addColumn<qint64>("bytesPerSecond");
+    // For how many seconds it moved at that pace, then for how many it
+    // was silent.
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("silent");
     // Bytes its client sent that wait to be read.
     QTest::addColumn<qint64>("unread");
     QTest::addColumn<bool>("givesWay");
-    QTest::newRow("4,095 bytes a second") << qint64(4095) << qint64(0) << true;
-    QTest::newRow("4,096 bytes a second") << qint64(4096) << qint64(0) << false;
-    QTest::newRow("64 bytes a second") << qint64(64) << qint64(0) << true;
-    QTest::newRow("64 KB a second") << qint64(65536) << qint64(0) << false;
-    QTest::newRow("64 bytes a second, a few KB unread") << qint64(64) << qint64(64 * 1024 - 1) << true;
+    QTest::newRow("4,095 bytes a second") << qint64(4095) << 2 << 0 << qint64(0) << true;
+    QTest::newRow("4,096 bytes a second") << qint64(4096) << 2 << 0 << qint64(0) << false;
+    QTest::newRow("64 bytes a second") << qint64(64) << 2 << 0 << qint64(0) << true;
+    QTest::newRow("64 KB a second") << qint64(65536) << 2 << 0 << qint64(0) << false;
+    QTest::newRow("64 bytes a second, a few KB unread") << qint64(64) << 2 << 0 << qint64(64 * 1024 - 1) << true;
     // The service is slow to read it (a loop busy elsewhere): not its pace.
-    QTest::newRow("64 bytes a second, 64 KB unread") << qint64(64) << qint64(64 * 1024) << false;
+    QTest::newRow("64 bytes a second, 64 KB unread") << qint64(64) << 2 << 0 << qint64(64 * 1024) << false;
+    // An upload the network holds up for seconds (retransmissions backing
+    // off while the system is short of memory) keeps what it earned.
+    QTest::newRow("1 MB a second, then 3 s silent") << qint64(1000 * 1000) << 3 << 3 << qint64(0) << false;
+    QTest::newRow("1 MB in its first second, then 20 s silent") << qint64(1000 * 1000) << 1 << 20 << qint64(0) << false;
+    // A stall soon falls behind what little it moved.
+    QTest::newRow("8 KB in its first second, then 2 s silent") << qint64(8000) << 1 << 2 << qint64(0) << true;
+    QTest::newRow("its head, then silent") << qint64(400) << 1 << 1 << qint64(0) << true;
 }
 
 void TestAdmission::slowPaceGivesWay()
 {
     QFETCH(qint64, bytesPerSecond);
+    QFETCH(int, seconds);
+    QFETCH(int, silent);
     QFETCH(qint64, unread);
     QFETCH(bool, givesWay);
     Fixture f;
     f.setLimits(1, 512);
     Stand &request = f.seat(QStringLiteral("a"));
-    f.moving(request, bytesPerSecond);
+    f.pacing(request, bytesPerSecond, seconds, silent);
     request.pending = unread;
     QCOMPARE(f.admission.rank(&request), givesWay ? 2 : -1);
     QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
     QCOMPARE(request.gone, givesWay);
+}
+
+// The time its answer took to make is ours: its pace counts from the
+// answer's first bytes, and only what its client took of them counts.
+void TestAdmission::answerIsJudgedFromItsFirstBytes_data()
+{
+    // Of a 100 KB answer given to the system, what its client has not
+    // taken two seconds on.
+    QTest::addColumn<qint64>("untaken");
+    QTest::addColumn<bool>("givesWay");
+    QTest::newRow("all taken") << qint64(0) << false;
+    QTest::newRow("6 KB taken") << qint64(94 * 1000) << true;
+    QTest::newRow("none taken") << qint64(100 * 1000) << true;
+}
+
+void TestAdmission::answerIsJudgedFromItsFirstBytes()
+{
+    QFETCH(qint64, untaken);
+    QFETCH(bool, givesWay);
+    Fixture f;
+    f.setLimits(1, 512);
+    Stand &stand = f.seat(QStringLiteral("a"));
+    f.awaitAnswer(stand, 1000);
+    f.clock += 10 * 1000;
+    Admission::Holding holding;
+    holding.inProgress = true;
+    f.admission.report(&stand, holding);
+    f.admission.moved(&stand, 100 * 1000, false);
+    stand.unsent = untaken;
+    QCOMPARE(f.admission.rank(&stand), -1);
+    f.clock += 999;
+    QVERIFY(!f.arrive(QStringLiteral("a")));
+    QVERIFY(!stand.gone);
+    f.clock += 1001;
+    QCOMPARE(f.admission.rank(&stand), givesWay ? 2 : -1);
+    QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
+    QCOMPARE(stand.gone, givesWay);
 }
 
 // A request that at its pace so far would take over twice its limit gives
@@ -1252,14 +1308,14 @@ void TestAdmission::requestThatCannotFinishGivesWay_data()
     // 6 KB a second: over the sound pace, yet 4 MB would take 11 minutes.
     QTest::newRow("6 KB/s, 4 MB to come") << qint64(6000) << qint64(4000 * 1000) << qint64(0) << true;
     QTest::newRow("6 KB/s, 50 KB to come") << qint64(6000) << qint64(50 * 1000) << qint64(0) << false;
-    // 64 KB in its first two seconds: the 58 s of twice its limit left
-    // bring some 1.9 MB.
+    // 128 KB in its first two seconds: the 58 s of twice its limit left
+    // bring some 3.7 MB.
     QTest::newRow("64 KB/s, 4 MB to come") << qint64(64 * 1024) << qint64(4000 * 1000) << qint64(0) << true;
     QTest::newRow("64 KB/s, 1.8 MB to come") << qint64(64 * 1024) << qint64(1800 * 1000) << qint64(0) << false;
     // One upload of 1,024 sent at once by one client: 132 KB in two seconds
     // would take 62 s in all, 256 KB 33 s.
-    QTest::newRow("66 KB/s, 4 MB to come") << qint64(132 * 1000) << qint64(4000 * 1000) << qint64(0) << true;
-    QTest::newRow("128 KB/s beside a crowd, 4 MB to come") << qint64(256 * 1000) << qint64(4000 * 1000) << qint64(0) << false;
+    QTest::newRow("66 KB/s, 4 MB to come") << qint64(66 * 1000) << qint64(4000 * 1000) << qint64(0) << true;
+    QTest::newRow("128 KB/s beside a crowd, 4 MB to come") << qint64(128 * 1000) << qint64(4000 * 1000) << qint64(0) << false;
     QTest::newRow("1 MB/s, 4 MB to come") << qint64(1000 * 1000) << qint64(4000 * 1000) << qint64(0) << false;
     QTest::newRow("6 KB/s, 4 MB to come, 64 KB unread") << qint64(6000) << qint64(4000 * 1000) << qint64(64 * 1024) << false;
     // Its client has sent all of it: the bytes left wait for us.
@@ -1278,7 +1334,7 @@ void TestAdmission::requestThatCannotFinishGivesWay()
     Fixture f;
     f.setLimits(1, 512);
     Stand &request = f.seat(QStringLiteral("a"));
-    f.moving(request, bytesPerSecond);
+    f.pacing(request, bytesPerSecond, 2, 0);
     f.admission.holdBody(&request, bytesPerSecond, toCome);
     request.pending = unread;
     QCOMPARE(f.admission.rank(&request), givesWay ? 2 : -1);

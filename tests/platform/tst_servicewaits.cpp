@@ -63,8 +63,9 @@ private slots:
     void clientAheadOfUsKeepsItsPlace();
 };
 
-// A connection whose answer its client takes at no pace at all is slow,
-// and gives its place to a newcomer; unless its client has sent a request's
+// A connection whose answer its client takes at no pace at all (what its
+// small buffers hold, over ten seconds) is slow, and gives its place to a
+// newcomer, however much of the answer went to the system; unless its client has sent a request's
 // worth more that the service, not the client, leaves unread (64 KB: a slow
 // client leaves a few KB at most). Counted by the connection from the
 // system's queue and its own buffer alike.
@@ -103,7 +104,7 @@ void TestServiceWaits::clientAheadOfUsKeepsItsPlace()
                  },
                  30000),
              qPrintable(QString::number(connection->unread())));
-    line.clock += 3000;
+    line.clock += 10 * 1000;
     QCOMPARE(line.admission.rank(connection), givesWay ? 2 : -1);
 
     line.admission.enqueue(1, QStringLiteral("127.0.0.1"), true);
