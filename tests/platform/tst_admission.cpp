@@ -525,6 +525,7 @@ private slots:
     void slowPaceGivesWay();
     void answerIsJudgedFromItsFirstBytes_data();
     void answerIsJudgedFromItsFirstBytes();
+    void nextRequestIsNotChargedForTheLastAnswer();
     void requestThatCannotFinishGivesWay_data();
     void requestThatCannotFinishGivesWay();
     void silentWaitingClientMakesRoom();
@@ -1293,6 +1294,29 @@ void TestAdmission::answerIsJudgedFromItsFirstBytes()
     QCOMPARE(f.admission.rank(&stand), givesWay ? 2 : -1);
     QCOMPARE(f.arrive(QStringLiteral("a")), givesWay);
     QCOMPARE(stand.gone, givesWay);
+}
+
+// An answer its client has not yet taken when its next request comes
+// takes nothing off that request's pace.
+void TestAdmission::nextRequestIsNotChargedForTheLastAnswer()
+{
+    Fixture f;
+    f.setLimits(1, 512);
+    Stand &stand = f.seat(QStringLiteral("a"));
+    f.awaitAnswer(stand, 1000);
+    Admission::Holding holding;
+    holding.inProgress = true;
+    f.admission.report(&stand, holding);
+    f.admission.moved(&stand, 100 * 1000, false);
+    f.admission.report(&stand, Admission::Holding());
+    f.admission.finished(&stand);
+    stand.unsent = 100 * 1000;
+    f.pacing(stand, 8000, 2, 0);
+    // Its "100 Continue" given to the system too.
+    f.admission.moved(&stand, 25, false);
+    QCOMPARE(f.admission.rank(&stand), -1);
+    QVERIFY(!f.arrive(QStringLiteral("a")));
+    QVERIFY(!stand.gone);
 }
 
 // A request that at its pace so far would take over twice its limit gives
