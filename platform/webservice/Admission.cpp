@@ -417,9 +417,13 @@ int Admission::rankOf(const Record &record, qint64 at) const
     // Its pace since its business began: what a client moved earns it
     // time, so that a pause of the network's own (a retransmission backing
     // off while the system is short of memory) costs an upload nothing,
-    // and a trickle or a stall soon falls behind.
+    // and a trickle or a stall soon falls behind. Of its answers, what its
+    // client took: a look at its socket, only where it would count.
+    const qint64 due = soundPace * (at - record.busySince);
+    if (record.busyBytes * 1000 < due)
+        return 2;
     const qint64 untaken = record.busyOut > 0 ? qBound<qint64>(0, record.occupant->untaken(), record.busyOut) : 0;
-    return (record.busyBytes - untaken) * 1000 < soundPace * (at - record.busySince) ? 2 : -1;
+    return (record.busyBytes - untaken) * 1000 < due ? 2 : -1;
 }
 
 // Judged once its request has run a window of its own time: a body that
@@ -539,12 +543,12 @@ void Admission::report(Occupant *occupant, const Holding &holding)
     // again (closeAfterAnswer saw there was one).
     bool freed = (hadPlace && placeless(record)) || (old.awaitingUs && !holding.awaitingUs)
         || (holding.closing && holding.shut && !old.shut);
-    // Nothing in progress any more: its pace starts again with its next
-    // business, and a client waiting may have its place.
     // Its answer made: the wait for it was ours, and its pace is counted
     // again from its answer's first bytes.
     if (old.awaitingUs && !holding.awaitingUs)
         record.busy = false;
+    // Nothing in progress any more: its pace starts again with its next
+    // business, and a client waiting may have its place.
     if (!holding.inProgress) {
         if (record.busy)
             freed = true;

@@ -43,11 +43,10 @@
 //   judgedAfterMs (1 s), or at once when descriptors ran out; else one
 //   whose business (bytes its client sent, or took of an answer once
 //   made) has moved slower than soundPace (4 KB/s) since it began, judged
-//   once it has run
-//   judgedAfterMs, or whose request, at its pace so far, would
-//   take over slowBeyond (2) times its limit, unless its client's bytes
-//   wait unread for us (64 KiB, or all its body still to come). Of the
-//   full address's own, else of the address holding the most.
+//   once it has run judgedAfterMs, or whose request, at its pace so far,
+//   would take over slowBeyond (2) times its limit, unless its client's
+//   bytes wait unread for us (64 KiB, or all its body still to come). Of
+//   the full address's own, else of the address holding the most.
 //   Where the descriptors allow no more connections, one closing whose
 //   last answer is out goes first.
 // - An answer made while its connection held no place says "Connection:
