@@ -426,7 +426,7 @@ int Admission::rankOf(const Record &record, qint64 at) const
     return (record.busyBytes - untaken) * 1000 < due ? 2 : -1;
 }
 
-// Judged once its request has run a window of its own time: a body that
+// Judged once its request has run judgedAfterMs of its own time: a body that
 // at this pace would take more than twice the limit is cut at the limit
 // anyway, and its place serves a newcomer better now. Twice: an honest
 // upload sharing its line with a crowd starts near the limit's pace and

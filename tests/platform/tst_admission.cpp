@@ -236,21 +236,22 @@ public:
     }
 
     // How long a sound client may wait for its answer: its turn among the
-    // sound clients (each holds a place at most the request limit), the
-    // silent ones cleared from the waiting room a second a roomful, and a
-    // few judgement windows.
+    // clients that keep their places (the sound ones, and the stalled ones,
+    // whose bytes earned them their time: each holds a place at most the
+    // request limit), the silent ones cleared from the waiting room a
+    // second a roomful, and a few judgement ages.
     qint64 bound() const
     {
         const Admission::Limits &limits = admission.limits();
-        int soundOnes = 0;
+        int keepers = 0;
         int silentOnes = 0;
         for (const Client &client : clients) {
-            soundOnes += sound(client) ? 1 : 0;
+            keepers += sound(client) || client.shape == Stalled ? 1 : 0;
             silentOnes += client.shape == Idle ? 1 : 0;
         }
         const int places = qMin(admission.seatCap(), limits.perPeer);
         const int room = qMax(1, qMin(limits.waiting, limits.descriptors / 4));
-        return (1 + soundOnes / places) * (limits.requestMs + 3 * limits.judgedAfterMs)
+        return (1 + keepers / places) * (limits.requestMs + 3 * limits.judgedAfterMs)
             + (1 + silentOnes / room) * 2 * limits.judgedAfterMs + int(clients.size()) * step;
     }
 
