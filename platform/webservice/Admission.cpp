@@ -541,11 +541,11 @@ void Admission::report(Occupant *occupant, const Holding &holding)
     // Its place is free (its answer is being made, or it closes); or its
     // answer made, the disk its body took is free, and it holds a place
     // again (closeAfterAnswer saw there was one).
-    bool freed = (hadPlace && placeless(record)) || (old.awaitingUs && !holding.awaitingUs)
-        || (holding.closing && holding.shut && !old.shut);
+    const bool answerMade = old.awaitingUs && !holding.awaitingUs;
+    bool freed = (hadPlace && placeless(record)) || answerMade || (holding.closing && holding.shut && !old.shut);
     // Its answer made: the wait for it was ours, and its pace is counted
     // again from its answer's first bytes.
-    if (old.awaitingUs && !holding.awaitingUs)
+    if (answerMade)
         record.busy = false;
     // Nothing in progress any more: its pace starts again with its next
     // business, and a client waiting may have its place.

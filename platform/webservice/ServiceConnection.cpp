@@ -23,6 +23,17 @@ qint64 steadyMs()
         .count();
 }
 
+// Bytes a socket's queue holds in the system (FIONREAD: come in, not yet
+// read; SIOCOUTQ: gone out, not yet acknowledged); 0 where it cannot say.
+qint64 systemQueue(const QTcpSocket *socket, unsigned long request)
+{
+    int queued = 0;
+    const int descriptor = int(socket->socketDescriptor());
+    if (descriptor < 0 || ::ioctl(descriptor, request, &queued) != 0)
+        return 0;
+    return qMax(0, queued);
+}
+
 } // namespace
 
 ServiceConnection::ServiceConnection(QTcpSocket *socket, WebServiceServer *server, Admission &admission,
@@ -124,11 +135,7 @@ QString ServiceConnection::peer() const
 // A request the system holds, not yet read, is business too.
 qint64 ServiceConnection::unread() const
 {
-    int waiting = 0;
-    const int descriptor = int(m_socket->socketDescriptor());
-    if (descriptor >= 0 && ::ioctl(descriptor, FIONREAD, &waiting) != 0)
-        waiting = 0;
-    return m_socket->bytesAvailable() + qMax(0, waiting);
+    return m_socket->bytesAvailable() + systemQueue(m_socket, FIONREAD);
 }
 
 // What went to the system of its answers and its client has not
@@ -136,12 +143,10 @@ qint64 ServiceConnection::unread() const
 qint64 ServiceConnection::untaken() const
 {
 #ifdef SIOCOUTQ
-    int queued = 0;
-    const int descriptor = int(m_socket->socketDescriptor());
-    if (descriptor >= 0 && ::ioctl(descriptor, SIOCOUTQ, &queued) == 0)
-        return qMax(0, queued);
-#endif
+    return systemQueue(m_socket, SIOCOUTQ);
+#else
     return 0;
+#endif
 }
 
 void ServiceConnection::report()

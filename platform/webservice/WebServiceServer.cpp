@@ -243,7 +243,8 @@ void WebServiceServer::judgePartlySent()
 {
     const QList<qintptr> partly = m_partlySent.keys();
     for (const qintptr descriptor : partly) {
-        const PartlySent &seen = m_partlySent[descriptor];
+        // A copy: judgeWaiting below may change the table.
+        const PartlySent seen = m_partlySent.value(descriptor);
         int held = 0;
         if (seen.since.hasExpired(lookAgainMs) || ::ioctl(int(descriptor), FIONREAD, &held) != 0)
             m_partlySent.remove(descriptor);
